@@ -1,0 +1,83 @@
+# One function per kind of target, so that every library, add-on, test and benchmark builds the same way.
+
+set(KALO_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+function(_kalo_check_args fn)
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "${fn}: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+endfunction()
+
+# kalo_add_library(<name> SOURCES ... [LINKS ...] [INCLUDE_ROOT dir])
+# Builds the shared library kalo_<name> with SOVERSION 1 and defines KALO_<NAME>_LIBRARY
+# for its export macro. INCLUDE_ROOT is the folder its public headers are included from
+# (the library's parent folder by default, so that headers read "<folder>/<file>.h").
+function(kalo_add_library name)
+    cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "SOURCES;LINKS" ${ARGN})
+    _kalo_check_args(kalo_add_library)
+    if(NOT ARG_INCLUDE_ROOT)
+        get_filename_component(ARG_INCLUDE_ROOT "${CMAKE_CURRENT_SOURCE_DIR}/.." ABSOLUTE)
+    endif()
+    set(target kalo_${name})
+    add_library(${target} SHARED ${ARG_SOURCES})
+    string(TOUPPER "${name}" upper)
+    set_target_properties(${target} PROPERTIES VERSION 1.0.0 SOVERSION 1 AUTOMOC ON AUTOUIC ON)
+    target_compile_definitions(${target} PRIVATE KALO_${upper}_LIBRARY)
+    target_compile_options(${target} PRIVATE ${KALO_WARNINGS})
+    target_include_directories(${target} PUBLIC "${ARG_INCLUDE_ROOT}")
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# kalo_add_addon(<name> SOURCES ... [LINKS ...])
+# Builds the editor add-on libkalo_<name>_addon.so as a MODULE below the shell's plug-in
+# folder. Only kalo_factory is exported (hidden visibility everywhere else).
+function(kalo_add_addon name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    _kalo_check_args(kalo_add_addon)
+    set(target kalo_${name}_addon)
+    add_library(${target} MODULE ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES
+        AUTOMOC ON AUTOUIC ON AUTORCC ON
+        LIBRARY_OUTPUT_DIRECTORY "${KALO_PLUGIN_DIR}")
+    target_compile_options(${target} PRIVATE ${KALO_WARNINGS})
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+endfunction()
+
+# kalo_add_test(<name> SOURCES ... [LINKS ...] [QTAPP] [ENVIRONMENT ...] [LABELS ...])
+# One GoogleTest program and one CTest entry. QTAPP links the shared main that creates a
+# QApplication (the offscreen platform under CTest); without it, GoogleTest's own main.
+function(kalo_add_test name)
+    cmake_parse_arguments(ARG "QTAPP" "" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
+    _kalo_check_args(kalo_add_test)
+    set(target test_${name})
+    add_executable(${target} ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
+        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    target_compile_options(${target} PRIVATE ${KALO_WARNINGS})
+    target_compile_definitions(${target} PRIVATE
+        KALO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
+    if(ARG_QTAPP)
+        target_link_libraries(${target} PRIVATE kalo_test_qtmain)
+    else()
+        target_link_libraries(${target} PRIVATE GTest::gtest_main)
+    endif()
+    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
+        TIMEOUT 300)
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()
+
+# kalo_add_benchmark(<name> SOURCES ... [LINKS ...])
+function(kalo_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    _kalo_check_args(kalo_add_benchmark)
+    set(target bench_${name})
+    add_executable(${target} ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+    target_compile_options(${target} PRIVATE ${KALO_WARNINGS})
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} benchmark::benchmark_main)
+endfunction()
