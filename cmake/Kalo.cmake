@@ -8,9 +8,10 @@ function(_kalo_check_args fn)
     endif()
 endfunction()
 
-# kalo_add_library(<name> SOURCES ... [LINKS ...] [INCLUDE_ROOT dir])
+# kalo_add_library(<name> [SOURCES ...] [LINKS ...] [INCLUDE_ROOT dir])
 # Builds the shared library kalo_<name> with SOVERSION 1 and defines KALO_<NAME>_LIBRARY
-# for its export macro. INCLUDE_ROOT is the folder its public headers are included from
+# for its export macro. A library spread over several folders names no SOURCES here and
+# gets them from target_sources in each folder. INCLUDE_ROOT is the folder its public headers are included from
 # (the library's parent folder by default, so that headers read "<folder>/<file>.h").
 function(kalo_add_library name)
     cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "SOURCES;LINKS" ${ARGN})
