@@ -1,0 +1,101 @@
+// NS_Utilities::CNumEdit: the number field, its validator and its answers.
+#include "utilities/cnumedit.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QLocale>
+#include <QtGui/QDoubleValidator>
+#include <QtGui/QPalette>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QWidget>
+
+namespace NS_Utilities {
+
+CNumEdit::CNumEdit(QWidget *control, const char *name)
+    : QObject(control)
+{
+    if (name)
+        setObjectName(QString::fromUtf8(name));
+}
+
+CNumEdit::~CNumEdit() = default;
+
+QLineEdit *CNumEdit::editBox()
+{
+    auto *control = qobject_cast<QWidget *>(parent());
+    if (!control)
+        return nullptr;
+    if (auto *field = control->findChild<QLineEdit *>(QLatin1String(kFieldName),
+                                                      Qt::FindDirectChildrenOnly))
+        return field;
+
+    auto *field = new QLineEdit(control);
+    field->setObjectName(QLatin1String(kFieldName));
+    field->installEventFilter(this); // losing the focus aborts the input
+    connect(field, &QLineEdit::returnPressed, this, &CNumEdit::acceptInput);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, control->palette().color(control->foregroundRole()));
+    palette.setColor(QPalette::Base, control->palette().color(control->backgroundRole()));
+    field->setPalette(palette);
+    field->setFrame(false);
+    field->setMaxLength(5);
+    field->setGeometry(control->rect());
+    field->setFocusPolicy(Qt::ClickFocus);
+    field->setAlignment(Qt::AlignCenter);
+    auto *validator = new QDoubleValidator(-99999.9, 99999.9, 5, field);
+    // The text is read back with QString::toDouble: the field speaks the C locale without
+    // group separators ("1,5" is not fifteen).
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    validator->setLocale(locale);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    field->setValidator(validator);
+    field->hide();
+    return field;
+}
+
+void CNumEdit::doEdit(const QString &text, const char *format)
+{
+    QLineEdit *field = editBox();
+    if (!field)
+        return;
+    qsizetype end = 0;
+    while (end < text.size() && !text.at(end).isLetter())
+        ++end;
+    QString part = text.left(end);
+    if (!part.contains(QChar(0x20AC)) && format)
+        part = QString::asprintf(format, part.toDouble());
+    field->setText(part);
+    field->selectAll();
+    field->show();
+    field->raise();
+    field->setFocus();
+}
+
+void CNumEdit::acceptInput()
+{
+    QLineEdit *field = editBox();
+    if (!field || !field->hasAcceptableInput())
+        return;
+    const double value = field->text().toDouble();
+    field->hide();
+    emit numberProposed(value);
+}
+
+void CNumEdit::abortInput()
+{
+    QLineEdit *field = editBox();
+    if (!field || !field->isVisible())
+        return;
+    field->hide();
+    if (auto *control = qobject_cast<QWidget *>(parent()))
+        control->setFocus();
+}
+
+bool CNumEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && watched->objectName() == QLatin1String(kFieldName))
+        abortInput();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace NS_Utilities

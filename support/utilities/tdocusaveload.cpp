@@ -1,0 +1,327 @@
+// NS_Utilities::TDocuSaveLoad: dialogs, questions, files and state of the document frame.
+#include "utilities/tdocusaveload.h"
+
+#include "utilities/iuserdialogs.h"
+#include "utilities/utilities.h"
+#include "utilities/widgethelpers.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDataStream>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtWidgets/QWidget>
+
+#include <cmath>
+
+namespace NS_Utilities {
+
+TDocuSaveLoad::~TDocuSaveLoad() = default;
+
+HRes TDocuSaveLoad::DSL_saveAs(QWidget *parent, int value)
+{
+    const bool wasSaved = m_saved;
+    m_saved = false;
+    const HRes result = DSL_save(parent, value);
+    // A cancelled Save As leaves the document with its file.
+    if (result == E_ABORT)
+        m_saved = wasSaved;
+    return result;
+}
+
+bool TDocuSaveLoad::DSL_documentDirty() const
+{
+    return m_dirty;
+}
+
+bool TDocuSaveLoad::DSL_documentSaved() const
+{
+    return m_saved;
+}
+
+HRes TDocuSaveLoad::DSL_loadTest(QDataStream &, int)
+{
+    return S_OK;
+}
+
+QString TDocuSaveLoad::DSL_documentKind() const
+{
+    return QString();
+}
+
+void TDocuSaveLoad::DSL_registerExtension(const QString &ext, const QString &description)
+{
+    m_extensions.append(ext);
+    m_descriptions.append(description);
+}
+
+void TDocuSaveLoad::DSL_replaceExtension(int index, const QString &ext)
+{
+    if (index >= 0 && index < m_extensions.size())
+        m_extensions[index] = ext;
+}
+
+QString TDocuSaveLoad::DSL_defaultExt() const
+{
+    return m_extensions.value(0);
+}
+
+QString TDocuSaveLoad::DSL_prompt() const
+{
+    QStringList entries;
+    for (qsizetype i = 0; i < m_extensions.size(); ++i)
+        entries.append(m_descriptions.value(i) + QStringLiteral("( *") + m_extensions.at(i)
+                       + u')');
+    return entries.join(QStringLiteral(";;"));
+}
+
+int TDocuSaveLoad::DSL_appendExt(QString &path, const QString &filter) const
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot >= 0 && dot > path.lastIndexOf(u'/'))
+        path.truncate(dot);
+    if (!filter.isNull()) {
+        for (qsizetype i = 0; i < m_extensions.size(); ++i) {
+            if (!m_extensions.at(i).isEmpty()
+                && filter.contains(m_extensions.at(i), Qt::CaseInsensitive)) {
+                path += m_extensions.at(i);
+                return int(i);
+            }
+        }
+    }
+    path += DSL_defaultExt();
+    return 0;
+}
+
+QString TDocuSaveLoad::DSL_documentName() const
+{
+    if (m_name.isEmpty())
+        m_name = QStringLiteral("Untitled %1").arg(m_untitledCounter++);
+    return m_name;
+}
+
+QString TDocuSaveLoad::buildDialogCaption(QWidget *parent, const QString &fallback) const
+{
+    const QString start = parent ? parent->window()->windowTitle() : fallback;
+    const QString kind = DSL_documentKind();
+    if (start.isEmpty())
+        return kind;
+    return kind.isEmpty() ? start : start + QStringLiteral(" - %1").arg(kind);
+}
+
+QWidget *TDocuSaveLoad::dialogParent(QWidget *parent)
+{
+    return parent ? parent : dynamic_cast<QWidget *>(this);
+}
+
+HRes TDocuSaveLoad::DSL_discardCurrentDocument(QWidget *parent, int)
+{
+    if (!cancelPopupWidgets())
+        return E_ABORT;
+    parent = dialogParent(parent);
+    if (!DSL_documentDirty())
+        return S_OK;
+    const QMessageBox::StandardButton answer = userDialogs()->question(
+        parent, buildDialogCaption(parent, QStringLiteral("Save Changes...")),
+        QStringLiteral("Save changes to ") + DSL_documentName() + u'?',
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+        QMessageBox::Cancel);
+    switch (answer) {
+    case QMessageBox::Yes:
+        return DSL_save(parent, 0);
+    case QMessageBox::No:
+        m_dirty = false;
+        m_saved = false;
+        return S_OK;
+    default:
+        return E_ABORT;
+    }
+}
+
+bool TDocuSaveLoad::confirmOverwrite(QWidget *parent, const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    // The old file stays until the new one is complete (QSaveFile replaces it), so nothing is
+    // removed here.
+    return userDialogs()->question(
+               parent, buildDialogCaption(parent, QStringLiteral("Overwrite File?")),
+               QStringLiteral("A file called %1 already exists. Do you want to overwrite it?")
+                   .arg(path),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+HRes TDocuSaveLoad::DSL_save(QWidget *parent, int)
+{
+    parent = dialogParent(parent);
+    QString path = DSL_documentName();
+    QString selectedFilter;
+    const QString caption = buildDialogCaption(parent, DSL_moduleName());
+    const auto notSaved = [&](const QString &which) {
+        userDialogs()->critical(parent, caption,
+                                QStringLiteral("Document \"%1\" not saved.").arg(which));
+    };
+
+    if (!DSL_documentSaved()) {
+        path = userDialogs()->getSaveFileName(nullptr,
+                                              QStringLiteral("Choose a filename to save under"),
+                                              path, DSL_prompt(), &selectedFilter);
+        if (path.isEmpty())
+            return E_ABORT;
+        DSL_appendExt(path, selectedFilter);
+        if (!confirmOverwrite(parent, path)) {
+            notSaved(path);
+            return E_FAIL;
+        }
+    }
+
+    const int format = DSL_appendExt(path, selectedFilter);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        userDialogs()->critical(
+            parent, caption,
+            QStringLiteral("Could not open '%1' for writing: %2")
+                .arg(path, QCoreApplication::translate("QFile", qPrintable(file.errorString()))));
+        return E_FAIL;
+    }
+
+    HRes result = E_FAIL;
+    {
+        QDataStream stream(&file);
+        result = DSL_saveViaStream(stream, format);
+        if (result == S_OK && stream.status() != QDataStream::Ok) {
+            // The document was written, but not all of it reached the file.
+            file.cancelWriting();
+            notSaved(path);
+            result = E_FAIL;
+        }
+    }
+    if (result == S_OK && !file.commit()) {
+        notSaved(path);
+        result = E_FAIL;
+    }
+    // Without commit, QSaveFile drops the temporary file and leaves the old one untouched.
+
+    if (result != S_OK) {
+        m_dirty = true;
+        m_saved = false;
+    } else if (format == 0) {
+        DSL_updateDocumentStatus(path);
+    }
+    return result;
+}
+
+HRes TDocuSaveLoad::DSL_okToLoad(QWidget *parent, int, QFile &file)
+{
+    if (file.open(QIODevice::ReadOnly))
+        return S_OK;
+    userDialogs()->critical(
+        parent, buildDialogCaption(parent, DSL_moduleName()),
+        QStringLiteral("Could not open '%1' for reading: %2")
+            .arg(file.fileName(),
+                 QCoreApplication::translate("QFile", qPrintable(file.errorString()))));
+    return E_FAIL;
+}
+
+HRes TDocuSaveLoad::DSL_load(QWidget *parent, int value)
+{
+    parent = dialogParent(parent);
+    const bool wasDirty = DSL_documentDirty();
+    const bool wasSaved = DSL_documentSaved();
+
+    HRes result = DSL_discardCurrentDocument(parent, value);
+    if (result != S_OK)
+        return result;
+
+    // The document is unchanged until it is erased: a load that stops before that gives it
+    // back its state. A document saved by the discard question stays clean and saved.
+    const auto restoreState = [&] {
+        if (DSL_documentSaved()) {
+            m_dirty = false;
+        } else {
+            m_dirty = wasDirty;
+            m_saved = wasSaved;
+        }
+    };
+
+    QString selectedFilter;
+    QString path = userDialogs()->getOpenFileName(nullptr,
+                                                  QStringLiteral("Choose a document to load"),
+                                                  QString(), DSL_prompt(), &selectedFilter);
+    if (path.isEmpty()) {
+        restoreState();
+        return E_ABORT;
+    }
+
+    // The format follows the chosen extension; the file opened is the one chosen, unless it
+    // does not exist and only its name with the format's extension does.
+    QString withExt = path;
+    const int format = DSL_appendExt(withExt, selectedFilter);
+    if (!QFileInfo::exists(path) && QFileInfo::exists(withExt))
+        path = withExt;
+
+    QFile file(path);
+    result = DSL_okToLoad(parent, value, file);
+    if (result < 0) {
+        restoreState();
+        return result;
+    }
+    if (!file.isOpen() && !file.open(QIODevice::ReadOnly)) {
+        restoreState();
+        return E_FAIL;
+    }
+
+    HRes check = E_FAIL;
+    {
+        QDataStream stream(&file);
+        check = DSL_loadTest(stream, format);
+        if (check == S_OK && stream.status() != QDataStream::Ok)
+            check = E_FAIL;
+    }
+    if (check != S_OK || !file.seek(0)) {
+        userDialogs()->critical(parent, buildDialogCaption(parent, DSL_moduleName()),
+                                QStringLiteral("Different Kinds of Data!"));
+        restoreState();
+        return E_FAIL;
+    }
+
+    DSL_eraseCurrentDocument(format);
+    if (QCoreApplication::instance() && mainThreadRunning())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    {
+        QDataStream stream(&file);
+        result = DSL_loadViaStream(stream, format);
+    }
+    file.close();
+
+    if (result != S_OK) {
+        m_dirty = true;
+        m_saved = false;
+    } else if (format == 0) {
+        DSL_updateDocumentStatus(path);
+    }
+    return result;
+}
+
+bool TDocuSaveLoad::DSL_checkFileFormat(const QString &kind, const QVariant &header) const
+{
+    const QStringList fields = header.toString().split(u';', Qt::SkipEmptyParts);
+    return fields.size() >= 4 && fields.at(3) == kind;
+}
+
+bool TDocuSaveLoad::DSL_checkFileFormat(const float &version, const QVariant &header) const
+{
+    const QStringList fields = header.toString().split(u';', Qt::SkipEmptyParts);
+    if (fields.size() < 4)
+        return false;
+    bool ok = false;
+    const float fileVersion = fields.at(1).toFloat(&ok);
+    if (!ok || !std::isfinite(fileVersion))
+        return false;
+    return std::floor(version) == std::floor(fileVersion) && version >= fileVersion;
+}
+
+} // namespace NS_Utilities

@@ -1,0 +1,10 @@
+// The one organisation and application name under which the editor keeps the user's settings.
+#pragma once
+
+namespace NS_Utilities {
+
+// QSettings(QSettings::UserScope, kSettingsOrganisation, kSettingsApplication).
+inline constexpr char kSettingsOrganisation[] = "kalo-editor.local";
+inline constexpr char kSettingsApplication[] = "Mirel Editor Component";
+
+} // namespace NS_Utilities

@@ -1,0 +1,197 @@
+// NS_Utilities pixmap and widget helpers.
+#include "utilities/widgethelpers.h"
+
+#include "utilities/modulelocation.h"
+#include "utilities/utilities.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QColor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QPalette>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+
+namespace NS_Utilities {
+
+namespace {
+
+// An image name may name a file below the images folder, never leave it.
+bool isSafeImageName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(u'/') || name.startsWith(u':') || name.contains(u'\\'))
+        return false;
+    const QStringList parts = name.split(u'/');
+    return std::none_of(parts.cbegin(), parts.cend(),
+                        [](const QString &p) { return p.isEmpty() || p == u"." || p == u".."; });
+}
+
+} // namespace
+
+QPixmap loadPixmap(const QString &name)
+{
+    QPixmap pixmap;
+    if (!isSafeImageName(name))
+        return pixmap;
+    for (const QString &path : {QStringLiteral(":/images/") + name, QStringLiteral(":/") + name}) {
+        if (QFileInfo::exists(path) && pixmap.load(path))
+            return pixmap;
+    }
+    const QString resources = moduleLocation();
+    if (!resources.isEmpty()) {
+        const QString path = resources + QStringLiteral("/images/") + name;
+        if (QFileInfo(path).isFile())
+            pixmap.load(path);
+    }
+    return pixmap;
+}
+
+void drawPartialPixmap(QPainter &painter, const QPoint &cell, const QPixmap &strip,
+                       const QSize &grid, const QPoint *target)
+{
+    if (strip.isNull() || grid.width() < 1 || grid.height() < 1)
+        return;
+    if (cell.y() < 0 || cell.y() >= grid.height())
+        return;
+    const int w = strip.width() / grid.width();
+    const int h = strip.height() / grid.height();
+    const QPoint at = target ? *target : QPoint(0, 0);
+    painter.drawPixmap(at, strip, QRect(cell.x() * w, cell.y() * h, w, h));
+}
+
+QImage applyGreyTransformation(const QPixmap &pixmap)
+{
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            const int g = std::max(50, (56 * qRed(p) + 33 * qGreen(p) + 11 * qBlue(p)) / 100);
+            line[x] = qRgb(g, g, g);
+        }
+    }
+    return image;
+}
+
+void greyDisabledImage(const QPixmap *source, QPixmap *out, float desaturate, float lighten)
+{
+    if (!source || !out)
+        return;
+    QImage image = source->toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            int h = 0, s = 0, v = 0;
+            QColor(line[x]).getHsv(&h, &s, &v);
+            s = std::clamp(s - int(desaturate * float(s)), 0, 255);
+            v = std::clamp(v + int(lighten * float(255 - v)), 0, 255);
+            line[x] = QColor::fromHsv(h, s, v).rgb() | 0xFF000000u;
+        }
+    }
+    *out = QPixmap::fromImage(image);
+}
+
+void createDisabledImage(QWidget *widget, QPixmap *out)
+{
+    if (!widget || !out)
+        return;
+    const QPixmap snapshot = widget->grab();
+    greyDisabledImage(&snapshot, out, 0.85f, 0.65f);
+}
+
+void hideShowWidgets(bool disable, QWidget *widget, bool discard)
+{
+    if (!widget)
+        return;
+    QWidget *overlay = widget->findChild<QWidget *>(QLatin1String(kDisabledOverlayName));
+    if (discard && overlay) {
+        delete overlay;
+        overlay = nullptr;
+    }
+    const auto otherChildren = [widget, &overlay] {
+        QList<QWidget *> children =
+            widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        children.removeAll(overlay);
+        return children;
+    };
+    if (disable) {
+        if (discard) {
+            widget->deleteLater();
+            return;
+        }
+        if (!overlay) {
+            overlay = new QWidget(widget);
+            overlay->setObjectName(QLatin1String(kDisabledOverlayName));
+        }
+        if (!overlay->isVisible()) {
+            // Snapshot first: the overlay itself must not be part of the greyed look.
+            overlay->hide();
+            QPixmap look;
+            createDisabledImage(widget, &look);
+            QPalette palette = overlay->palette();
+            palette.setBrush(QPalette::Window, QBrush(look));
+            overlay->setPalette(palette);
+            overlay->setAutoFillBackground(true);
+            overlay->setGeometry(0, 0, widget->width(), widget->height());
+            overlay->show();
+            overlay->raise();
+            for (QWidget *child : otherChildren())
+                child->hide();
+        }
+        return;
+    }
+    if (discard) {
+        widget->show();
+        return;
+    }
+    if (overlay)
+        overlay->hide();
+    for (QWidget *child : otherChildren())
+        child->show();
+}
+
+int modifierStateFrom(Qt::KeyboardModifiers modifiers)
+{
+    int state = 0;
+    if (modifiers & Qt::ShiftModifier)
+        state |= kShiftButton;
+    if (modifiers & Qt::ControlModifier)
+        state |= kControlButton;
+    if (modifiers & Qt::AltModifier)
+        state |= kAltButton;
+    return state;
+}
+
+int modifierState()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return 0;
+    return modifierStateFrom(QGuiApplication::queryKeyboardModifiers());
+}
+
+bool cancelPopupWidgets()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return true;
+    if (mainThreadRunning()) {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    return QApplication::activePopupWidget() == nullptr;
+}
+
+int numberOfWidgets(QWidget *widget)
+{
+    if (widget)
+        return int(widget->findChildren<QWidget *>().size()) + 1;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return 0;
+    return int(QApplication::allWidgets().size());
+}
+
+void checkForSystemLimit(QWidget *, const char *, bool) {}
+
+} // namespace NS_Utilities

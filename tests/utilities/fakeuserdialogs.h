@@ -1,0 +1,87 @@
+// FakeUserDialogs: answers the utilities' questions and file dialogs in tests and records every box.
+#pragma once
+
+#include "utilities/iuserdialogs.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <deque>
+#include <vector>
+
+class FakeUserDialogs : public NS_Utilities::IUserDialogs
+{
+public:
+    struct Box
+    {
+        QString kind; // "question", "critical" or "warning"
+        QString caption;
+        QString text;
+    };
+    struct FileDialog
+    {
+        QString caption;
+        QString start;
+        QString filter;
+    };
+
+    FakeUserDialogs() { m_previous = NS_Utilities::setUserDialogs(this); }
+    ~FakeUserDialogs() override { NS_Utilities::setUserDialogs(m_previous); }
+
+    // Answers of the next questions, in order; a question without an answer gets its escape.
+    std::deque<QMessageBox::StandardButton> answers;
+    // Answer and selected filter of the next file dialog (an empty path cancels).
+    QString fileAnswer;
+    QString filterAnswer;
+    bool openSucceeds = true;
+
+    std::vector<Box> boxes;
+    std::vector<FileDialog> saveDialogs;
+    std::vector<FileDialog> openDialogs;
+    std::vector<QUrl> opened;
+
+    QMessageBox::StandardButton question(QWidget *, const QString &caption, const QString &text,
+                                         QMessageBox::StandardButtons,
+                                         QMessageBox::StandardButton,
+                                         QMessageBox::StandardButton escape) override
+    {
+        boxes.push_back({QStringLiteral("question"), caption, text});
+        if (answers.empty())
+            return escape;
+        const QMessageBox::StandardButton answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void critical(QWidget *, const QString &caption, const QString &text) override
+    {
+        boxes.push_back({QStringLiteral("critical"), caption, text});
+    }
+    void warning(QWidget *, const QString &caption, const QString &text) override
+    {
+        boxes.push_back({QStringLiteral("warning"), caption, text});
+    }
+    QString getSaveFileName(QWidget *, const QString &caption, const QString &start,
+                            const QString &filter, QString *selectedFilter) override
+    {
+        saveDialogs.push_back({caption, start, filter});
+        if (selectedFilter)
+            *selectedFilter = filterAnswer;
+        return fileAnswer;
+    }
+    QString getOpenFileName(QWidget *, const QString &caption, const QString &start,
+                            const QString &filter, QString *selectedFilter) override
+    {
+        openDialogs.push_back({caption, start, filter});
+        if (selectedFilter)
+            *selectedFilter = filterAnswer;
+        return fileAnswer;
+    }
+    bool openUrl(const QUrl &url) override
+    {
+        opened.push_back(url);
+        return openSucceeds;
+    }
+
+private:
+    NS_Utilities::IUserDialogs *m_previous = nullptr;
+};
