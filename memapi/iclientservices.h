@@ -1,0 +1,46 @@
+// IClientServices: the editor shell's services to add-ons and to the memory API.
+#pragma once
+
+#include "memapi/memapi_global.h"
+#include "utilities/hresult.h"
+
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+class CompIMPInitialise;
+class IUnknown;
+class QDataStream;
+class QMenu;
+class QWidget;
+
+// Implemented by the shell's user-interface server. Results are status words (0 success,
+// 0x80000008 failure) unless stated. CS_closeEditor called off the GUI thread does nothing and
+// answers 0x80000008.
+class KALO_MEMAPI_EXPORT IClientServices
+{
+public:
+    virtual HRes CS_mainWidget(QWidget **widget) = 0;
+    virtual HRes CS_modulePath(IUnknown *addOn, QString &path) = 0;
+    virtual HRes CS_iUnk(const QUuid &id, IUnknown **addOn) = 0;
+    virtual HRes CS_isEditorOpened(const QUuid &editor, int index, QWidget **window) = 0;
+    virtual HRes CS_reparent(QWidget *widget, QWidget *parent, const QPoint &pos, bool show) = 0;
+    virtual HRes CS_openEditor(const QUuid &editor, int index, QWidget **window, const QRect *place,
+                               bool flag) = 0;
+    virtual HRes CS_closeEditor(QWidget *widget) = 0;
+    virtual HRes CS_reopenDefaultEditors(bool flag) = 0;
+    virtual HRes CS_menuObject(const QString &path, QMenu **menu) = 0;
+    virtual HRes CS_menuObjectFromID(int id, QMenu **menu) = 0;
+    virtual HRes CS_activeWindow(QWidget **window) = 0;
+    virtual HRes CS_updatePortInformation() = 0;
+    virtual HRes CS_closeParent() = 0;
+    virtual HRes CS_showHelp(const QString &topic) = 0;
+    virtual HRes CS_saveViaStream(QDataStream &stream) = 0;
+    virtual HRes CS_loadViaStream(QDataStream &stream) = 0;
+    virtual CompIMPInitialise *CS_compInitialize() = 0;
+    virtual void *CS_queryInterface(const QUuid &iid) = 0;
+
+protected:
+    virtual ~IClientServices() = default;
+};
