@@ -204,13 +204,7 @@ HRes TDocuSaveLoad::DSL_save(QWidget *parent, int)
     }
     // Without commit, QSaveFile drops the temporary file and leaves the old one untouched.
 
-    if (result != S_OK) {
-        m_dirty = true;
-        m_saved = false;
-    } else if (format == 0) {
-        DSL_updateDocumentStatus(path);
-    }
-    return result;
+    return finishTransfer(result, format, path);
 }
 
 HRes TDocuSaveLoad::DSL_okToLoad(QWidget *parent, int, QFile &file)
@@ -297,6 +291,11 @@ HRes TDocuSaveLoad::DSL_load(QWidget *parent, int value)
     }
     file.close();
 
+    return finishTransfer(result, format, path);
+}
+
+HRes TDocuSaveLoad::finishTransfer(HRes result, int format, QString &path)
+{
     if (result != S_OK) {
         m_dirty = true;
         m_saved = false;

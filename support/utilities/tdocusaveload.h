@@ -103,6 +103,9 @@ protected:
 private:
     QWidget *dialogParent(QWidget *parent);
     bool confirmOverwrite(QWidget *parent, const QString &path);
+    // After a save or load: a failure leaves the document dirty and unsaved, a success of the
+    // document format takes the file's name.
+    HRes finishTransfer(HRes result, int format, QString &path);
 };
 
 } // namespace NS_Utilities
