@@ -367,30 +367,27 @@ std::int32_t CElement::GetIndParamAddess(std::uint32_t ch, std::uint32_t param, 
 std::int32_t CElement::GetIndSceneParamAddressOffset(std::uint32_t ch, std::uint32_t param, std::uint32_t *offset,
                                                      std::uint32_t *size, std::uint32_t *bit) const
 {
-    if (offset) *offset = 0;
-    if (size) *size = 0;
-    if (bit) *bit = 0;
-    if (!IsSceneParam() || !m_current || !InRange(ch, param) || !m_current[param])
-        return kOutOfRange;
-    const std::uint32_t sz = GetIndParamSize(param);
-    if (offset)
-        *offset = std::uint32_t(m_current[param] - m_mixer->GetSceneBase()) + (sz ? ch * sz : ch >> 3);
-    if (size) *size = sz;
-    if (bit) *bit = sz ? 0 : (ch & 7);
-    return kDone;
+    return BufferOffset(m_current.get(), m_mixer->GetSceneBase(), ch, param, offset, size, bit);
 }
 
 std::int32_t CElement::GetIndPlayBufferAddressOffset(std::uint32_t ch, std::uint32_t param, std::uint32_t *offset,
                                                      std::uint32_t *size, std::uint32_t *bit) const
 {
+    return BufferOffset(m_play.get(), m_mixer->GetPlayBufferBase(), ch, param, offset, size, bit);
+}
+
+std::int32_t CElement::BufferOffset(std::uint8_t *const *buffers, const std::uint8_t *base, std::uint32_t ch,
+                                    std::uint32_t param, std::uint32_t *offset, std::uint32_t *size,
+                                    std::uint32_t *bit) const
+{
     if (offset) *offset = 0;
     if (size) *size = 0;
     if (bit) *bit = 0;
-    if (!IsSceneParam() || !m_play || !InRange(ch, param) || !m_play[param])
+    if (!IsSceneParam() || !buffers || !InRange(ch, param) || !buffers[param])
         return kOutOfRange;
     const std::uint32_t sz = GetIndParamSize(param);
     if (offset)
-        *offset = std::uint32_t(m_play[param] - m_mixer->GetPlayBufferBase()) + (sz ? ch * sz : ch >> 3);
+        *offset = std::uint32_t(buffers[param] - base) + (sz ? ch * sz : ch >> 3);
     if (size) *size = sz;
     if (bit) *bit = sz ? 0 : (ch & 7);
     return kDone;

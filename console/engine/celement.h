@@ -190,6 +190,10 @@ public:
 
 private:
     bool InRange(std::uint32_t ch, std::uint32_t param) const { return ch < m_channels && param < m_params; }
+    // Offset of item ch of `param` inside the image that starts at `base` (scene or play buffer).
+    std::int32_t BufferOffset(std::uint8_t *const *buffers, const std::uint8_t *base, std::uint32_t ch,
+                              std::uint32_t param, std::uint32_t *offset, std::uint32_t *size,
+                              std::uint32_t *bit) const;
     const ParamDesc &Desc(std::uint32_t param) const { return m_paramTable[m_desc[3 + param] & 0xFFFF]; }
     void MinMax(const ParamDesc &pd, std::uint32_t param, std::uint32_t ch, std::int32_t *lo, std::int32_t *hi) const;
     std::int32_t ReadItem(const std::uint8_t *buf, std::uint32_t kind, std::uint32_t ch) const;

@@ -1,6 +1,9 @@
 // Channel pairing of CElement: making and breaking stereo pairs by the pair kinds of the parameters.
 #include "console/engine/celement.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "console/engine/cmixermemory.h"
 
 using namespace NS_Engine;
@@ -50,6 +53,22 @@ const PairKinds *pairKinds(std::uint32_t element)
         if (k.element == element)
             return &k;
     return nullptr;
+}
+
+// The elements holding a parameter of the pair's copy, set-on or re-trigger kind: first and
+// last element number, both -1 when there is none.
+std::pair<std::int32_t, std::int32_t> pairElementRange(const CMixerMemory *mixer, const PairKinds &k)
+{
+    std::int32_t first = -1, last = -1;
+    for (std::uint32_t kind : {k.copy, k.setOn, k.retrigger}) {
+        const std::int32_t f = mixer->GetPairKindFirst(kind);
+        if (f < 0)
+            continue;
+        if (first < 0 || f < first)
+            first = f;
+        last = std::max(last, mixer->GetPairKindLast(kind));
+    }
+    return {first, last};
 }
 
 // Writes of the compound operations: results are ignored, a refused write leaves that parameter.
@@ -141,16 +160,7 @@ std::int32_t CElement::PairCopy(std::uint32_t E, std::uint32_t src, std::uint32_
     }
 
     // The walk covers every element holding a parameter of the copy, set-on or re-trigger kind.
-    std::int32_t first = -1, last = -1;
-    for (std::uint32_t kind : {k->copy, k->setOn, k->retrigger}) {
-        const std::int32_t f = m_mixer->GetPairKindFirst(kind);
-        if (f < 0)
-            continue;
-        if (first < 0 || f < first)
-            first = f;
-        if (m_mixer->GetPairKindLast(kind) > last)
-            last = m_mixer->GetPairKindLast(kind);
-    }
+    const auto [first, last] = pairElementRange(m_mixer, *k);
     auto forPairParams = [&](auto fn) {
         for (std::int32_t i = first; first >= 0 && i <= last; ++i) {
             CElement *x = ElementAt(std::uint32_t(i));
@@ -287,16 +297,7 @@ std::int32_t CElement::PairBreak(std::uint32_t E, std::uint32_t a, std::uint32_t
     const Writer w(m_mixer, mask);
     w.quiet(E, a, 0, 0);
     w.quiet(E, b, 0, 0);
-    std::int32_t first = -1, last = -1;
-    for (std::uint32_t kind : {k->copy, k->setOn, k->retrigger}) {
-        const std::int32_t f = m_mixer->GetPairKindFirst(kind);
-        if (f < 0)
-            continue;
-        if (first < 0 || f < first)
-            first = f;
-        if (m_mixer->GetPairKindLast(kind) > last)
-            last = m_mixer->GetPairKindLast(kind);
-    }
+    const auto [first, last] = pairElementRange(m_mixer, *k);
     for (std::int32_t i = first; first >= 0 && i <= last; ++i) {
         CElement *x = ElementAt(std::uint32_t(i));
         if (!x || !x->m_hasPair)
