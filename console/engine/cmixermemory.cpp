@@ -1,9 +1,16 @@
 // The root of the console model: memory areas, element construction, shared switches and callbacks.
 #include "console/engine/cmixermemory.h"
 
+#include "console/engine/ccollectionbase.h"
+#include "console/engine/ccollectiondescparser.h"
 #include "console/engine/celement.h"
+#include "console/engine/collectiondesc.h"
 #include "console/engine/celementdescparser.h"
 #include "console/engine/clh5decomp.h"
+#include "console/engine/clibrarybase.h"
+#include "console/engine/clibrarydescparser.h"
+#include "console/engine/defaultrecords.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/cstackedcallback.h"
 #include "utilities/bigendian.h"
 
@@ -65,6 +72,10 @@ const TableGlobal &CMixerMemory::BuiltInTables()
         TableGlobal t;
         t.elementDesc = gElementDesc;
         t.paramDesc = gParamDesc;
+        t.collectionDesc = gCollectionDesc;
+        t.libraryDesc = gLibraryDesc;
+        t.defaultTable = gDefaultTable;
+        t.versionTable = gVersionTable;
         return t;
     }();
     return tables;
@@ -95,9 +106,9 @@ std::int32_t CMixerMemory::UnpackPackedRecords(const PackedDefaultRecord *record
 
 void CMixerMemory::UnpackDefaultRecords()
 {
-    // The packed default records join here once they are built: scene, input patch, channel,
-    // channel EQ, graphic EQ, effect, head amp, control, MIDI remote, program.
-    UnpackPackedRecords(nullptr, 0);
+    // Scene, input patch, channel, channel EQ, graphic EQ, effect, head amp, control, MIDI remote,
+    // program: a record that fails to unpack stays zeroed and so reads as holding no data.
+    NS_DefaultRecords::UnpackAll();
 }
 
 CMixerMemory::CMixerMemory()
@@ -117,6 +128,18 @@ void CMixerMemory::DestroyObjects()
 {
     m_callbackEnable = 0;
     m_callbacks.reset();
+    if (m_collections) {
+        for (std::uint32_t i = 0; i < m_collectionCount; ++i)
+            delete m_collections[i];
+    }
+    if (m_libraries) {
+        if (m_libraryCount && m_libraries[0]) {
+            m_libraries[0]->SetRecallPlayBufOnly(false);
+            m_libraries[0]->SetCallbackEnable(false);
+        }
+        for (std::uint32_t i = 0; i < m_libraryCount; ++i)
+            delete m_libraries[i];
+    }
     if (m_elements) {
         for (std::uint32_t i = 0; i < m_elementCount; ++i)
             delete m_elements[i];
@@ -283,6 +306,30 @@ std::int32_t CMixerMemory::Initialize(const TableGlobal &tables, const MemoryGlo
     // arrays exist and hold null.
     m_libraries.reset(new (std::nothrow) CLibraryBase *[kMaxLibraries]());
     m_collections.reset(new (std::nothrow) CCollectionBase *[kMaxCollections]());
+    // One library per library descriptor: the scene store and the eleven libraries.
+    if (m_libraries && m_tables.libraryDesc) {
+        CLibraryDescParser parser(static_cast<const std::uint32_t *>(m_tables.libraryDesc));
+        for (std::uint32_t i = 0; i < parser.GetNumLibraryDesc() && i < kMaxLibraries; ++i) {
+            CLibraryBase *l = new (std::nothrow) CLibraryBase;
+            if (!l)
+                break;
+            m_libraries[m_libraryCount++] = l;
+            l->Initialize(this, parser.GetIndLibraryDescPtr(i), std::uint16_t(i));
+        }
+        if (m_libraryCount)
+            m_libraries[0]->SetRecallDirtyFlagException(0x268);
+    }
+    // One collection per descriptor (memory API library ids -1 ... -19).
+    if (m_collections && m_tables.collectionDesc) {
+        CCollectionDescParser parser(static_cast<const std::uint32_t *>(m_tables.collectionDesc));
+        for (std::uint32_t i = 0; i < parser.GetNumCollectionDesc() && i < kMaxCollections; ++i) {
+            CCollectionBase *c = new (std::nothrow) CCollectionBase;
+            if (!c)
+                break;
+            m_collections[m_collectionCount++] = c;
+            c->Initialize(this, parser.GetIndCollectionDescPtr(i), std::uint16_t(i));
+        }
+    }
 
     if (CElement *e = GetElement(kPreviewSwitchElement); e && e->GetNumParams() > kPreviewSwitchParam) {
         if (e->GetIndParam(0, kPreviewSwitchParam, false, kPreviewAutomatic) == 1)
@@ -292,10 +339,18 @@ std::int32_t CMixerMemory::Initialize(const TableGlobal &tables, const MemoryGlo
     for (std::uint32_t i = 0; i < m_elementCount; ++i)
         m_elements[i]->SetAllParamDirty(0x13);
     RunInitialProcs();
+    if (m_libraryCount) {
+        m_libraries[0]->SetCallbackEnable(true);
+        m_libraries[0]->SetRecallPlayBufOnly(false);
+    }
     m_callbackEnable = 1;
     SetEditFlagMaskAll(false);
     SetRecallingAll(false);
     m_initializing = 0;
+    for (std::uint32_t i = 0; i < m_libraryCount; ++i)
+        m_libraries[i]->InitSortTable();
+    for (std::uint32_t i = 0; i < m_libraryCount; ++i)
+        m_libraries[i]->InitValidCache();
     return kDone;
 }
 
@@ -307,8 +362,15 @@ void CMixerMemory::PowerOnReset(bool full)
         const AllocMemPrm a = AreaParams(i);
         std::memset(a.data, 0, a.capacity);
     }
-    // Library steps (sort tables, clearing, recall of scene 0, factory data of the collections)
-    // come with the library store.
+    for (std::uint32_t i = 0; i < m_libraryCount; ++i) {
+        m_libraries[i]->InitSortTable();
+        if (full) {
+            m_libraries[i]->ClearAll();
+            m_libraries[i]->InitValidCache();
+        }
+    }
+    if (m_libraryCount)
+        m_libraries[0]->SetCallbackEnable(false);
     m_callbackEnable = 0;
     SetGroupPairEnableAll(false);
     m_initializing = 1;
@@ -325,15 +387,22 @@ void CMixerMemory::PowerOnReset(bool full)
         }
         e->SetCheckPass(false);
     }
+    // Scene 0 (the initial data) becomes the current scene.
+    if (m_libraryCount)
+        m_libraries[0]->Recall(0, 0, 0, 3, false);
     if (CElement *lib = GetElement(kLibraryElement); lib && lib->GetNumParams() > kLibUndoStatusParam) {
         for (std::uint32_t ch : {0u, 1u, 2u, 11u})
             lib->SetIndParam(ch, kLibUndoStatusParam, 0, kAllConsumers, kPreviewAutomatic);
     }
+    for (std::uint32_t i = 0; i < m_collectionCount; ++i)
+        m_collections[i]->DeliverFactoryData(0);
     RunFactoryProcs();
     RunInitialProcs();
     m_initializing = 0;
     SetGroupPairEnableAll(true);
     m_callbackEnable = 1;
+    if (m_libraryCount)
+        m_libraries[0]->SetCallbackEnable(true);
 }
 
 void CMixerMemory::SetSceneAlternativeAddress(void *p)

@@ -50,6 +50,10 @@ inline constexpr std::uint32_t kCtxEditFlagMask = 1u << 28;
 inline constexpr std::uint32_t kCtxDirty = 1u << 27;
 inline constexpr std::uint32_t kCtxRedirect = 1u << 26;
 inline constexpr std::uint32_t kCtxSentEvent = 1u << 25;
+// Mixer-wide switches of the collections and libraries (CCollectionBase reads and writes them).
+inline constexpr std::uint32_t kCtxFlipBalance = 1u << 24;
+inline constexpr std::uint32_t kCtxLibraryCallbacks = 1u << 23;
+inline constexpr std::uint32_t kCtxRecallDirtyExceptionMask = 0x1FFFu; // bits 12-0: marks a recall must not set
 
 inline constexpr std::uint32_t kAreaCount = 18;
 inline constexpr std::uint32_t kPairKindCount = 13;

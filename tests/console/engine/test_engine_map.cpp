@@ -134,10 +134,12 @@ TEST_F(RealMapTest, PowerOnResetKeepsEveryAreaInPlace)
 {
     s_engine->mixer->PowerOnReset(true);
     EXPECT_EQ(s_engine->mixer->GetMemorySize(1), 0u);
-    // Setup and backup parameters hold their defaults again.
+    // Setup and backup parameters hold their defaults again, except channel 0 of the library
+    // titles: the recall of scene 0 that ends the reset makes its title the current one.
+    constexpr std::uint32_t kBackupLibraryTitle = 274;
     for (std::uint32_t i = 140; i < 379; ++i) {
         CElement *x = e(i);
-        if (!x->HasStorage() || x->GetMemoryKind() == 0x30000000u)
+        if (!x->HasStorage() || x->GetMemoryKind() == 0x30000000u || i == kBackupLibraryTitle)
             continue;
         for (std::uint32_t p = 0; p < x->GetNumParams(); ++p) {
             if (x->GetIndParamKind(p) == 0x00)

@@ -1,0 +1,218 @@
+// Scene list editing (copy, paste, clear, cut, insert, undo over the sort table) and the plug-in card store.
+#include "test_library_fixture.h"
+
+#include "console/engine/cplugin.h"
+
+#include <algorithm>
+
+using namespace libtest;
+using namespace NS_LibraryStore;
+
+namespace {
+
+class Edit : public LibraryFixture
+{
+protected:
+    // Fills scenes from..to with records whose input fader 0 holds the scene number.
+    void fill(std::uint16_t from, std::uint16_t to)
+    {
+        storeScene(from, from);
+        std::vector<std::uint8_t> r(scenes().GetAddress(from), scenes().GetAddress(from) + 14476);
+        std::uint32_t off = 0, bit = 0, kind = 0;
+        ASSERT_EQ(scenes().GetIndParamOffset(NS_LibMap::kInputFader, NS_LibMap::P_kInputFader::kFader, 0, &off, &bit,
+                                             &kind), 0);
+        for (std::uint32_t n = from + 1u; n <= to; ++n) {
+            NS_Utilities::setItem16(r.data() + off, std::uint16_t(n));
+            NS_Utilities::setItem32(r.data() + 14472, mem_CalcCheckSumLong(r.data(), 14476));
+            ASSERT_EQ(scenes().SetData(std::uint16_t(n), r.data(), 14476, 0x1FFF, false), 0);
+        }
+    }
+};
+
+TEST_F(Edit, CutMovesTheFollowingScenesUpAndUndoPutsThemBack)
+{
+    fill(10, 12);
+    ASSERT_EQ(scenes().EditCut(10, false, 0x1FFF), 0);
+    EXPECT_EQ(storedFader(10), 11);
+    EXPECT_EQ(storedFader(11), 12);
+    EXPECT_FALSE(scenes().HasValidData(500, false));
+    EXPECT_EQ(status(0, Lib::kLibEditCopyStatus), 1);
+    EXPECT_EQ(status(0, Lib::kLibEditUndoStatus), 1);
+    EXPECT_EQ(scenes().GetIndSortTableData(500), 10);
+    ASSERT_EQ(scenes().EditUndo(0x1FFF), 0);
+    EXPECT_EQ(storedFader(10), 10);
+    EXPECT_EQ(storedFader(11), 11);
+    EXPECT_EQ(storedFader(12), 12);
+    EXPECT_EQ(scenes().GetIndSortTableData(10), 10);
+    EXPECT_EQ(scenes().EditUndo(0x1FFF), -3) << "nothing left to undo";
+}
+
+TEST_F(Edit, InsertPushesTheLastSceneOutAndUndoLeavesItEmpty)
+{
+    fill(10, 500);
+    storeScene(5, 5);
+    ASSERT_EQ(scenes().EditCopy(5, 0x1FFF), 0);
+    ASSERT_EQ(scenes().EditInsert(10, 0x1FFF), 0);
+    EXPECT_EQ(storedFader(10), 5);
+    EXPECT_EQ(storedFader(11), 10);
+    EXPECT_EQ(storedFader(500), 499);
+    ASSERT_EQ(scenes().EditUndo(0x1FFF), 0);
+    EXPECT_EQ(storedFader(10), 10);
+    EXPECT_EQ(storedFader(499), 499);
+    EXPECT_FALSE(scenes().HasValidData(500, false));
+}
+
+TEST_F(Edit, InsertAtTheLastSceneIsAPaste)
+{
+    storeScene(5, 5);
+    ASSERT_EQ(scenes().EditCopy(5, 0x1FFF), 0);
+    ASSERT_EQ(scenes().EditInsert(500, 0x1FFF), 0);
+    EXPECT_EQ(storedFader(500), 5);
+    EXPECT_EQ(status(0, Lib::kLibEditUndoStatus), 4);
+}
+
+TEST_F(Edit, CopyOfAProtectedSceneIsUnprotectedAndPasteRespectsProtection)
+{
+    storeScene(5, 5);
+    storeScene(6, 6);
+    ASSERT_EQ(scenes().SetProtect(5, true, 0x1FFF), 0);
+    ASSERT_EQ(scenes().SetProtect(6, true, 0x1FFF), 0);
+    ASSERT_EQ(scenes().EditCopy(5, 0x1FFF), 0);
+    std::vector<std::uint8_t> clip(14476);
+    EXPECT_EQ(scenes().EditPaste(6, 0x1FFF), -11);
+    ASSERT_EQ(scenes().EditPaste(7, 0x1FFF), 0);
+    EXPECT_FALSE(scenes().GetProtect(7));
+    EXPECT_TRUE(scenes().HasValidData(7, true));
+    EXPECT_EQ(storedFader(7), 5);
+    ASSERT_EQ(scenes().EditUndo(0x1FFF), 0);
+    EXPECT_FALSE(scenes().HasValidData(7, false));
+}
+
+TEST_F(Edit, EmptyClipboardAndEmptyCuts)
+{
+    EXPECT_EQ(scenes().EditPaste(5, 0x1FFF), -3);
+    EXPECT_EQ(scenes().EditInsert(5, 0x1FFF), -3);
+    EXPECT_EQ(scenes().EditCut(0, false, 0x1FFF), -1);
+    EXPECT_EQ(scenes().EditCopy(9, 0x1FFF), -2);
+    fill(10, 11);
+    ASSERT_EQ(scenes().EditCut(9, false, 0x1FFF), 0) << "cut of an empty scene";
+    EXPECT_EQ(status(0, Lib::kLibEditCopyStatus), 2);
+    EXPECT_EQ(storedFader(9), 10);
+    ASSERT_EQ(scenes().EditInsert(9, 0x1FFF), 0);
+    EXPECT_FALSE(scenes().HasValidData(9, false));
+    EXPECT_EQ(storedFader(10), 10);
+    EXPECT_EQ(lib(5).EditCut(41, false, 0x1FFF), -3) << "no edit support";
+}
+
+TEST_F(Edit, UndoOfACutRestoresWhatTheClipboardHoldsThen)
+{
+    fill(10, 12);
+    ASSERT_EQ(scenes().EditCut(10, false, 0x1FFF), 0);
+    ASSERT_EQ(scenes().EditCopy(11, 0x1FFF), 0); // now the former scene 12
+    ASSERT_EQ(scenes().EditUndo(0x1FFF), 0);
+    EXPECT_EQ(storedFader(10), 12);
+    EXPECT_EQ(storedFader(11), 11);
+}
+
+TEST_F(Edit, EditClearAndItsUndo)
+{
+    fill(10, 10);
+    ASSERT_EQ(scenes().SetProtect(10, true, 0x1FFF), 0);
+    EXPECT_EQ(scenes().EditClear(10, false, 0x1FFF), -11);
+    ASSERT_EQ(scenes().EditClear(10, true, 0x1FFF), 0);
+    EXPECT_FALSE(scenes().HasValidData(10, false));
+    ASSERT_EQ(scenes().EditUndo(0x1FFF), 0);
+    EXPECT_TRUE(scenes().HasValidData(10, false));
+    EXPECT_TRUE(scenes().GetProtect(10));
+}
+
+TEST_F(Edit, SortTableFromOutsideMustBeAPermutation)
+{
+    std::vector<std::uint8_t> t(scenes().GetSortTableSize());
+    ASSERT_EQ(t.size(), 1002u);
+    ASSERT_EQ(scenes().GetSortTable(t.data(), std::uint32_t(t.size())), 0);
+    std::swap(t[20], t[22]);
+    std::swap(t[21], t[23]);
+    ASSERT_EQ(scenes().SetSortTable(t.data(), std::uint32_t(t.size()), 0x1FFF), 0);
+    EXPECT_EQ(scenes().GetIndSortTableData(10), 11);
+    t[3] = t[5]; // two numbers on one slot
+    EXPECT_EQ(scenes().SetSortTable(t.data(), std::uint32_t(t.size()), 0x1FFF), -1);
+    EXPECT_EQ(scenes().SetSortTable(t.data(), 1000, 0x1FFF), -6);
+    EXPECT_EQ(scenes().GetIndSortTableData(10), 11) << "a refused table changes nothing";
+}
+
+// --- Plug-in card store ----------------------------------------------------------------------------
+
+class Plugin : public LibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        m_cards = std::make_unique<CPlugin>(mixer());
+    }
+    std::vector<std::uint8_t> card(std::uint8_t fill) { return std::vector<std::uint8_t>(CPlugin::kRecordSize, fill); }
+    std::vector<std::uint8_t> get(std::uint16_t scene, std::uint16_t slot)
+    {
+        std::vector<std::uint8_t> r(CPlugin::kRecordSize);
+        EXPECT_EQ(m_cards->GetData(scene, slot, r.data()), 0);
+        return r;
+    }
+    std::unique_ptr<CPlugin> m_cards;
+};
+
+TEST_F(Plugin, InitialRecordOfEverySlot)
+{
+    for (std::uint16_t s = 0; s < 4; ++s) {
+        const std::vector<std::uint8_t> r = get(0, s);
+        EXPECT_EQ(r[0], 0x11);
+        EXPECT_EQ(r[1], 4);
+        EXPECT_EQ(NS_Utilities::getItem16(r.data() + 2), 0x1000);
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.data() + 4)), CPlugin::kDefaultCardName);
+        EXPECT_EQ(NS_Utilities::getItem16(r.data() + 20), 1);
+        EXPECT_TRUE(std::all_of(r.begin() + 23, r.end(), [](std::uint8_t b) { return b == 0; }));
+        EXPECT_EQ(get(1, s), card(0));
+    }
+}
+
+TEST_F(Plugin, SetDataChecks)
+{
+    const std::vector<std::uint8_t> d = card(7);
+    EXPECT_EQ(m_cards->SetData(0, 0, d.data(), false), -5);
+    EXPECT_EQ(m_cards->SetData(7, 4, d.data(), false), -1);
+    EXPECT_EQ(m_cards->SetData(501, 0, d.data(), false), -1);
+    storeScene(7, 1);
+    ASSERT_EQ(scenes().SetProtect(7, true, 0x1FFF), 0);
+    EXPECT_EQ(m_cards->SetData(7, 0, d.data(), false), -11);
+    ASSERT_EQ(m_cards->SetData(7, 0, d.data(), true), 0);
+    EXPECT_EQ(get(7, 0), d);
+    EXPECT_EQ(m_cards->EditUndo(7, 5), -1);
+}
+
+TEST_F(Plugin, CopyPasteAndEditsFollowTheSceneList)
+{
+    for (std::uint16_t s = 0; s < 4; ++s) {
+        const std::vector<std::uint8_t> d = card(std::uint8_t(0x20 + s));
+        ASSERT_EQ(m_cards->SetData(12, s, d.data(), false), 0);
+    }
+    ASSERT_EQ(m_cards->EditCopy(12), 0);
+    ASSERT_EQ(m_cards->EditPaste(13), 0);
+    for (std::uint16_t s = 0; s < 4; ++s)
+        EXPECT_EQ(get(13, s), get(12, s));
+
+    // The scene list's cut runs first; the card edit then takes what the table lists under 500.
+    storeScene(12, 12);
+    storeScene(13, 13);
+    ASSERT_EQ(scenes().EditCut(12, false, 0x1FFF), 0);
+    ASSERT_EQ(m_cards->EditCut(12), 0);
+    EXPECT_EQ(get(12, 1), card(0x21)) << "scene 12 now names the former 13";
+    EXPECT_EQ(get(500, 1), card(0)) << "the cut scene's records were moved out";
+    EXPECT_EQ(std::vector<std::uint8_t>(m_cards->GetClipboard(1), m_cards->GetClipboard(1) + CPlugin::kRecordSize),
+              card(0x21));
+    ASSERT_EQ(scenes().EditUndo(0x1FFF), 0);
+    ASSERT_EQ(m_cards->EditUndo(12, 1), 0);
+    EXPECT_EQ(get(12, 1), card(0x21));
+    EXPECT_EQ(get(13, 1), card(0x21));
+}
+
+} // namespace
