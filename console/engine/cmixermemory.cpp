@@ -2,6 +2,8 @@
 #include "console/engine/cmixermemory.h"
 
 #include "console/engine/ccollectionbase.h"
+#include "console/engine/cchcopy.h"
+#include "console/engine/cglobalpaste.h"
 #include "console/engine/ccollectiondescparser.h"
 #include "console/engine/celement.h"
 #include "console/engine/collectiondesc.h"
@@ -128,6 +130,8 @@ void CMixerMemory::DestroyObjects()
 {
     m_callbackEnable = 0;
     m_callbacks.reset();
+    m_globalPaste.reset();
+    m_chCopy.reset();
     if (m_collections) {
         for (std::uint32_t i = 0; i < m_collectionCount; ++i)
             delete m_collections[i];
@@ -330,6 +334,14 @@ std::int32_t CMixerMemory::Initialize(const TableGlobal &tables, const MemoryGlo
             c->Initialize(this, parser.GetIndCollectionDescPtr(i), std::uint16_t(i));
         }
     }
+    // The channel-copy and global-paste objects (they take their buffers from the areas and need
+    // the libraries above).
+    m_chCopy.reset(new (std::nothrow) CChCopy);
+    if (m_chCopy)
+        m_chCopy->Initialize(this);
+    m_globalPaste.reset(new (std::nothrow) CGlobalPaste);
+    if (m_globalPaste)
+        m_globalPaste->Initialize(this);
 
     if (CElement *e = GetElement(kPreviewSwitchElement); e && e->GetNumParams() > kPreviewSwitchParam) {
         if (e->GetIndParam(0, kPreviewSwitchParam, false, kPreviewAutomatic) == 1)

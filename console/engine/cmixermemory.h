@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class CChCopy;
+class CGlobalPaste;
 class CStackedCallback;
 
 // Where an allocation goes: the area's big-endian used counter, its data, its capacity and its
@@ -88,7 +90,7 @@ public:
 
     // Builds the areas and elements from `tables` (the built-in tables when tables.elementDesc is
     // null) inside `blocks`. 0, or -3 when there is no element table or a block is missing.
-    // Libraries, collections and copy objects are not built yet: their arrays stay null.
+    // Builds the libraries, the collections and the channel-copy and global-paste objects too.
     virtual std::int32_t Initialize(const TableGlobal &tables, const MemoryGlobal &blocks,
                                     std::uint8_t contextCount, std::uint8_t (*contextSelector)());
     // Returns the memory to factory state (setup, backup and engine elements to their defaults).
@@ -123,6 +125,9 @@ public:
     CLibraryBase **GetLibraries() const { return m_libraries.get(); }
     std::uint32_t GetLibraryCount() const { return m_libraryCount; }
     CCollectionBase **GetCollections() const { return m_collections.get(); }
+    // The channel-copy and global-paste objects; null before Initialize.
+    CChCopy *GetChCopy() const { return m_chCopy.get(); }
+    CGlobalPaste *GetGlobalPaste() const { return m_globalPaste.get(); }
     std::uint32_t GetCollectionCount() const { return m_collectionCount; }
     const TableGlobal &GetTables() const { return m_tables; }
     ContextRecord &Context() { return m_context[0]; }
@@ -206,6 +211,8 @@ private:
     std::unique_ptr<CElement *[]> m_elements;
     std::unique_ptr<CLibraryBase *[]> m_libraries;
     std::unique_ptr<CCollectionBase *[]> m_collections;
+    std::unique_ptr<CChCopy> m_chCopy;
+    std::unique_ptr<CGlobalPaste> m_globalPaste;
     std::unique_ptr<CStackedCallback> m_callbacks;
     std::uint32_t m_callbackEnable = 0;
     MemoryGlobal m_blocks;
