@@ -582,7 +582,20 @@ TEST_P(MemoryMapRanges, TableRangesHold)
 INSTANTIATE_TEST_SUITE_P(Tables, MemoryMapRanges, ::testing::Values(
     Range{38, 0, 0, 1023}, Range{61, 0, 0, 1023}, Range{80, 0, 0, 1023}, Range{94, 0, 0, 1023}, Range{110, 0, 0, 1023},
     Range{316, 0, 0, 1023}, Range{53, 5, 0, 1023}, Range{44, 6, 0, 15}, Range{44, 8, 0, 5}, Range{19, 0, 0, 259},
-    Range{22, 0, 0, 3}, Range{114, 10, 0, 61}, Range{21, 1, 0, 21}, Range{47, 10, -180, 180}, Range{2, 0, 0, 255}));
+    Range{22, 0, 0, 3}, Range{114, 10, 0, 61}, Range{21, 1, 0, 21}, Range{47, 10, -180, 180}, Range{2, 0, 0, 255},
+    // The event list: the selected event, the event pointers (1000 = none), the count, and the
+    // scene number + 1 of an event.
+    Range{234, 0, 0, 999}, Range{234, 1, 0, 1000}, Range{234, 2, 0, 1000}, Range{234, 3, 0, 1000},
+    Range{234, 4, 0, 1000}, Range{234, 6, 0, 1000}, Range{236, 1, 0, 501}));
+
+TEST(MemoryMapRows, EventPointersStartAtNoneAndGlobalPasteSelectsEveryOtherChannel)
+{
+    for (int param : {1, 2, 3, 6})
+        EXPECT_EQ(gParamDesc[elements()[234].desc[param]].defaultValue, 1000) << "param " << param;
+    EXPECT_EQ(gParamDesc[elements()[234].desc[4]].defaultValue, 0);
+    // DCA groups 0-7, graphic equalisers 8-19, effect units 20-27.
+    EXPECT_EQ(elements()[150].channels, 28);
+}
 
 struct PairKinds
 {
