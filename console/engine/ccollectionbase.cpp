@@ -154,17 +154,29 @@ CElement *CCollectionBase::ElementAt(std::uint32_t i) const
     return m_mixer ? m_mixer->GetElement(i) : nullptr;
 }
 
-const VersionEntry *CCollectionBase::GetVersionEntry(std::uint32_t version) const
+const VersionEntry *CCollectionBase::VersionEntryOf(const std::uint32_t *desc, std::uint32_t version) const
 {
-    if (!m_mixer || !m_desc || version > D::highestVersion(m_desc))
+    if (!m_mixer || !desc || version > D::highestVersion(desc))
         return nullptr;
     const auto *rows = static_cast<const VersionEntry *const *>(m_mixer->GetTables().versionTable);
     if (!rows)
         return nullptr;
-    const VersionEntry *row = rows[D::versionRow(m_desc)];
+    const VersionEntry *row = rows[D::versionRow(desc)];
     if (!row || !row[version].list)
         return nullptr;
     return &row[version];
+}
+
+const VersionEntry *CCollectionBase::GetVersionEntry(std::uint32_t version) const
+{
+    return VersionEntryOf(m_desc, version);
+}
+
+DeliverFilter CCollectionBase::FilterOf(const std::uint32_t *desc) const
+{
+    const std::uint16_t f = desc ? D::deliverFilter(desc) : 0;
+    const DeliverFilter *filters = m_mixer ? m_mixer->GetTables().deliverFilters : nullptr;
+    return f >= 1 && f <= D::kLastDeliverFilter && filters ? filters[f] : nullptr;
 }
 
 const ItemList *CCollectionBase::GetItemList(std::uint32_t version) const
@@ -259,11 +271,7 @@ std::int32_t CCollectionBase::Initialize(CMixerMemory *mixer, const std::uint32_
     m_desc = descriptor;
     m_number = number;
     m_variant = 0;
-    m_filter = nullptr;
-    const std::uint16_t f = D::deliverFilter(descriptor);
-    const DeliverFilter *filters = mixer->GetTables().deliverFilters;
-    if (f >= 1 && f <= D::kLastDeliverFilter && filters)
-        m_filter = filters[f];
+    m_filter = FilterOf(descriptor);
     const ItemList *list = GetItemList(GetMemVersion());
     if (!list)
         return kNotAvailable;
@@ -439,14 +447,15 @@ std::int32_t CCollectionBase::CollectParamsCore(std::uint16_t bank, void *buffer
     return kDone;
 }
 
-void CCollectionBase::RunPreStore(std::uint16_t variant, std::uint16_t number, void *buffer)
+void CCollectionBase::RunStoreProc(bool post, LibParamRec *rec, std::uint32_t flags)
 {
-    const std::uint16_t idx = D::preStore(m_desc);
-    const StoreProc *procs = m_mixer->GetTables().preStoreProcs;
-    if (!idx || idx > D::kLastPreStoreProc || !procs || !procs[idx])
+    const std::uint16_t idx = post ? D::postStore(m_desc) : D::preStore(m_desc);
+    const TableGlobal &t = m_mixer->GetTables();
+    const StoreProc *procs = post ? t.postStoreProcs : t.preStoreProcs;
+    const std::uint32_t last = post ? D::kLastPostStoreProc : D::kLastPreStoreProc;
+    if (!idx || idx > last || !procs || !procs[idx])
         return;
-    LibParamRec rec{variant, number, 0xFFFF, 0, buffer};
-    procs[idx](m_mixer->GetElements(), &rec, kAllConsumers);
+    procs[idx](m_mixer->GetElements(), rec, flags);
 }
 
 std::int32_t CCollectionBase::CollectParamsToBuffer(std::uint16_t variant, std::uint16_t number, void *buffer,
@@ -458,14 +467,20 @@ std::int32_t CCollectionBase::CollectParamsToBuffer(std::uint16_t variant, std::
         return kNoData;
     if (number == kWholeElements)
         return kOutOfRange; // a record holds one bank
-    SetVariant(variant);
-    RunPreStore(variant, number, buffer);
+    if (SetVariant(variant) != kDone)
+        return kOutOfRange;
+    LibParamRec rec{variant, number, 0xFFFF, 0, buffer};
+    RunStoreProc(false, &rec, kAllConsumers);
     const std::int32_t res = CollectParamsCore(number, buffer, current);
-    auto *out = static_cast<std::uint8_t *>(buffer);
-    // A record carries the layout version it was collected in, whatever the header element holds.
-    setItem16(out + kVersionAt, GetMemVersion());
-    WriteCheckSum(out, RecordSizeOfVariant(out[kVariantAt]));
+    StampRecord(static_cast<std::uint8_t *>(buffer));
     return res;
+}
+
+void CCollectionBase::StampRecord(std::uint8_t *record)
+{
+    // A record carries the layout version it was collected in, whatever the header element holds.
+    setItem16(record + kVersionAt, GetMemVersion());
+    WriteCheckSum(record, RecordSizeOfVariant(record[kVariantAt]));
 }
 
 std::int32_t CCollectionBase::CollectParams(std::uint16_t, std::uint16_t bank, std::uint16_t)
@@ -475,8 +490,7 @@ std::int32_t CCollectionBase::CollectParams(std::uint16_t, std::uint16_t bank, s
     if (bank >= GetNumBanks())
         return kOutOfRange;
     const std::int32_t res = CollectParamsCore(bank, m_work, false);
-    setItem16(m_work + kVersionAt, GetMemVersion());
-    WriteCheckSum(m_work, GetDataSize());
+    StampRecord(m_work);
     return res;
 }
 
@@ -519,7 +533,7 @@ std::int32_t CCollectionBase::SetDirtyForElementTable(std::uint16_t bank, std::u
         const std::uint32_t start = mode == I::kModeNumber ? bank : mode == I::kModeSlot ? slot : 0;
         const std::uint32_t state = StateFor(e);
         for (std::uint32_t p = it.firstParam; p <= it.lastParam; ++p)
-            for (std::uint32_t ch = start; ch < start + it.channels; ++ch)
+            for (std::uint32_t ch = start; ch < start + it.channels && ch < e->GetNumChannels(); ++ch)
                 e->SetIndParamDirtyCore(ch, p, flags, state);
     }
     return kDone;
@@ -677,7 +691,8 @@ std::int32_t CCollectionBase::DeliverParamsFromBuffer(std::uint16_t variant, std
 {
     if (!m_initialized)
         return kNotAvailable;
-    SetVariant(variant);
+    if (SetVariant(variant) != kDone)
+        return kOutOfRange;
     const bool recalling = m_mixer->GetRecalling();
     m_mixer->SetRecallingAll(true);
     const std::int32_t res = DeliverParamsWithEnableCore(number, flags, true, buffer);
@@ -827,11 +842,15 @@ std::int32_t CCollectionBase::CheckSetDataValidity(const void *data, std::uint32
     const std::uint8_t variant = static_cast<const std::uint8_t *>(data)[kVariantAt];
     if (variant >= GetNumVariant())
         return kOutOfRange;
-    const std::int32_t res = ImportData(data, size, m_work, m_workSize);
-    if (res != kDone)
-        return res;
+    // The record is imported by its own variant's version table; a refusal keeps the current one.
+    const std::uint16_t previous = m_variant;
     SetVariant(variant);
-    const std::uint32_t recordSize = GetDataSize();
+    const std::int32_t res = ImportData(data, size, m_work, m_workSize);
+    if (res != kDone) {
+        SetVariant(previous);
+        return res;
+    }
+    const std::uint32_t recordSize = RecordSizeOfVariant(variant);
     const std::uint32_t before = getItem32(m_work + (recordSize & ~3u) - 4);
     const std::int32_t valid = ValidateValues(m_work, recordSize);
     if (valid == kDone && mem_CalcCheckSumLong(m_work, recordSize) != before)
@@ -903,7 +922,7 @@ void CCollectionBase::CountOffsetChannel(std::uint32_t kind, std::uint32_t *offs
 
 std::int32_t CCollectionBase::GetIndParamOffset(const ItemList *list, std::uint32_t element, std::uint32_t param,
                                                 std::uint32_t channel, std::uint32_t *offset, std::uint32_t *bit,
-                                                std::uint32_t *count)
+                                                std::uint32_t *count) const
 {
     if (offset) *offset = 0;
     if (bit) *bit = 0;

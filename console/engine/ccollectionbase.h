@@ -198,7 +198,7 @@ public:
     virtual std::int32_t ImportData(const void *source, std::uint32_t size, void *target, std::uint32_t targetSize);
     virtual std::int32_t GetIndParamOffset(const ItemList *list, std::uint32_t element, std::uint32_t param,
                                            std::uint32_t channel, std::uint32_t *offset, std::uint32_t *bit,
-                                           std::uint32_t *count);
+                                           std::uint32_t *count) const;
 
     // Delivers the descriptor's factory record over all banks. -3 without one, -2 when the record
     // is not intact (for example a default image that failed to unpack).
@@ -233,17 +233,25 @@ protected:
     // The version entry of a record version, bounded by the descriptor's highest version; null when
     // the version lies beyond the table or has no item list.
     const VersionEntry *GetVersionEntry(std::uint32_t version) const;
+    // The same for the kind another collection descriptor names (a library variant's).
+    const VersionEntry *VersionEntryOf(const std::uint32_t *desc, std::uint32_t version) const;
+    // The deliver filter a descriptor names (1-6), or none.
+    DeliverFilter FilterOf(const std::uint32_t *desc) const;
     // Sizes `list`; with `wholeElements`, bank-slice items count every channel of their element.
     std::uint32_t SizeList(const ItemList *list, bool wholeElements, std::vector<std::uint32_t> *offsets) const;
     // Record size of the variant named in a record's byte 19 (the base has one variant).
     virtual std::uint32_t RecordSizeOfVariant(std::uint8_t variant) const;
+    // Finishes a collected record: the layout version it was collected in and its checksum over
+    // the size of the variant its byte 19 names.
+    virtual void StampRecord(std::uint8_t *record);
     // The state in which an element's values are read and written by the collection.
     std::uint32_t StateFor(const CElement *e) const;
     // Applies the one correction validation makes (element 0 parameter 0 out of range → maximum)
     // to an imported record of `size` bytes and renews its checksum when it changed anything.
     void RepairRecord(std::uint8_t *record, std::uint32_t size);
     std::int32_t ValidateValues(std::uint8_t *record, std::uint32_t size);
-    void RunPreStore(std::uint16_t variant, std::uint16_t number, void *buffer);
+    // Runs the descriptor's pre-store (or post-store) procedure, when it names one.
+    void RunStoreProc(bool post, LibParamRec *rec, std::uint32_t flags);
     void RunRecallProc(bool post, LibParamRec *rec, std::uint32_t flags, bool undo, bool second);
     CElement *ElementAt(std::uint32_t i) const;
 

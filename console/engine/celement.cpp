@@ -1,6 +1,7 @@
 // One named block of console memory: construction, storage, read and write paths, dirty marks and masks.
 #include "console/engine/celement.h"
 
+#include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/cstackedcallback.h"
 #include "utilities/bigendian.h"
@@ -1307,15 +1308,46 @@ void CElement::SetSceneBaseAddress(void *p) { m_mixer->SetSceneBase(static_cast<
 void *CElement::GetSceneBaseAddress() const { return m_mixer->GetSceneBase(); }
 void CElement::SetSceneAlternativeAddress(void *p) { m_mixer->Context().sceneAlternative = static_cast<std::uint8_t *>(p); }
 void *CElement::GetSceneAlternativeAddress() const { return m_mixer->Context().sceneAlternative; }
-std::int32_t CElement::SetSceneAlternativeAddressForScene(std::uint32_t)
+namespace {
+
+// Address of the contents of stored scene `scene` (its record in the scene store, library 0, past
+// the record header of the four library-header elements), through the sort table; presets lie in
+// their image. 0 with `*out` set; -1 for a scene out of range, -3 without a scene store or record,
+// and `*out` unchanged.
+std::int32_t storedSceneContents(const CMixerMemory *mixer, std::uint32_t scene, std::uint8_t **out)
 {
-    // Stored scenes live in the scene library, which the library store builds.
-    return kNotAvailable;
+    CLibraryBase **libs = mixer->GetLibraries();
+    CLibraryBase *scenes = libs && mixer->GetLibraryCount() ? libs[0] : nullptr;
+    if (!scenes || !scenes->IsInitialized())
+        return kNotAvailable;
+    if (scene > scenes->GetLibNumMax())
+        return kOutOfRange;
+    std::uintptr_t address = 0;
+    if (const std::int32_t res = scenes->GetIndLibAddress(std::uint16_t(scene), &address))
+        return res;
+    if (!address)
+        return kNotAvailable;
+    std::uint32_t header = 0;
+    for (std::uint32_t n = NS_Collection::kTitleElement; n < NS_Collection::kTitleElement + 4; ++n) {
+        const CElement *e = mixer->GetElement(n);
+        if (!e || !e->GetNumChannels())
+            return kNotAvailable;
+        header += e->GetDataSize() / e->GetNumChannels();
+    }
+    *out = reinterpret_cast<std::uint8_t *>(address) + header;
+    return kDone;
 }
 
-std::int32_t CElement::SetPreviewAlternativeAddressForScene(std::uint32_t)
+} // namespace
+
+std::int32_t CElement::SetSceneAlternativeAddressForScene(std::uint32_t scene)
 {
-    return kNotAvailable;
+    return storedSceneContents(m_mixer, scene, &m_mixer->Context().sceneAlternative);
+}
+
+std::int32_t CElement::SetPreviewAlternativeAddressForScene(std::uint32_t scene)
+{
+    return storedSceneContents(m_mixer, scene, &m_mixer->Context().previewAlternative);
 }
 
 void CElement::SetPreviewBaseAddress(void *p) { m_mixer->SetPreviewBase(static_cast<std::uint8_t *>(p)); }

@@ -61,27 +61,33 @@ inline constexpr std::uint32_t kTitleSize = 16;
 //
 // Entry numbers are library numbers (min ... max); a storage index is where a number's record
 // lives (through the sort table of a library with edit support).
-class KALO_CONSOLE_EXPORT CLibraryBase
+//
+// A library is a collection whose records are kept: sizing, collecting, delivering, importing and
+// single-value access are those of CCollectionBase, over the item list of the current variant
+// (the collection descriptor of that variant; the record number of a collection is the channel).
+class KALO_CONSOLE_EXPORT CLibraryBase : public CCollectionBase
 {
     Q_DISABLE_COPY(CLibraryBase)
 
 public:
     CLibraryBase();
-    virtual ~CLibraryBase();
+    ~CLibraryBase() override;
 
     // --- Layout -------------------------------------------------------------------------------
-    virtual std::int32_t Initialize(CMixerMemory *mixer, const std::uint32_t *descriptor, std::uint16_t index);
-    bool IsInitialized() const { return m_initialized; }
-    std::uint16_t GetLibraryIndex() const { return m_index; }
+    std::int32_t Initialize(CMixerMemory *mixer, const std::uint32_t *descriptor, std::uint16_t index) override;
+    std::int32_t AllocateMemory() override;
+    std::uint16_t GetLibraryIndex() const { return m_number; }
     std::uint16_t GetLibNumMin() const { return m_min; }
     std::uint16_t GetLibNumMax() const { return m_max; }
     std::uint16_t GetReadOnlyMax() const { return m_roMax; }
-    std::uint16_t GetNumVariant() const { return std::uint16_t(m_variants.size()); }
+    std::uint32_t GetNumVariant() const override { return std::uint32_t(m_variants.size()); }
     std::uint16_t GetNumLibrary() const { return std::uint16_t(m_max - m_min + 1); }
-    std::uint32_t GetDataSize() const { return m_slotSize; }
+    // The slot size: the largest record size over the variants.
+    std::uint32_t GetDataSize() const override { return m_slotSize; }
     std::uint32_t GetDataSize(std::uint16_t variant) const;
     std::uint16_t GetVariant() const { return m_variant; }
-    std::int32_t SetVariant(std::uint16_t variant);
+    // Switches the current variant and with it the collection descriptor, item list and offsets.
+    std::int32_t SetVariant(std::uint16_t variant) override;
     std::int32_t GetVariant(std::uint16_t entry, std::uint16_t *variant) const;
     static std::uint8_t GetVariantFromBuffer(const void *record);
     std::uint8_t GetOptions() const;
@@ -137,21 +143,20 @@ public:
     void SetCurrentTitle(const char *title, std::uint32_t mask);
 
     std::int32_t GetCurrentData(std::uint16_t variant, std::uint16_t channel, void *buffer, std::uint32_t size,
-                                bool withNumbers);
+                                bool withNumbers) override;
     std::int32_t SetCurrentData(std::uint16_t variant, std::uint16_t channel, std::uint32_t mask, const void *record,
-                                std::uint32_t size, bool useFilter);
+                                std::uint32_t size, bool useFilter) override;
     std::int32_t ExtractIndParam(std::uint16_t entry, std::uint32_t element, std::uint32_t param,
                                  std::uint32_t channel, std::int32_t *value);
     std::int32_t ReplaceIndParam(std::uint16_t entry, std::uint32_t element, std::uint32_t param,
                                  std::uint32_t channel, std::int32_t value);
-    std::int32_t CollectParams(std::uint16_t variant, std::uint16_t channel, std::uint16_t index);
-    std::int32_t DeliverParams(std::uint16_t variant, std::uint16_t channel, std::uint16_t index, std::uint32_t mask);
-    std::int32_t DeliverParamsWithEnable(std::uint16_t channel, std::uint16_t index, std::uint32_t mask, bool enable);
-    // Collects the current parameters of `channel` into `buffer` (slot size, zeroed first) with the
-    // current variant's list and writes its checksum.
-    std::int32_t CollectParamsToBuffer(std::uint16_t variant, std::uint16_t channel, void *buffer, bool current);
-    std::int32_t DeliverParamsFromBuffer(std::uint16_t variant, std::uint16_t channel, std::uint32_t mask,
-                                         const void *buffer, bool useFilter);
+    // Collects `channel` into the slot at storage `index` (the current variant's list).
+    std::int32_t CollectParams(std::uint16_t variant, std::uint16_t channel, std::uint16_t index) override;
+    std::int32_t DeliverParams(std::uint16_t variant, std::uint16_t channel, std::uint16_t index,
+                               std::uint32_t mask) override;
+    // Delivers the slot at storage `index` to `channel`; -2 when its checksum is wrong.
+    std::int32_t DeliverParamsWithEnable(std::uint16_t channel, std::uint16_t index, std::uint32_t mask,
+                                         bool enable) override;
     void SetLibParamDirty(std::uint16_t channel, std::uint32_t mask);
 
     // --- Mixer-wide switches (kept by the scene store, library 0) ----------------------------
@@ -162,8 +167,7 @@ public:
     bool GetRecallPlayBufOnly() const;
     void SetRecallDirtyFlagException(std::uint32_t bits);
     std::uint32_t GetRecallDirtyFlagException() const;
-    void SetFlipBalanceCh(bool on);
-    void SetDeliverFilter(DeliverFilter filter) { m_filter = filter; }
+    using CCollectionBase::GetDeliverFilter;
     DeliverFilter GetDeliverFilter() const { return m_filter; }
     bool GetLibRecalling(std::uint16_t *word) const;
 
@@ -269,47 +273,39 @@ public:
     bool GetBufferProtect(const void *record) const;
 
     // Position of one value in a record of the current variant: byte offset, bit (bit kinds) and
-    // the item's channel count. -1 when the list holds no such value.
+    // the parameter's kind. -1 when the list holds no such value.
+    using CCollectionBase::GetIndParamOffset;
     std::int32_t GetIndParamOffset(std::uint32_t element, std::uint32_t param, std::uint32_t channel,
                                    std::uint32_t *offset, std::uint32_t *bit, std::uint32_t *kind) const;
+
+protected:
+    std::uint32_t RecordSizeOfVariant(std::uint8_t variant) const override;
+    void StampRecord(std::uint8_t *record) override;
 
 private:
     struct Variant
     {
         const std::uint32_t *desc = nullptr; // its collection descriptor words
-        const ItemList *items = nullptr;
-        std::uint32_t size = 0;
-        std::vector<std::uint32_t> offsets;
+        std::uint32_t size = 0;               // record size
+        std::vector<std::uint32_t> offsets;   // start of each item of its memory version's list
     };
     struct Shared
     {
         bool recallPlayBufOnly = false;
     };
 
-    NS_LibraryStore::CollectionDescView Desc() const { return {m_variants[m_variant].desc}; }
+    NS_LibraryStore::CollectionDescView Desc() const { return {m_desc}; }
     Shared &shared();
     const Shared &shared() const;
     std::uint32_t RecallExceptionMask() const;
-    CElement *Element(std::uint32_t n) const;
-    std::uint32_t SizeItems(const ItemList *items, std::vector<std::uint32_t> *offsets) const;
-    std::int32_t CollectCore(std::uint16_t bank, std::uint8_t *buffer, bool current) const;
-    std::int32_t DeliverCore(std::uint16_t bank, std::uint32_t mask, const std::uint8_t *buffer);
-    std::uint32_t ReadState(const CElement *e) const;
-    const VersionEntry *VersionRow(std::uint16_t variant) const;
     std::uint8_t *Slot(std::uint16_t index) const;
     std::uint8_t *StorageSlot(std::uint16_t entry) const { return Slot(GetRawLibIndex(entry)); }
-    std::uint32_t RecordSizeOf(const std::uint8_t *record) const;
-    bool RecordChecksumOk(const std::uint8_t *record, std::uint32_t size) const;
-    static void WriteChecksum(std::uint8_t *record, std::uint32_t size);
+    std::uint32_t RecordSizeOf(const std::uint8_t *record) const { return record ? RecordSizeOfVariant(record[19]) : 0; }
     void PostEvent(std::uint32_t code, std::uint32_t mask, std::uint32_t entry, std::uint32_t w4 = 0,
                    std::uint32_t w5 = 0, std::uint32_t w6 = 0);
     std::int32_t StatusParam(std::uint32_t param) const;
     void PutStatus(std::uint32_t param, std::int32_t value);
     void SetStatus(std::uint32_t param, std::int32_t value, std::uint32_t mask);
-    void RunPreStore(LibParamRec *rec, std::uint32_t mask);
-    void RunPostStore(LibParamRec *rec, std::uint32_t mask);
-    void RunPreRecall(LibParamRec *rec, std::uint32_t mask, bool undo, bool second);
-    void RunPostRecall(LibParamRec *rec, std::uint32_t mask, bool undo, bool second);
     void SetForceCurrent(bool on);
     bool GetForceCurrent() const;
     bool PreviewSwitch() const;
@@ -336,16 +332,10 @@ private:
     std::int32_t SetBufferLink(void *record, std::uint32_t element, std::uint16_t lib, std::uint16_t number, bool on);
     std::int32_t GetBufferLink(void *record, std::uint32_t element, std::uint16_t *number, bool *on);
 
-    CMixerMemory *m_mixer = nullptr;
     const std::uint32_t *m_descriptor = nullptr;
-    std::uint16_t m_index = 0;
     std::uint16_t m_min = 0, m_max = 0, m_roMax = 0;
-    std::uint16_t m_variant = 0;
     std::vector<Variant> m_variants;
     std::uint32_t m_slotSize = 0;
-    DeliverFilter m_filter = nullptr;
-    bool m_initialized = false;
-    bool m_settingCurrentData = false;
 
     std::uint8_t *m_storage = nullptr;   // (max - read-only max + 1) slots
     std::uint8_t *m_storeUndo = nullptr; // one slot
@@ -354,9 +344,7 @@ private:
     std::uint8_t *m_clearUndo = nullptr;
     std::uint8_t *m_edit[2] = {};        // clipboard, edit-undo buffer
     std::uint8_t *m_sort = nullptr;      // big-endian 16-bit storage indexes, one per entry number
-    std::uint8_t *m_work = nullptr;
     std::uint8_t *m_valid = nullptr;
-    std::uint8_t *m_extra = nullptr;
     bool m_recalling = false;
     std::uint16_t m_recallingWord = 0;
     bool m_skipChecksum = false;

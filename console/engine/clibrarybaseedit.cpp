@@ -100,7 +100,7 @@ std::int32_t CLibraryBase::EditCopy(std::uint16_t entry, std::uint32_t mask)
         return kNoData;
     std::memcpy(m_edit[0], r, IsPreset(entry) ? m_variants[m_variant].size : m_slotSize);
     m_edit[0][18] &= std::uint8_t(~1u);
-    WriteChecksum(m_edit[0], m_slotSize);
+    WriteCheckSum(m_edit[0], m_slotSize);
     SetStatus(Lib::kLibEditCopyStatus, 1, mask);
     PostEvent(kEvEditCopy, mask, entry);
     return kDone;

@@ -65,7 +65,7 @@ std::int32_t CLibraryBase::SetAttribute(std::uint16_t entry, const AttrWrite *wr
         if (stored)
             redirect.reset(new SceneRedirect(m_mixer, StorageSlot(entry) + kHeaderSize));
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (CElement *e = Element(writes[i].element))
+            if (CElement *e = ElementAt(writes[i].element))
                 e->SetIndParamAndDirty(writes[i].channel, writes[i].param, writes[i].value, mask, kPreviewAutomatic);
         }
     }
@@ -85,7 +85,7 @@ std::int32_t CLibraryBase::GetAttribute(std::uint16_t entry, AttrWrite *reads, s
         return kNotAvailable;
     if (entry == kCurrentData) {
         for (std::uint32_t i = 0; i < count; ++i)
-            if (const CElement *e = Element(reads[i].element))
+            if (const CElement *e = ElementAt(reads[i].element))
                 reads[i].value = e->GetIndParamCore(reads[i].channel, reads[i].param, kPreviewAutomatic);
         return kDone;
     }
@@ -103,7 +103,7 @@ std::int32_t CLibraryBase::GetAttribute(std::uint16_t entry, AttrWrite *reads, s
         return kNotAvailable;
     SceneRedirect redirect(m_mixer, r + kHeaderSize);
     for (std::uint32_t i = 0; i < count; ++i)
-        if (const CElement *e = Element(reads[i].element))
+        if (const CElement *e = ElementAt(reads[i].element))
             reads[i].value = e->GetIndParamCore(reads[i].channel, reads[i].param, kPreviewAutomatic);
     return kDone;
 }
@@ -118,10 +118,10 @@ std::int32_t CLibraryBase::SetBufferAttribute(void *record, const AttrWrite *wri
     {
         SceneRedirect redirect(m_mixer, static_cast<std::uint8_t *>(record) + kHeaderSize);
         for (std::uint32_t i = 0; i < count; ++i)
-            if (CElement *e = Element(writes[i].element))
+            if (CElement *e = ElementAt(writes[i].element))
                 e->SetIndParamAndDirty(writes[i].channel, writes[i].param, writes[i].value, mask, kPreviewAutomatic);
     }
-    WriteChecksum(static_cast<std::uint8_t *>(record), m_variants[0].size);
+    WriteCheckSum(static_cast<std::uint8_t *>(record), m_variants[0].size);
     return kDone;
 }
 
@@ -135,7 +135,7 @@ std::int32_t CLibraryBase::GetBufferAttribute(void *record, AttrWrite *reads, st
         return kOutOfRange;
     SceneRedirect redirect(m_mixer, static_cast<std::uint8_t *>(record) + kHeaderSize);
     for (std::uint32_t i = 0; i < count; ++i)
-        if (const CElement *e = Element(reads[i].element))
+        if (const CElement *e = ElementAt(reads[i].element))
             reads[i].value = e->GetIndParamCore(reads[i].channel, reads[i].param, kPreviewAutomatic);
     return kDone;
 }
@@ -512,7 +512,7 @@ std::int32_t CLibraryBase::GetRecallSafeMaster(std::uint16_t entry, bool *on, bo
     if (mode) *mode = false;
     if (IsSceneStore() && m_initialized && entry != kCurrentData && entry <= m_max && IsPreset(entry)) {
         // The read-only scene answers the parameters' defaults.
-        const CElement *e = Element(kSceneRecallSafeMaster);
+        const CElement *e = ElementAt(kSceneRecallSafeMaster);
         if (on) *on = e && e->GetIndParamDefault(P_kSceneRecallSafeMaster::kRecallSafeOn) != 0;
         if (mode) *mode = e && e->GetIndParamDefault(P_kSceneRecallSafeMaster::kRecallSafeMode) != 0;
         return kDone;

@@ -30,7 +30,7 @@ std::int32_t CLibraryBase::Store(std::uint16_t variant, std::uint16_t channel, s
     const std::uint16_t flags = word & ~kNumberMask;
     if (flags & ~kLinked)
         return kOutOfRange;
-    if ((flags & kLinked) && m_index != kLibInPatch && m_index != kLibOutPatch && m_index != kLibHA)
+    if ((flags & kLinked) && m_number != kLibInPatch && m_number != kLibOutPatch && m_number != kLibHA)
         return kOutOfRange;
     const std::uint16_t n = word & kNumberMask;
     if (n > m_max)
@@ -47,22 +47,23 @@ std::int32_t CLibraryBase::Store(std::uint16_t variant, std::uint16_t channel, s
     m_mixer->SetRecalling(true);
 
     // Collect into the work buffer first: a failed collection leaves the entry as it was.
-    RunPreStore(&rec, mask);
-    const std::int32_t collected = CollectParamsToBuffer(variant, channel, m_work, false);
+    RunStoreProc(false, &rec, mask);
+    const std::int32_t collected = CollectParamsCore(channel, m_work, false);
+    StampRecord(m_work);
     if (collected != kDone) {
         m_mixer->SetRecalling(recalling);
         return collected;
     }
     // A fresh store is never protected.
     m_work[18] &= std::uint8_t(~1u);
-    WriteChecksum(m_work, m_variants[variant].size);
+    WriteCheckSum(m_work, m_variants[variant].size);
 
-    if (CElement *lib = Element(NS_LibMap::kBackupLibrary)) {
-        if (lib->SetIndParam(m_index, Lib::kLibNow, n, kAllConsumers, kPreviewAutomatic) == kDone)
-            lib->SetIndParamDirty(m_index, Lib::kLibNow, mask);
+    if (CElement *lib = ElementAt(NS_LibMap::kBackupLibrary)) {
+        if (lib->SetIndParam(m_number, Lib::kLibNow, n, kAllConsumers, kPreviewAutomatic) == kDone)
+            lib->SetIndParamDirty(m_number, Lib::kLibNow, mask);
     }
-    if (m_index == kLibEffect) {
-        if (CElement *fx = Element(NS_LibMap::kBackupEffectLibrary))
+    if (m_number == kLibEffect) {
+        if (CElement *fx = ElementAt(NS_LibMap::kBackupEffectLibrary))
             fx->SetIndParam(channel, 0, n, kAllConsumers, kPreviewAutomatic);
     }
 
@@ -82,7 +83,7 @@ std::int32_t CLibraryBase::Store(std::uint16_t variant, std::uint16_t channel, s
     // Replace the whole slot: nothing of a larger former variant stays behind the record.
     std::memcpy(slot, m_work, m_slotSize);
     SetValidCache(n, true);
-    RunPostStore(&rec, mask);
+    RunStoreProc(true, &rec, mask);
 
     if (StatusParam(Lib::kLibLast) != n) {
         SetStatus(Lib::kLibLast, n, mask);
@@ -119,14 +120,14 @@ std::int32_t CLibraryBase::Recall(std::uint16_t variant, std::uint16_t channel, 
     if (!m_initialized)
         return kNotAvailable;
     m_skipChecksum = false;
-    const bool stepping = m_index == kLibScene || m_index == kLibEffect;
+    const bool stepping = m_number == kLibScene || m_number == kLibEffect;
     const std::uint16_t flags = word & ~kNumberMask;
 
     std::uint16_t n = word & kNumberMask;
     if (stepping && (flags & (kNext | kPrevious))) {
         std::int32_t last = StatusParam(Lib::kLibLast);
-        if (m_index == kLibEffect) {
-            const CElement *fx = Element(NS_LibMap::kBackupEffectLibrary);
+        if (m_number == kLibEffect) {
+            const CElement *fx = ElementAt(NS_LibMap::kBackupEffectLibrary);
             last = fx ? fx->GetIndParamCore(channel, 0, kPreviewAutomatic) : 0;
         }
         if (flags & kNext) {
@@ -157,9 +158,9 @@ std::int32_t CLibraryBase::Recall(std::uint16_t variant, std::uint16_t channel, 
     if (n > m_roMax) {
         if (vres != kDone)
             return vres;
-        if (m_index == kLibOutChannel && stored != variant)
+        if (m_number == kLibOutChannel && stored != variant)
             return kDifferentKind;
-        if (m_index == kLibOutEQ && stored != variant) {
+        if (m_number == kLibOutEQ && stored != variant) {
             if (variant > 2)
                 return kOutOfRange;
             if (stored > 2)
@@ -189,7 +190,7 @@ std::int32_t CLibraryBase::Recall(std::uint16_t variant, std::uint16_t channel, 
     m_recalling = true;
     m_recallingWord = word;
     const bool editMask = m_mixer->GetEditFlagMask();
-    if (m_index == kLibScene)
+    if (m_number == kLibScene)
         m_mixer->SetEditFlagMask(true);
 
     LibParamRec rec{variant, channel, n, stored, nullptr};
@@ -197,8 +198,8 @@ std::int32_t CLibraryBase::Recall(std::uint16_t variant, std::uint16_t channel, 
     const bool recalling = m_mixer->GetRecalling();
     m_mixer->SetRecalling(true);
     SetStatus(Lib::kLibNow, n, mask);
-    if (m_index == kLibEffect) {
-        if (CElement *fx = Element(NS_LibMap::kBackupEffectLibrary))
+    if (m_number == kLibEffect) {
+        if (CElement *fx = ElementAt(NS_LibMap::kBackupEffectLibrary))
             fx->SetIndParam(channel, 0, n, kAllConsumers, kPreviewAutomatic);
     }
     if (m_recallUndo[0] && !PreviewSwitch()) {
@@ -208,15 +209,15 @@ std::int32_t CLibraryBase::Recall(std::uint16_t variant, std::uint16_t channel, 
         SetStatus(Lib::kLibRecallUndoVariant, variant, mask);
         SetStatus(Lib::kLibRecallUndoCh, channel, mask);
     }
-    RunPreRecall(&rec, mask, false, true);
+    RunRecallProc(false, &rec, mask, false, true);
     const std::int32_t result = DeliverParams(variant, channel, GetRawLibIndex(n), deliverMask);
-    RunPostRecall(&rec, mask, false, true);
+    RunRecallProc(true, &rec, mask, false, true);
 
     if (const std::uint8_t *r = StorageSlot(n)) {
         std::uint8_t raw[kTitleSize];
         std::memcpy(raw, r, kTitleSize);
-        if (CElement *t = Element(NS_LibMap::kBackupLibraryTitle))
-            t->SetString(m_index, 0, 3, reinterpret_cast<const char *>(raw), mask);
+        if (CElement *t = ElementAt(NS_LibMap::kBackupLibraryTitle))
+            t->SetString(m_number, 0, 3, reinterpret_cast<const char *>(raw), mask);
     }
     SetStatus(Lib::kLibNow, n, mask);
     SetStatus(Lib::kLibLast, n, mask);
@@ -225,7 +226,7 @@ std::int32_t CLibraryBase::Recall(std::uint16_t variant, std::uint16_t channel, 
 
     m_mixer->SetRecalling(recalling);
     PostEvent(preview ? kEvRecallPreview : kEvRecall, mask, n, variant, channel);
-    if (m_index == kLibScene)
+    if (m_number == kLibScene)
         m_mixer->SetEditFlagMask(editMask);
     m_recalling = libRecalling;
     m_recallingWord = libWord;
@@ -326,19 +327,19 @@ std::int32_t CLibraryBase::RecallUndo(std::uint32_t mask, bool forceCurrent)
 
     const bool recalling = m_mixer->GetRecalling();
     m_mixer->SetRecalling(true);
-    RunPreRecall(&rec, mask, true, false);
+    RunRecallProc(false, &rec, mask, true, false);
     const DeliverFilter filter = m_filter;
     m_filter = nullptr;
     DeliverParamsFromBuffer(variant, channel, mask & RecallExceptionMask(), active, false);
     m_filter = filter;
-    RunPostRecall(&rec, mask, true, false);
+    RunRecallProc(true, &rec, mask, true, false);
 
     SetStatus(Lib::kLibRecallUndoNum, StatusParam(Lib::kLibLast), mask);
     SetStatus(Lib::kLibNow, u, mask);
     SetStatus(Lib::kLibLast, u, mask);
     m_recallUndoSelect ^= 1;
-    if (m_index == kLibEffect) {
-        if (CElement *fx = Element(NS_LibMap::kBackupEffectLibrary))
+    if (m_number == kLibEffect) {
+        if (CElement *fx = ElementAt(NS_LibMap::kBackupEffectLibrary))
             fx->SetIndParam(channel, 0, u, kAllConsumers, kPreviewAutomatic);
     }
     m_mixer->SetRecalling(recalling);
@@ -495,7 +496,7 @@ std::int32_t CLibraryBase::RecallMuteMasterParam(std::uint16_t entry, std::uint1
 {
     if (!IsSceneStore() || !m_initialized)
         return kNotAvailable;
-    const CElement *master = Element(NS_LibMap::kSceneMuteMaster);
+    const CElement *master = ElementAt(NS_LibMap::kSceneMuteMaster);
     if (entry > m_max || !master || group >= master->GetNumChannels())
         return kOutOfRange;
     CElement **elements = m_mixer->GetElements();

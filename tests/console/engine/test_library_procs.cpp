@@ -140,4 +140,24 @@ TEST_F(Procedures, OutputEQMatrixVariantHasNoPostRecall)
     EXPECT_EQ(s_calls[0].rec.storedVariant, 1);
 }
 
+// Capturing the current settings (recall undo, current data) is a collection of the current data:
+// it runs the pre-store procedure with the buffer, all consumers and no entry.
+TEST_F(Procedures, CapturingCurrentDataRunsThePreStoreProcedure)
+{
+    ASSERT_EQ(lib(kLibHA).Store(0, 3, 20, 0x0013), 0);
+    s_calls.clear();
+    ASSERT_EQ(lib(kLibHA).Recall(0, 3, 20, 0x0013, false), 0);
+    ASSERT_EQ(kinds(), "SRr");
+    EXPECT_EQ(s_calls[0].rec.number, 0xFFFF);
+    EXPECT_EQ(s_calls[0].rec.channel, 3);
+    EXPECT_NE(s_calls[0].rec.buffer, nullptr);
+    EXPECT_EQ(s_calls[0].mask, 0x1FFFu);
+
+    std::vector<std::uint8_t> cur(lib(kLibHA).GetDataSize());
+    s_calls.clear();
+    ASSERT_EQ(lib(kLibHA).GetCurrentData(0, 3, cur.data(), std::uint32_t(cur.size()), false), 0);
+    ASSERT_EQ(kinds(), "S");
+    EXPECT_EQ(s_calls[0].rec.buffer, cur.data());
+}
+
 } // namespace

@@ -151,4 +151,34 @@ TEST_F(SceneAttributes, BufferFormsWorkOnACallersRecord)
     EXPECT_EQ(mixer()->GetSceneAlternativeAddress(), mixer()->GetSceneBase());
 }
 
+// Element reads and writes can be pointed at a stored scene's contents (its record past the
+// 20-byte header), found through the scene store's sort table; presets lie in their image.
+TEST_F(SceneAttributes, ElementsPointAtAStoredScene)
+{
+    storeScene(12, 300);
+    setFader(0, 100);
+    CElement *e = el(NS_LibMap::kInputFader);
+    ASSERT_EQ(e->SetSceneAlternativeAddressForScene(12), 0);
+    EXPECT_EQ(e->GetSceneAlternativeAddress(), scenes().GetAddress(12) + 20);
+    EXPECT_EQ(fader(0), 300);
+    e->SetSceneAlternativeAddress(e->GetSceneBaseAddress());
+    EXPECT_EQ(fader(0), 100);
+
+    // After a cut at 5 the entry numbered 11 is the record stored as 12.
+    std::uint8_t *const stored12 = scenes().GetAddress(12);
+    ASSERT_EQ(scenes().EditCut(5, true, 0x1FFF), 0);
+    ASSERT_EQ(scenes().GetAddress(11), stored12);
+    ASSERT_EQ(e->SetPreviewAlternativeAddressForScene(11), 0);
+    EXPECT_EQ(e->GetPreviewAlternativeAddress(), stored12 + 20);
+    ASSERT_EQ(e->SetSceneAlternativeAddressForScene(0), 0);
+    EXPECT_EQ(e->GetSceneAlternativeAddress(), scenes().GetAddress(0) + 20);
+    e->SetSceneAlternativeAddress(e->GetSceneBaseAddress());
+
+    // A number beyond the store is refused and changes nothing.
+    EXPECT_EQ(e->SetSceneAlternativeAddressForScene(501), -1);
+    EXPECT_EQ(e->SetPreviewAlternativeAddressForScene(501), -1);
+    EXPECT_EQ(e->GetSceneAlternativeAddress(), e->GetSceneBaseAddress());
+    EXPECT_EQ(e->GetPreviewAlternativeAddress(), stored12 + 20);
+}
+
 } // namespace

@@ -225,6 +225,56 @@ TEST_F(Store, FlippedBalanceLandsOnThePartner)
     EXPECT_EQ(bal->GetIndParam(0, 0, true, kPreviewCurrent), 0);
     ASSERT_EQ(lib(4).Recall(2, 0, 30, 0x1FFF, false), 0);
     EXPECT_EQ(bal->GetIndParam(0, 0, true, kPreviewCurrent), 20);
+
+    // The stored balance equals the current one of its own channel: a flipped recall still lands
+    // it on the partner, since it is compared with the value it replaces there.
+    bal->SetIndParamCore(1, 0, -7, kPreviewCurrent);
+    lib(4).SetFlipBalanceCh(true);
+    ASSERT_EQ(lib(4).Recall(2, 0, 30, 0x1FFF, false), 0);
+    lib(4).SetFlipBalanceCh(false);
+    EXPECT_EQ(bal->GetIndParam(1, 0, true, kPreviewCurrent), 20);
+    EXPECT_EQ(bal->GetIndParam(0, 0, true, kPreviewCurrent), 20);
+}
+
+// Each of the eight effect units keeps its own last entry, and "next" steps from that unit's.
+TEST_F(Store, EffectUnitsKeepTheirOwnLastEntry)
+{
+    CElement *fxLast = el(NS_LibMap::kBackupEffectLibrary);
+    ASSERT_EQ(fxLast->GetNumChannels(), 8u);
+    ASSERT_EQ(lib(kLibEffect).Store(0, 0, 60, 0x1FFF), 0);
+    ASSERT_EQ(lib(kLibEffect).Store(0, 7, 70, 0x1FFF), 0);
+    ASSERT_EQ(lib(kLibEffect).Store(0, 5, 80, 0x1FFF), 0);
+    EXPECT_EQ(fxLast->GetIndParam(0, 0, true, kPreviewCurrent), 60);
+    EXPECT_EQ(fxLast->GetIndParam(7, 0, true, kPreviewCurrent), 70);
+    EXPECT_EQ(fxLast->GetIndParam(5, 0, true, kPreviewCurrent), 80);
+    ASSERT_EQ(lib(kLibEffect).Recall(0, 7, 0x1000, 0x1FFF, false), 0);
+    EXPECT_EQ(fxLast->GetIndParam(7, 0, true, kPreviewCurrent), 80) << "unit 7 stepped from its own 70";
+    ASSERT_EQ(lib(kLibEffect).Recall(0, 0, 0x1000, 0x1FFF, false), 0);
+    EXPECT_EQ(fxLast->GetIndParam(0, 0, true, kPreviewCurrent), 70) << "unit 0 stepped from its own 60";
+    EXPECT_EQ(fxLast->GetIndParam(5, 0, true, kPreviewCurrent), 80);
+}
+
+// Library records are validated by the collection rules, each by the size of its own variant.
+TEST_F(Store, ValidationJudgesARecordByItsVariant)
+{
+    CLibraryBase &out = lib(kLibOutChannel);
+    std::vector<std::uint8_t> r(out.GetDataSize());
+    ASSERT_EQ(out.CollectParamsToBuffer(1, 2, r.data(), true), 0);
+    ASSERT_EQ(r[19], 1);
+    ASSERT_TRUE(CCollectionBase::CheckSumValid(r.data(), 92));
+    const std::vector<std::uint8_t> before = r;
+    ASSERT_EQ(out.SetVariant(0), 0);
+    EXPECT_EQ(out.CheckSetDataValidity(r.data(), 92), 0);
+    EXPECT_EQ(out.GetVariant(), 1);
+    EXPECT_TRUE(CCollectionBase::CheckSumValid(out.GetWorkBuffer(), 92));
+    EXPECT_EQ(r, before) << "the caller's record is never written";
+
+    ASSERT_EQ(out.SetVariant(0), 0);
+    r[19] = 3;
+    EXPECT_EQ(out.CheckSetDataValidity(r.data(), 92), -1) << "no variant 3";
+    r[19] = 0;
+    EXPECT_EQ(out.CheckSetDataValidity(r.data(), 92), -2) << "checksum of a variant-1 record";
+    EXPECT_EQ(out.GetVariant(), 0) << "a refused record keeps the current variant";
 }
 
 TEST_F(Store, ClearWithoutEditSupport)
