@@ -3,25 +3,16 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/collectiondesc.h"
 
+#include "benchmixer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 namespace {
 
-struct Engine
+struct Engine : BenchMixer
 {
-    std::vector<std::uint8_t> scene = std::vector<std::uint8_t>(NS_Engine::kSceneBlockSize);
-    std::vector<std::uint8_t> library = std::vector<std::uint8_t>(NS_Engine::kLibraryBlockSize);
-    std::vector<std::uint8_t> work = std::vector<std::uint8_t>(NS_Engine::kWorkBlockSize);
-    std::vector<std::uint8_t> overflow = std::vector<std::uint8_t>(4 * NS_Engine::kOverflowCounterCount);
-    CMixerMemory mixer;
-
-    Engine()
-    {
-        mixer.Initialize(TableGlobal{}, MemoryGlobal{scene.data(), library.data(), work.data(), overflow.data()}, 1,
-                         nullptr);
-    }
     CCollectionBase *col(std::uint32_t i) const { return mixer.GetCollections()[i]; }
 };
 

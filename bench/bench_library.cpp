@@ -5,6 +5,8 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
 
+#include "benchmixer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,18 +14,10 @@
 
 namespace {
 
-struct Engine
+struct Engine : BenchMixer
 {
-    std::vector<std::uint8_t> scene = std::vector<std::uint8_t>(NS_Engine::kSceneBlockSize);
-    std::vector<std::uint8_t> library = std::vector<std::uint8_t>(NS_Engine::kLibraryBlockSize);
-    std::vector<std::uint8_t> work = std::vector<std::uint8_t>(NS_Engine::kWorkBlockSize);
-    std::vector<std::uint8_t> overflow = std::vector<std::uint8_t>(4 * NS_Engine::kOverflowCounterCount);
-    CMixerMemory mixer;
-
     Engine()
     {
-        mixer.Initialize(TableGlobal{}, MemoryGlobal{scene.data(), library.data(), work.data(), overflow.data()}, 1,
-                         nullptr);
         mixer.PowerOnReset(true);
     }
     CLibraryBase &scenes() { return *mixer.GetLibraries()[0]; }

@@ -5,31 +5,16 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/cstackedcallback.h"
+#include "console/engine/elementaccess_p.h"
 #include "console/engine/librarymapnames_p.h"
 #include "utilities/bigendian.h"
 
 #include <cstring>
 
 using namespace NS_LibMap;
+using namespace NS_EngineAccess;
 
 namespace {
-
-constexpr std::uint32_t kAreaBuffers = 0x08000000u;
-constexpr std::uint32_t kEventCopy = 24;
-constexpr std::uint32_t kEventPaste = 25;
-
-CElement *elementAt(CElement **elements, std::uint32_t n)
-{
-    if (!elements || !elements[0] || !elements[0]->GetMixer())
-        return nullptr;
-    return elements[0]->GetMixer()->GetElement(n);
-}
-
-std::int32_t core(CElement **elements, std::uint32_t element, std::uint32_t channel, std::uint32_t param)
-{
-    CElement *e = elementAt(elements, element);
-    return e ? e->GetIndParamCore(channel, param, kPreviewAutomatic) : 0;
-}
 
 bool groupOn(CElement **elements, std::uint32_t filterElement, std::uint32_t group)
 {
@@ -315,14 +300,7 @@ std::int32_t CChCopy::Copy(std::uint16_t kind, std::uint16_t channel)
     m_kind = kind;
     m_channel = channel;
     m_valid = true;
-    if (m_mixer->GetCallbackEnable() && m_mixer->GetCallbacks()) {
-        CallbackParams p;
-        p.event = kEventCopy;
-        p.mixer = m_mixer;
-        p.word2 = kind;
-        p.element = channel;
-        m_mixer->GetCallbacks()->CallCallbacks(NS_Engine::kAllConsumers, p);
-    }
+    callCallbacks(m_mixer, NS_Engine::kAllConsumers, {.event = kEventCopy, .word2 = kind, .element = channel});
     return 0;
 }
 
@@ -521,14 +499,7 @@ std::int32_t CChCopy::Paste(std::uint16_t kind, std::uint16_t channel, std::uint
         }
     }
 
-    if (m_mixer->GetCallbackEnable() && m_mixer->GetCallbacks()) {
-        CallbackParams cp;
-        cp.event = kEventPaste;
-        cp.mixer = m_mixer;
-        cp.word2 = kind;
-        cp.element = channel;
-        m_mixer->GetCallbacks()->CallCallbacks(flags, cp);
-    }
+    callCallbacks(m_mixer, flags, {.event = kEventPaste, .word2 = kind, .element = channel});
     return res;
 }
 

@@ -5,6 +5,7 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/cstackedcallback.h"
 #include "console/engine/memutilities.h"
+#include "console/engine/paramkind_p.h"
 #include "utilities/bigendian.h"
 
 #include <cstring>
@@ -19,53 +20,13 @@ using namespace NS_Engine;
 using namespace NS_Collection;
 namespace D = NS_CollectionDesc;
 namespace I = NS_CollectionItem;
+using namespace NS_ParamKind;
 
 namespace {
-
-constexpr std::uint32_t kKindBit = 0x00;
-constexpr std::uint32_t kKindU8 = 0x01;
-constexpr std::uint32_t kKindS8 = 0x81;
-constexpr std::uint32_t kKindU16 = 0x02;
-constexpr std::uint32_t kKindS16 = 0x82;
-constexpr std::uint32_t kKindU32 = 0x04;
-constexpr std::uint32_t kKindS32 = 0x84;
-
-// Width in bytes of a value kind; 0 for bits and for kinds that are not values.
-std::uint32_t widthOf(std::uint32_t kind)
-{
-    switch (kind) {
-    case kKindU8: case kKindS8: return 1;
-    case kKindU16: case kKindS16: return 2;
-    case kKindU32: case kKindS32: return 4;
-    default: return 0;
-    }
-}
 
 std::uint32_t alignUp(std::uint32_t v, std::uint32_t a)
 {
     return a > 1 ? (v + a - 1) / a * a : v;
-}
-
-std::int32_t readValue(const std::uint8_t *p, std::uint32_t kind)
-{
-    switch (kind) {
-    case kKindU8: return *p;
-    case kKindS8: return std::int8_t(*p);
-    case kKindU16: return getItem16(p);
-    case kKindS16: return std::int16_t(getItem16(p));
-    case kKindU32: case kKindS32: return std::int32_t(getItem32(p));
-    default: return 0;
-    }
-}
-
-void writeValue(std::uint8_t *p, std::uint32_t kind, std::int32_t v)
-{
-    switch (widthOf(kind)) {
-    case 1: *p = std::uint8_t(v); break;
-    case 2: setItem16(p, std::uint16_t(v)); break;
-    case 4: setItem32(p, std::uint32_t(v)); break;
-    default: break;
-    }
 }
 
 // Mixer-wide switches of the collections and libraries, kept in context record 0.
@@ -103,6 +64,34 @@ struct Walker
         return at;
     }
 };
+
+// Channels of an item that a record holds: its own count, or for a bank item the bank's share of the
+// element's channels (all of them for a record of whole elements).
+std::uint32_t recordChannels(const CollectionItem &it, std::uint32_t channels, std::uint32_t banks, bool whole)
+{
+    if ((it.flags & I::kModeMask) != I::kModeBank)
+        return it.channels;
+    if (whole)
+        return channels;
+    return banks ? channels / banks : 0;
+}
+
+// First channel and channel count of an item in the record of `bank`.
+struct ChannelSpan
+{
+    std::uint32_t start;
+    std::uint32_t count;
+};
+
+ChannelSpan itemSpan(const CollectionItem &it, std::uint32_t channels, std::uint32_t banks, std::uint32_t slot,
+                     std::uint32_t bank, bool whole)
+{
+    const std::uint32_t mode = it.flags & I::kModeMask;
+    const std::uint32_t count = recordChannels(it, channels, banks, whole);
+    if (mode == I::kModeBank)
+        return {whole ? 0 : bank * count, count};
+    return {mode == I::kModeNumber ? bank : mode == I::kModeSlot ? slot : 0, count};
+}
 
 } // namespace
 
@@ -204,11 +193,7 @@ std::uint32_t CCollectionBase::SizeList(const ItemList *list, bool wholeElements
         const CElement *e = ElementAt(it.element);
         if (!e)
             continue;
-        std::uint32_t count = it.channels;
-        if ((it.flags & I::kModeMask) == I::kModeBank && !wholeElements)
-            count = banks ? e->GetNumChannels() / banks : 0;
-        else if ((it.flags & I::kModeMask) == I::kModeBank)
-            count = e->GetNumChannels();
+        const std::uint32_t count = recordChannels(it, e->GetNumChannels(), banks, wholeElements);
         bool first = true;
         for (std::uint32_t p = it.firstParam; p <= it.lastParam; ++p) {
             const std::uint32_t kind = e->GetIndParamKind(p);
@@ -385,14 +370,7 @@ std::int32_t CCollectionBase::CollectParamsCore(std::uint16_t bank, void *buffer
         const std::uint32_t state = StateFor(e);
         const std::uint32_t mode = it.flags & I::kModeMask;
         const std::uint32_t channels = e->GetNumChannels();
-        std::uint32_t start = mode == I::kModeNumber ? bank : mode == I::kModeSlot ? slot : 0;
-        std::uint32_t count = it.channels;
-        if (mode == I::kModeBank) {
-            count = banks ? channels / banks : 0;
-            start = bank == kWholeElements ? 0 : bank * count;
-            if (bank == kWholeElements)
-                count = channels;
-        }
+        const auto [start, count] = itemSpan(it, channels, banks, slot, bank, bank == kWholeElements);
         const bool whole = mode != I::kModeBank && start == 0 && count == channels;
         if (!whole)
             e->SetCheckPass(true);
@@ -574,16 +552,7 @@ std::int32_t CCollectionBase::DeliverParamsWithEnableCore(std::uint16_t bank, st
         e->SetCheckPass(true);
         const std::uint32_t channels = e->GetNumChannels();
         const std::uint32_t mode = it.flags & I::kModeMask;
-        std::uint32_t start = mode == I::kModeNumber ? bank : mode == I::kModeSlot ? slot : 0;
-        std::uint32_t count = it.channels;
-        if (mode == I::kModeBank) {
-            count = banks ? channels / banks : 0;
-            start = bank * count;
-            if (wholeElements) {
-                start = 0;
-                count = channels;
-            }
-        }
+        const auto [start, count] = itemSpan(it, channels, banks, slot, bank, wholeElements);
 
         bool skip = false;
         if (blockCompare && e->IsSceneParam()) {
@@ -790,11 +759,8 @@ std::int32_t CCollectionBase::ValidateValues(std::uint8_t *record, std::uint32_t
         CElement *e = ElementAt(it.element);
         if (!e)
             continue;
-        const std::uint32_t mode = it.flags & I::kModeMask;
-        std::uint32_t count = it.channels;
-        const std::uint32_t start = mode == I::kModeSlot ? slot : 0;
-        if (mode == I::kModeBank)
-            count = banks ? e->GetNumChannels() / banks : 0;
+        const std::uint32_t count = recordChannels(it, e->GetNumChannels(), banks, false);
+        const std::uint32_t start = (it.flags & I::kModeMask) == I::kModeSlot ? slot : 0;
         for (std::uint32_t p = it.firstParam; p <= it.lastParam; ++p) {
             const std::uint32_t kind = e->GetIndParamKind(p);
             const std::uint32_t width = widthOf(kind);
@@ -937,9 +903,7 @@ std::int32_t CCollectionBase::GetIndParamOffset(const ItemList *list, std::uint3
         if (!e)
             continue;
         // Counted as the record holds it: a bank slice holds its share of the element's channels.
-        std::uint32_t n = it.channels;
-        if ((it.flags & I::kModeMask) == I::kModeBank)
-            n = banks ? e->GetNumChannels() / banks : 0;
+        const std::uint32_t n = recordChannels(it, e->GetNumChannels(), banks, false);
         for (std::uint32_t p = it.firstParam; p <= it.lastParam; ++p) {
             const std::uint32_t kind = e->GetIndParamKind(p);
             if (kind != kKindBit && !widthOf(kind))
@@ -964,6 +928,17 @@ std::int32_t CCollectionBase::GetIndParamOffset(const ItemList *list, std::uint3
     return kOutOfRange;
 }
 
+std::int32_t CCollectionBase::RecordParamOffset(const std::uint8_t *record, std::uint32_t element,
+                                                std::uint32_t param, std::uint32_t channel, std::uint32_t *offset,
+                                                std::uint32_t *bit) const
+{
+    const ItemList *list = GetItemList(getItem16(record + kVersionAt));
+    if (!list)
+        return kWrongVersion;
+    std::uint32_t count = 0;
+    return GetIndParamOffset(list, element, param, channel, offset, bit, &count);
+}
+
 std::int32_t CCollectionBase::ExtractIndParamCore(std::uint32_t element, std::uint32_t param, std::uint32_t channel,
                                                   std::int32_t *value, const void *record)
 {
@@ -972,12 +947,8 @@ std::int32_t CCollectionBase::ExtractIndParamCore(std::uint32_t element, std::ui
     if (!record || !value)
         return kNoData;
     const auto *rec = static_cast<const std::uint8_t *>(record);
-    const ItemList *list = GetItemList(getItem16(rec + kVersionAt));
-    if (!list)
-        return kWrongVersion;
-    std::uint32_t offset = 0, bit = 0, count = 0;
-    const std::int32_t res = GetIndParamOffset(list, element, param, channel, &offset, &bit, &count);
-    if (res != kDone)
+    std::uint32_t offset = 0, bit = 0;
+    if (const std::int32_t res = RecordParamOffset(rec, element, param, channel, &offset, &bit))
         return res;
     const CElement *e = ElementAt(element);
     const std::uint32_t kind = e->GetIndParamKind(param);
@@ -991,12 +962,8 @@ std::int32_t CCollectionBase::InsertIndParamToBuf(std::uint32_t element, std::ui
     if (!record)
         return kNoData;
     auto *rec = static_cast<std::uint8_t *>(record);
-    const ItemList *list = GetItemList(getItem16(rec + kVersionAt));
-    if (!list)
-        return kWrongVersion;
-    std::uint32_t offset = 0, bit = 0, count = 0;
-    const std::int32_t res = GetIndParamOffset(list, element, param, channel, &offset, &bit, &count);
-    if (res != kDone)
+    std::uint32_t offset = 0, bit = 0;
+    if (const std::int32_t res = RecordParamOffset(rec, element, param, channel, &offset, &bit))
         return res;
     const std::uint32_t kind = ElementAt(element)->GetIndParamKind(param);
     if (kind == kKindBit) {

@@ -270,5 +270,10 @@ protected:
     std::uint16_t m_variant = 0;
 
 private:
+    // Where (element, param, channel) stands in `record`, laid out by the item list of the record's
+    // own version: kWrongVersion when that version has none.
+    std::int32_t RecordParamOffset(const std::uint8_t *record, std::uint32_t element, std::uint32_t param,
+                                   std::uint32_t channel, std::uint32_t *offset, std::uint32_t *bit) const;
+
     std::uint32_t m_ownSize = 0;
 };

@@ -4,6 +4,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/cstackedcallback.h"
+#include "console/engine/paramkind_p.h"
 #include "utilities/bigendian.h"
 
 #include <cstdint>
@@ -16,15 +17,9 @@ using NS_Utilities::getItem32;
 using NS_Utilities::setItem16;
 using NS_Utilities::setItem32;
 
-namespace {
-constexpr std::uint32_t kKindBit = 0x00;
-constexpr std::uint32_t kKindU8 = 0x01;
-constexpr std::uint32_t kKindU16 = 0x02;
-constexpr std::uint32_t kKindU32 = 0x04;
-constexpr std::uint32_t kKindS8 = 0x81;
-constexpr std::uint32_t kKindS16 = 0x82;
-constexpr std::uint32_t kKindS32 = 0x84;
+using namespace NS_ParamKind;
 
+namespace {
 constexpr std::uint32_t kNoStorageKind = 0xF8000000u;
 constexpr std::uint32_t kPlayBufferArea = 0xC0000000u;
 constexpr std::uint32_t kPreviewArea = 0xB0000000u;
@@ -43,13 +38,7 @@ bool knownKind(std::uint32_t kind)
 // Bytes of one parameter buffer of `channels` items of `kind`; 0 for an unknown kind.
 std::uint32_t bufferBytes(std::uint32_t kind, std::uint32_t channels)
 {
-    switch (kind) {
-    case kKindBit: return (channels + 7) / 8;
-    case kKindU8: case kKindS8: return channels;
-    case kKindU16: case kKindS16: return 2 * channels;
-    case kKindU32: case kKindS32: return 4 * channels;
-    default: return 0;
-    }
+    return kind == kKindBit ? (channels + 7) / 8 : widthOf(kind) * channels;
 }
 
 std::uint8_t *relocate(std::uint8_t *buf, const std::uint8_t *alternative, const std::uint8_t *base)
@@ -194,8 +183,7 @@ std::uint32_t CElement::GetIndParamSize(std::uint32_t param) const
 
 std::uint32_t CElement::GetIndParamKind(std::uint32_t param) const
 {
-    const ParamDesc *pd = GetParamDesc(param);
-    return pd ? pd->kind : 0;
+    return DescField(param, &ParamDesc::kind);
 }
 
 std::uint32_t CElement::GetIndParamGroup(std::uint32_t param) const
@@ -210,14 +198,12 @@ std::uint32_t CElement::GetIndParamDescIndex(std::uint32_t param) const
 
 std::uint32_t CElement::GetIndPairCopyParamKind(std::uint32_t param) const
 {
-    const ParamDesc *pd = GetParamDesc(param);
-    return pd ? pd->pairCopyKind : 0;
+    return DescField(param, &ParamDesc::pairCopyKind);
 }
 
 std::uint32_t CElement::GetIndPairResetParamKind(std::uint32_t param) const
 {
-    const ParamDesc *pd = GetParamDesc(param);
-    return pd ? pd->pairResetKind : 0;
+    return DescField(param, &ParamDesc::pairResetKind);
 }
 
 bool CElement::HasDefaultProc(std::uint32_t param) const
@@ -252,31 +238,19 @@ std::uint32_t CElement::GetIndDataSize(std::uint32_t param) const
 
 std::int32_t CElement::ReadItem(const std::uint8_t *buf, std::uint32_t kind, std::uint32_t ch) const
 {
-    switch (kind) {
-    case kKindBit: return (buf[ch >> 3] >> (ch & 7)) & 1;
-    case kKindU8: return buf[ch];
-    case kKindS8: return std::int8_t(buf[ch]);
-    case kKindU16: return getItem16(buf + 2 * ch);
-    case kKindS16: return std::int16_t(getItem16(buf + 2 * ch));
-    case kKindU32: case kKindS32: return std::int32_t(getItem32(buf + 4 * ch));
-    default: return 0;
-    }
+    if (kind == kKindBit)
+        return testBit(buf, ch);
+    return readValue(buf + widthOf(kind) * ch, kind);
 }
 
 void CElement::WriteItem(std::uint8_t *buf, std::uint32_t kind, std::uint32_t ch, std::int32_t value)
 {
-    switch (kind) {
-    case kKindBit:
-        if (value)
-            setBit(buf, ch);
-        else
-            clearBit(buf, ch);
-        break;
-    case kKindU8: case kKindS8: buf[ch] = std::uint8_t(value); break;
-    case kKindU16: case kKindS16: setItem16(buf + 2 * ch, std::uint16_t(value)); break;
-    case kKindU32: case kKindS32: setItem32(buf + 4 * ch, std::uint32_t(value)); break;
-    default: break;
-    }
+    if (kind != kKindBit)
+        writeValue(buf + widthOf(kind) * ch, kind, value);
+    else if (value)
+        setBit(buf, ch);
+    else
+        clearBit(buf, ch);
 }
 
 bool CElement::ItemEquals(const std::uint8_t *buf, std::uint32_t kind, std::uint32_t ch, std::int32_t value)
@@ -428,16 +402,27 @@ std::int32_t CElement::GetIndParamCore(std::uint32_t ch, std::uint32_t param, st
     return buf ? ReadItem(buf, m_paramTable[m_desc[3 + param] & 0xFFFF].kind, ch) : 0;
 }
 
-std::int32_t CElement::GetIndParam(std::uint32_t ch, std::uint32_t param, bool raw, std::uint32_t state) const
+bool CElement::AnsweredWithoutBuffer(std::uint32_t ch, std::uint32_t param, std::int32_t *value) const
 {
+    *value = 0;
     if (!m_current)
-        return 0;
+        return true;
     if (!m_checkPass) {
         if (param >= m_params)
-            return 0;
-        if (ch >= m_channels)
-            return GetIndParamDefault(param);
+            return true;
+        if (ch >= m_channels) {
+            *value = GetIndParamDefault(param);
+            return true;
+        }
     }
+    return false;
+}
+
+std::int32_t CElement::GetIndParam(std::uint32_t ch, std::uint32_t param, bool raw, std::uint32_t state) const
+{
+    std::int32_t early;
+    if (AnsweredWithoutBuffer(ch, param, &early))
+        return early;
     if (m_preview) {
         if (m_number == kPreviewSwitchElement && param == kPreviewSwitchParam)
             return GetIndCurrentParam(ch, param, true);
@@ -466,32 +451,29 @@ std::int32_t CElement::GetIndParam(std::uint32_t ch, std::uint32_t param, bool r
     return outside ? GetIndParamDefault(ch, param) : v;
 }
 
+std::int32_t CElement::Limit(const ParamDesc &pd, std::uint32_t param, std::uint32_t ch, bool upper) const
+{
+    const std::int32_t fixed = upper ? pd.maximum : pd.minimum;
+    const TableGlobal &t = m_mixer->GetTables();
+    if (pd.minMaxProc && pd.minMaxProc <= kLastMinMaxProc && t.minMaxProcs && t.minMaxProcs[pd.minMaxProc]) {
+        ElemParamRec r{m_number, ch, param, fixed};
+        return t.minMaxProcs[pd.minMaxProc](m_mixer->GetElements(), &r, upper ? 1 : 0);
+    }
+    return fixed;
+}
+
 void CElement::MinMax(const ParamDesc &pd, std::uint32_t param, std::uint32_t ch, std::int32_t *lo,
                       std::int32_t *hi) const
 {
-    const TableGlobal &t = m_mixer->GetTables();
-    if (pd.minMaxProc && pd.minMaxProc <= kLastMinMaxProc && t.minMaxProcs && t.minMaxProcs[pd.minMaxProc]) {
-        MinMaxProc proc = t.minMaxProcs[pd.minMaxProc];
-        ElemParamRec r{m_number, ch, param, pd.minimum};
-        *lo = proc(m_mixer->GetElements(), &r, 0);
-        r = ElemParamRec{m_number, ch, param, pd.maximum};
-        *hi = proc(m_mixer->GetElements(), &r, 1);
-        return;
-    }
-    *lo = pd.minimum;
-    *hi = pd.maximum;
+    *lo = Limit(pd, param, ch, false);
+    *hi = Limit(pd, param, ch, true);
 }
 
 std::int32_t CElement::GetIndCurrentParam(std::uint32_t ch, std::uint32_t param, bool raw) const
 {
-    if (!m_current)
-        return 0;
-    if (!m_checkPass) {
-        if (param >= m_params)
-            return 0;
-        if (ch >= m_channels)
-            return GetIndParamDefault(param);
-    }
+    std::int32_t early;
+    if (AnsweredWithoutBuffer(ch, param, &early))
+        return early;
     const std::int32_t v = GetIndParamCore(ch, param, kPreviewCurrent);
     if (raw || m_mixer->GetInitializing())
         return v;
@@ -503,27 +485,13 @@ std::int32_t CElement::GetIndCurrentParam(std::uint32_t ch, std::uint32_t param,
 std::int32_t CElement::GetIndParamMin(std::uint32_t param, std::uint32_t ch) const
 {
     const ParamDesc *pd = GetParamDesc(param);
-    if (!pd)
-        return 0;
-    const TableGlobal &t = m_mixer->GetTables();
-    if (pd->minMaxProc && pd->minMaxProc <= kLastMinMaxProc && t.minMaxProcs && t.minMaxProcs[pd->minMaxProc]) {
-        ElemParamRec r{m_number, ch, param, pd->minimum};
-        return t.minMaxProcs[pd->minMaxProc](m_mixer->GetElements(), &r, 0);
-    }
-    return pd->minimum;
+    return pd ? Limit(*pd, param, ch, false) : 0;
 }
 
 std::int32_t CElement::GetIndParamMax(std::uint32_t param, std::uint32_t ch) const
 {
     const ParamDesc *pd = GetParamDesc(param);
-    if (!pd)
-        return 0;
-    const TableGlobal &t = m_mixer->GetTables();
-    if (pd->minMaxProc && pd->minMaxProc <= kLastMinMaxProc && t.minMaxProcs && t.minMaxProcs[pd->minMaxProc]) {
-        ElemParamRec r{m_number, ch, param, pd->maximum};
-        return t.minMaxProcs[pd->minMaxProc](m_mixer->GetElements(), &r, 1);
-    }
-    return pd->maximum;
+    return pd ? Limit(*pd, param, ch, true) : 0;
 }
 
 void CElement::GetIndParamMinMax(std::int32_t *min, std::int32_t *max, std::uint32_t param, std::uint32_t ch) const
@@ -534,14 +502,12 @@ void CElement::GetIndParamMinMax(std::int32_t *min, std::int32_t *max, std::uint
 
 std::int32_t CElement::GetIndParamMinCore(std::uint32_t param) const
 {
-    const ParamDesc *pd = GetParamDesc(param);
-    return pd ? pd->minimum : 0;
+    return DescField(param, &ParamDesc::minimum);
 }
 
 std::int32_t CElement::GetIndParamMaxCore(std::uint32_t param) const
 {
-    const ParamDesc *pd = GetParamDesc(param);
-    return pd ? pd->maximum : 0;
+    return DescField(param, &ParamDesc::maximum);
 }
 
 void CElement::GetIndParamMinMaxCore(std::int32_t *min, std::int32_t *max, std::uint32_t param) const
@@ -552,8 +518,7 @@ void CElement::GetIndParamMinMaxCore(std::int32_t *min, std::int32_t *max, std::
 
 std::int32_t CElement::GetIndParamDefault(std::uint32_t param) const
 {
-    const ParamDesc *pd = GetParamDesc(param);
-    return pd ? pd->defaultValue : 0;
+    return DescField(param, &ParamDesc::defaultValue);
 }
 
 std::int32_t CElement::GetIndParamDefault(std::uint32_t ch, std::uint32_t param) const
@@ -590,35 +555,36 @@ std::int32_t CElement::GetParamsInGroup(std::uint32_t group, std::uint32_t ch, s
     return kDone;
 }
 
-std::int32_t CElement::GetIndParamBlock(std::uint32_t param, std::uint32_t bufSize, void *buf) const
+template <typename Source>
+std::int32_t CElement::CopyParamData(std::uint32_t param, void *buf, std::uint32_t bufSize, Source source) const
 {
     if (param >= m_params)
         return kOutOfRange;
     const std::uint32_t size = GetIndDataSize(param);
     if (bufSize < size)
         return kBufferTooSmall;
-    const bool preview = !m_mixer->GetInitializing() && IsPreviewState();
-    const std::uint8_t *src = GetCurrentParamPtr(param, preview ? kPreviewPreview : kPreviewCurrent);
+    const std::uint8_t *src = source();
     if (!src)
         return kNotAvailable;
     std::memcpy(buf, src, size);
     return kDone;
 }
 
+std::int32_t CElement::GetIndParamBlock(std::uint32_t param, std::uint32_t bufSize, void *buf) const
+{
+    return CopyParamData(param, buf, bufSize, [this, param] {
+        const bool preview = !m_mixer->GetInitializing() && IsPreviewState();
+        return GetCurrentParamPtr(param, preview ? kPreviewPreview : kPreviewCurrent);
+    });
+}
+
 std::int32_t CElement::GetIndData(std::uint32_t param, void *buf, std::uint32_t bufSize, std::uint32_t state) const
 {
-    if (param >= m_params)
-        return kOutOfRange;
-    const std::uint32_t size = GetIndDataSize(param);
-    if (bufSize < size)
-        return kBufferTooSmall;
-    if (!m_current)
-        return kNotAvailable;
-    const std::uint8_t *src = m_preview && ResolvePreview(state) ? m_preview[param] : m_current[param];
-    if (!src)
-        return kNotAvailable;
-    std::memcpy(buf, src, size);
-    return kDone;
+    return CopyParamData(param, buf, bufSize, [this, param, state]() -> const std::uint8_t * {
+        if (!m_current)
+            return nullptr;
+        return m_preview && ResolvePreview(state) ? m_preview[param] : m_current[param];
+    });
 }
 
 std::int32_t CElement::GetString(std::uint32_t ch, std::uint32_t first, std::uint32_t last, char *buf) const
@@ -661,17 +627,16 @@ ExceptionProc CElement::ExceptionProcOf(std::uint32_t param) const
     return t.exceptionProcs[pd->exceptionProc];
 }
 
+void CElement::PostWhenListening(std::uint32_t mask, const CallbackParams &params) const
+{
+    if (m_mixer->GetCallbackEnable() && !Recalling())
+        m_mixer->PostEvent(mask, params);
+}
+
 void CElement::PostValueEvent(std::uint32_t ch, std::uint32_t param, std::int32_t value)
 {
-    if (m_mixer->GetCallbackEnable() && !Recalling()) {
-        CallbackParams cp;
-        cp.event = kEventValue;
-        cp.word2 = value;
-        cp.element = m_number;
-        cp.param = param;
-        cp.channel = ch;
-        m_mixer->PostEvent(kAllConsumers, cp);
-    }
+    PostWhenListening(kAllConsumers,
+                      {.event = kEventValue, .word2 = value, .element = m_number, .param = param, .channel = ch});
 }
 
 std::int32_t CElement::SetIndParam(std::uint32_t ch, std::uint32_t param, std::int32_t value, std::uint32_t mask,
@@ -714,15 +679,9 @@ std::int32_t CElement::SetIndParam(std::uint32_t ch, std::uint32_t param, std::i
             const std::int32_t e = proc(m_mixer->GetElements(), &r, mask);
             if (e != 0) {
                 // Posted even while recalling: the refusal must reach the user.
-                if (e == kProcRefusedEvent && m_mixer->GetCallbackEnable()) {
-                    CallbackParams cp;
-                    cp.event = kEventRefused;
-                    cp.word2 = value;
-                    cp.element = m_number;
-                    cp.param = param;
-                    cp.channel = ch;
-                    m_mixer->PostEvent(kAllConsumers, cp);
-                }
+                if (e == kProcRefusedEvent && m_mixer->GetCallbackEnable())
+                    m_mixer->PostEvent(kAllConsumers, {.event = kEventRefused, .word2 = value, .element = m_number,
+                                                       .param = param, .channel = ch});
                 return e == kProcWritten ? kDone : e;
             }
         }
@@ -802,15 +761,25 @@ std::int32_t CElement::SetIndParamRelativeAndDirty(std::uint32_t ch, std::uint32
                                kPreviewAutomatic);
 }
 
+std::uint8_t *CElement::WritableParamPtr(std::uint32_t ch, std::uint32_t param, std::uint32_t state,
+                                        std::int32_t *res) const
+{
+    *res = kNotAvailable;
+    if (!m_current)
+        return nullptr;
+    if (!InRange(ch, param)) {
+        *res = kOutOfRange;
+        return nullptr;
+    }
+    return GetCurrentParamPtr(param, state);
+}
+
 std::int32_t CElement::SetIndParamCore(std::uint32_t ch, std::uint32_t param, std::int32_t value, std::uint32_t state)
 {
-    if (!m_current)
-        return kNotAvailable;
-    if (!InRange(ch, param))
-        return kOutOfRange;
-    std::uint8_t *buf = GetCurrentParamPtr(param, state);
+    std::int32_t res;
+    std::uint8_t *buf = WritableParamPtr(ch, param, state, &res);
     if (!buf)
-        return kNotAvailable;
+        return res;
     WriteItem(buf, Desc(param).kind, ch, value);
     if (!m_mixer->GetInitializing())
         SetLibEditFlag(ch, param);
@@ -820,13 +789,10 @@ std::int32_t CElement::SetIndParamCore(std::uint32_t ch, std::uint32_t param, st
 
 std::int32_t CElement::SetIndParamCoreComp(std::uint32_t ch, std::uint32_t param, std::int32_t value)
 {
-    if (!m_current)
-        return kNotAvailable;
-    if (!InRange(ch, param))
-        return kOutOfRange;
-    std::uint8_t *buf = GetCurrentParamPtr(param, kPreviewAutomatic);
+    std::int32_t res;
+    const std::uint8_t *buf = WritableParamPtr(ch, param, kPreviewAutomatic, &res);
     if (!buf)
-        return kNotAvailable;
+        return res;
     if (ItemEquals(buf, GetIndParamKind(param), ch, value))
         return kUnchanged;
     return SetIndParamCore(ch, param, value, kPreviewAutomatic);
@@ -999,16 +965,21 @@ std::int32_t CElement::SetIndParamDirtyCore(std::uint32_t ch, std::uint32_t para
             m_elementDirty |= 1u << k;
         }
     }
-    if (m_mixer->GetCallbackEnable() && !Recalling()) {
-        CallbackParams cp;
-        cp.event = kEventDirty;
-        cp.word2 = std::int32_t(mask & m_flags & 0xFFFFFF);
-        cp.element = m_number;
-        cp.param = param;
-        cp.channel = ch;
-        m_mixer->PostEvent(mask, cp);
-    }
+    PostWhenListening(mask, {.event = kEventDirty, .word2 = std::int32_t(mask & m_flags & 0xFFFFFF),
+                             .element = m_number, .param = param, .channel = ch});
     return kDone;
+}
+
+bool CElement::DirtyRequestEnds(std::uint32_t mask, bool inRange, std::int32_t *res) const
+{
+    *res = kDone;
+    if (!DirtyArraysPresent())
+        return true;
+    if (mask == 0 || !inRange) {
+        *res = kOutOfRange;
+        return true;
+    }
+    return !(mask & m_flags & NS_ElementDesc::kDirtyConsumerMask);
 }
 
 std::int32_t CElement::SetIndParamDirty(std::uint32_t ch, std::uint32_t param, std::uint32_t mask)
@@ -1028,12 +999,8 @@ std::int32_t CElement::SetIndParamDirty(std::uint32_t ch, std::uint32_t param, s
 
 std::int32_t CElement::SetAllParamDirty(std::uint32_t mask)
 {
-    if (!DirtyArraysPresent())
-        return kDone;
-    if (mask == 0)
-        return kOutOfRange;
-    if (!(mask & m_flags & NS_ElementDesc::kDirtyConsumerMask))
-        return kDone;
+    if (std::int32_t res; DirtyRequestEnds(mask, true, &res))
+        return res;
     SetElementDirty(mask);
     return kDone;
 }
@@ -1089,12 +1056,8 @@ std::int32_t CElement::GetIndParamDirty(std::uint32_t ch, std::uint32_t param, s
 
 std::int32_t CElement::ResetIndParamDirty(std::uint32_t ch, std::uint32_t param, std::uint32_t mask)
 {
-    if (!DirtyArraysPresent())
-        return kDone;
-    if (mask == 0 || !InRange(ch, param))
-        return kOutOfRange;
-    if (!(mask & m_flags & NS_ElementDesc::kDirtyConsumerMask))
-        return kDone;
+    if (std::int32_t res; DirtyRequestEnds(mask, InRange(ch, param), &res))
+        return res;
     std::uint8_t *const *arrays = GetCurrentDirtyPtr(kPreviewAutomatic);
     for (std::uint32_t k = 0; k < 13; ++k) {
         if (!(mask & (1u << k)) || !arrays[k])
@@ -1110,12 +1073,8 @@ std::int32_t CElement::ResetIndParamDirty(std::uint32_t ch, std::uint32_t param,
 
 std::int32_t CElement::ResetAllParamDirty(std::uint32_t mask)
 {
-    if (!DirtyArraysPresent())
-        return kDone;
-    if (mask == 0)
-        return kOutOfRange;
-    if (!(mask & m_flags & NS_ElementDesc::kDirtyConsumerMask))
-        return kDone;
+    if (std::int32_t res; DirtyRequestEnds(mask, true, &res))
+        return res;
     std::uint8_t *const *arrays = GetCurrentDirtyPtr(kPreviewAutomatic);
     for (std::uint32_t k = 0; k < 13; ++k) {
         if (!(mask & (1u << k)) || !arrays[k])
@@ -1138,15 +1097,9 @@ std::int32_t CElement::GetElementDirty(std::uint32_t mask) const
 
 std::int32_t CElement::SetIndParamDirtyForAnother(std::uint32_t ch, std::uint32_t param, std::uint32_t mask)
 {
-    if (DirtyArraysPresent() && IsEditBuffer(kPreviewAutomatic) && m_mixer->GetCallbackEnable() && !Recalling()) {
-        CallbackParams cp;
-        cp.event = kEventDirtyForAnother;
-        cp.word2 = std::int32_t(mask & m_flags & 0xFFFFFF);
-        cp.element = m_number;
-        cp.param = param;
-        cp.channel = ch;
-        m_mixer->PostEvent(mask, cp);
-    }
+    if (DirtyArraysPresent() && IsEditBuffer(kPreviewAutomatic))
+        PostWhenListening(mask, {.event = kEventDirtyForAnother, .word2 = std::int32_t(mask & m_flags & 0xFFFFFF),
+                                 .element = m_number, .param = param, .channel = ch});
     return kDone;
 }
 
@@ -1272,12 +1225,7 @@ void setCtxFlag(ContextRecord &c, std::uint32_t bit, bool on)
 void CElement::SetGroupPairEnable(bool on)
 {
     setCtxFlag(m_mixer->Context(), kCtxGroupPairEnable, on);
-    if (m_mixer->GetCallbackEnable() && !Recalling()) {
-        CallbackParams cp;
-        cp.event = kEventGroupPairEnable;
-        cp.word2 = on ? 1 : 0;
-        m_mixer->PostEvent(kAllConsumers, cp);
-    }
+    PostWhenListening(kAllConsumers, {.event = kEventGroupPairEnable, .word2 = on ? 1 : 0});
 }
 
 bool CElement::GetGroupPairEnable() const { return m_mixer->Context().flags & kCtxGroupPairEnable; }

@@ -195,6 +195,28 @@ private:
                               std::uint32_t param, std::uint32_t *offset, std::uint32_t *size,
                               std::uint32_t *bit) const;
     const ParamDesc &Desc(std::uint32_t param) const { return m_paramTable[m_desc[3 + param] & 0xFFFF]; }
+    // A field of `param`'s descriptor; 0 for a parameter without one.
+    template <typename T>
+    T DescField(std::uint32_t param, T ParamDesc::*field) const
+    {
+        const ParamDesc *pd = GetParamDesc(param);
+        return pd ? pd->*field : T(0);
+    }
+    // Copies `param`'s data block from what `source()` gives into `buf` (kNotAvailable for null).
+    template <typename Source>
+    std::int32_t CopyParamData(std::uint32_t param, void *buf, std::uint32_t bufSize, Source source) const;
+    // The buffer a write of (ch, param) in `state` goes to; null with *res kNotAvailable (no scene or
+    // no buffer) or kOutOfRange.
+    std::uint8_t *WritableParamPtr(std::uint32_t ch, std::uint32_t param, std::uint32_t state, std::int32_t *res) const;
+    // True when a dirty request for consumers `mask` ends before any array is touched: no dirty
+    // arrays or no consumer of `mask` here (kDone), an empty mask or `inRange` false (kOutOfRange).
+    bool DirtyRequestEnds(std::uint32_t mask, bool inRange, std::int32_t *res) const;
+    // True when a read of (ch, param) is answered before any buffer is looked at: no scene yet (0),
+    // and outside the check pass a parameter out of range (0) or a channel out of range (the default).
+    bool AnsweredWithoutBuffer(std::uint32_t ch, std::uint32_t param, std::int32_t *value) const;
+    // Lower or upper limit of `param` on channel `ch`: the table's minimum or maximum, or what the
+    // element's min/max procedure makes of it.
+    std::int32_t Limit(const ParamDesc &pd, std::uint32_t param, std::uint32_t ch, bool upper) const;
     void MinMax(const ParamDesc &pd, std::uint32_t param, std::uint32_t ch, std::int32_t *lo, std::int32_t *hi) const;
     std::int32_t ReadItem(const std::uint8_t *buf, std::uint32_t kind, std::uint32_t ch) const;
     static void WriteItem(std::uint8_t *buf, std::uint32_t kind, std::uint32_t ch, std::int32_t value);
@@ -207,6 +229,8 @@ private:
     bool Recalling() const;
     ExceptionProc ExceptionProcOf(std::uint32_t param) const;
     CElement *ElementAt(std::uint32_t i) const;
+    // Posts `params` to the consumers in `mask` unless callbacks are off or a recall is running.
+    void PostWhenListening(std::uint32_t mask, const CallbackParams &params) const;
     void PostValueEvent(std::uint32_t ch, std::uint32_t param, std::int32_t value);
     bool PairElementKinds(std::uint32_t pairElement, std::uint32_t *copyKind) const;
 

@@ -274,15 +274,8 @@ std::int32_t CElement::PairCopy(std::uint32_t E, std::uint32_t src, std::uint32_
         }
     }
 
-    if (m_mixer->GetCallbackEnable() && !Recalling()) {
-        CallbackParams cp;
-        cp.event = kEventPairMade;
-        cp.word2 = std::int32_t(E);
-        cp.element = src;
-        cp.param = dst;
-        cp.channel = reset ? 1 : 0;
-        m_mixer->PostEvent(mask, cp);
-    }
+    PostWhenListening(mask, {.event = kEventPairMade, .word2 = std::int32_t(E), .element = src, .param = dst,
+                             .channel = reset ? 1u : 0u});
     return kDone;
 }
 
@@ -310,15 +303,7 @@ std::int32_t CElement::PairBreak(std::uint32_t E, std::uint32_t a, std::uint32_t
             }
         }
     }
-    if (m_mixer->GetCallbackEnable() && !Recalling()) {
-        CallbackParams cp;
-        cp.event = kEventPairBroken;
-        cp.word2 = std::int32_t(E);
-        cp.element = a;
-        cp.param = b;
-        cp.channel = 0;
-        m_mixer->PostEvent(mask, cp);
-    }
+    PostWhenListening(mask, {.event = kEventPairBroken, .word2 = std::int32_t(E), .element = a, .param = b});
     return kDone;
 }
 

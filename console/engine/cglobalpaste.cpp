@@ -6,6 +6,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/cstackedcallback.h"
+#include "console/engine/elementaccess_p.h"
 #include "console/engine/librarymapnames_p.h"
 #include "utilities/bigendian.h"
 
@@ -14,30 +15,15 @@
 #include <new>
 
 using namespace NS_LibMap;
+using namespace NS_EngineAccess;
 
 namespace {
 
-constexpr std::uint32_t kAreaBuffers = 0x08000000u;
-constexpr std::uint32_t kEventCopy = 24;
-constexpr std::uint32_t kEventPaste = 25;
 constexpr std::uint32_t kLinkedProtection = 14; // channel of kSetupPreference
 constexpr std::uint32_t kPair = 0;
 
-CElement *elementAt(CElement **elements, std::uint32_t n)
-{
-    if (!elements || !elements[0] || !elements[0]->GetMixer())
-        return nullptr;
-    return elements[0]->GetMixer()->GetElement(n);
-}
-
-// The value as the target sees it (scene elements point at the target scene during a paste).
-std::int32_t core(CElement **elements, std::uint32_t element, std::uint32_t channel, std::uint32_t param)
-{
-    CElement *e = elementAt(elements, element);
-    return e ? e->GetIndParamCore(channel, param, kPreviewAutomatic) : 0;
-}
-
-// The value in the current scene memory, whatever image the scene elements point at.
+// The value in the current scene memory, whatever image the scene elements point at. core() gives
+// the value as the target sees it: during a paste the scene elements point at the target scene.
 std::int32_t live(CElement **elements, std::uint32_t element, std::uint32_t channel, std::uint32_t param)
 {
     CElement *e = elementAt(elements, element);
@@ -253,7 +239,7 @@ bool CheckLinkedLibraryProtection(CElement **elements, std::uint32_t library, st
 {
     if (core(elements, kSetupPreference, kLinkedProtection, 0) != 1)
         return true;
-    CMixerMemory *m = elements && elements[0] ? elements[0]->GetMixer() : nullptr;
+    CMixerMemory *m = mixerOf(elements);
     CLibraryBase *scenes = m && m->GetLibraries() ? m->GetLibraries()[0] : nullptr;
     if (!scenes || !scenes->IsInitialized())
         return true;
@@ -323,13 +309,7 @@ std::int32_t CGlobalPaste::Copy()
         mem_FindXR412FromInpatch(el, r.patch, &r.headAmp, &r.found);
     }
     m_valid = true;
-    if (m_mixer->GetCallbackEnable() && m_mixer->GetCallbacks()) {
-        CallbackParams p;
-        p.event = kEventCopy;
-        p.mixer = m_mixer;
-        p.param = 1;
-        m_mixer->GetCallbacks()->CallCallbacks(NS_Engine::kAllConsumers, p);
-    }
+    callCallbacks(m_mixer, NS_Engine::kAllConsumers, {.event = kEventCopy, .param = 1});
     return 0;
 }
 

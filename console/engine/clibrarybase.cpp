@@ -551,48 +551,48 @@ std::int32_t CLibraryBase::SetUndoTitle(const char *title, std::uint32_t mask)
     return kDone;
 }
 
-std::int32_t CLibraryBase::GetVersion(std::uint16_t index, std::uint16_t *out) const
+template <typename T, typename Read>
+std::int32_t CLibraryBase::ReadSlotHeader(std::uint16_t index, T *out, Read read) const
 {
     if (index > m_max)
         return kOutOfRange;
     const std::uint8_t *r = Slot(index);
     if (out)
-        *out = r ? getItem16(r + 16) : 0;
+        *out = r ? read(r) : 0;
     return kDone;
+}
+
+template <typename Write>
+std::int32_t CLibraryBase::WriteSlotHeader(std::uint16_t index, Write write)
+{
+    if (index > m_max)
+        return kOutOfRange;
+    if (IsPreset(index))
+        return kNotAvailable;
+    std::uint8_t *r = Slot(index);
+    write(r);
+    WriteCheckSum(r, m_variants[m_variant].size);
+    return kDone;
+}
+
+std::int32_t CLibraryBase::GetVersion(std::uint16_t index, std::uint16_t *out) const
+{
+    return ReadSlotHeader(index, out, [](const std::uint8_t *r) { return getItem16(r + 16); });
 }
 
 std::int32_t CLibraryBase::SetVersion(std::uint16_t index, std::uint16_t value)
 {
-    if (index > m_max)
-        return kOutOfRange;
-    if (IsPreset(index))
-        return kNotAvailable;
-    std::uint8_t *r = Slot(index);
-    setItem16(r + 16, value);
-    WriteCheckSum(r, m_variants[m_variant].size);
-    return kDone;
+    return WriteSlotHeader(index, [value](std::uint8_t *r) { setItem16(r + 16, value); });
 }
 
 std::int32_t CLibraryBase::GetLibAttribute(std::uint16_t index, std::uint8_t *out) const
 {
-    if (index > m_max)
-        return kOutOfRange;
-    const std::uint8_t *r = Slot(index);
-    if (out)
-        *out = r ? (r[18] & 1) : 0;
-    return kDone;
+    return ReadSlotHeader(index, out, [](const std::uint8_t *r) { return std::uint8_t(r[18] & 1); });
 }
 
 std::int32_t CLibraryBase::SetLibAttribute(std::uint16_t index, std::uint8_t value)
 {
-    if (index > m_max)
-        return kOutOfRange;
-    if (IsPreset(index))
-        return kNotAvailable;
-    std::uint8_t *r = Slot(index);
-    r[18] = std::uint8_t((r[18] & ~1) | (value & 1));
-    WriteCheckSum(r, m_variants[m_variant].size);
-    return kDone;
+    return WriteSlotHeader(index, [value](std::uint8_t *r) { r[18] = std::uint8_t((r[18] & ~1) | (value & 1)); });
 }
 
 std::int32_t CLibraryBase::GetNumberString(std::uint16_t entry, char *out) const
@@ -739,6 +739,16 @@ std::int32_t CLibraryBase::GetIndParamOffset(std::uint32_t element, std::uint32_
     return res;
 }
 
+std::int32_t CLibraryBase::StoredRecord(std::uint16_t entry, const std::uint8_t **record) const
+{
+    if (entry > m_max)
+        return kOutOfRange;
+    if (!HasValidData(entry, false))
+        return kNoData;
+    *record = StorageSlot(entry);
+    return *record ? kDone : kNoData;
+}
+
 std::int32_t CLibraryBase::ExtractIndParam(std::uint16_t entry, std::uint32_t element, std::uint32_t param,
                                            std::uint32_t channel, std::int32_t *value)
 {
@@ -746,13 +756,9 @@ std::int32_t CLibraryBase::ExtractIndParam(std::uint16_t entry, std::uint32_t el
         *value = 0;
     if (!m_initialized)
         return kNotAvailable;
-    if (entry > m_max)
-        return kOutOfRange;
-    if (!HasValidData(entry, false))
-        return kNoData;
-    const std::uint8_t *r = StorageSlot(entry);
-    if (!r)
-        return kNoData;
+    const std::uint8_t *r = nullptr;
+    if (const std::int32_t res = StoredRecord(entry, &r))
+        return res;
     if (!IsPreset(entry) && SetVariant(r[19]) != kDone)
         return kNoData;
     return ExtractIndParamCore(element, param, channel, value, r);
@@ -802,15 +808,8 @@ void CLibraryBase::PostEvent(std::uint32_t code, std::uint32_t mask, std::uint32
 {
     if (!m_mixer || !CCollectionBase::GetLibraryCallbacks(m_mixer))
         return;
-    CallbackParams p;
-    p.event = code;
-    p.word2 = m_number;
-    p.element = entry;
-    p.param = w4;
-    p.channel = w5;
-    p.word6 = w6;
-    p.word7 = mask;
-    m_mixer->PostEvent(mask, p);
+    m_mixer->PostEvent(mask, {.event = code, .word2 = m_number, .element = entry, .param = w4, .channel = w5,
+                              .word6 = w6, .word7 = mask});
 }
 
 std::int32_t CLibraryBase::StatusParam(std::uint32_t param) const

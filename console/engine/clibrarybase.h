@@ -26,9 +26,9 @@ inline constexpr std::uint16_t kCurrentData = 0xFFFF;
 
 // Result codes of the store beyond those of the engine.
 inline constexpr std::int32_t kReadOnly = -5;
-inline constexpr std::int32_t kWrongSize = -6;
+using NS_Collection::kWrongSize;
 inline constexpr std::int32_t kDifferentKind = -7;
-inline constexpr std::int32_t kWrongVersion = -9;
+using NS_Collection::kWrongVersion;
 inline constexpr std::int32_t kProtected = -11;
 
 // Store events (word 2 library index, word 3 entry, words 4-6 event words, word 7 the mask).
@@ -300,6 +300,14 @@ private:
     std::uint32_t RecallExceptionMask() const;
     std::uint8_t *Slot(std::uint16_t index) const;
     std::uint8_t *StorageSlot(std::uint16_t entry) const { return Slot(GetRawLibIndex(entry)); }
+    // Stored record of `entry` for reading: kOutOfRange past the last entry, kNoData while it holds nothing.
+    std::int32_t StoredRecord(std::uint16_t entry, const std::uint8_t **record) const;
+    // Header fields of slot `index`: a read gives 0 for a missing slot; a write refuses a preset slot
+    // (kNotAvailable) and reseals the record's checksum.
+    template <typename T, typename Read>
+    std::int32_t ReadSlotHeader(std::uint16_t index, T *out, Read read) const;
+    template <typename Write>
+    std::int32_t WriteSlotHeader(std::uint16_t index, Write write);
     std::uint32_t RecordSizeOf(const std::uint8_t *record) const { return record ? RecordSizeOfVariant(record[19]) : 0; }
     void PostEvent(std::uint32_t code, std::uint32_t mask, std::uint32_t entry, std::uint32_t w4 = 0,
                    std::uint32_t w5 = 0, std::uint32_t w6 = 0);
@@ -326,11 +334,35 @@ private:
     std::int32_t GetAttribute(std::uint16_t entry, AttrWrite *reads, std::uint32_t count, bool presetFromRecord);
     std::int32_t SetBufferAttribute(void *record, const AttrWrite *writes, std::uint32_t count, std::uint32_t mask);
     std::int32_t GetBufferAttribute(void *record, AttrWrite *reads, std::uint32_t count);
-    std::int32_t SetLink(std::uint16_t entry, std::uint32_t element, std::uint16_t lib, std::uint16_t number, bool on,
+    // Where a scene attribute is read or written: a stored entry, or a buffer record. Put and Fetch
+    // pass to SetAttribute/GetAttribute or SetBufferAttribute/GetBufferAttribute; the event words
+    // and `presetFromRecord` serve an entry only.
+    struct AttrPlace
+    {
+        std::uint16_t entry;
+        void *record;
+        bool buffer;
+        static AttrPlace Entry(std::uint16_t entry) { return {entry, nullptr, false}; }
+        static AttrPlace Buffer(void *record) { return {0, record, true}; }
+    };
+    std::int32_t PutAttribute(AttrPlace at, const AttrWrite *writes, std::uint32_t count, std::uint32_t mask,
+                              std::uint32_t event, std::uint32_t w4, std::uint32_t w5, bool readOnlyTest = true);
+    std::int32_t FetchAttribute(AttrPlace at, AttrWrite *reads, std::uint32_t count, bool presetFromRecord);
+    std::int32_t PutLink(AttrPlace at, std::uint32_t element, std::uint16_t lib, std::uint16_t number, bool on,
                          std::uint32_t mask, std::uint32_t event);
-    std::int32_t GetLink(std::uint16_t entry, std::uint32_t element, std::uint16_t *number, bool *on);
-    std::int32_t SetBufferLink(void *record, std::uint32_t element, std::uint16_t lib, std::uint16_t number, bool on);
-    std::int32_t GetBufferLink(void *record, std::uint32_t element, std::uint16_t *number, bool *on);
+    std::int32_t FetchLink(AttrPlace at, std::uint32_t element, std::uint16_t *number, bool *on);
+    std::int32_t PutComment(AttrPlace at, const char *text, std::uint32_t length, std::uint32_t mask);
+    std::int32_t FetchComment(AttrPlace at, char *out);
+    std::int32_t PutMIDIMessage(AttrPlace at, const std::uint16_t *words, bool transmitOn, std::uint32_t mask);
+    std::int32_t FetchMIDIMessage(AttrPlace at, std::uint16_t *words, bool *transmitOn);
+    std::int32_t PutDateTime(AttrPlace at, const DateTimeRecord &dt, std::uint32_t mask);
+    std::int32_t FetchDateTime(AttrPlace at, DateTimeRecord *dt);
+    std::int32_t PutGPIOut(AttrPlace at, std::uint16_t port, std::uint16_t value, std::uint32_t mask);
+    std::int32_t FetchGPIOut(AttrPlace at, std::uint16_t port, std::uint16_t *value);
+    std::int32_t PutRemoteTransport(AttrPlace at, std::uint16_t assign, std::uint16_t transport, std::uint32_t mask);
+    std::int32_t FetchRemoteTransport(AttrPlace at, std::uint16_t *assign, std::uint16_t *transport);
+    std::int32_t PutRecallSafeMaster(AttrPlace at, bool on, std::uint32_t mask);
+    std::int32_t FetchRecallSafeMaster(AttrPlace at, bool *on, bool *mode);
 
     const std::uint32_t *m_descriptor = nullptr;
     std::uint16_t m_min = 0, m_max = 0, m_roMax = 0;

@@ -91,13 +91,9 @@ std::int32_t CLibraryBase::EditCopy(std::uint16_t entry, std::uint32_t mask)
 {
     if (!GetEditSupport() || !m_initialized)
         return kNotAvailable;
-    if (entry > m_max)
-        return kOutOfRange;
-    if (!HasValidData(entry, false))
-        return kNoData;
-    const std::uint8_t *r = StorageSlot(entry);
-    if (!r)
-        return kNoData;
+    const std::uint8_t *r = nullptr;
+    if (const std::int32_t res = StoredRecord(entry, &r))
+        return res;
     std::memcpy(m_edit[0], r, IsPreset(entry) ? m_variants[m_variant].size : m_slotSize);
     m_edit[0][18] &= std::uint8_t(~1u);
     WriteCheckSum(m_edit[0], m_slotSize);

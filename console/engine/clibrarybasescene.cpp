@@ -140,9 +140,25 @@ std::int32_t CLibraryBase::GetBufferAttribute(void *record, AttrWrite *reads, st
     return kDone;
 }
 
+std::int32_t CLibraryBase::PutAttribute(AttrPlace at, const AttrWrite *writes, std::uint32_t count,
+                                       std::uint32_t mask, std::uint32_t event, std::uint32_t w4, std::uint32_t w5,
+                                       bool readOnlyTest)
+{
+    if (at.buffer)
+        return SetBufferAttribute(at.record, writes, count, mask);
+    return SetAttribute(at.entry, writes, count, mask, event, w4, w5, readOnlyTest);
+}
+
+std::int32_t CLibraryBase::FetchAttribute(AttrPlace at, AttrWrite *reads, std::uint32_t count, bool presetFromRecord)
+{
+    if (at.buffer)
+        return GetBufferAttribute(at.record, reads, count);
+    return GetAttribute(at.entry, reads, count, presetFromRecord);
+}
+
 // --- Links ---------------------------------------------------------------------------------------
 
-std::int32_t CLibraryBase::SetLink(std::uint16_t entry, std::uint32_t element, std::uint16_t lib, std::uint16_t number,
+std::int32_t CLibraryBase::PutLink(AttrPlace at, std::uint32_t element, std::uint16_t lib, std::uint16_t number,
                                    bool on, std::uint32_t mask, std::uint32_t event)
 {
     if (!IsSceneStore())
@@ -153,55 +169,33 @@ std::int32_t CLibraryBase::SetLink(std::uint16_t entry, std::uint32_t element, s
         return kOutOfRange;
     const AttrWrite w[2] = {{element, P_kSceneInPatchLink::kLinkOn, 0, on ? 1 : 0},
                             {element, P_kSceneInPatchLink::kLinkNo, 0, number}};
-    return SetAttribute(entry, w, 2, mask, event, on ? 1 : 0, number);
+    return PutAttribute(at, w, 2, mask, event, on ? 1 : 0, number);
 }
 
-std::int32_t CLibraryBase::GetLink(std::uint16_t entry, std::uint32_t element, std::uint16_t *number, bool *on)
+std::int32_t CLibraryBase::FetchLink(AttrPlace at, std::uint32_t element, std::uint16_t *number, bool *on)
 {
     AttrWrite r[2] = {{element, P_kSceneInPatchLink::kLinkOn, 0, 0}, {element, P_kSceneInPatchLink::kLinkNo, 0, 0}};
-    const std::int32_t res = GetAttribute(entry, r, 2, true);
-    if (number) *number = std::uint16_t(r[1].value);
-    if (on) *on = r[0].value != 0;
-    return res;
-}
-
-std::int32_t CLibraryBase::SetBufferLink(void *record, std::uint32_t element, std::uint16_t lib, std::uint16_t number,
-                                         bool on)
-{
-    if (!IsSceneStore())
-        return kNotAvailable;
-    const CLibraryBase *target = m_mixer->GetLibraries() ? m_mixer->GetLibraries()[lib] : nullptr;
-    if (number > (target ? std::uint32_t(target->GetLibNumMax()) + 1 : 0))
-        return kOutOfRange;
-    const AttrWrite w[2] = {{element, P_kSceneInPatchLink::kLinkOn, 0, on ? 1 : 0},
-                            {element, P_kSceneInPatchLink::kLinkNo, 0, number}};
-    return SetBufferAttribute(record, w, 2, 0);
-}
-
-std::int32_t CLibraryBase::GetBufferLink(void *record, std::uint32_t element, std::uint16_t *number, bool *on)
-{
-    AttrWrite r[2] = {{element, P_kSceneInPatchLink::kLinkOn, 0, 0}, {element, P_kSceneInPatchLink::kLinkNo, 0, 0}};
-    const std::int32_t res = GetBufferAttribute(record, r, 2);
+    const std::int32_t res = FetchAttribute(at, r, 2, true);
     if (number) *number = std::uint16_t(r[1].value);
     if (on) *on = r[0].value != 0;
     return res;
 }
 
 std::int32_t CLibraryBase::SetInPatch(std::uint16_t e, std::uint16_t n, bool on, std::uint32_t m)
-{ return SetLink(e, kSceneInPatchLink, kLibInPatch, n, on, m, kEvInPatch); }
-std::int32_t CLibraryBase::GetInPatch(std::uint16_t e, std::uint16_t *n, bool *on) { return GetLink(e, kSceneInPatchLink, n, on); }
+{ return PutLink(AttrPlace::Entry(e), kSceneInPatchLink, kLibInPatch, n, on, m, kEvInPatch); }
+std::int32_t CLibraryBase::GetInPatch(std::uint16_t e, std::uint16_t *n, bool *on) { return FetchLink(AttrPlace::Entry(e), kSceneInPatchLink, n, on); }
 std::int32_t CLibraryBase::SetOutPatch(std::uint16_t e, std::uint16_t n, bool on, std::uint32_t m)
-{ return SetLink(e, kSceneOutPatchLink, kLibOutPatch, n, on, m, kEvOutPatch); }
-std::int32_t CLibraryBase::GetOutPatch(std::uint16_t e, std::uint16_t *n, bool *on) { return GetLink(e, kSceneOutPatchLink, n, on); }
+{ return PutLink(AttrPlace::Entry(e), kSceneOutPatchLink, kLibOutPatch, n, on, m, kEvOutPatch); }
+std::int32_t CLibraryBase::GetOutPatch(std::uint16_t e, std::uint16_t *n, bool *on) { return FetchLink(AttrPlace::Entry(e), kSceneOutPatchLink, n, on); }
 std::int32_t CLibraryBase::SetHALink(std::uint16_t e, std::uint16_t n, bool on, std::uint32_t m)
-{ return SetLink(e, kSceneHALink, kLibHA, n, on, m, kEvHALink); }
-std::int32_t CLibraryBase::GetHALink(std::uint16_t e, std::uint16_t *n, bool *on) { return GetLink(e, kSceneHALink, n, on); }
-std::int32_t CLibraryBase::SetBufferInPatch(void *r, std::uint16_t n, bool on) { return SetBufferLink(r, kSceneInPatchLink, kLibInPatch, n, on); }
-std::int32_t CLibraryBase::GetBufferInPatch(void *r, std::uint16_t *n, bool *on) { return GetBufferLink(r, kSceneInPatchLink, n, on); }
-std::int32_t CLibraryBase::SetBufferOutPatch(void *r, std::uint16_t n, bool on) { return SetBufferLink(r, kSceneOutPatchLink, kLibOutPatch, n, on); }
-std::int32_t CLibraryBase::GetBufferOutPatch(void *r, std::uint16_t *n, bool *on) { return GetBufferLink(r, kSceneOutPatchLink, n, on); }
-std::int32_t CLibraryBase::SetBufferHALink(void *r, std::uint16_t n, bool on) { return SetBufferLink(r, kSceneHALink, kLibHA, n, on); }
-std::int32_t CLibraryBase::GetBufferHALink(void *r, std::uint16_t *n, bool *on) { return GetBufferLink(r, kSceneHALink, n, on); }
+{ return PutLink(AttrPlace::Entry(e), kSceneHALink, kLibHA, n, on, m, kEvHALink); }
+std::int32_t CLibraryBase::GetHALink(std::uint16_t e, std::uint16_t *n, bool *on) { return FetchLink(AttrPlace::Entry(e), kSceneHALink, n, on); }
+std::int32_t CLibraryBase::SetBufferInPatch(void *r, std::uint16_t n, bool on) { return PutLink(AttrPlace::Buffer(r), kSceneInPatchLink, kLibInPatch, n, on, 0, 0); }
+std::int32_t CLibraryBase::GetBufferInPatch(void *r, std::uint16_t *n, bool *on) { return FetchLink(AttrPlace::Buffer(r), kSceneInPatchLink, n, on); }
+std::int32_t CLibraryBase::SetBufferOutPatch(void *r, std::uint16_t n, bool on) { return PutLink(AttrPlace::Buffer(r), kSceneOutPatchLink, kLibOutPatch, n, on, 0, 0); }
+std::int32_t CLibraryBase::GetBufferOutPatch(void *r, std::uint16_t *n, bool *on) { return FetchLink(AttrPlace::Buffer(r), kSceneOutPatchLink, n, on); }
+std::int32_t CLibraryBase::SetBufferHALink(void *r, std::uint16_t n, bool on) { return PutLink(AttrPlace::Buffer(r), kSceneHALink, kLibHA, n, on, 0, 0); }
+std::int32_t CLibraryBase::GetBufferHALink(void *r, std::uint16_t *n, bool *on) { return FetchLink(AttrPlace::Buffer(r), kSceneHALink, n, on); }
 
 // --- Comment -------------------------------------------------------------------------------------
 
@@ -237,7 +231,7 @@ void commentText(const std::int32_t *words, char *out)
 }
 } // namespace
 
-std::int32_t CLibraryBase::SetComment(std::uint16_t entry, const char *text, std::uint32_t length, std::uint32_t mask)
+std::int32_t CLibraryBase::PutComment(AttrPlace at, const char *text, std::uint32_t length, std::uint32_t mask)
 {
     if (!IsSceneStore())
         return kNotAvailable;
@@ -248,55 +242,46 @@ std::int32_t CLibraryBase::SetComment(std::uint16_t entry, const char *text, std
     AttrWrite w[8];
     for (std::uint32_t i = 0; i < 8; ++i)
         w[i] = {kSceneComment, i, 0, words[i]};
-    return SetAttribute(entry, w, 8, mask, kEvComment, 0, 0);
+    return PutAttribute(at, w, 8, mask, kEvComment, 0, 0);
+}
+
+std::int32_t CLibraryBase::FetchComment(AttrPlace at, char *out)
+{
+    AttrWrite r[8];
+    for (std::uint32_t i = 0; i < 8; ++i)
+        r[i] = {kSceneComment, i, 0, 0};
+    const std::int32_t res = FetchAttribute(at, r, 8, true);
+    std::int32_t words[8];
+    for (std::uint32_t i = 0; i < 8; ++i)
+        words[i] = r[i].value;
+    if (out)
+        commentText(words, out);
+    return res;
+}
+
+std::int32_t CLibraryBase::SetComment(std::uint16_t entry, const char *text, std::uint32_t length, std::uint32_t mask)
+{
+    return PutComment(AttrPlace::Entry(entry), text, length, mask);
 }
 
 std::int32_t CLibraryBase::GetComment(std::uint16_t entry, char *out)
 {
-    AttrWrite r[8];
-    for (std::uint32_t i = 0; i < 8; ++i)
-        r[i] = {kSceneComment, i, 0, 0};
-    const std::int32_t res = GetAttribute(entry, r, 8, true);
-    std::int32_t words[8];
-    for (std::uint32_t i = 0; i < 8; ++i)
-        words[i] = r[i].value;
-    if (out)
-        commentText(words, out);
-    return res;
+    return FetchComment(AttrPlace::Entry(entry), out);
 }
 
 std::int32_t CLibraryBase::SetBufferComment(void *record, const char *text, std::uint32_t length)
 {
-    if (!IsSceneStore())
-        return kNotAvailable;
-    if (!text || length > 32)
-        return kOutOfRange;
-    std::int32_t words[8];
-    commentWords(text, length, words);
-    AttrWrite w[8];
-    for (std::uint32_t i = 0; i < 8; ++i)
-        w[i] = {kSceneComment, i, 0, words[i]};
-    return SetBufferAttribute(record, w, 8, 0);
+    return PutComment(AttrPlace::Buffer(record), text, length, 0);
 }
 
 std::int32_t CLibraryBase::GetBufferComment(void *record, char *out)
 {
-    AttrWrite r[8];
-    for (std::uint32_t i = 0; i < 8; ++i)
-        r[i] = {kSceneComment, i, 0, 0};
-    const std::int32_t res = GetBufferAttribute(record, r, 8);
-    std::int32_t words[8];
-    for (std::uint32_t i = 0; i < 8; ++i)
-        words[i] = r[i].value;
-    if (out)
-        commentText(words, out);
-    return res;
+    return FetchComment(AttrPlace::Buffer(record), out);
 }
 
 // --- MIDI message --------------------------------------------------------------------------------
 
-std::int32_t CLibraryBase::SetMIDIMessage(std::uint16_t entry, const std::uint16_t *words, bool transmitOn,
-                                          std::uint32_t mask)
+std::int32_t CLibraryBase::PutMIDIMessage(AttrPlace at, const std::uint16_t *words, bool transmitOn, std::uint32_t mask)
 {
     if (!IsSceneStore())
         return kNotAvailable;
@@ -306,91 +291,86 @@ std::int32_t CLibraryBase::SetMIDIMessage(std::uint16_t entry, const std::uint16
     for (std::uint32_t i = 0; i < 20; ++i)
         w[i] = {kSceneMIDIMessage, P_kSceneMIDIMessage::kMIDIMessage, i, words[i]};
     w[20] = {kSceneMIDITx, P_kSceneMIDITx::kMIDITxOn, 0, transmitOn ? 1 : 0};
-    return SetAttribute(entry, w, 21, mask, kEvMIDIMessage, 40, transmitOn ? 1 : 0);
+    return PutAttribute(at, w, 21, mask, kEvMIDIMessage, 40, transmitOn ? 1 : 0);
 }
 
-std::int32_t CLibraryBase::GetMIDIMessage(std::uint16_t entry, std::uint16_t *words, bool *transmitOn)
+std::int32_t CLibraryBase::FetchMIDIMessage(AttrPlace at, std::uint16_t *words, bool *transmitOn)
 {
     AttrWrite r[21];
     for (std::uint32_t i = 0; i < 20; ++i)
         r[i] = {kSceneMIDIMessage, P_kSceneMIDIMessage::kMIDIMessage, i, 0};
     r[20] = {kSceneMIDITx, P_kSceneMIDITx::kMIDITxOn, 0, 0};
-    const std::int32_t res = GetAttribute(entry, r, 21, true);
+    const std::int32_t res = FetchAttribute(at, r, 21, true);
     for (std::uint32_t i = 0; words && i < 20; ++i)
         words[i] = std::uint16_t(r[i].value);
     if (transmitOn)
         *transmitOn = r[20].value != 0;
     return res;
+}
+
+std::int32_t CLibraryBase::SetMIDIMessage(std::uint16_t entry, const std::uint16_t *words, bool transmitOn,
+                                          std::uint32_t mask)
+{
+    return PutMIDIMessage(AttrPlace::Entry(entry), words, transmitOn, mask);
+}
+
+std::int32_t CLibraryBase::GetMIDIMessage(std::uint16_t entry, std::uint16_t *words, bool *transmitOn)
+{
+    return FetchMIDIMessage(AttrPlace::Entry(entry), words, transmitOn);
 }
 
 std::int32_t CLibraryBase::SetBufferMIDIMessage(void *record, const std::uint16_t *words, bool transmitOn,
                                                 std::uint32_t mask)
 {
-    if (!IsSceneStore())
-        return kNotAvailable;
-    if (!words)
-        return kOutOfRange;
-    AttrWrite w[21];
-    for (std::uint32_t i = 0; i < 20; ++i)
-        w[i] = {kSceneMIDIMessage, P_kSceneMIDIMessage::kMIDIMessage, i, words[i]};
-    w[20] = {kSceneMIDITx, P_kSceneMIDITx::kMIDITxOn, 0, transmitOn ? 1 : 0};
-    return SetBufferAttribute(record, w, 21, mask);
+    return PutMIDIMessage(AttrPlace::Buffer(record), words, transmitOn, mask);
 }
 
 std::int32_t CLibraryBase::GetBufferMIDIMessage(void *record, std::uint16_t *words, bool *transmitOn)
 {
-    AttrWrite r[21];
-    for (std::uint32_t i = 0; i < 20; ++i)
-        r[i] = {kSceneMIDIMessage, P_kSceneMIDIMessage::kMIDIMessage, i, 0};
-    r[20] = {kSceneMIDITx, P_kSceneMIDITx::kMIDITxOn, 0, 0};
-    const std::int32_t res = GetBufferAttribute(record, r, 21);
-    for (std::uint32_t i = 0; words && i < 20; ++i)
-        words[i] = std::uint16_t(r[i].value);
-    if (transmitOn)
-        *transmitOn = r[20].value != 0;
-    return res;
+    return FetchMIDIMessage(AttrPlace::Buffer(record), words, transmitOn);
 }
 
 // --- Date and time -------------------------------------------------------------------------------
 
-std::int32_t CLibraryBase::SetDateTime(std::uint16_t entry, const DateTimeRecord &dt, std::uint32_t mask)
+std::int32_t CLibraryBase::PutDateTime(AttrPlace at, const DateTimeRecord &dt, std::uint32_t mask)
 {
     AttrWrite w[6];
     for (std::uint32_t i = 0; i < 6; ++i)
         w[i] = {kSceneDateTime, P_kSceneDateTime::kDateTime, i, dt.b[i]};
-    return SetAttribute(entry, w, 6, mask, kEvDateTime, std::uint32_t(dt.b[0]) << 16 | std::uint32_t(dt.b[1]) << 8 | dt.b[2],
+    return PutAttribute(at, w, 6, mask, kEvDateTime, std::uint32_t(dt.b[0]) << 16 | std::uint32_t(dt.b[1]) << 8 | dt.b[2],
                         std::uint32_t(dt.b[3]) << 16 | std::uint32_t(dt.b[4]) << 8 | dt.b[5], false);
+}
+
+std::int32_t CLibraryBase::FetchDateTime(AttrPlace at, DateTimeRecord *dt)
+{
+    AttrWrite r[6];
+    for (std::uint32_t i = 0; i < 6; ++i)
+        r[i] = {kSceneDateTime, P_kSceneDateTime::kDateTime, i, 0};
+    const std::int32_t res = FetchAttribute(at, r, 6, false);
+    for (std::uint32_t i = 0; dt && i < 6; ++i)
+        dt->b[i] = std::uint8_t(r[i].value);
+    return res;
+}
+
+std::int32_t CLibraryBase::SetDateTime(std::uint16_t entry, const DateTimeRecord &dt, std::uint32_t mask)
+{
+    return PutDateTime(AttrPlace::Entry(entry), dt, mask);
 }
 
 std::int32_t CLibraryBase::GetDateTime(std::uint16_t entry, DateTimeRecord *dt)
 {
-    AttrWrite r[6];
-    for (std::uint32_t i = 0; i < 6; ++i)
-        r[i] = {kSceneDateTime, P_kSceneDateTime::kDateTime, i, 0};
     // The read-only scene's date is the current scene's.
-    const std::int32_t res = GetAttribute(IsPreset(entry) && entry <= m_max ? kCurrentData : entry, r, 6, false);
-    for (std::uint32_t i = 0; dt && i < 6; ++i)
-        dt->b[i] = std::uint8_t(r[i].value);
-    return res;
+    return FetchDateTime(AttrPlace::Entry(IsPreset(entry) && entry <= m_max ? kCurrentData : entry), dt);
 }
 
 std::int32_t CLibraryBase::SetBufferDateTime(void *record, const DateTimeRecord &dt)
 {
-    AttrWrite w[6];
-    for (std::uint32_t i = 0; i < 6; ++i)
-        w[i] = {kSceneDateTime, P_kSceneDateTime::kDateTime, i, dt.b[i]};
-    return SetBufferAttribute(record, w, 6, 0);
+    return PutDateTime(AttrPlace::Buffer(record), dt, 0);
 }
 
 std::int32_t CLibraryBase::GetBufferDateTime(void *record, DateTimeRecord *dt)
 {
-    AttrWrite r[6];
-    for (std::uint32_t i = 0; i < 6; ++i)
-        r[i] = {kSceneDateTime, P_kSceneDateTime::kDateTime, i, 0};
-    const std::int32_t res = GetBufferAttribute(record, r, 6);
-    for (std::uint32_t i = 0; dt && i < 6; ++i)
-        dt->b[i] = std::uint8_t(r[i].value);
-    return res;
+    return FetchDateTime(AttrPlace::Buffer(record), dt);
 }
 
 // --- GPI out, remote transport, recall-safe master -------------------------------------------------
@@ -403,53 +383,50 @@ std::int32_t paramMax(CMixerMemory *mixer, std::uint32_t element, std::uint32_t 
 }
 } // namespace
 
-std::int32_t CLibraryBase::SetGPIOutControl(std::uint16_t entry, std::uint16_t port, std::uint16_t value, std::uint32_t mask)
+std::int32_t CLibraryBase::PutGPIOut(AttrPlace at, std::uint16_t port, std::uint16_t value, std::uint32_t mask)
 {
     if (!IsSceneStore())
         return kNotAvailable;
     if (port >= 12 || value > paramMax(m_mixer, kSceneGPIOut, P_kSceneGPIOut::kGPIOut))
         return kOutOfRange;
     const AttrWrite w{kSceneGPIOut, P_kSceneGPIOut::kGPIOut, port, value};
-    return SetAttribute(entry, &w, 1, mask, kEvGPIOut, port, value);
+    return PutAttribute(at, &w, 1, mask, kEvGPIOut, port, value);
+}
+
+std::int32_t CLibraryBase::FetchGPIOut(AttrPlace at, std::uint16_t port, std::uint16_t *value)
+{
+    if (value)
+        *value = 0;
+    if (port >= 12)
+        return kOutOfRange;
+    AttrWrite r{kSceneGPIOut, P_kSceneGPIOut::kGPIOut, port, 0};
+    const std::int32_t res = FetchAttribute(at, &r, 1, false);
+    if (value)
+        *value = std::uint16_t(r.value);
+    return res;
+}
+
+std::int32_t CLibraryBase::SetGPIOutControl(std::uint16_t entry, std::uint16_t port, std::uint16_t value, std::uint32_t mask)
+{
+    return PutGPIOut(AttrPlace::Entry(entry), port, value, mask);
 }
 
 std::int32_t CLibraryBase::GetGPIOutControl(std::uint16_t entry, std::uint16_t port, std::uint16_t *value)
 {
-    if (value)
-        *value = 0;
-    if (port >= 12)
-        return kOutOfRange;
-    AttrWrite r{kSceneGPIOut, P_kSceneGPIOut::kGPIOut, port, 0};
-    const std::int32_t res = GetAttribute(entry, &r, 1, false);
-    if (value)
-        *value = std::uint16_t(r.value);
-    return res;
+    return FetchGPIOut(AttrPlace::Entry(entry), port, value);
 }
 
 std::int32_t CLibraryBase::SetBufferGPIOutControl(void *record, std::uint16_t port, std::uint16_t value)
 {
-    if (!IsSceneStore())
-        return kNotAvailable;
-    if (port >= 12 || value > paramMax(m_mixer, kSceneGPIOut, P_kSceneGPIOut::kGPIOut))
-        return kOutOfRange;
-    const AttrWrite w{kSceneGPIOut, P_kSceneGPIOut::kGPIOut, port, value};
-    return SetBufferAttribute(record, &w, 1, 0);
+    return PutGPIOut(AttrPlace::Buffer(record), port, value, 0);
 }
 
 std::int32_t CLibraryBase::GetBufferGPIOutControl(void *record, std::uint16_t port, std::uint16_t *value)
 {
-    if (value)
-        *value = 0;
-    if (port >= 12)
-        return kOutOfRange;
-    AttrWrite r{kSceneGPIOut, P_kSceneGPIOut::kGPIOut, port, 0};
-    const std::int32_t res = GetBufferAttribute(record, &r, 1);
-    if (value)
-        *value = std::uint16_t(r.value);
-    return res;
+    return FetchGPIOut(AttrPlace::Buffer(record), port, value);
 }
 
-std::int32_t CLibraryBase::SetRemoteTransport(std::uint16_t entry, std::uint16_t assign, std::uint16_t transport,
+std::int32_t CLibraryBase::PutRemoteTransport(AttrPlace at, std::uint16_t assign, std::uint16_t transport,
                                               std::uint32_t mask)
 {
     if (!IsSceneStore())
@@ -459,45 +436,59 @@ std::int32_t CLibraryBase::SetRemoteTransport(std::uint16_t entry, std::uint16_t
         return kOutOfRange;
     const AttrWrite w[2] = {{kSceneRemoteTransport, P_kSceneRemoteTransport::kRemoteAssign, 0, assign},
                             {kSceneRemoteTransport, P_kSceneRemoteTransport::kRemoteTransport, 0, transport}};
-    return SetAttribute(entry, w, 2, mask, kEvRemoteTransport, assign, transport);
+    return PutAttribute(at, w, 2, mask, kEvRemoteTransport, assign, transport);
 }
 
-std::int32_t CLibraryBase::GetRemoteTransport(std::uint16_t entry, std::uint16_t *assign, std::uint16_t *transport)
+std::int32_t CLibraryBase::FetchRemoteTransport(AttrPlace at, std::uint16_t *assign, std::uint16_t *transport)
 {
     AttrWrite r[2] = {{kSceneRemoteTransport, P_kSceneRemoteTransport::kRemoteAssign, 0, 0},
                       {kSceneRemoteTransport, P_kSceneRemoteTransport::kRemoteTransport, 0, 0}};
-    const std::int32_t res = GetAttribute(entry, r, 2, false);
+    const std::int32_t res = FetchAttribute(at, r, 2, false);
     if (assign) *assign = std::uint16_t(r[0].value);
     if (transport) *transport = std::uint16_t(r[1].value);
     return res;
 }
 
+std::int32_t CLibraryBase::SetRemoteTransport(std::uint16_t entry, std::uint16_t assign, std::uint16_t transport,
+                                              std::uint32_t mask)
+{
+    return PutRemoteTransport(AttrPlace::Entry(entry), assign, transport, mask);
+}
+
+std::int32_t CLibraryBase::GetRemoteTransport(std::uint16_t entry, std::uint16_t *assign, std::uint16_t *transport)
+{
+    return FetchRemoteTransport(AttrPlace::Entry(entry), assign, transport);
+}
+
 std::int32_t CLibraryBase::SetBufferRemoteTransport(void *record, std::uint16_t assign, std::uint16_t transport)
 {
-    if (!IsSceneStore())
-        return kNotAvailable;
-    if (assign > paramMax(m_mixer, kSceneRemoteTransport, P_kSceneRemoteTransport::kRemoteAssign)
-        || transport > paramMax(m_mixer, kSceneRemoteTransport, P_kSceneRemoteTransport::kRemoteTransport))
-        return kOutOfRange;
-    const AttrWrite w[2] = {{kSceneRemoteTransport, P_kSceneRemoteTransport::kRemoteAssign, 0, assign},
-                            {kSceneRemoteTransport, P_kSceneRemoteTransport::kRemoteTransport, 0, transport}};
-    return SetBufferAttribute(record, w, 2, 0);
+    return PutRemoteTransport(AttrPlace::Buffer(record), assign, transport, 0);
 }
 
 std::int32_t CLibraryBase::GetBufferRemoteTransport(void *record, std::uint16_t *assign, std::uint16_t *transport)
 {
-    AttrWrite r[2] = {{kSceneRemoteTransport, P_kSceneRemoteTransport::kRemoteAssign, 0, 0},
-                      {kSceneRemoteTransport, P_kSceneRemoteTransport::kRemoteTransport, 0, 0}};
-    const std::int32_t res = GetBufferAttribute(record, r, 2);
-    if (assign) *assign = std::uint16_t(r[0].value);
-    if (transport) *transport = std::uint16_t(r[1].value);
+    return FetchRemoteTransport(AttrPlace::Buffer(record), assign, transport);
+}
+
+std::int32_t CLibraryBase::PutRecallSafeMaster(AttrPlace at, bool on, std::uint32_t mask)
+{
+    const AttrWrite w{kSceneRecallSafeMaster, P_kSceneRecallSafeMaster::kRecallSafeOn, 0, on ? 1 : 0};
+    return PutAttribute(at, &w, 1, mask, kEvRecallSafeMaster, on ? 1 : 0, 0);
+}
+
+std::int32_t CLibraryBase::FetchRecallSafeMaster(AttrPlace at, bool *on, bool *mode)
+{
+    AttrWrite r[2] = {{kSceneRecallSafeMaster, P_kSceneRecallSafeMaster::kRecallSafeOn, 0, 0},
+                      {kSceneRecallSafeMaster, P_kSceneRecallSafeMaster::kRecallSafeMode, 0, 0}};
+    const std::int32_t res = FetchAttribute(at, r, 2, false);
+    if (on) *on = r[0].value != 0;
+    if (mode) *mode = r[1].value != 0;
     return res;
 }
 
 std::int32_t CLibraryBase::SetRecallSafeMaster(std::uint16_t entry, bool on, std::uint32_t mask)
 {
-    const AttrWrite w{kSceneRecallSafeMaster, P_kSceneRecallSafeMaster::kRecallSafeOn, 0, on ? 1 : 0};
-    return SetAttribute(entry, &w, 1, mask, kEvRecallSafeMaster, on ? 1 : 0, 0);
+    return PutRecallSafeMaster(AttrPlace::Entry(entry), on, mask);
 }
 
 std::int32_t CLibraryBase::GetRecallSafeMaster(std::uint16_t entry, bool *on)
@@ -517,18 +508,12 @@ std::int32_t CLibraryBase::GetRecallSafeMaster(std::uint16_t entry, bool *on, bo
         if (mode) *mode = e && e->GetIndParamDefault(P_kSceneRecallSafeMaster::kRecallSafeMode) != 0;
         return kDone;
     }
-    AttrWrite r[2] = {{kSceneRecallSafeMaster, P_kSceneRecallSafeMaster::kRecallSafeOn, 0, 0},
-                      {kSceneRecallSafeMaster, P_kSceneRecallSafeMaster::kRecallSafeMode, 0, 0}};
-    const std::int32_t res = GetAttribute(entry, r, 2, false);
-    if (on) *on = r[0].value != 0;
-    if (mode) *mode = r[1].value != 0;
-    return res;
+    return FetchRecallSafeMaster(AttrPlace::Entry(entry), on, mode);
 }
 
 std::int32_t CLibraryBase::SetBufferRecallSafeMaster(void *record, bool on)
 {
-    const AttrWrite w{kSceneRecallSafeMaster, P_kSceneRecallSafeMaster::kRecallSafeOn, 0, on ? 1 : 0};
-    return SetBufferAttribute(record, &w, 1, 0);
+    return PutRecallSafeMaster(AttrPlace::Buffer(record), on, 0);
 }
 
 std::int32_t CLibraryBase::GetBufferRecallSafeMaster(void *record, bool *on)
@@ -539,10 +524,5 @@ std::int32_t CLibraryBase::GetBufferRecallSafeMaster(void *record, bool *on)
 
 std::int32_t CLibraryBase::GetBufferRecallSafeMaster(void *record, bool *on, bool *mode)
 {
-    AttrWrite r[2] = {{kSceneRecallSafeMaster, P_kSceneRecallSafeMaster::kRecallSafeOn, 0, 0},
-                      {kSceneRecallSafeMaster, P_kSceneRecallSafeMaster::kRecallSafeMode, 0, 0}};
-    const std::int32_t res = GetBufferAttribute(record, r, 2);
-    if (on) *on = r[0].value != 0;
-    if (mode) *mode = r[1].value != 0;
-    return res;
+    return FetchRecallSafeMaster(AttrPlace::Buffer(record), on, mode);
 }

@@ -4,6 +4,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
+#include "console/engine/elementaccess_p.h"
 
 #include <algorithm>
 #include <vector>
@@ -50,7 +51,7 @@ class List
 public:
     explicit List(CElement **elements)
     {
-        CMixerMemory *m = elements && elements[0] ? elements[0]->GetMixer() : nullptr;
+        CMixerMemory *m = NS_EngineAccess::mixerOf(elements);
         if (!m)
             return;
         m_params = m->GetElement(kParamsElement);
@@ -261,6 +262,23 @@ std::uint8_t waitFits(const List &l, std::uint32_t index)
         return 1;
     const std::int32_t gap = CalcTimeDiff(l.event(std::uint32_t(before)).word, l.event(std::uint32_t(after)).word);
     return std::int32_t(3 * sum) < gap ? 1 : 0;
+}
+
+// The common part of the ranged edits: -1 without a list; otherwise the undo copy is saved, and
+// when scenes firstScene..lastScene hold any data, `edit` gets them and the events to change and
+// gives the result.
+template <typename Edit>
+std::int32_t rangedEdit(CElement **elements, std::uint16_t firstScene, std::uint16_t lastScene, Edit edit)
+{
+    List l(elements);
+    if (!l.ok())
+        return -1;
+    l.saveUndo();
+    const std::vector<std::uint16_t> scenes = l.storedScenes(firstScene, lastScene);
+    if (scenes.empty())
+        return 0;
+    std::vector<Event> list = l.events();
+    return edit(l, scenes, list);
 }
 
 } // namespace
@@ -532,55 +550,45 @@ std::int32_t mem_EventAllDelete(CElement **elements)
 std::int32_t mem_EventRangedInsert(CElement **elements, std::uint16_t index, std::uint16_t firstScene,
                                    std::uint16_t lastScene)
 {
-    List l(elements);
-    if (!l.ok())
-        return -1;
-    l.saveUndo();
-    const std::vector<std::uint16_t> scenes = l.storedScenes(firstScene, lastScene);
-    if (scenes.empty())
-        return 0;
-    std::vector<Event> list = l.events();
-    const std::uint32_t count = std::uint32_t(list.size());
-    const std::uint32_t n = std::uint32_t(scenes.size());
-    const std::uint32_t at = std::min<std::uint32_t>(index, count);
-    std::vector<Event> added;
-    for (std::uint16_t s : scenes)
-        added.push_back(Event{kSceneWord, std::int32_t(s) + 1});
-    list.insert(list.begin() + at, added.begin(), added.end());
-    if (list.size() > kMaxEvents)
-        list.resize(kMaxEvents); // what lands beyond event 999 is dropped
-    l.commit(list, at, count);
-    l.put(kNow, std::min(at + n - 1, kMaxEvents - 1));
-    return count + n > kMaxEvents ? kListFull : 0;
+    const auto edit = [index](List &l, const std::vector<std::uint16_t> &scenes, std::vector<Event> &list) {
+        const std::uint32_t count = std::uint32_t(list.size());
+        const std::uint32_t n = std::uint32_t(scenes.size());
+        const std::uint32_t at = std::min<std::uint32_t>(index, count);
+        std::vector<Event> added;
+        for (std::uint16_t s : scenes)
+            added.push_back(Event{kSceneWord, std::int32_t(s) + 1});
+        list.insert(list.begin() + at, added.begin(), added.end());
+        if (list.size() > kMaxEvents)
+            list.resize(kMaxEvents); // what lands beyond event 999 is dropped
+        l.commit(list, at, count);
+        l.put(kNow, std::min(at + n - 1, kMaxEvents - 1));
+        return count + n > kMaxEvents ? kListFull : 0;
+    };
+    return rangedEdit(elements, firstScene, lastScene, edit);
 }
 
 std::int32_t mem_EventRangedOverwrite(CElement **elements, std::uint16_t index, std::uint16_t firstScene,
                                       std::uint16_t lastScene)
 {
-    List l(elements);
-    if (!l.ok())
-        return -1;
-    l.saveUndo();
-    const std::vector<std::uint16_t> scenes = l.storedScenes(firstScene, lastScene);
-    if (scenes.empty())
-        return 0;
-    std::vector<Event> list = l.events();
-    const std::uint32_t count = std::uint32_t(list.size());
-    std::uint32_t q = index;
-    std::int32_t res = 0;
-    for (std::uint16_t s : scenes) {
-        if (q < list.size()) {
-            list[q].scene = std::int32_t(s) + 1; // kind and time stay
-        } else if (list.size() < kMaxEvents) {
-            list.push_back(Event{kSceneWord, std::int32_t(s) + 1});
-        } else {
-            res = kListFull;
-            break;
+    const auto edit = [index](List &l, const std::vector<std::uint16_t> &scenes, std::vector<Event> &list) {
+        const std::uint32_t count = std::uint32_t(list.size());
+        std::uint32_t q = index;
+        std::int32_t res = 0;
+        for (std::uint16_t s : scenes) {
+            if (q < list.size()) {
+                list[q].scene = std::int32_t(s) + 1; // kind and time stay
+            } else if (list.size() < kMaxEvents) {
+                list.push_back(Event{kSceneWord, std::int32_t(s) + 1});
+            } else {
+                res = kListFull;
+                break;
+            }
+            ++q;
         }
-        ++q;
-    }
-    l.commit(list, std::min<std::uint32_t>(index, count), count);
-    return res;
+        l.commit(list, std::min<std::uint32_t>(index, count), count);
+        return res;
+    };
+    return rangedEdit(elements, firstScene, lastScene, edit);
 }
 
 std::int32_t mem_EventRecall(CElement **elements, std::uint16_t index, bool selectOnly)

@@ -3,6 +3,7 @@
 
 #include "console/engine/celement.h"
 #include "console/engine/cmixermemory.h"
+#include "console/engine/elementaccess_p.h"
 #include "utilities/bigendian.h"
 
 #include <algorithm>
@@ -20,19 +21,8 @@ std::atomic<LcdPopupCancelProc> g_lcdCancel{nullptr};
 std::atomic<PatchConverter> g_tbl16{nullptr};
 std::atomic<PatchConverter> g_tbl18{nullptr};
 
-// Safe element access through the mixer that element 0 belongs to.
-CElement *el(CElement **elements, std::uint32_t i)
-{
-    if (!elements || !elements[0])
-        return nullptr;
-    return elements[0]->GetMixer()->GetElement(i);
-}
-
-std::int32_t core(CElement **elements, std::uint32_t e, std::uint32_t ch, std::uint32_t p)
-{
-    CElement *x = el(elements, e);
-    return x ? x->GetIndParamCore(ch, p, kPreviewAutomatic) : 0;
-}
+using NS_EngineAccess::core;
+using NS_EngineAccess::elementAt;
 
 // "CH 1" ... "CH48": a prefix of two characters, the number (1-99) right-aligned in two.
 void numbered(char *out, const char *prefix, int n)
@@ -341,7 +331,7 @@ std::int32_t mem_GetPatchAssignNum(CElement **elements, bool output, std::int32_
         const Row rows[] = {{123, nullptr}, {124, c16}, {125, c18}, {126, nullptr},
                             {130, nullptr}, {131, c16}, {132, c18}, {133, nullptr}};
         for (const Row &r : rows) {
-            CElement *x = el(elements, r.element);
+            CElement *x = elementAt(elements, r.element);
             if (!x)
                 continue;
             for (std::uint32_t ch = 0; ch < x->GetNumChannels(); ++ch) {
@@ -355,7 +345,7 @@ std::int32_t mem_GetPatchAssignNum(CElement **elements, bool output, std::int32_
         }
     } else {
         for (std::uint32_t e : {121u, 122u, 128u, 129u}) {
-            CElement *x = el(elements, e);
+            CElement *x = elementAt(elements, e);
             for (std::uint32_t ch = 0; x && ch < x->GetNumChannels(); ++ch)
                 count += x->GetIndParamCore(ch, 0, kPreviewAutomatic) == number;
         }
@@ -472,7 +462,7 @@ void mem_FindXR412FromInpatch(CElement **elements, std::int32_t patch, XR412Para
     }
     if (unit < 0 || unit > 15) {
         if (params) {
-            CElement *x = el(elements, kXR412);
+            CElement *x = elementAt(elements, kXR412);
             *params = XR412Params{0, 0, 0, 0, std::uint8_t(x ? x->GetIndParamDefault(21) : 0), 0, 0};
         }
         if (found)
@@ -500,8 +490,8 @@ std::int32_t mem_CopySelectiveToSafe(CElement **elements)
         return 0;
     // kSceneRecallSafeIn ... kSceneRecallSafeMIDIRemote (5-13) into kSetupRecallSafeIn ... (241-249).
     for (std::uint32_t k = 0; k < 9; ++k) {
-        CElement *from = el(elements, 5 + k);
-        CElement *to = el(elements, 241 + k);
+        CElement *from = elementAt(elements, 5 + k);
+        CElement *to = elementAt(elements, 241 + k);
         if (!from || !to)
             continue;
         for (std::uint32_t ch = 0; ch < from->GetNumChannels(); ++ch)

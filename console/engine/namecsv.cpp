@@ -4,6 +4,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
+#include "console/engine/elementaccess_p.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -484,6 +485,8 @@ std::int32_t readTitleFile(std::uint32_t k, TitleStore &store, const char *data,
 } // namespace NS_NameCSV
 
 using namespace NS_NameCSV;
+using NS_EngineAccess::elementAt;
+using NS_EngineAccess::mixerOf;
 
 namespace {
 
@@ -491,13 +494,6 @@ std::uint32_t packName(const char *text)
 {
     return (std::uint32_t(std::uint8_t(text[0])) << 24) | (std::uint32_t(std::uint8_t(text[1])) << 16)
            | (std::uint32_t(std::uint8_t(text[2])) << 8) | std::uint32_t(std::uint8_t(text[3]));
-}
-
-CElement *elementOf(CElement **elements, std::uint32_t n)
-{
-    if (!elements || !elements[0])
-        return nullptr;
-    return elements[0]->GetMixer() ? elements[0]->GetMixer()->GetElement(n) : nullptr;
 }
 
 // A library of the store as the title files see it.
@@ -527,12 +523,22 @@ private:
 // The library of a title kind; null when the store has no such library.
 std::unique_ptr<TitleStore> libraryTitles(CElement **elements, const Kind &kd)
 {
-    CMixerMemory *m = elements && elements[0] ? elements[0]->GetMixer() : nullptr;
+    CMixerMemory *m = mixerOf(elements);
     CLibraryBase **libs = m ? m->GetLibraries() : nullptr;
     CLibraryBase *lib = libs && kd.first < NS_Engine::kMaxLibraries ? libs[kd.first] : nullptr;
     if (!lib || !lib->IsInitialized())
         return nullptr;
     return std::make_unique<LibraryTitles>(lib);
+}
+
+// Runs `use` on the titles of a title kind's library; kNoFile when there is no such library.
+template <typename Use>
+std::int32_t withLibraryTitles(CElement **elements, const Kind &kd, Use use)
+{
+    const std::unique_ptr<TitleStore> store = libraryTitles(elements, kd);
+    if (!store)
+        return kNoFile;
+    return use(*store);
 }
 
 void WriteNameCore(CElement *e, std::uint32_t *pos, std::uint32_t first, std::uint32_t count, char *buffer)
@@ -554,7 +560,7 @@ void WritePatchNameCore(CElement **elements, std::uint32_t *pos, std::uint32_t f
 {
     for (std::uint32_t r = firstRow; r < firstRow + rowCount; ++r) {
         const PatchRow &row = *patchRow(r);
-        CElement *e = elementOf(elements, row.element);
+        CElement *e = elementAt(elements, row.element);
         std::uint32_t label = 0;
         for (std::uint32_t ch = 0; ch < row.channels; ++ch) {
             for (std::uint32_t p = 0; p < row.params; ++p, ++label) {
@@ -590,7 +596,7 @@ std::int32_t ReadPatchNameCore(CElement **elements, const Kind &kd, const char *
         return kBadText;
     return applyPatchLines(data, size, pos, kd.first, kd.count,
                            [elements](const PatchRow &row, std::uint32_t ch, std::uint32_t p, const char *source) {
-                               CElement *e = elementOf(elements, row.element);
+                               CElement *e = elementAt(elements, row.element);
                                if (!e || ch >= e->GetNumChannels() || p >= e->GetNumParams())
                                    return;
                                const std::int32_t index = findPort(row.sources, source, e->GetIndParamMax(p, ch));
@@ -629,11 +635,10 @@ std::int32_t mem_GetCSVFileSize(CElement **elements, std::uint32_t k, std::uint3
         *size = kd.tableSize;
         return 0;
     }
-    const std::unique_ptr<TitleStore> store = libraryTitles(elements, kd);
-    if (!store)
-        return kNoFile;
-    *size = titleFileSize(k, *store);
-    return 0;
+    return withLibraryTitles(elements, kd, [&](TitleStore &store) {
+        *size = titleFileSize(k, store);
+        return 0;
+    });
 }
 
 std::int32_t mem_WriteNameCSV(CElement **elements, std::uint32_t k, char *buffer, std::uint32_t *size)
@@ -642,17 +647,15 @@ std::int32_t mem_WriteNameCSV(CElement **elements, std::uint32_t k, char *buffer
     if (!kd)
         return kBadKind;
     if (kd->rows == Rows::Titles) {
-        const std::unique_ptr<TitleStore> store = libraryTitles(elements, *kd);
-        if (!store)
-            return kNoFile;
-        return writeTitleFile(k, *store, buffer, size);
+        return withLibraryTitles(elements, *kd,
+                                 [&](TitleStore &store) { return writeTitleFile(k, store, buffer, size); });
     }
     if (!buffer || !size || *size < kd->tableSize)
         return kBufferTooSmall;
     std::uint32_t pos = 0;
     WriteNameHeader(*kd, &pos, buffer);
     if (kd->rows == Rows::Names)
-        WriteNameCore(elementOf(elements, kd->element), &pos, kd->first, kd->count, buffer);
+        WriteNameCore(elementAt(elements, kd->element), &pos, kd->first, kd->count, buffer);
     else
         WritePatchNameCore(elements, &pos, kd->first, kd->count, buffer);
     *size = pos;
@@ -665,16 +668,13 @@ std::int32_t mem_ReadNameCSV(CElement **elements, std::uint32_t k, const char *d
     if (!kd)
         return kBadKind;
     if (kd->rows == Rows::Titles) {
-        const std::unique_ptr<TitleStore> store = libraryTitles(elements, *kd);
-        if (!store)
-            return kNoFile;
-        return readTitleFile(k, *store, data, size);
+        return withLibraryTitles(elements, *kd, [&](TitleStore &store) { return readTitleFile(k, store, data, size); });
     }
     const std::int32_t pos = skipHeader(k, data, size);
     if (pos < 0)
         return kBadText;
     if (kd->rows == Rows::Names)
-        return ReadNameCore(elementOf(elements, kd->element), *kd, data, size, std::uint32_t(pos));
+        return ReadNameCore(elementAt(elements, kd->element), *kd, data, size, std::uint32_t(pos));
     return ReadPatchNameCore(elements, *kd, data, size, std::uint32_t(pos));
 }
 

@@ -23,7 +23,7 @@ namespace NS_NameCSV {
 // not have the expected form.
 inline constexpr std::int32_t kBadKind = -1;
 inline constexpr std::int32_t kNoFile = -3;
-inline constexpr std::int32_t kBufferTooSmall = -16;
+using NS_Engine::kBufferTooSmall;
 inline constexpr std::int32_t kBadText = -17;
 
 inline constexpr std::uint32_t kKindCount = 18;
