@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    librtmidi-dev jackd2
+    librtmidi-dev jackd2 fonts-dejavu-core
 )
 
 missing=()
