@@ -7,6 +7,7 @@
 #include "console/engine/paramkind_p.h"
 #include "utilities/bigendian.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -53,6 +54,16 @@ std::uint8_t *relocate(std::uint8_t *buf, const std::uint8_t *alternative, const
 inline bool testBit(const std::uint8_t *a, std::uint32_t bit) { return (a[bit >> 3] >> (bit & 7)) & 1; }
 inline void setBit(std::uint8_t *a, std::uint32_t bit) { a[bit >> 3] |= std::uint8_t(1u << (bit & 7)); }
 inline void clearBit(std::uint8_t *a, std::uint32_t bit) { a[bit >> 3] &= std::uint8_t(~(1u << (bit & 7))); }
+
+// `v` moved by `delta`, held inside the values of `kind` so that a relative change stops at the
+// ends instead of wrapping round (a 32-bit unsigned value at 0 stepped down stays at 0).
+std::int32_t steppedValue(std::int32_t v, std::int64_t delta, std::uint32_t kind)
+{
+    if (kind == kKindU32)
+        return std::int32_t(std::uint32_t(std::clamp<std::int64_t>(std::int64_t(std::uint32_t(v)) + delta, 0,
+                                                                    std::int64_t(UINT32_MAX))));
+    return std::int32_t(std::clamp<std::int64_t>(std::int64_t(v) + delta, INT32_MIN, INT32_MAX));
+}
 
 void fillBits(std::uint8_t *buf, std::uint32_t channels, bool on, bool clearUnused)
 {
@@ -479,7 +490,12 @@ std::int32_t CElement::GetIndCurrentParam(std::uint32_t ch, std::uint32_t param,
         return v;
     const std::int32_t lo = GetIndParamMin(param, ch);
     const std::int32_t hi = GetIndParamMax(param, ch);
-    return (v < lo || v > hi) ? GetIndParamDefault(ch, param) : v;
+    // Unsigned test for 32-bit unsigned parameters, as in GetIndParam: a signed test would replace
+    // every value of a full-range parameter (names) by its default.
+    const bool outside = GetIndParamKind(param) == kKindU32
+                             ? (std::uint32_t(v) < std::uint32_t(lo) || std::uint32_t(v) > std::uint32_t(hi))
+                             : (v < lo || v > hi);
+    return outside ? GetIndParamDefault(ch, param) : v;
 }
 
 std::int32_t CElement::GetIndParamMin(std::uint32_t param, std::uint32_t ch) const
@@ -745,20 +761,21 @@ std::int32_t CElement::SetIndParamRelativeAndDirty(std::uint32_t ch, std::uint32
         return kUnchanged;
     if (!InRange(ch, param))
         return kOutOfRange;
+    const std::uint32_t kind = GetIndParamKind(param);
     if (m_mixer->IsStepExceptionProc(ExceptionProcOf(param))) {
         const std::int32_t step = delta > 0 ? 1 : -1;
         const std::uint32_t n = delta > 0 ? std::uint32_t(delta) : 0u - std::uint32_t(delta);
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::int32_t v = GetIndParam(ch, param, false, kPreviewAutomatic);
-            const std::int32_t res = SetIndParamAndDirty(ch, param, v + step, mask, kPreviewAutomatic);
+            const std::int32_t res =
+                SetIndParamAndDirty(ch, param, steppedValue(v, step, kind), mask, kPreviewAutomatic);
             if (res != 0)
                 return res;
         }
         return kDone;
     }
     const std::int32_t v = GetIndParam(ch, param, false, kPreviewAutomatic);
-    return SetIndParamAndDirty(ch, param, std::int32_t(std::uint32_t(v) + std::uint32_t(delta)), mask,
-                               kPreviewAutomatic);
+    return SetIndParamAndDirty(ch, param, steppedValue(v, delta, kind), mask, kPreviewAutomatic);
 }
 
 std::uint8_t *CElement::WritableParamPtr(std::uint32_t ch, std::uint32_t param, std::uint32_t state,

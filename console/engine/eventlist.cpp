@@ -634,8 +634,12 @@ std::int32_t mem_EventRecall(CElement **elements, std::uint16_t index, bool sele
 
     std::int32_t res = 0;
     if (enable == 2 || (enable == 1 && !selectOnly)) {
+        // A scene number beyond the store (from a damaged record) is never passed on: as an
+        // entry word it would carry the store's next and previous flags.
         const std::int32_t scene = l.event(ev).scene;
-        if (scene != 0) {
+        if (scene > l.maxSceneNumber()) {
+            res = NS_Engine::kOutOfRange;
+        } else if (scene != 0) {
             CLibraryBase *lib = l.scenes();
             res = lib ? lib->Recall(0, 0, std::uint16_t(scene - 1), kRecallMask, true) : NS_Engine::kNotAvailable;
         }

@@ -3,12 +3,14 @@
 
 #include "console/engine/celement.h"
 #include "console/engine/cmixermemory.h"
+#include "console/engine/defaultrecords.h"
 #include "console/engine/elementaccess_p.h"
 #include "utilities/bigendian.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 using NS_Utilities::getItem16;
 using NS_Utilities::getItem32;
@@ -101,9 +103,12 @@ std::uint32_t packName(const char *c)
            | (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint8_t(c[3]);
 }
 
-// Default record of gDefaultTable entry `entry`, when the built-in tables hold one.
+// Default record of gDefaultTable entry `entry`, when the built-in tables hold one. The packed
+// records are unpacked once here, so that names do not depend on whether a mixer was initialised.
 const std::uint8_t *defaultRecord(std::uint32_t entry)
 {
+    static std::once_flag unpacked;
+    std::call_once(unpacked, [] { NS_DefaultRecords::UnpackAll(); });
     const TableGlobal &t = CMixerMemory::BuiltInTables();
     return t.defaultTable ? t.defaultTable[entry] : nullptr;
 }

@@ -166,6 +166,25 @@ TEST_F(PathTest, StoredValueOutsideTheRangeReadsAsDefault)
     EXPECT_FALSE(p->HasDefaultProc(2));
 }
 
+TEST_F(PathTest, ForcedCurrentReadsKeepTheFullUnsignedRange)
+{
+    // A forced-current read of a 32-bit unsigned parameter uses the unsigned range test, as every
+    // other read does: a name or any value from 0x80000000 up is not replaced by the default.
+    CElement *s = e(el::kScene);
+    s->SetForceCurrent(true);
+    for (std::uint32_t v : {0x41424344u, 0x80000000u, 0xFFFFFFFFu}) {
+        s->SetIndParamCore(1, 2, std::int32_t(v), kPreviewCurrent);
+        EXPECT_EQ(std::uint32_t(s->GetIndParam(1, 2, false, kPreviewAutomatic)), v);
+        EXPECT_EQ(std::uint32_t(s->GetIndCurrentParam(1, 2, false)), v);
+    }
+    // Signed kinds keep their signed range test.
+    s->SetIndParamCore(1, 3, 5000, kPreviewCurrent); // maximum 1000
+    EXPECT_EQ(s->GetIndCurrentParam(1, 3, false), 0);
+    s->SetIndParamCore(1, 3, -1000, kPreviewCurrent);
+    EXPECT_EQ(s->GetIndCurrentParam(1, 3, false), -1000);
+    s->SetForceCurrent(false);
+}
+
 TEST_F(PathTest, GetProcedureComputesTheValue)
 {
     CElement *p = e(kProcElement);
@@ -463,6 +482,39 @@ TEST_F(PathTest, RelativeChangesStepGainParametersOneUnitAtATime)
     EXPECT_EQ(g->GetIndParamCore(0, 1, kPreviewAutomatic), -7);
     EXPECT_EQ(gProc.exceptionCalls, 1);
 }
+
+// A relative change never wraps around the ends of the parameter's kind.
+struct RelativeEdge
+{
+    std::uint32_t element;
+    std::uint32_t param;
+    std::int32_t start;
+    std::int32_t delta;
+    std::int32_t result;
+    std::int32_t value;
+};
+
+class RelativeEdgeTest : public PathTest, public ::testing::WithParamInterface<RelativeEdge>
+{
+};
+
+TEST_P(RelativeEdgeTest, StaysAtTheEnds)
+{
+    const RelativeEdge c = GetParam();
+    CElement *x = e(c.element);
+    x->SetIndParamCore(0, c.param, c.start, kPreviewCurrent);
+    EXPECT_EQ(x->SetIndParamRelativeAndDirty(0, c.param, c.delta, 0x2), c.result);
+    EXPECT_EQ(x->GetIndParamCore(0, c.param, kPreviewAutomatic), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RelativeEdgeTest,
+    ::testing::Values(RelativeEdge{kName, 0, 0, -1, -4, 0},                        // u32 at 0 stepped down
+                      RelativeEdge{kName, 0, -1, 1, -4, -1},                       // u32 at 0xFFFFFFFF stepped up
+                      RelativeEdge{kName, 0, -3, 7, 0, -1},                        // u32 stops at 0xFFFFFFFF
+                      RelativeEdge{kName, 0, 5, -9, 0, 0},                         // u32 stops at 0
+                      RelativeEdge{kStepElement, 1, 60, 0x7FFFFFFF, -4, 60},       // signed at the maximum
+                      RelativeEdge{kStepElement, 1, -60, std::int32_t(0x80000000u), -4, -60}));
 
 // --- Strings, blocks, groups, play buffers -------------------------------------------------------
 

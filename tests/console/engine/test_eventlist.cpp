@@ -483,4 +483,17 @@ TEST_F(EventListScenesTest, RecallPlaysTheEventsScene)
     EXPECT_EQ(get(kSetting, 0, kNext), 1000);
 }
 
+TEST_F(EventListScenesTest, RecallRefusesASceneNumberBeyondTheStore)
+{
+    put(kInputFaderForRecall, 0, 0, 700);
+    storeScene(1);
+    put(kInputFaderForRecall, 0, 0, 100);
+    append(0, tc(0, 0, 1, 0, 1));
+    // A damaged record can hold any 16-bit value; 4098 - 1 would read as "the entry after 1".
+    ASSERT_EQ(m_engine.el(kEvents)->SetIndParamCore(0, 1, 4098, kPreviewCurrent), 0);
+    EXPECT_EQ(mem_EventRecall(el(), 0, false), -1);
+    EXPECT_EQ(get(kInputFaderForRecall, 0, 0), 100) << "nothing recalled";
+    EXPECT_EQ(get(kSetting, 0, kLast), 0);
+}
+
 } // namespace

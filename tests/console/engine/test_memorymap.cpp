@@ -586,7 +586,9 @@ INSTANTIATE_TEST_SUITE_P(Tables, MemoryMapRanges, ::testing::Values(
     // The event list: the selected event, the event pointers (1000 = none), the count, and the
     // scene number + 1 of an event.
     Range{234, 0, 0, 999}, Range{234, 1, 0, 1000}, Range{234, 2, 0, 1000}, Range{234, 3, 0, 1000},
-    Range{234, 4, 0, 1000}, Range{234, 6, 0, 1000}, Range{236, 1, 0, 501}));
+    Range{234, 4, 0, 1000}, Range{234, 6, 0, 1000}, Range{236, 1, 0, 501},
+    // The global solo mode takes the values 0-3.
+    Range{302, 1, 0, 255}));
 
 TEST(MemoryMapRows, EventPointersStartAtNoneAndGlobalPasteSelectsEveryOtherChannel)
 {
