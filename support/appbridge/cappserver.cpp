@@ -59,6 +59,10 @@ CAppServer::CAppServer()
     }
     if (!s_marshallDispatcher) {
         s_marshallDispatcher = new CMarshallDispatcher;
+        // Marshalled calls run on the dispatcher's thread: the GUI thread, also when the first
+        // user arrives on another thread.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            s_marshallDispatcher->moveToThread(app->thread());
         qAddPostRoutine(release_marshalling_object);
     }
 }

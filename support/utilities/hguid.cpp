@@ -51,11 +51,15 @@ QString H_GUID::toString() const
 H_GUID H_GUID::fromString(QStringView text, bool *ok)
 {
     text = text.trimmed();
-    const QUuid uuid = QUuid::fromString(text);
+    // QUuid reads the first 36 or 38 characters and ignores what follows; an identifier is the
+    // whole text, 36 characters bare or 38 in a pair of braces.
+    const bool bare = text.size() == 36 && text.front() != u'{';
+    const bool braced = text.size() == 38 && text.front() == u'{' && text.back() == u'}';
+    const QUuid uuid = bare || braced ? QUuid::fromString(text) : QUuid();
     // QUuid answers the null UUID for text it cannot read; the all-zero text is still valid.
-    const bool valid = !uuid.isNull()
-        || text.compare(QUuid().toString(QUuid::WithoutBraces)) == 0
-        || text.compare(QUuid().toString(QUuid::WithBraces)) == 0;
+    const bool valid = (bare || braced)
+        && (!uuid.isNull() || text.compare(QUuid().toString(QUuid::WithoutBraces)) == 0
+            || text.compare(QUuid().toString(QUuid::WithBraces)) == 0);
     if (ok)
         *ok = valid;
     return valid ? fromUuid(uuid) : H_GUID();

@@ -115,7 +115,8 @@ void ShowHelpDocumentation(const QString &caption, QWidget *, const QString &fil
 
 bool LaunchHelpSystem(const QString &url)
 {
-    const QUrl parsed(url, QUrl::StrictMode);
+    // Tolerant: the readable text of a file URL keeps spaces as they are ("file:///a b/c").
+    const QUrl parsed(url, QUrl::TolerantMode);
     if (!parsed.isValid() || !parsed.isLocalFile())
         return false;
     const QString path = parsed.toLocalFile();

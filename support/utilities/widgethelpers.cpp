@@ -19,14 +19,12 @@ namespace NS_Utilities {
 
 namespace {
 
-// An image name may name a file below the images folder, never leave it.
+// An image is named by a plain file name of the images folder: no folder part, never "." or
+// "..", never a resource path.
 bool isSafeImageName(const QString &name)
 {
-    if (name.isEmpty() || name.startsWith(u'/') || name.startsWith(u':') || name.contains(u'\\'))
-        return false;
-    const QStringList parts = name.split(u'/');
-    return std::none_of(parts.cbegin(), parts.cend(),
-                        [](const QString &p) { return p.isEmpty() || p == u"." || p == u".."; });
+    return !name.isEmpty() && !name.startsWith(u':') && !name.contains(u'/')
+           && !name.contains(u'\\') && name != u"." && name != u"..";
 }
 
 } // namespace

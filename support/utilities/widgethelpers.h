@@ -19,8 +19,9 @@ inline constexpr char kDisabledOverlayName[] = "1976_disabled_widget_name_1965";
 
 // The image `name` from the images compiled into the libraries (Qt resources ":/images/<name>",
 // then ":/<name>"), else from the "images" folder of the installed resource directory
-// (moduleLocation). Never from a folder relative to the current directory. A name that is
-// absolute, a resource path or holds a ".." component gives a null pixmap. GUI thread only.
+// (moduleLocation). Never from a folder relative to the current directory. Only a plain file
+// name is looked up: a name with a folder part, "." or "..", or a resource path gives a null
+// pixmap. GUI thread only.
 KALO_UTILITIES_EXPORT QPixmap loadPixmap(const QString &name);
 
 // Draws the cell (column cell.x, row cell.y) of `strip`, cut into grid.width × grid.height

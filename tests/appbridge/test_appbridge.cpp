@@ -66,6 +66,24 @@ protected:
     CAppServer *server = nullptr;
 };
 
+// First in this program: the first use, and with it the dispatcher, comes from a host thread.
+TEST(AppBridgeUse, DispatcherLivesOnTheGuiThreadWhoeverCreatesIt)
+{
+    CAppServer *server = nullptr;
+    std::thread([&server] { server = CAppServer::Instance(); }).join();
+    ASSERT_NE(CAppServer::s_marshallDispatcher, nullptr);
+    EXPECT_EQ(CAppServer::s_marshallDispatcher->thread(), qApp->thread());
+
+    g_records.clear();
+    QObject target;
+    std::thread([&target] { TMarshallEvent::post(new TMarshallEvent(&target, onCall)); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !g_records.empty(); }, 5000));
+    ASSERT_EQ(g_records.size(), 1u);
+    EXPECT_TRUE(g_records[0].onGuiThread);
+    g_records.clear();
+    server->release();
+}
+
 TEST(AppBridgeUse, HostApplicationIsKeptWhileUsesComeAndGo)
 {
     QApplication *host = qApp;

@@ -118,6 +118,24 @@ TEST_F(HelpDocumentation, OpensAPlainNameOfTheResourceDirectory)
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+TEST_F(HelpDocumentation, OpensNamesAndFoldersWithSpaces)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString folder = tmp.filePath(QStringLiteral("Help Files"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString document = QDir(folder).filePath(QStringLiteral("user guide.html"));
+    QFile file(document);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv(NS::kResourceDirVariable, QFile::encodeName(folder));
+
+    NS::ShowHelpDocumentation(QStringLiteral("Help"), nullptr, QStringLiteral("user guide.html"));
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_EQ(dialogs.opened[0], QUrl::fromLocalFile(document));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 class RefusedHelp : public HelpDocumentation, public ::testing::WithParamInterface<const char *>
 {
 };

@@ -64,7 +64,11 @@ TEST(HGuid, Text)
     EXPECT_TRUE(H_GUID::fromString(u"00000000-0000-0000-0000-000000000000", &ok).isNull());
     EXPECT_TRUE(ok);
     for (const char16_t *bad : {u"", u"814B47E3-F1BF-4F0B-BFA4", u"not a guid at all, really no",
-                                u"814B47E3-F1BF-4F0B-BFA4-2F52C04383BZ"}) {
+                                u"814B47E3-F1BF-4F0B-BFA4-2F52C04383BZ",
+                                u"814B47E3-F1BF-4F0B-BFA4-2F52C04383B7junk",
+                                u"{814B47E3-F1BF-4F0B-BFA4-2F52C04383B7",
+                                u"814B47E3-F1BF-4F0B-BFA4-2F52C04383B7}",
+                                u"{814B47E3-F1BF-4F0B-BFA4-2F52C04383B7}x"}) {
         EXPECT_TRUE(H_GUID::fromString(bad, &ok).isNull()) << QString::fromUtf16(bad).toStdString();
         EXPECT_FALSE(ok);
     }

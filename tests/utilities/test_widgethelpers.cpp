@@ -237,6 +237,8 @@ protected:
         ASSERT_TRUE(solid(Qt::blue, 6, 3).save(resources.filePath(QStringLiteral("images/installed.png"))));
         ASSERT_TRUE(solid(Qt::green, 5, 5).save(work.filePath(QStringLiteral("images/local.png"))));
         ASSERT_TRUE(solid(Qt::green, 5, 5).save(resources.filePath(QStringLiteral("outside.png"))));
+        ASSERT_TRUE(QDir(resources.path()).mkpath(QStringLiteral("images/sub")));
+        ASSERT_TRUE(solid(Qt::green, 5, 5).save(resources.filePath(QStringLiteral("images/sub/nested.png"))));
         qputenv(NS::kResourceDirVariable, QFile::encodeName(resources.path()));
         previousDir = QDir::currentPath();
         QDir::setCurrent(work.path());
@@ -269,7 +271,8 @@ TEST_F(LoadPixmap, FallsBackToTheInstalledImagesFolder)
 TEST_F(LoadPixmap, NeverReadsTheCurrentDirectoryOrLeavesTheImagesFolder)
 {
     for (const char *name : {"local.png", "images/local.png", "../outside.png", "./installed.png",
-                             "", "/etc/hostname", ":/images/test_cell.xpm"})
+                             "", "/etc/hostname", ":/images/test_cell.xpm", "sub/nested.png",
+                             "sub/../installed.png", ".", ".."})
         EXPECT_TRUE(NS::loadPixmap(QString::fromUtf8(name)).isNull()) << name;
 }
 
