@@ -660,6 +660,9 @@ std::int32_t CCollectionBase::DeliverParamsFromBuffer(std::uint16_t variant, std
 {
     if (!m_initialized)
         return kNotAvailable;
+    // A caller's record holds one bank: read as every bank it would be read past its end.
+    if (number == kWholeElements)
+        return kOutOfRange;
     if (SetVariant(variant) != kDone)
         return kOutOfRange;
     const bool recalling = m_mixer->GetRecalling();

@@ -427,6 +427,8 @@ std::int32_t CLibraryBase::SetData(std::uint16_t entry, const void *record, std:
     std::uint8_t *slot = StorageSlot(entry);
     std::memcpy(slot, record, size);
     std::memset(slot + size, 0, m_slotSize - size);
+    // The stored copy carries the correction validation makes; the caller's record is never written.
+    RepairRecord(slot, size);
     SetValidCache(entry, true);
     ValidateStoreUndo(entry);
     ClearRecallUndo();
@@ -570,8 +572,11 @@ std::int32_t CLibraryBase::WriteSlotHeader(std::uint16_t index, Write write)
     if (IsPreset(index))
         return kNotAvailable;
     std::uint8_t *r = Slot(index);
+    // The checksum goes where the record's own variant keeps it: a record of a smaller kind than
+    // the current one would otherwise lose its checksum and with it its data.
+    const std::uint32_t own = RecordSizeOf(r);
     write(r);
-    WriteCheckSum(r, m_variants[m_variant].size);
+    WriteCheckSum(r, own ? own : m_variants[m_variant].size);
     return kDone;
 }
 
@@ -892,8 +897,12 @@ std::int32_t CLibraryBase::SetCurrentData(std::uint16_t variant, std::uint16_t c
     // A mix, matrix or stereo channel record only goes to a channel of its own kind.
     if (m_number == kLibOutChannel && static_cast<const std::uint8_t *>(record)[19] != variant)
         return kDifferentKind;
+    if (variant >= m_variants.size())
+        return kOutOfRange;
     std::memcpy(m_work, record, size);
     std::memset(m_work + size, 0, m_slotSize - size);
+    // What is delivered is the corrected copy, never the caller's record.
+    RepairRecord(m_work, size);
 
     m_setting = true;
     const DeliverFilter filter = m_filter;

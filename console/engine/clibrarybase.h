@@ -106,7 +106,9 @@ public:
     std::int32_t GetData(std::uint16_t entry, void *buffer, std::uint32_t size) const;
     std::int32_t GetData(std::uint16_t entry, std::uint16_t variant, void *buffer, std::uint32_t size);
     // Takes a record from outside: size, checksum, variant and version are checked before anything
-    // is written; the slot is replaced whole (zero beyond the record).
+    // is written; the slot is replaced whole (zero beyond the record). The stored copy carries the
+    // one correction validation makes (a module count above its maximum becomes the maximum); the
+    // caller's record is never written.
     std::int32_t SetData(std::uint16_t entry, const void *record, std::uint32_t size, std::uint32_t mask, bool force);
     // Checks a record from outside against this library (size of its variant, version, checksum).
     // 0 when it may be stored.

@@ -263,6 +263,8 @@ TEST_F(CollectionImport, OperationsBeforeInitialize)
     ASSERT_EQ(col(NS_CollectionDesc::kMIDIRemote).GetCurrentData(0, 1, remote.data(), 3736, false), 0);
     EXPECT_EQ(col(NS_CollectionDesc::kMIDIRemote).SetCurrentData(0, NS_Collection::kWholeElements, 0x1FFF,
                                                                  remote.data(), 3736, true), -1);
+    EXPECT_EQ(col(NS_CollectionDesc::kMIDIRemote).DeliverParamsFromBuffer(0, NS_Collection::kWholeElements, 0x1FFF,
+                                                                          remote.data(), true), -1);
 }
 
 // User-defined key settings are not range-checked; everything else is.

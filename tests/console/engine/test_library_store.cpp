@@ -413,11 +413,65 @@ TEST_F(Store, OutsideRecordReplacesTheWholeSlot)
     ASSERT_EQ(lib(4).SetData(11, matrix.data(), 92, 0x1FFF, false), 0);
     EXPECT_TRUE(std::all_of(slot + 92, slot + 144, [](std::uint8_t b) { return b == 0; }));
     EXPECT_TRUE(lib(4).HasValidData(11, true));
+    // A store of the smaller kind after a larger collection leaves nothing of it behind either.
+    ASSERT_EQ(lib(4).Store(0, 1, 13, 0x1FFF), 0);
+    std::fill(lib(4).GetWorkBuffer(), lib(4).GetWorkBuffer() + 144, std::uint8_t(0xAA)); // an earlier use
+    ASSERT_EQ(lib(4).Store(1, 2, 14, 0x1FFF), 0);
+    const std::uint8_t *stored = lib(4).GetAddress(14);
+    EXPECT_TRUE(std::all_of(stored + 92, stored + 144, [](std::uint8_t b) { return b == 0; }));
     EXPECT_EQ(lib(4).SetData(3, matrix.data(), 92, 0x1FFF, false), 0);
     EXPECT_EQ(lib(5).SetData(3, matrix.data(), 92, 0x1FFF, false), -5) << "preset";
     ASSERT_EQ(lib(4).SetProtect(11, true, 0x1FFF), 0);
     EXPECT_EQ(lib(4).SetData(11, matrix.data(), 92, 0x1FFF, false), -11);
     EXPECT_EQ(lib(4).SetData(11, matrix.data(), 92, 0x1FFF, true), 0);
+}
+
+// A scene from outside whose module count lies above its maximum is stored and delivered with the
+// maximum, as validation corrects it; the caller's record keeps its bytes.
+TEST_F(Store, OutsideSceneIsStoredAndDeliveredCorrected)
+{
+    storeScene(5, 55);
+    std::vector<std::uint8_t> r(lib(0).GetAddress(5), lib(0).GetAddress(5) + 14476);
+    const std::int32_t most = el(0)->GetIndParamMax(0, 0);
+    NS_Utilities::setItem16(r.data() + 20, std::uint16_t(most + 6));
+    renew(r);
+    const std::vector<std::uint8_t> sent = r;
+    ASSERT_EQ(scenes().SetData(7, r.data(), 14476, 0x1FFF, false), 0);
+    EXPECT_EQ(r, sent) << "the caller's record is not written";
+    EXPECT_EQ(NS_Utilities::getItem16(lib(0).GetAddress(7) + 20), most);
+    EXPECT_TRUE(scenes().HasValidData(7, true));
+
+    ASSERT_EQ(scenes().SetCurrentData(0, 0, 0x1FFF, r.data(), 14476, false), 0);
+    EXPECT_EQ(r, sent);
+    EXPECT_EQ(el(0)->GetIndParam(0, 0, true, kPreviewCurrent), most);
+}
+
+// Header accessors renew the checksum where the record's own kind keeps it, whatever the current variant.
+TEST_F(Store, HeaderWritesKeepARecordOfAnotherKindValid)
+{
+    CLibraryBase &out = lib(kLibOutChannel);
+    ASSERT_EQ(out.Store(1, 2, 11, 0x1FFF), 0); // a matrix record, 92 bytes in a 144-byte slot
+    ASSERT_EQ(out.SetVariant(0), 0);
+    const std::uint16_t index = out.GetRawLibIndex(11);
+    ASSERT_EQ(out.SetLibAttribute(index, 1), 0);
+    EXPECT_TRUE(out.HasValidData(11, true));
+    EXPECT_TRUE(out.GetProtect(11));
+    ASSERT_EQ(out.SetVersion(index, 0), 0);
+    EXPECT_TRUE(out.HasValidData(11, true));
+    const std::uint8_t *slot = out.GetAddress(11);
+    EXPECT_TRUE(std::all_of(slot + 92, slot + 144, [](std::uint8_t b) { return b == 0; }))
+        << "nothing is written behind the record";
+}
+
+// A variant the library does not have is refused before any procedure, delivery or event.
+TEST_F(Store, CurrentDataForAMissingVariantChangesNothing)
+{
+    std::vector<std::uint8_t> r(lib(6).GetDataSize());
+    ASSERT_EQ(lib(6).CollectParamsToBuffer(0, 1, r.data(), true), 0);
+    recordEvents();
+    EXPECT_EQ(lib(6).SetCurrentData(3, 1, 0x1FFF, r.data(), 84, true), -1);
+    EXPECT_TRUE(testmap::EventLog::of(kEvCurrentData).empty());
+    EXPECT_EQ(lib(6).GetVariant(), 0);
 }
 
 } // namespace
