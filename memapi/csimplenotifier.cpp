@@ -106,7 +106,9 @@ void CSimpleNotifier::process(const quint8 *data, int kind, quint32)
     default:
         break;
     }
-    TMemSilentHelper silent(m_silent, kind);
+    // A refresh or a copy only reads: neither writes the value back (a copy must leave memory as
+    // it is, even when the value lies outside a range the notifier clips to).
+    TMemSilentHelper silent(m_silent, kind == kCopy ? int(kRefresh) : kind);
     setValue(clipWithinRange(value));
 }
 
@@ -215,15 +217,19 @@ void CSimpleNotifierRange::connectMemAPI()
     if (!memAPIReady() || !m_memAPI)
         return;
     TMemSilentHelper silent(m_silent, 0);
+    m_registeredCount = qMax(m_registeredCount, m_channelCount);
     for (int k = m_channelCount - 1; k >= 0; --k)
         m_memAPI->MAPI_registerObserver(this, IMemAPI::observerKey(element, param, channel + k));
 }
 
+// Unregisters the channels that were registered, whatever setChannelCount said since: a channel
+// left connected would still reach this notifier, also while it is being destroyed.
 void CSimpleNotifierRange::disconnectMemAPI()
 {
     if (memAPIReady() && m_memAPI && m_connected) {
-        for (int k = m_channelCount - 1; k >= 0; --k)
+        for (int k = m_registeredCount - 1; k >= 0; --k)
             m_memAPI->MAPI_unregisterObserver(this, IMemAPI::observerKey(element, param, channel + k));
+        m_registeredCount = 0;
     }
     m_connected = false;
 }

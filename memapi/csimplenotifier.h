@@ -124,11 +124,13 @@ public:
     int channelCount() const { return m_channelCount; }
 
 public slots:
-    // Stores the count for the next connection; does not reconnect.
+    // Stores the count for the next connection; does not reconnect. A disconnection still
+    // unregisters the channels that were registered.
     void setChannelCount(int count) { m_channelCount = count; }
 
 private:
     std::int32_t m_channelCount;
+    std::int32_t m_registeredCount = 0; // channels registered since the last disconnection
 };
 
 // A CSimpleNotifierRange under its own class name.

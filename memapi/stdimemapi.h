@@ -32,7 +32,8 @@ public:
     ~StdIMemAPI() override;
 
     HRes MAPI_stringList(int which, QStringList *out) const override;     // E_NOTIMPL
-    // "error code:0x%1" with the code as 8 hexadecimal digits; E_FAIL for a null text.
+    // "error code:0x%1" with the code's 32-bit pattern in lower-case hexadecimal without leading
+    // zeros (0x80000008 gives "error code:0x80000008", not a negative number); E_FAIL for a null text.
     HRes MAPI_translateErrorCode(HRes code, QString *text) override;
     HRes MAPI_forceRecursiveUpdate(QWidget *widget) override;             // E_NOTIMPL
     // Key "element;param;channel;number"; replaces an earlier entry. Under the API lock.

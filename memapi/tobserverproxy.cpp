@@ -1,6 +1,8 @@
 // TObserverProxy: the observer of one key.
 #include "memapi/tobserverproxy.h"
 
+TObserverEvent::~TObserverEvent() = default;
+
 TObserverProxy::TObserverProxy(QObject *parent) : QObject(parent) {}
 
 TObserverProxy::~TObserverProxy() = default;
@@ -9,8 +11,9 @@ void TObserverProxy::activate(const quint8 *data) { emit trigger(data, 0, 0); }
 
 bool TObserverProxy::event(QEvent *e)
 {
-    if (e->type() == TObserverEvent::kType) {
-        const quint16 value = quint16(static_cast<TObserverEvent *>(e)->data() & 0xFFFFu);
+    // Another event of the same number carries no data word: it is not read as one.
+    if (auto *refresh = e->type() == TObserverEvent::kType ? dynamic_cast<TObserverEvent *>(e) : nullptr) {
+        const quint16 value = quint16(refresh->data() & 0xFFFFu);
         emit trigger(reinterpret_cast<const quint8 *>(&value), 0, 0);
         return true;
     }

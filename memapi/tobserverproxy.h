@@ -14,6 +14,7 @@ class KALO_MEMAPI_EXPORT TObserverEvent : public QEvent
 public:
     static constexpr QEvent::Type kType = QEvent::Type(1000);
     explicit TObserverEvent(std::uint32_t data) : QEvent(kType), m_data(data) {}
+    ~TObserverEvent() override;
     std::uint32_t data() const { return m_data; }
 
 private:
@@ -32,8 +33,9 @@ public:
 
     // Emits trigger(data, 0, 0) on the calling thread.
     virtual void activate(const quint8 *data);
-    // Event 1000: emits trigger with a pointer to the low 16 bits of its data word (native order)
-    // and answers true. Every other event goes to QObject::event.
+    // Event 1000 (a TObserverEvent): emits trigger with a pointer to the low 16 bits of its data
+    // word (native order) and answers true. Every other event, a type-1000 event without a data
+    // word among them, goes to QObject::event.
     bool event(QEvent *e) override;
 
 signals:

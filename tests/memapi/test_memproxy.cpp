@@ -222,6 +222,11 @@ TEST(ObserverEvent, Event1000CarriesItsPayloadAsA16BitValue)
     QCoreApplication::sendPostedEvents(observer);
     EXPECT_EQ(proxy.lastData, 0x0001);
     EXPECT_EQ(proxy.guiCalls, 2);
+
+    // An event of the same number without a data word is not read as one.
+    QEvent plain(TObserverEvent::kType);
+    QCoreApplication::sendEvent(observer, &plain);
+    EXPECT_EQ(proxy.guiCalls, 2);
 }
 
 TEST_F(Bridge, RefreshesFromAnotherThreadCoalesceIntoOneGuiCall)

@@ -3,6 +3,7 @@
 #include "testmemapi.h"
 
 #include "memapi/csimplenotifier.h"
+#include "memapi/tobserverproxy.h"
 #include "memapi/tparaminfo.h"
 
 #include <QtTest/QSignalSpy>
@@ -127,7 +128,26 @@ TEST_P(NotifierKinds, RefreshIsSilentAndDefaultsWriteBack)
 INSTANTIATE_TEST_SUITE_P(Kinds, NotifierKinds,
                          ::testing::Values(KindCase{TMemProxyBasic::kRefresh, 33, false},
                                            KindCase{TMemProxyBasic::kDefault, 1, true},
-                                           KindCase{TMemProxyBasic::kAltDefault, 33, true}));
+                                           KindCase{TMemProxyBasic::kAltDefault, 33, true},
+                                           KindCase{TMemProxyBasic::kCopy, 33, false}));
+
+TEST_F(Notifier, CopyOfAValueOutsideTheRangeLeavesMemoryAsItIs)
+{
+    CValueRangeProxy r;
+    r.setRange(0, 10);
+    bind(r);
+    api.MAPI_setIndParam(1, 2, 3, 12, 0, IMemAPI::kPostNone);
+    const int before = api.setCalls();
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        r.copyParameters(out, 0);
+    }
+    EXPECT_EQ(bytes, QByteArray::fromHex("0003000100020000000C")); // the value in memory
+    EXPECT_EQ(api.MAPI_getIndParam(1, 2, 3, false), 12);
+    EXPECT_EQ(api.setCalls(), before);
+    EXPECT_EQ(r.cachedValue(), 9); // shown clipped, as a refresh shows it
+}
 
 TEST_F(Notifier, PasteAppliesAFittingRecordAndCopyWritesOne)
 {
@@ -264,6 +284,29 @@ TEST(NotifierRange, RegistersAndUnregistersItsChannelsFromTheTop)
     CProxyNotifier proxyNotifier(nullptr, "proxy", 3);
     EXPECT_STREQ(proxyNotifier.metaObject()->className(), "CProxyNotifier");
     EXPECT_EQ(proxyNotifier.channelCount(), 3);
+}
+
+TEST(NotifierRange, ACountChangedWhileConnectedStillUnregistersEveryRegisteredChannel)
+{
+    RecordingAPI api;
+    CSimpleNotifierRange range(nullptr, "range", 4);
+    range.setMemAPIaddress(1, 2, -1);
+    api.MAPI_assignServer(&range, 8);
+    range.setChannelCount(2); // takes effect at the next connection
+    range.disconnectMemAPI();
+    EXPECT_EQ(api.unregistered, api.registered);
+    QSignalSpy spy(&range, &CSimpleNotifier::valueChanged);
+    api.MAPI_setIndParam(1, 2, 11, 5, 0, IMemAPI::kPostNone);
+    api.MAPI_findObserver(IMemAPI::observerKey(1, 2, 11))->activate(nullptr);
+    EXPECT_EQ(spy.count(), 0);
+
+    api.registered.clear();
+    api.unregistered.clear();
+    api.MAPI_assignServer(&range, 8);
+    EXPECT_EQ(api.registered,
+              (QList<std::uint32_t>{IMemAPI::observerKey(1, 2, 9), IMemAPI::observerKey(1, 2, 8)}));
+    range.disconnectMemAPI();
+    EXPECT_EQ(api.unregistered, api.registered);
 }
 
 class CreateMember : public ::testing::TestWithParam<std::pair<const char *, bool>>
