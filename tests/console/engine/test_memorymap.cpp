@@ -588,7 +588,43 @@ INSTANTIATE_TEST_SUITE_P(Tables, MemoryMapRanges, ::testing::Values(
     Range{234, 0, 0, 999}, Range{234, 1, 0, 1000}, Range{234, 2, 0, 1000}, Range{234, 3, 0, 1000},
     Range{234, 4, 0, 1000}, Range{234, 6, 0, 1000}, Range{236, 1, 0, 501},
     // The global solo mode takes the values 0-3.
-    Range{302, 1, 0, 255}));
+    Range{302, 1, 0, 255},
+    // Equaliser sources: none, then the 95 insert points (the 56 input-side channels, mixes, matrices,
+    // stereo outputs and the three monitor inserts), on both patch sides and in the backup copy.
+    Range{125, 0, 0, 95}, Range{132, 0, 0, 95}, Range{352, 0, 0, 95},
+    // Effect destination codes end with the three monitor inserts at 157-159.
+    Range{350, 0, 0, 159}, Range{350, 1, 0, 159},
+    // Patch sources: input 158, output 192, effect 119.
+    Range{121, 0, 0, 158}, Range{123, 15, 0, 192}, Range{124, 1, 0, 119}));
+
+struct Width
+{
+    int element, param;
+    std::uint8_t kind;
+};
+
+class MemoryMapWidths : public ::testing::TestWithParam<Width>
+{
+};
+
+// A parameter narrower than its values would cut them when a received change is stored.
+TEST_P(MemoryMapWidths, ParameterHasTheWidthOfItsValues)
+{
+    const Width w = GetParam();
+    EXPECT_EQ(gParamDesc[elements()[w.element].desc[w.param]].kind, w.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MemoryMapWidths, ::testing::Values(
+    // The codec type is compared with four-character codes; the start-up and loading status words
+    // are tested under the masks 0xFFF and 0x7FFFFF.
+    Width{377, 0, 0x04}, Width{378, 2, 0x04}, Width{378, 3, 0x04}, Width{377, 1, 0x00},
+    // Scene attributes: 16-bit MIDI message words, 8-bit date, GPI and transport values, bit links.
+    Width{19, 0, 0x02}, Width{2, 0, 0x01}, Width{20, 0, 0x01}, Width{21, 1, 0x01}, Width{14, 0, 0x00},
+    Width{14, 1, 0x01}, Width{4, 1, 0x00},
+    // A console page is a four-character code.
+    Width{262, 0, 0x04},
+    // The input channel library keeps the surround bus group and the mix types as bits.
+    Width{281, 0, 0x00}, Width{280, 0, 0x00}));
 
 TEST(MemoryMapRows, EventPointersStartAtNoneAndGlobalPasteSelectsEveryOtherChannel)
 {
