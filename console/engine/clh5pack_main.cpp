@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,14 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "kalo_lh5pack: %s is not a packed table (%d)\n", inPath, int(length));
             return 1;
         }
-        out.resize(std::size_t(length));
+        // The stated length comes from the file: a damaged header may ask for up to 2 GB.
+        try {
+            out.resize(std::size_t(length));
+        } catch (const std::bad_alloc &) {
+            std::fprintf(stderr, "kalo_lh5pack: %s states a length too large to unpack (%d)\n", inPath,
+                         int(length));
+            return 1;
+        }
         CLH5Decomp decomp;
         result = decomp.Lh5Decomp(in.data(), in.size(), out.data(), out.size());
         if (result >= 0 && decomp.InputOverrun()) {

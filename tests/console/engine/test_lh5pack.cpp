@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 // Runs the tool in dir with the given arguments; returns its exit code (-1 when it did not run).
@@ -108,5 +110,24 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"UnpackBlockOfNoCodes", QByteArray::fromHex("000000180000"), {"-d", "in", "out"}, 1},
                       RefusalCase{"UnpackTruncated", QByteArray::fromHex("000000ff00ff"), {"-d", "in", "out"}, 1}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A header that states 2 GB - 1 in a six-byte file, unpacked with the address space limited to
+// 512 MB: the tool refuses the file instead of dying on the failed allocation.
+TEST(Lh5Pack, UnpackRefusesALengthItCannotHold)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath("in"), QByteArray::fromHex("7fffffff0001")));
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.setChildProcessModifier([] {
+        const rlimit limit{512ul << 20, 512ul << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    p.start(QStringLiteral(KALO_LH5PACK), {"-d", "in", "out"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("out")));
+}
 
 } // namespace
