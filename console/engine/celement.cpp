@@ -145,6 +145,12 @@ CElement::CElement(const std::uint32_t *desc, CMixerMemory *mixer, std::uint32_t
                 for (std::uint32_t ch = 0; ch < m_channels; ++ch)
                     WriteItem(buf, kind, ch, v);
             }
+            if (pd.initialFill == 3) {
+                std::int32_t v;
+                for (std::uint32_t ch = 0; ch < m_channels; ++ch)
+                    if (ChannelRangeDefault(ch, p, &v))
+                        WriteItem(buf, kind, ch, v);
+            }
         }
 
         m_groupDirtySize = (m_channels * m_groups + 7) / 8;
@@ -545,7 +551,21 @@ std::int32_t CElement::GetIndParamDefault(std::uint32_t ch, std::uint32_t param)
     const TableGlobal &t = m_mixer->GetTables();
     if (pd->defaultProc && pd->defaultProc <= kLastDefaultProc && t.defaultProcs && t.defaultProcs[pd->defaultProc])
         return t.defaultProcs[pd->defaultProc](m_mixer->GetElements(), m_mixer->GetLibraries(), m_number, param, ch);
-    return pd->defaultValue;
+    std::int32_t v;
+    return ChannelRangeDefault(ch, param, &v) ? v : pd->defaultValue;
+}
+
+bool CElement::ChannelRangeDefault(std::uint32_t ch, std::uint32_t param, std::int32_t *value) const
+{
+    const TableGlobal &t = m_mixer->GetTables();
+    for (std::uint32_t i = 0; t.channelDefaults && i < t.channelDefaultCount; ++i) {
+        const ChannelDefault &d = t.channelDefaults[i];
+        if (d.element == m_number && d.param == param && ch >= d.firstChannel && ch <= d.lastChannel) {
+            *value = d.value;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::int32_t CElement::GetParamsInGroup(std::uint32_t group, std::uint32_t ch, std::uint32_t *firstParam,

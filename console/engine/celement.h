@@ -218,6 +218,8 @@ private:
     // element's min/max procedure makes of it.
     std::int32_t Limit(const ParamDesc &pd, std::uint32_t param, std::uint32_t ch, bool upper) const;
     void MinMax(const ParamDesc &pd, std::uint32_t param, std::uint32_t ch, std::int32_t *lo, std::int32_t *hi) const;
+    // True with *value set when the tables give (ch, param) a channel-range default.
+    bool ChannelRangeDefault(std::uint32_t ch, std::uint32_t param, std::int32_t *value) const;
     std::int32_t ReadItem(const std::uint8_t *buf, std::uint32_t kind, std::uint32_t ch) const;
     static void WriteItem(std::uint8_t *buf, std::uint32_t kind, std::uint32_t ch, std::int32_t value);
     static bool ItemEquals(const std::uint8_t *buf, std::uint32_t kind, std::uint32_t ch, std::int32_t value);

@@ -78,6 +78,8 @@ const TableGlobal &CMixerMemory::BuiltInTables()
         t.libraryDesc = gLibraryDesc;
         t.defaultTable = gDefaultTable;
         t.versionTable = gVersionTable;
+        t.channelDefaults = gChannelDefaults;
+        t.channelDefaultCount = gChannelDefaultCount;
         return t;
     }();
     return tables;

@@ -127,6 +127,9 @@ struct TableGlobal
     const StoreProc *postStoreProcs = nullptr;    // gPostStoreProcTable
     const RecallProc *preRecallProcs = nullptr;   // gPreRecallProcTable
     const RecallProc *postRecallProcs = nullptr;  // gPostRecallProcTable
+    // Beside the sixteen: the map's channel-range defaults (none when null).
+    const ChannelDefault *channelDefaults = nullptr; // gChannelDefaults
+    std::uint32_t channelDefaultCount = 0;
 };
 
 // The four raw blocks the owner allocates and keeps alive as long as the mixer.

@@ -1,4 +1,4 @@
-// The console's memory map: gElementDesc and gParamDesc expanded from memorymap.def, and its names.
+// The console's memory map: gElementDesc, gParamDesc and gChannelDefaults expanded from memorymap.def, and its names.
 #include "console/engine/memorymap.h"
 #include "console/engine/paramdesc.h"
 
@@ -97,6 +97,42 @@ constexpr const char *kRelatedProcNames[NS_MemoryMap::kRelatedProcCount + 1] = {
 #include "console/engine/memorymap.def"
 };
 
+constexpr bool sameName(const char *a, const char *b)
+{
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// Element number of `name`, or -1.
+constexpr int elementNumber(const char *name)
+{
+    for (const ElementName &e : kElementNames)
+        if (sameName(e.name, name))
+            return e.number;
+    return -1;
+}
+
+// Parameter index of `param` in the element called `element`, or -1.
+constexpr int parameterIndex(const char *element, const char *param)
+{
+    const int number = elementNumber(element);
+    if (number < 0)
+        return -1;
+    const char *const *names = kElementNames[number].params;
+    for (int i = 0; names[i]; ++i)
+        if (sameName(names[i], param))
+            return i;
+    return -1;
+}
+
+#define MM_CHANNEL_DEFAULT(element, param, first, last, value)                                            \
+    static_assert(parameterIndex(#element, #param) >= 0, "memorymap.def: no parameter " #param " in " #element); \
+    static_assert((first) <= (last), "memorymap.def: channel run of " #element "/" #param);
+#include "console/engine/memorymap.def"
+
 constexpr const char *kParamDescNames[] = {
 #define MM_PARAM_DESC(index, name, ...) #name,
 #include "console/engine/memorymap.def"
@@ -123,6 +159,16 @@ const ParamDesc gParamDesc[] = {
 #include "console/engine/memorymap.def"
 };
 static_assert(sizeof(gParamDesc) / sizeof(gParamDesc[0]) == NS_MemoryMap::kParamDescCount);
+
+const ChannelDefault gChannelDefaults[] = {
+#define MM_CHANNEL_DEFAULT(element, param, first, last, value)                                        \
+    {static_cast<std::uint16_t>(elementNumber(#element)), static_cast<std::uint16_t>(parameterIndex(#element, #param)), \
+     first, last, value},
+#include "console/engine/memorymap.def"
+    // End marker: keeps the array well-formed when the map lists no run; not counted.
+    {0xFFFF, 0xFFFF, 1, 0, 0},
+};
+const std::uint32_t gChannelDefaultCount = std::size(gChannelDefaults) - 1;
 
 namespace NS_MemoryMap {
 

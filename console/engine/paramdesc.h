@@ -22,6 +22,18 @@ struct ParamDesc
 };
 static_assert(sizeof(ParamDesc) == 20);
 
+// A run of channels whose parameter starts at another value than its descriptor's default: the
+// constructor's initial fill, the built-in default records and the channel-aware default read
+// (`CElement::GetIndParamDefault(ch, param)`) take `value` on channels firstChannel-lastChannel.
+struct ChannelDefault
+{
+    std::uint16_t element;
+    std::uint16_t param;
+    std::uint16_t firstChannel;
+    std::uint16_t lastChannel;
+    std::int32_t value;
+};
+
 // Element descriptor words. Word 0 of gElementDesc is the number of descriptors; descriptors
 // follow back to back, each 3 + parameter-count words:
 //   word 0: memory kind (bits 31-27), play buffers (26), edit flags (25), preview buffers (24),
@@ -41,3 +53,6 @@ inline constexpr std::uint32_t kNoStorage = 0xF8000000u;
 // The console's built-in map: 379 element descriptors and 454 parameter descriptors.
 extern KALO_CONSOLE_EXPORT const std::uint32_t gElementDesc[];
 extern KALO_CONSOLE_EXPORT const ParamDesc gParamDesc[];
+// The map's channel-range defaults, gChannelDefaultCount entries.
+extern KALO_CONSOLE_EXPORT const ChannelDefault gChannelDefaults[];
+extern KALO_CONSOLE_EXPORT const std::uint32_t gChannelDefaultCount;

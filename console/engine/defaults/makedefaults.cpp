@@ -5,7 +5,8 @@
 //                                            from <dir>/<name>.lh5) and the records shipped unpacked
 //
 // Every record holds a factory-fresh console's values: each parameter's table default from the
-// memory map, the default channel names in the patch records, and the titles below. Preset
+// memory map (or its channel-range default), the default channel names in the patch records, and
+// the titles below. Preset
 // entries carry their preset titles over the same factory values.
 #include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
@@ -114,6 +115,11 @@ std::int32_t factoryValue(std::uint32_t element, std::uint32_t param, std::uint3
         const std::string n = channelName(element, ch);
         return std::int32_t(std::uint32_t(std::uint8_t(n[0])) << 24 | std::uint32_t(std::uint8_t(n[1])) << 16
                             | std::uint32_t(std::uint8_t(n[2])) << 8 | std::uint8_t(n[3]));
+    }
+    for (std::uint32_t i = 0; i < gChannelDefaultCount; ++i) {
+        const ChannelDefault &d = gChannelDefaults[i];
+        if (d.element == element && d.param == param && ch >= d.firstChannel && ch <= d.lastChannel)
+            return d.value;
     }
     return map()[element].params[param]->defaultValue;
 }
