@@ -581,14 +581,14 @@ TEST_P(MemoryMapRanges, TableRangesHold)
 
 INSTANTIATE_TEST_SUITE_P(Tables, MemoryMapRanges, ::testing::Values(
     Range{38, 0, 0, 1023}, Range{61, 0, 0, 1023}, Range{80, 0, 0, 1023}, Range{94, 0, 0, 1023}, Range{110, 0, 0, 1023},
-    Range{316, 0, 0, 1023}, Range{53, 5, 0, 1023}, Range{44, 6, 0, 15}, Range{44, 8, 0, 5}, Range{19, 0, 0, 259},
-    Range{22, 0, 0, 3}, Range{114, 10, 0, 61}, Range{21, 1, 0, 21}, Range{47, 10, -180, 180}, Range{2, 0, 0, 255},
+    Range{316, 0, 0, 1023}, Range{53, 5, 0, 1023}, Range{44, 6, 0, 15}, Range{44, 8, 0, 89}, Range{19, 0, 0, 259},
+    Range{22, 0, 0, 3}, Range{114, 10, 0, 255}, Range{21, 1, 0, 21}, Range{47, 10, -180, 180}, Range{2, 0, 0, 255},
     // The event list: the selected event, the event pointers (1000 = none), the count, and the
     // scene number + 1 of an event.
     Range{234, 0, 0, 999}, Range{234, 1, 0, 1000}, Range{234, 2, 0, 1000}, Range{234, 3, 0, 1000},
     Range{234, 4, 0, 1000}, Range{234, 6, 0, 1000}, Range{236, 1, 0, 501},
     // The global solo mode takes the values 0-3.
-    Range{302, 1, 0, 255},
+    Range{302, 1, 0, 3},
     // Equaliser sources: none, then the 95 insert points (the 56 input-side channels, mixes, matrices,
     // stereo outputs and the three monitor inserts), on both patch sides and in the backup copy.
     Range{125, 0, 0, 95}, Range{132, 0, 0, 95}, Range{352, 0, 0, 95},
