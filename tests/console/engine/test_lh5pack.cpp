@@ -115,6 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
 // 512 MB: the tool refuses the file instead of dying on the failed allocation.
 TEST(Lh5Pack, UnpackRefusesALengthItCannotHold)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address-space limit below is what makes the allocation fail; an AddressSanitizer build of
+    // the tool reserves terabytes of shadow memory at start-up and cannot run under any such limit.
+    GTEST_SKIP() << "needs an address-space limit, which an AddressSanitizer build cannot run under";
+#endif
     QTemporaryDir dir;
     ASSERT_TRUE(writeFile(dir.filePath("in"), QByteArray::fromHex("7fffffff0001")));
     QProcess p;
