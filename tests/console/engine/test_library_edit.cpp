@@ -233,6 +233,24 @@ TEST_F(Plugin, SetDataChecks)
     EXPECT_EQ(m_cards->EditUndo(7, 5), -1);
 }
 
+// Card records from outside travel with their length: only a whole record is taken.
+TEST_F(Plugin, OutsideCardRecordsMustBeWhole)
+{
+    const std::vector<std::uint8_t> before = get(7, 1);
+    std::vector<std::uint8_t> d = card(9);
+    d.resize(CPlugin::kRecordSize + 1, 0x55);
+    for (const std::uint32_t size : {0u, 1u, CPlugin::kRecordSize - 1, CPlugin::kRecordSize + 1})
+        EXPECT_EQ(m_cards->SetData(7, 1, d.data(), size, false), -6) << size;
+    EXPECT_EQ(get(7, 1), before);
+    ASSERT_EQ(m_cards->SetData(7, 1, d.data(), CPlugin::kRecordSize, false), 0);
+    EXPECT_EQ(get(7, 1), card(9));
+    std::vector<std::uint8_t> out(CPlugin::kRecordSize, 0xEE);
+    EXPECT_EQ(m_cards->GetData(7, 1, out.data(), CPlugin::kRecordSize - 1), -16);
+    EXPECT_EQ(out, std::vector<std::uint8_t>(CPlugin::kRecordSize, 0xEE));
+    ASSERT_EQ(m_cards->GetData(7, 1, out.data(), CPlugin::kRecordSize), 0);
+    EXPECT_EQ(out, card(9));
+}
+
 TEST_F(Plugin, CopyPasteAndEditsFollowTheSceneList)
 {
     for (std::uint16_t s = 0; s < 4; ++s) {
