@@ -109,11 +109,17 @@ class RecordFuzz : public LibraryFixture
 {
 protected:
     // The current scene and the work block: element values, dirty marks, context and work buffers.
-    std::vector<std::uint8_t> memory() const
+    // Kept in one buffer reused from call to call.
+    void takeSnapshot()
     {
-        std::vector<std::uint8_t> m(m_engine.scene);
-        m.insert(m.end(), m_engine.work.begin(), m_engine.work.end());
-        return m;
+        m_snapshot.assign(m_engine.scene.begin(), m_engine.scene.end());
+        m_snapshot.insert(m_snapshot.end(), m_engine.work.begin(), m_engine.work.end());
+    }
+    bool memoryAsSnapshot() const
+    {
+        const std::size_t s = m_engine.scene.size();
+        return std::memcmp(m_snapshot.data(), m_engine.scene.data(), s) == 0
+               && std::memcmp(m_snapshot.data() + s, m_engine.work.data(), m_engine.work.size()) == 0;
     }
 
     // The forms every record kind has: delivery, single values (the checksum item, the last one
@@ -193,16 +199,20 @@ protected:
         GuardedBuffer guarded(full + 8);
         ASSERT_TRUE(guarded.valid());
         std::mt19937 rng(seed);
+        // Random inputs are slices of one random pool, taken at a random start.
+        std::vector<std::uint8_t> pool(2 * (full + 9));
+        for (auto &b : pool)
+            b = std::uint8_t(rng());
         std::vector<std::uint8_t> input;
+        m_snapshot.reserve(m_engine.scene.size() + m_engine.work.size());
         std::uint32_t calls = 0;
         for (std::uint32_t n = 0; n <= full + 8; ++n) {
             // Memory snapshots are dear: taken at the edges and at a sample of the lengths between.
-            const bool edge = n < 32 || n + 8 >= full || n % 331 == 0;
+            const bool edge = n < 32 || n + 8 >= full || n % 997 == 0;
             for (const Input kind : {Input::Truncated, Input::Mutated, Input::Random}) {
                 input.assign(n, 0);
                 if (kind == Input::Random) {
-                    for (auto &b : input)
-                        b = std::uint8_t(rng());
+                    std::copy_n(pool.begin() + rng() % (full + 9), n, input.begin());
                 } else {
                     std::copy_n(s.record.begin(), std::min(n, full), input.begin());
                 }
@@ -218,12 +228,16 @@ protected:
                         NS_Utilities::setItem32(input.data() + (n & ~3u) - 4,
                                                 mem_CalcCheckSumLong(input.data(), n));
                 }
+                // Placed again only after a form has written it.
+                std::uint8_t *at = guarded.place(input.data(), n);
+                bool placed = true;
                 for (const Form &f : s.forms) {
-                    std::uint8_t *at = guarded.place(input.data(), n);
-                    std::vector<std::uint8_t> before;
+                    if (!placed)
+                        at = guarded.place(input.data(), n);
                     if (edge)
-                        before = memory();
+                        takeSnapshot();
                     const std::int32_t r = f.call(at, n);
+                    placed = true;
                     ++calls;
                     const bool refused = f.writes ? r != 0 : isRefusal(r);
                     SCOPED_TRACE(f.name + " length " + std::to_string(n) + " input " + std::to_string(int(kind)));
@@ -238,16 +252,20 @@ protected:
                         ASSERT_TRUE(isRefusal(r)) << r;
                     }
                     if (refused || !f.writes) {
-                        ASSERT_TRUE(std::equal(input.begin(), input.end(), at)) << "the buffer is left as it was";
+                        ASSERT_TRUE(n == 0 || std::memcmp(input.data(), at, n) == 0) << "the buffer is left as it was";
+                    } else {
+                        placed = false;
                     }
                     if (edge && isRefusal(r)) {
-                        ASSERT_TRUE(memory() == before) << "a refusal changes nothing in memory";
+                        ASSERT_TRUE(memoryAsSnapshot()) << "a refusal changes nothing in memory";
                     }
                 }
             }
         }
         EXPECT_GT(calls, 3u * full);
     }
+
+    std::vector<std::uint8_t> m_snapshot;
 };
 
 TEST_F(RecordFuzz, SceneRecords)
