@@ -656,15 +656,28 @@ std::int32_t CCollectionBase::DeliverParams(std::uint16_t, std::uint16_t bank, s
 }
 
 std::int32_t CCollectionBase::DeliverParamsFromBuffer(std::uint16_t variant, std::uint16_t number, std::uint32_t flags,
-                                                      const void *buffer, bool)
+                                                      const void *buffer, bool useFilter)
+{
+    return DeliverParamsFromBuffer(variant, number, flags, buffer, kLengthAsHeaderSays, useFilter);
+}
+
+std::int32_t CCollectionBase::DeliverParamsFromBuffer(std::uint16_t variant, std::uint16_t number, std::uint32_t flags,
+                                                      const void *buffer, std::uint32_t size, bool)
 {
     if (!m_initialized)
         return kNotAvailable;
     // A caller's record holds one bank: read as every bank it would be read past its end.
     if (number == kWholeElements)
         return kOutOfRange;
+    if (!buffer)
+        return kNoData;
+    const std::uint16_t previous = m_variant;
     if (SetVariant(variant) != kDone)
         return kOutOfRange;
+    if (const std::int32_t res = CheckBufferHoldsRecord(buffer, size)) {
+        SetVariant(previous);
+        return res;
+    }
     const bool recalling = m_mixer->GetRecalling();
     m_mixer->SetRecallingAll(true);
     const std::int32_t res = DeliverParamsWithEnableCore(number, flags, true, buffer);
@@ -692,35 +705,61 @@ std::int32_t CCollectionBase::DeliverFactoryData(std::uint32_t flags)
 
 // --- Importing, validating, setting ----------------------------------------------------------------
 
-std::int32_t CCollectionBase::ImportData(const void *source, std::uint32_t size, void *target, std::uint32_t targetSize)
+const std::uint32_t *CCollectionBase::DescriptorOfVariant(std::uint8_t variant) const
 {
-    if (!source || !target)
+    return variant == 0 ? m_desc : nullptr;
+}
+
+std::int32_t CCollectionBase::CheckImport(const void *source, std::uint32_t size, const VersionEntry **entryOut) const
+{
+    if (entryOut)
+        *entryOut = nullptr;
+    if (!source)
         return kNoData;
     if (size < kHeaderSize + 4)
         return kWrongSize;
     const auto *src = static_cast<const std::uint8_t *>(source);
+    const std::uint8_t variant = src[kVariantAt];
+    const std::uint32_t *desc = DescriptorOfVariant(variant);
+    if (!desc)
+        return kDifferentKind;
     const std::uint16_t version = getItem16(src + kVersionAt);
-    const VersionEntry *entry = GetVersionEntry(version);
+    const VersionEntry *entry = VersionEntryOf(desc, version);
     // A version beyond the table, without an item list, or older without a converter is refused
     // before anything else is read.
-    if (!entry || (version != GetMemVersion() && !entry->converter))
+    const bool current = version == D::memVersion(desc);
+    if (!entry || (!current && !entry->converter))
         return kWrongVersion;
     if (!CheckSumValid(src, size))
         return kNoData;
+    // An older record must have exactly its own version's size: the converter trusts it.
+    if (size != (current ? RecordSizeOfVariant(variant) : SizeList(entry->list, false, nullptr)))
+        return kWrongSize;
+    if (entryOut)
+        *entryOut = entry;
+    return kDone;
+}
+
+std::int32_t CCollectionBase::ImportData(const void *source, std::uint32_t size, void *target, std::uint32_t targetSize)
+{
+    if (!target)
+        return kNoData;
+    const VersionEntry *entry = nullptr;
+    if (const std::int32_t res = CheckImport(source, size, &entry))
+        return res;
     m_converted = false;
-    if (version == GetMemVersion()) {
-        if (size != RecordSizeOfVariant(src[kVariantAt]))
-            return kWrongSize;
+    const auto *src = static_cast<const std::uint8_t *>(source);
+    auto *dst = static_cast<std::uint8_t *>(target);
+    const std::uint8_t variant = src[kVariantAt];
+    if (getItem16(src + kVersionAt) == D::memVersion(DescriptorOfVariant(variant))) {
         if (targetSize < size)
             return kBufferTooSmall;
-        if (target != source)
-            std::memmove(target, src, size);
+        if (dst != src)
+            std::memmove(dst, src, size);
+        std::memset(dst + size, 0, targetSize - size);
         return kDone;
     }
-    // An older record must have exactly its own version's size: the converter trusts it.
-    if (size != SizeList(entry->list, false, nullptr))
-        return kWrongSize;
-    if (targetSize < GetDataSize())
+    if (targetSize < RecordSizeOfVariant(variant))
         return kBufferTooSmall;
     std::unique_ptr<std::uint8_t[]> converted(new (std::nothrow) std::uint8_t[targetSize]());
     if (!converted)
@@ -728,8 +767,20 @@ std::int32_t CCollectionBase::ImportData(const void *source, std::uint32_t size,
     const std::int32_t res = entry->converter(src, size, converted.get(), targetSize);
     if (res != kDone)
         return res;
-    std::memcpy(target, converted.get(), targetSize);
+    std::memcpy(dst, converted.get(), targetSize);
     m_converted = true;
+    return kDone;
+}
+
+std::int32_t CCollectionBase::CheckBufferHoldsRecord(const void *record, std::uint32_t size) const
+{
+    if (size < kHeaderSize)
+        return kWrongSize;
+    const ItemList *list = GetItemList(getItem16(static_cast<const std::uint8_t *>(record) + kVersionAt));
+    if (!list)
+        return kWrongVersion;
+    if (size != kLengthAsHeaderSays && size < SizeList(list, false, nullptr))
+        return kWrongSize;
     return kDone;
 }
 
@@ -802,23 +853,12 @@ std::int32_t CCollectionBase::CheckSetDataValidity(const void *data, std::uint32
 {
     if (!m_initialized)
         return kNotAvailable;
-    if (!data)
-        return kNoData;
-    if (size > GetDataSize())
-        return kOutOfRange;
-    if (size < kHeaderSize + 4)
-        return kWrongSize;
-    const std::uint8_t variant = static_cast<const std::uint8_t *>(data)[kVariantAt];
-    if (variant >= GetNumVariant())
-        return kOutOfRange;
-    // The record is imported by its own variant's version table; a refusal keeps the current one.
-    const std::uint16_t previous = m_variant;
-    SetVariant(variant);
+    // The record is imported by its own variant's version table; a refusal keeps the current variant.
     const std::int32_t res = ImportData(data, size, m_work, m_workSize);
-    if (res != kDone) {
-        SetVariant(previous);
+    if (res != kDone)
         return res;
-    }
+    const std::uint8_t variant = static_cast<const std::uint8_t *>(data)[kVariantAt];
+    SetVariant(variant);
     const std::uint32_t recordSize = RecordSizeOfVariant(variant);
     const std::uint32_t before = getItem32(m_work + (recordSize & ~3u) - 4);
     const std::int32_t valid = ValidateValues(m_work, recordSize);
@@ -843,7 +883,7 @@ std::int32_t CCollectionBase::SetCurrentData(std::uint16_t, std::uint16_t number
 {
     if (!m_initialized)
         return kNotAvailable;
-    if (size > GetDataSize() || number == kWholeElements)
+    if (number == kWholeElements)
         return kOutOfRange;
     const std::int32_t imported = ImportData(data, size, m_work, m_workSize);
     if (imported != kDone)
@@ -945,10 +985,18 @@ std::int32_t CCollectionBase::RecordParamOffset(const std::uint8_t *record, std:
 std::int32_t CCollectionBase::ExtractIndParamCore(std::uint32_t element, std::uint32_t param, std::uint32_t channel,
                                                   std::int32_t *value, const void *record)
 {
+    return ExtractIndParamCore(element, param, channel, value, record, kLengthAsHeaderSays);
+}
+
+std::int32_t CCollectionBase::ExtractIndParamCore(std::uint32_t element, std::uint32_t param, std::uint32_t channel,
+                                                  std::int32_t *value, const void *record, std::uint32_t size)
+{
     if (value)
         *value = 0;
     if (!record || !value)
         return kNoData;
+    if (const std::int32_t res = CheckBufferHoldsRecord(record, size))
+        return res;
     const auto *rec = static_cast<const std::uint8_t *>(record);
     std::uint32_t offset = 0, bit = 0;
     if (const std::int32_t res = RecordParamOffset(rec, element, param, channel, &offset, &bit))
@@ -962,8 +1010,16 @@ std::int32_t CCollectionBase::ExtractIndParamCore(std::uint32_t element, std::ui
 std::int32_t CCollectionBase::InsertIndParamToBuf(std::uint32_t element, std::uint32_t param, std::uint32_t channel,
                                                   std::int32_t value, void *record)
 {
+    return InsertIndParamToBuf(element, param, channel, value, record, kLengthAsHeaderSays);
+}
+
+std::int32_t CCollectionBase::InsertIndParamToBuf(std::uint32_t element, std::uint32_t param, std::uint32_t channel,
+                                                  std::int32_t value, void *record, std::uint32_t size)
+{
     if (!record)
         return kNoData;
+    if (const std::int32_t res = CheckBufferHoldsRecord(record, size))
+        return res;
     auto *rec = static_cast<std::uint8_t *>(record);
     std::uint32_t offset = 0, bit = 0;
     if (const std::int32_t res = RecordParamOffset(rec, element, param, channel, &offset, &bit))

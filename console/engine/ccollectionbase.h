@@ -97,7 +97,11 @@ inline constexpr std::uint32_t kDefaultTableEntries = 23;
 namespace NS_Collection {
 // Result codes besides those of NS_Engine.
 inline constexpr std::int32_t kWrongSize = -6;
+inline constexpr std::int32_t kDifferentKind = -7;
 inline constexpr std::int32_t kWrongVersion = -9;
+// The length the unsized forms pass for a caller's record: the caller vouches that the buffer holds
+// the whole record its header names. Bytes from outside always travel with their real length.
+inline constexpr std::uint32_t kLengthAsHeaderSays = 0xFFFFFFFFu;
 // Record header.
 inline constexpr std::uint32_t kHeaderSize = 20;
 inline constexpr std::uint32_t kVersionAt = 16;
@@ -122,11 +126,21 @@ inline constexpr std::uint32_t kTitleElement = 274;
 // before the next parameter and after every item; multi-byte values aligned to their width.
 //
 // No lock: the console memory API holds its lock around every call. Nothing throws. Records handed
-// in from outside are imported into the work buffer (size, version and checksum checked first) and
-// the caller's buffer is never written; a refused record changes nothing in the elements.
+// in from outside enter through ImportData alone and are checked there before a byte of them is
+// used, in this order: length below a header and checksum (-6), variant byte naming no variant of
+// this kind (-7), version beyond the table, without an item list or older without a converter
+// (-9), checksum (-2), length other than the record size of its variant or version (-6). The
+// caller's buffer is never written; a refused record changes nothing in the elements.
+//
+// Functions that read a caller's record by the layout its header names have a sized form taking
+// the buffer's length: a buffer shorter than a header answers -6, a header naming no layout -9,
+// and a buffer shorter than the record it names -6, before anything is read past the header or
+// written. The unsized forms trust the buffer (kLengthAsHeaderSays) and serve the engine's own
+// records only.
 //
 // Result codes: 0 done, -1 out of range, -2 bad checksum or no data, -3 not available (before
-// Initialize, no factory record), -4 unchanged, -6 wrong size, -9 wrong version, -16 buffer too small.
+// Initialize, no factory record), -4 unchanged, -6 wrong size, -7 different kind, -9 wrong version,
+// -16 buffer too small.
 class KALO_CONSOLE_EXPORT CCollectionBase
 {
     Q_DISABLE_COPY(CCollectionBase)
@@ -149,8 +163,8 @@ public:
     virtual std::uint8_t *GetCurrentDataAddress(std::uint16_t number);
     virtual std::int32_t GetCurrentData(std::uint16_t variant, std::uint16_t number, void *buffer, std::uint32_t size,
                                         bool withNumbers);
-    // Imports `data` (size checked, version converted, checksum tested) and delivers it to record
-    // `number` with the consumer marks `flags`. `data` is only read.
+    // Imports `data` (ImportData) and delivers it to record `number` with the consumer marks
+    // `flags`. `data` is only read.
     virtual std::int32_t SetCurrentData(std::uint16_t variant, std::uint16_t number, std::uint32_t flags,
                                         const void *data, std::uint32_t size, bool useFilter);
     // `buffer` must hold GetDataSize() bytes.
@@ -159,6 +173,10 @@ public:
     // record of the version it names.
     virtual std::int32_t DeliverParamsFromBuffer(std::uint16_t variant, std::uint16_t number, std::uint32_t flags,
                                                  const void *buffer, bool useFilter);
+    // The same for a buffer of `size` bytes: -6 when it is shorter than the record its version
+    // names under `variant`, -9 when that version has no layout; a refusal changes nothing.
+    std::int32_t DeliverParamsFromBuffer(std::uint16_t variant, std::uint16_t number, std::uint32_t flags,
+                                         const void *buffer, std::uint32_t size, bool useFilter);
     virtual void SetDeliverFilter(DeliverFilter proc);
     virtual void GetDeliverFilter(DeliverFilter *proc) const;
     // Mixer-wide: while on, a delivered matrix or stereo balance of channel c lands on c XOR 1.
@@ -166,18 +184,26 @@ public:
     virtual bool SettingCurrentData() const;
     virtual std::int32_t SetVariant(std::uint16_t variant);
     virtual std::uint32_t GetNumVariant() const;
-    // Checks a record from outside: size, variant byte, version, checksum, then every value against
-    // its parameter's range. The record is checked in the work buffer, where the one correction
+    // Checks a record from outside: the import's checks (ImportData), then every value against its
+    // parameter's range (-1). The record is checked in the work buffer, where the one correction
     // (the input module count of element 0 set to its maximum) is made; `data` is never written.
+    // Leaves the collection on the record's variant; a refused record keeps the current one.
     virtual std::int32_t CheckSetDataValidity(const void *data, std::uint32_t size);
     // Writes one value into a record of this kind. -4 when it is already stored, -1 when the record
     // holds no such value.
     virtual std::int32_t InsertIndParamToBuf(std::uint32_t element, std::uint32_t param, std::uint32_t channel,
                                              std::int32_t value, void *record);
+    // The same in a buffer of `size` bytes (see the class comment for the refusals).
+    std::int32_t InsertIndParamToBuf(std::uint32_t element, std::uint32_t param, std::uint32_t channel,
+                                     std::int32_t value, void *record, std::uint32_t size);
     virtual std::uint32_t GetExtraBufferSize() const;
     virtual std::uint8_t *GetExtraBufferAddr() const;
+    // Reads one value of a record of the current variant laid out by the record's own version.
     virtual std::int32_t ExtractIndParamCore(std::uint32_t element, std::uint32_t param, std::uint32_t channel,
                                              std::int32_t *value, const void *record);
+    // The same from a buffer of `size` bytes (see the class comment for the refusals).
+    std::int32_t ExtractIndParamCore(std::uint32_t element, std::uint32_t param, std::uint32_t channel,
+                                     std::int32_t *value, const void *record, std::uint32_t size);
     // Writes values of a scene-layout image into scene memory where they differ and the filter
     // lets them through, marking each written channel.
     virtual std::int32_t DeliverIndParam(std::uint32_t element, std::uint32_t param, std::uint32_t count,
@@ -193,9 +219,14 @@ public:
     virtual std::int32_t DeliverParamsWithEnableCore(std::uint16_t bank, std::uint32_t flags, bool enable,
                                                      const void *buffer);
     virtual std::int32_t SetDirtyForElementTable(std::uint16_t bank, std::uint32_t flags);
-    // Checks `source` (size, version, checksum) and only then copies or converts it into `target`.
-    // A refused or failed import leaves `target` untouched.
+    // The one way in for a record from outside: checks `source` (CheckImport) and only then copies
+    // or converts it into `target`, zero-filled from the record's end to `targetSize`. -2 for a
+    // null pointer, -16 when `target` cannot hold the record. A refused or failed import leaves
+    // `target` untouched.
     virtual std::int32_t ImportData(const void *source, std::uint32_t size, void *target, std::uint32_t targetSize);
+    // The import's checks alone (see the class comment), nothing copied: 0 when `source` may be
+    // imported. `entry`, when given, receives the record version's entry.
+    std::int32_t CheckImport(const void *source, std::uint32_t size, const VersionEntry **entry = nullptr) const;
     virtual std::int32_t GetIndParamOffset(const ItemList *list, std::uint32_t element, std::uint32_t param,
                                            std::uint32_t channel, std::uint32_t *offset, std::uint32_t *bit,
                                            std::uint32_t *count) const;
@@ -241,6 +272,13 @@ protected:
     std::uint32_t SizeList(const ItemList *list, bool wholeElements, std::vector<std::uint32_t> *offsets) const;
     // Record size of the variant named in a record's byte 19 (the base has one variant).
     virtual std::uint32_t RecordSizeOfVariant(std::uint8_t variant) const;
+    // Collection descriptor of the variant named in a record's byte 19; null when this kind has no
+    // such variant (the base has variant 0 only).
+    virtual const std::uint32_t *DescriptorOfVariant(std::uint8_t variant) const;
+    // Checks that a caller's buffer of `size` bytes holds the whole record its version names under
+    // the current variant: -6 shorter than a header or than that record, -9 no such layout.
+    // kLengthAsHeaderSays passes once the layout exists.
+    std::int32_t CheckBufferHoldsRecord(const void *record, std::uint32_t size) const;
     // Finishes a collected record: the layout version it was collected in and its checksum over
     // the size of the variant its byte 19 names.
     virtual void StampRecord(std::uint8_t *record);

@@ -169,6 +169,11 @@ std::uint32_t CLibraryBase::RecordSizeOfVariant(std::uint8_t variant) const
     return variant < m_variants.size() ? m_variants[variant].size : 0;
 }
 
+const std::uint32_t *CLibraryBase::DescriptorOfVariant(std::uint8_t variant) const
+{
+    return variant < m_variants.size() ? m_variants[variant].desc : nullptr;
+}
+
 // A library record also carries the variant it was collected under.
 void CLibraryBase::StampRecord(std::uint8_t *record)
 {
@@ -392,23 +397,7 @@ std::int32_t CLibraryBase::CheckRecord(const void *record, std::uint32_t size) c
 {
     if (!m_initialized)
         return kNotAvailable;
-    const auto *r = static_cast<const std::uint8_t *>(record);
-    if (!r || size < kHeaderSize + 4)
-        return kWrongSize;
-    const std::uint8_t variant = r[19];
-    if (variant >= m_variants.size())
-        return kDifferentKind;
-    const CollectionDescView d{m_variants[variant].desc};
-    const std::uint16_t version = getItem16(r + 16);
-    if (!VersionEntryOf(d.w, version))
-        return kWrongVersion;
-    if (!CheckSumValid(r, size))
-        return kNoData;
-    if (version != d.memVersion())
-        return kWrongVersion; // no older versions of library records exist
-    if (size != m_variants[variant].size)
-        return kWrongSize;
-    return kDone;
+    return CheckImport(record, size);
 }
 
 std::int32_t CLibraryBase::SetData(std::uint16_t entry, const void *record, std::uint32_t size, std::uint32_t mask,
@@ -422,13 +411,13 @@ std::int32_t CLibraryBase::SetData(std::uint16_t entry, const void *record, std:
         return kReadOnly;
     if (!force && HasValidData(entry, false) && GetProtect(entry))
         return kProtected;
-    if (const std::int32_t res = CheckRecord(record, size))
+    // Imported into the work buffer (zero beyond the record), which then replaces the whole slot.
+    if (const std::int32_t res = ImportData(record, size, m_work, m_workSize))
         return res;
     std::uint8_t *slot = StorageSlot(entry);
-    std::memcpy(slot, record, size);
-    std::memset(slot + size, 0, m_slotSize - size);
+    std::memcpy(slot, m_work, m_slotSize);
     // The stored copy carries the correction validation makes; the caller's record is never written.
-    RepairRecord(slot, size);
+    RepairRecord(slot, RecordSizeOf(slot));
     SetValidCache(entry, true);
     ValidateStoreUndo(entry);
     ClearRecallUndo();
@@ -636,39 +625,78 @@ void CLibraryBase::SetCurrentTitle(const char *title, std::uint32_t mask)
         e->SetString(m_number, 0, 3, reinterpret_cast<const char *>(t), mask);
 }
 
-std::int32_t CLibraryBase::SetBufferCheckSum(void *record) const
+std::int32_t CLibraryBase::BufferRecordSize(const void *record, std::uint32_t size, std::int32_t unknownVariant,
+                                            std::uint32_t *recordSize) const
 {
-    auto *r = static_cast<std::uint8_t *>(record);
+    *recordSize = 0;
+    const auto *r = static_cast<const std::uint8_t *>(record);
     if (!r || reinterpret_cast<std::uintptr_t>(r) & 3)
         return kNotAvailable;
-    const std::uint32_t size = RecordSizeOf(r);
-    if (!size)
-        return kOutOfRange;
-    WriteCheckSum(r, size);
+    if (size < kHeaderSize)
+        return kWrongSize;
+    const std::uint32_t own = RecordSizeOf(r);
+    if (!own)
+        return unknownVariant;
+    if (size < own)
+        return kWrongSize;
+    *recordSize = own;
+    return kDone;
+}
+
+std::int32_t CLibraryBase::SetBufferCheckSum(void *record) const
+{
+    return SetBufferCheckSum(record, NS_Collection::kLengthAsHeaderSays);
+}
+
+std::int32_t CLibraryBase::SetBufferCheckSum(void *record, std::uint32_t size) const
+{
+    std::uint32_t own = 0;
+    if (const std::int32_t res = BufferRecordSize(record, size, kOutOfRange, &own))
+        return res;
+    WriteCheckSum(record, own);
     return kDone;
 }
 
 std::int32_t CLibraryBase::CheckBufferCheckSum(const void *record) const
 {
-    const auto *r = static_cast<const std::uint8_t *>(record);
-    if (!r || reinterpret_cast<std::uintptr_t>(r) & 3)
-        return kNotAvailable;
-    return CheckSumValid(r, RecordSizeOf(r)) ? kDone : kNoData;
+    return CheckBufferCheckSum(record, NS_Collection::kLengthAsHeaderSays);
+}
+
+std::int32_t CLibraryBase::CheckBufferCheckSum(const void *record, std::uint32_t size) const
+{
+    std::uint32_t own = 0;
+    if (const std::int32_t res = BufferRecordSize(record, size, kNoData, &own))
+        return res;
+    return CheckSumValid(record, own) ? kDone : kNoData;
 }
 
 std::int32_t CLibraryBase::SetBufferTitle(void *record, const char *title) const
 {
-    auto *r = static_cast<std::uint8_t *>(record);
-    if (!r || !title || reinterpret_cast<std::uintptr_t>(r) & 3)
+    return SetBufferTitle(record, NS_Collection::kLengthAsHeaderSays, title);
+}
+
+std::int32_t CLibraryBase::SetBufferTitle(void *record, std::uint32_t size, const char *title) const
+{
+    if (!title)
         return kNotAvailable;
-    copyTitle(r, title);
-    return SetBufferCheckSum(r);
+    std::uint32_t own = 0;
+    if (const std::int32_t res = BufferRecordSize(record, size, kOutOfRange, &own))
+        return res;
+    copyTitle(static_cast<std::uint8_t *>(record), title);
+    WriteCheckSum(record, own);
+    return kDone;
 }
 
 std::int32_t CLibraryBase::GetBufferTitle(const void *record, char *out) const
 {
-    const std::int32_t res = CheckBufferCheckSum(record);
-    if (res)
+    return GetBufferTitle(record, NS_Collection::kLengthAsHeaderSays, out);
+}
+
+std::int32_t CLibraryBase::GetBufferTitle(const void *record, std::uint32_t size, char *out) const
+{
+    if (!out)
+        return kOutOfRange;
+    if (const std::int32_t res = CheckBufferCheckSum(record, size))
         return res;
     std::memcpy(out, record, kTitleSize);
     out[kTitleSize] = 0;
@@ -677,16 +705,28 @@ std::int32_t CLibraryBase::GetBufferTitle(const void *record, char *out) const
 
 std::int32_t CLibraryBase::SetBufferProtect(void *record, bool on) const
 {
+    return SetBufferProtect(record, NS_Collection::kLengthAsHeaderSays, on);
+}
+
+std::int32_t CLibraryBase::SetBufferProtect(void *record, std::uint32_t size, bool on) const
+{
+    std::uint32_t own = 0;
+    if (const std::int32_t res = BufferRecordSize(record, size, kOutOfRange, &own))
+        return res;
     auto *r = static_cast<std::uint8_t *>(record);
-    if (!r || reinterpret_cast<std::uintptr_t>(r) & 3)
-        return kNotAvailable;
     r[18] = std::uint8_t(on ? r[18] | 1 : r[18] & ~1);
-    return SetBufferCheckSum(r);
+    WriteCheckSum(r, own);
+    return kDone;
 }
 
 bool CLibraryBase::GetBufferProtect(const void *record) const
 {
-    if (CheckBufferCheckSum(record) != kDone)
+    return GetBufferProtect(record, NS_Collection::kLengthAsHeaderSays);
+}
+
+bool CLibraryBase::GetBufferProtect(const void *record, std::uint32_t size) const
+{
+    if (CheckBufferCheckSum(record, size) != kDone)
         return false;
     return static_cast<const std::uint8_t *>(record)[18] & 1;
 }
@@ -892,17 +932,15 @@ std::int32_t CLibraryBase::SetCurrentData(std::uint16_t variant, std::uint16_t c
 {
     if (!m_initialized || !Desc().divisor() || !m_work)
         return kNotAvailable;
-    if (const std::int32_t res = CheckRecord(record, size))
+    if (const std::int32_t res = ImportData(record, size, m_work, m_workSize))
         return res;
     // A mix, matrix or stereo channel record only goes to a channel of its own kind.
-    if (m_number == kLibOutChannel && static_cast<const std::uint8_t *>(record)[19] != variant)
+    if (m_number == kLibOutChannel && m_work[19] != variant)
         return kDifferentKind;
     if (variant >= m_variants.size())
         return kOutOfRange;
-    std::memcpy(m_work, record, size);
-    std::memset(m_work + size, 0, m_slotSize - size);
     // What is delivered is the corrected copy, never the caller's record.
-    RepairRecord(m_work, size);
+    RepairRecord(m_work, RecordSizeOf(m_work));
 
     m_setting = true;
     const DeliverFilter filter = m_filter;

@@ -27,7 +27,7 @@ inline constexpr std::uint16_t kCurrentData = 0xFFFF;
 // Result codes of the store beyond those of the engine.
 inline constexpr std::int32_t kReadOnly = -5;
 using NS_Collection::kWrongSize;
-inline constexpr std::int32_t kDifferentKind = -7;
+using NS_Collection::kDifferentKind;
 using NS_Collection::kWrongVersion;
 inline constexpr std::int32_t kProtected = -11;
 
@@ -105,13 +105,12 @@ public:
     // --- Records ------------------------------------------------------------------------------
     std::int32_t GetData(std::uint16_t entry, void *buffer, std::uint32_t size) const;
     std::int32_t GetData(std::uint16_t entry, std::uint16_t variant, void *buffer, std::uint32_t size);
-    // Takes a record from outside: size, checksum, variant and version are checked before anything
-    // is written; the slot is replaced whole (zero beyond the record). The stored copy carries the
-    // one correction validation makes (a module count above its maximum becomes the maximum); the
-    // caller's record is never written.
+    // Takes a record from outside through the import (ImportData: its codes -6, -7, -9, -2);
+    // nothing is written before it has passed. The slot is replaced whole (zero beyond the
+    // record). The stored copy carries the one correction validation makes (a module count above
+    // its maximum becomes the maximum); the caller's record is never written.
     std::int32_t SetData(std::uint16_t entry, const void *record, std::uint32_t size, std::uint32_t mask, bool force);
-    // Checks a record from outside against this library (size of its variant, version, checksum).
-    // 0 when it may be stored.
+    // The import's checks alone (CCollectionBase::CheckImport): 0 when the record may be stored.
     std::int32_t CheckRecord(const void *record, std::uint32_t size) const;
     std::int32_t FillZero(std::uint16_t index);
     std::int32_t CopyLibrary(std::uint16_t from, std::uint16_t to);
@@ -266,13 +265,49 @@ public:
     std::int32_t GetBufferRecallSafeMaster(void *record, bool *on);
     std::int32_t GetBufferRecallSafeMaster(void *record, bool *on, bool *mode);
 
+    // Sized forms of the buffer attributes: `size` is the caller's buffer length; a buffer that
+    // cannot hold a scene record answers -6 before anything is read or written.
+    std::int32_t SetBufferInPatch(void *record, std::uint32_t size, std::uint16_t number, bool on);
+    std::int32_t GetBufferInPatch(void *record, std::uint32_t size, std::uint16_t *number, bool *on);
+    std::int32_t SetBufferOutPatch(void *record, std::uint32_t size, std::uint16_t number, bool on);
+    std::int32_t GetBufferOutPatch(void *record, std::uint32_t size, std::uint16_t *number, bool *on);
+    std::int32_t SetBufferHALink(void *record, std::uint32_t size, std::uint16_t number, bool on);
+    std::int32_t GetBufferHALink(void *record, std::uint32_t size, std::uint16_t *number, bool *on);
+    std::int32_t SetBufferComment(void *record, std::uint32_t size, const char *text, std::uint32_t length);
+    std::int32_t GetBufferComment(void *record, std::uint32_t size, char *out);
+    std::int32_t SetBufferMIDIMessage(void *record, std::uint32_t size, const std::uint16_t *words, bool transmitOn,
+                                      std::uint32_t mask);
+    std::int32_t GetBufferMIDIMessage(void *record, std::uint32_t size, std::uint16_t *words, bool *transmitOn);
+    std::int32_t SetBufferDateTime(void *record, std::uint32_t size, const DateTimeRecord &dt);
+    std::int32_t GetBufferDateTime(void *record, std::uint32_t size, DateTimeRecord *dt);
+    std::int32_t SetBufferGPIOutControl(void *record, std::uint32_t size, std::uint16_t port, std::uint16_t value);
+    std::int32_t GetBufferGPIOutControl(void *record, std::uint32_t size, std::uint16_t port, std::uint16_t *value);
+    std::int32_t SetBufferRemoteTransport(void *record, std::uint32_t size, std::uint16_t assign,
+                                          std::uint16_t transport);
+    std::int32_t GetBufferRemoteTransport(void *record, std::uint32_t size, std::uint16_t *assign,
+                                          std::uint16_t *transport);
+    std::int32_t SetBufferRecallSafeMaster(void *record, std::uint32_t size, bool on);
+    std::int32_t GetBufferRecallSafeMaster(void *record, std::uint32_t size, bool *on, bool *mode);
+
     // --- Records in caller buffers ------------------------------------------------------------
+    // A record must be 4-byte aligned (-3). The record size is that of the variant its byte 19
+    // names; a variant this library lacks answers -1 to a write and -2 to a check or read. The
+    // sized forms take the buffer's length and answer -6 when it cannot hold the header or the
+    // record, before anything is read past the header or written; every refusal leaves the buffer
+    // as it was. The unsized forms trust the buffer to hold the record its header names.
     std::int32_t SetBufferCheckSum(void *record) const;
+    std::int32_t SetBufferCheckSum(void *record, std::uint32_t size) const;
     std::int32_t CheckBufferCheckSum(const void *record) const;
+    std::int32_t CheckBufferCheckSum(const void *record, std::uint32_t size) const;
     std::int32_t SetBufferTitle(void *record, const char *title) const;
+    std::int32_t SetBufferTitle(void *record, std::uint32_t size, const char *title) const;
+    // `out` takes 17 bytes; -2 when the checksum is wrong.
     std::int32_t GetBufferTitle(const void *record, char *out) const;
+    std::int32_t GetBufferTitle(const void *record, std::uint32_t size, char *out) const;
     std::int32_t SetBufferProtect(void *record, bool on) const;
+    std::int32_t SetBufferProtect(void *record, std::uint32_t size, bool on) const;
     bool GetBufferProtect(const void *record) const;
+    bool GetBufferProtect(const void *record, std::uint32_t size) const;
 
     // Position of one value in a record of the current variant: byte offset, bit (bit kinds) and
     // the parameter's kind. -1 when the list holds no such value.
@@ -282,6 +317,7 @@ public:
 
 protected:
     std::uint32_t RecordSizeOfVariant(std::uint8_t variant) const override;
+    const std::uint32_t *DescriptorOfVariant(std::uint8_t variant) const override;
     void StampRecord(std::uint8_t *record) override;
 
 private:
@@ -311,6 +347,10 @@ private:
     template <typename Write>
     std::int32_t WriteSlotHeader(std::uint16_t index, Write write);
     std::uint32_t RecordSizeOf(const std::uint8_t *record) const { return record ? RecordSizeOfVariant(record[19]) : 0; }
+    // The record a caller's buffer of `size` bytes holds: -3 null or unaligned, -6 too short for a
+    // header, `unknownVariant` for a variant this library lacks, -6 too short for the record.
+    std::int32_t BufferRecordSize(const void *record, std::uint32_t size, std::int32_t unknownVariant,
+                                  std::uint32_t *recordSize) const;
     void PostEvent(std::uint32_t code, std::uint32_t mask, std::uint32_t entry, std::uint32_t w4 = 0,
                    std::uint32_t w5 = 0, std::uint32_t w6 = 0);
     std::int32_t StatusParam(std::uint32_t param) const;
@@ -334,8 +374,10 @@ private:
     std::int32_t SetAttribute(std::uint16_t entry, const AttrWrite *writes, std::uint32_t count, std::uint32_t mask,
                               std::uint32_t event, std::uint32_t w4, std::uint32_t w5, bool readOnlyTest = true);
     std::int32_t GetAttribute(std::uint16_t entry, AttrWrite *reads, std::uint32_t count, bool presetFromRecord);
-    std::int32_t SetBufferAttribute(void *record, const AttrWrite *writes, std::uint32_t count, std::uint32_t mask);
-    std::int32_t GetBufferAttribute(void *record, AttrWrite *reads, std::uint32_t count);
+    // `size`: the buffer's length (kLengthAsHeaderSays from the unsized forms); -6 below a scene record.
+    std::int32_t SetBufferAttribute(void *record, std::uint32_t size, const AttrWrite *writes, std::uint32_t count,
+                                    std::uint32_t mask);
+    std::int32_t GetBufferAttribute(void *record, std::uint32_t size, AttrWrite *reads, std::uint32_t count);
     // Where a scene attribute is read or written: a stored entry, or a buffer record. Put and Fetch
     // pass to SetAttribute/GetAttribute or SetBufferAttribute/GetBufferAttribute; the event words
     // and `presetFromRecord` serve an entry only.
@@ -343,9 +385,13 @@ private:
     {
         std::uint16_t entry;
         void *record;
+        std::uint32_t size;
         bool buffer;
-        static AttrPlace Entry(std::uint16_t entry) { return {entry, nullptr, false}; }
-        static AttrPlace Buffer(void *record) { return {0, record, true}; }
+        static AttrPlace Entry(std::uint16_t entry) { return {entry, nullptr, 0, false}; }
+        static AttrPlace Buffer(void *record, std::uint32_t size = NS_Collection::kLengthAsHeaderSays)
+        {
+            return {0, record, size, true};
+        }
     };
     std::int32_t PutAttribute(AttrPlace at, const AttrWrite *writes, std::uint32_t count, std::uint32_t mask,
                               std::uint32_t event, std::uint32_t w4, std::uint32_t w5, bool readOnlyTest = true);

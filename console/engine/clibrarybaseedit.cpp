@@ -108,7 +108,8 @@ std::int32_t CLibraryBase::EditPaste(std::uint16_t entry, std::uint32_t mask)
         return kNotAvailable;
     if (entry > m_max || entry <= m_roMax)
         return kOutOfRange;
-    if (StatusParam(Lib::kLibEditCopyStatus) == 0)
+    const std::int32_t copyStatus = StatusParam(Lib::kLibEditCopyStatus);
+    if (copyStatus == 0)
         return kNotAvailable;
     if (HasValidData(entry, false) && GetProtect(entry))
         return kProtected;
@@ -118,7 +119,8 @@ std::int32_t CLibraryBase::EditPaste(std::uint16_t entry, std::uint32_t mask)
     SetStatus(Lib::kLibEditUndoStatus, kEditPaste, mask);
     SetStatus(Lib::kLibEditUndoNum, entry, mask);
     ClearStoreUndo();
-    SetValidCache(entry, true);
+    // Validity follows the copied entry: a clipboard cut from an empty entry pastes an empty one.
+    SetValidCache(entry, copyStatus == 1);
     PostEvent(kEvEditPaste, mask, entry);
     return kDone;
 }

@@ -108,13 +108,16 @@ std::int32_t CLibraryBase::GetAttribute(std::uint16_t entry, AttrWrite *reads, s
     return kDone;
 }
 
-std::int32_t CLibraryBase::SetBufferAttribute(void *record, const AttrWrite *writes, std::uint32_t count,
-                                              std::uint32_t mask)
+std::int32_t CLibraryBase::SetBufferAttribute(void *record, std::uint32_t size, const AttrWrite *writes,
+                                              std::uint32_t count, std::uint32_t mask)
 {
     if (!IsSceneStore() || !m_initialized)
         return kNotAvailable;
     if (!record)
         return kOutOfRange;
+    // The scene elements address the whole record through the redirect, and the checksum ends it.
+    if (size < m_variants[0].size)
+        return kWrongSize;
     {
         SceneRedirect redirect(m_mixer, static_cast<std::uint8_t *>(record) + kHeaderSize);
         for (std::uint32_t i = 0; i < count; ++i)
@@ -125,7 +128,7 @@ std::int32_t CLibraryBase::SetBufferAttribute(void *record, const AttrWrite *wri
     return kDone;
 }
 
-std::int32_t CLibraryBase::GetBufferAttribute(void *record, AttrWrite *reads, std::uint32_t count)
+std::int32_t CLibraryBase::GetBufferAttribute(void *record, std::uint32_t size, AttrWrite *reads, std::uint32_t count)
 {
     for (std::uint32_t i = 0; i < count; ++i)
         reads[i].value = 0;
@@ -133,6 +136,8 @@ std::int32_t CLibraryBase::GetBufferAttribute(void *record, AttrWrite *reads, st
         return kNotAvailable;
     if (!record)
         return kOutOfRange;
+    if (size < m_variants[0].size)
+        return kWrongSize;
     SceneRedirect redirect(m_mixer, static_cast<std::uint8_t *>(record) + kHeaderSize);
     for (std::uint32_t i = 0; i < count; ++i)
         if (const CElement *e = ElementAt(reads[i].element))
@@ -145,14 +150,14 @@ std::int32_t CLibraryBase::PutAttribute(AttrPlace at, const AttrWrite *writes, s
                                        bool readOnlyTest)
 {
     if (at.buffer)
-        return SetBufferAttribute(at.record, writes, count, mask);
+        return SetBufferAttribute(at.record, at.size, writes, count, mask);
     return SetAttribute(at.entry, writes, count, mask, event, w4, w5, readOnlyTest);
 }
 
 std::int32_t CLibraryBase::FetchAttribute(AttrPlace at, AttrWrite *reads, std::uint32_t count, bool presetFromRecord)
 {
     if (at.buffer)
-        return GetBufferAttribute(at.record, reads, count);
+        return GetBufferAttribute(at.record, at.size, reads, count);
     return GetAttribute(at.entry, reads, count, presetFromRecord);
 }
 
@@ -196,6 +201,12 @@ std::int32_t CLibraryBase::SetBufferOutPatch(void *r, std::uint16_t n, bool on) 
 std::int32_t CLibraryBase::GetBufferOutPatch(void *r, std::uint16_t *n, bool *on) { return FetchLink(AttrPlace::Buffer(r), kSceneOutPatchLink, n, on); }
 std::int32_t CLibraryBase::SetBufferHALink(void *r, std::uint16_t n, bool on) { return PutLink(AttrPlace::Buffer(r), kSceneHALink, kLibHA, n, on, 0, 0); }
 std::int32_t CLibraryBase::GetBufferHALink(void *r, std::uint16_t *n, bool *on) { return FetchLink(AttrPlace::Buffer(r), kSceneHALink, n, on); }
+std::int32_t CLibraryBase::SetBufferInPatch(void *r, std::uint32_t s, std::uint16_t n, bool on) { return PutLink(AttrPlace::Buffer(r, s), kSceneInPatchLink, kLibInPatch, n, on, 0, 0); }
+std::int32_t CLibraryBase::GetBufferInPatch(void *r, std::uint32_t s, std::uint16_t *n, bool *on) { return FetchLink(AttrPlace::Buffer(r, s), kSceneInPatchLink, n, on); }
+std::int32_t CLibraryBase::SetBufferOutPatch(void *r, std::uint32_t s, std::uint16_t n, bool on) { return PutLink(AttrPlace::Buffer(r, s), kSceneOutPatchLink, kLibOutPatch, n, on, 0, 0); }
+std::int32_t CLibraryBase::GetBufferOutPatch(void *r, std::uint32_t s, std::uint16_t *n, bool *on) { return FetchLink(AttrPlace::Buffer(r, s), kSceneOutPatchLink, n, on); }
+std::int32_t CLibraryBase::SetBufferHALink(void *r, std::uint32_t s, std::uint16_t n, bool on) { return PutLink(AttrPlace::Buffer(r, s), kSceneHALink, kLibHA, n, on, 0, 0); }
+std::int32_t CLibraryBase::GetBufferHALink(void *r, std::uint32_t s, std::uint16_t *n, bool *on) { return FetchLink(AttrPlace::Buffer(r, s), kSceneHALink, n, on); }
 
 // --- Comment -------------------------------------------------------------------------------------
 
@@ -279,6 +290,16 @@ std::int32_t CLibraryBase::GetBufferComment(void *record, char *out)
     return FetchComment(AttrPlace::Buffer(record), out);
 }
 
+std::int32_t CLibraryBase::SetBufferComment(void *record, std::uint32_t size, const char *text, std::uint32_t length)
+{
+    return PutComment(AttrPlace::Buffer(record, size), text, length, 0);
+}
+
+std::int32_t CLibraryBase::GetBufferComment(void *record, std::uint32_t size, char *out)
+{
+    return FetchComment(AttrPlace::Buffer(record, size), out);
+}
+
 // --- MIDI message --------------------------------------------------------------------------------
 
 std::int32_t CLibraryBase::PutMIDIMessage(AttrPlace at, const std::uint16_t *words, bool transmitOn, std::uint32_t mask)
@@ -330,6 +351,18 @@ std::int32_t CLibraryBase::GetBufferMIDIMessage(void *record, std::uint16_t *wor
     return FetchMIDIMessage(AttrPlace::Buffer(record), words, transmitOn);
 }
 
+std::int32_t CLibraryBase::SetBufferMIDIMessage(void *record, std::uint32_t size, const std::uint16_t *words,
+                                                bool transmitOn, std::uint32_t mask)
+{
+    return PutMIDIMessage(AttrPlace::Buffer(record, size), words, transmitOn, mask);
+}
+
+std::int32_t CLibraryBase::GetBufferMIDIMessage(void *record, std::uint32_t size, std::uint16_t *words,
+                                                bool *transmitOn)
+{
+    return FetchMIDIMessage(AttrPlace::Buffer(record, size), words, transmitOn);
+}
+
 // --- Date and time -------------------------------------------------------------------------------
 
 std::int32_t CLibraryBase::PutDateTime(AttrPlace at, const DateTimeRecord &dt, std::uint32_t mask)
@@ -371,6 +404,16 @@ std::int32_t CLibraryBase::SetBufferDateTime(void *record, const DateTimeRecord 
 std::int32_t CLibraryBase::GetBufferDateTime(void *record, DateTimeRecord *dt)
 {
     return FetchDateTime(AttrPlace::Buffer(record), dt);
+}
+
+std::int32_t CLibraryBase::SetBufferDateTime(void *record, std::uint32_t size, const DateTimeRecord &dt)
+{
+    return PutDateTime(AttrPlace::Buffer(record, size), dt, 0);
+}
+
+std::int32_t CLibraryBase::GetBufferDateTime(void *record, std::uint32_t size, DateTimeRecord *dt)
+{
+    return FetchDateTime(AttrPlace::Buffer(record, size), dt);
 }
 
 // --- GPI out, remote transport, recall-safe master -------------------------------------------------
@@ -426,6 +469,18 @@ std::int32_t CLibraryBase::GetBufferGPIOutControl(void *record, std::uint16_t po
     return FetchGPIOut(AttrPlace::Buffer(record), port, value);
 }
 
+std::int32_t CLibraryBase::SetBufferGPIOutControl(void *record, std::uint32_t size, std::uint16_t port,
+                                                  std::uint16_t value)
+{
+    return PutGPIOut(AttrPlace::Buffer(record, size), port, value, 0);
+}
+
+std::int32_t CLibraryBase::GetBufferGPIOutControl(void *record, std::uint32_t size, std::uint16_t port,
+                                                  std::uint16_t *value)
+{
+    return FetchGPIOut(AttrPlace::Buffer(record, size), port, value);
+}
+
 std::int32_t CLibraryBase::PutRemoteTransport(AttrPlace at, std::uint16_t assign, std::uint16_t transport,
                                               std::uint32_t mask)
 {
@@ -468,6 +523,18 @@ std::int32_t CLibraryBase::SetBufferRemoteTransport(void *record, std::uint16_t 
 std::int32_t CLibraryBase::GetBufferRemoteTransport(void *record, std::uint16_t *assign, std::uint16_t *transport)
 {
     return FetchRemoteTransport(AttrPlace::Buffer(record), assign, transport);
+}
+
+std::int32_t CLibraryBase::SetBufferRemoteTransport(void *record, std::uint32_t size, std::uint16_t assign,
+                                                    std::uint16_t transport)
+{
+    return PutRemoteTransport(AttrPlace::Buffer(record, size), assign, transport, 0);
+}
+
+std::int32_t CLibraryBase::GetBufferRemoteTransport(void *record, std::uint32_t size, std::uint16_t *assign,
+                                                    std::uint16_t *transport)
+{
+    return FetchRemoteTransport(AttrPlace::Buffer(record, size), assign, transport);
 }
 
 std::int32_t CLibraryBase::PutRecallSafeMaster(AttrPlace at, bool on, std::uint32_t mask)
@@ -525,4 +592,14 @@ std::int32_t CLibraryBase::GetBufferRecallSafeMaster(void *record, bool *on)
 std::int32_t CLibraryBase::GetBufferRecallSafeMaster(void *record, bool *on, bool *mode)
 {
     return FetchRecallSafeMaster(AttrPlace::Buffer(record), on, mode);
+}
+
+std::int32_t CLibraryBase::SetBufferRecallSafeMaster(void *record, std::uint32_t size, bool on)
+{
+    return PutRecallSafeMaster(AttrPlace::Buffer(record, size), on, 0);
+}
+
+std::int32_t CLibraryBase::GetBufferRecallSafeMaster(void *record, std::uint32_t size, bool *on, bool *mode)
+{
+    return FetchRecallSafeMaster(AttrPlace::Buffer(record, size), on, mode);
 }

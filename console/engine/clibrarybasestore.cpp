@@ -330,7 +330,8 @@ std::int32_t CLibraryBase::RecallUndo(std::uint32_t mask, bool forceCurrent)
     RunRecallProc(false, &rec, mask, true, false);
     const DeliverFilter filter = m_filter;
     m_filter = nullptr;
-    DeliverParamsFromBuffer(variant, channel, mask & RecallExceptionMask(), active, false);
+    // The buffer may have come from outside (SetUndoData): read no further than its slot.
+    DeliverParamsFromBuffer(variant, channel, mask & RecallExceptionMask(), active, m_slotSize, false);
     m_filter = filter;
     RunRecallProc(true, &rec, mask, true, false);
 
@@ -457,16 +458,17 @@ std::int32_t CLibraryBase::SetUndoData(std::uint32_t kind, const void *buffer, s
         return kNotAvailable;
     if (!buffer || size != m_slotSize)
         return kBufferTooSmall;
-    // Outside data: an empty buffer, or an intact record of this library.
+    // Outside data: an empty buffer, or a record of this library through the import (its codes),
+    // the record's own variant telling its size; the buffer's bytes beyond it are not taken.
     const auto *b = static_cast<const std::uint8_t *>(buffer);
-    if (std::any_of(b, b + m_slotSize, [](std::uint8_t x) { return x != 0; })) {
-        const std::uint32_t recordSize = RecordSizeOf(b);
-        if (!recordSize)
-            return kDifferentKind;
-        if (const std::int32_t res = CheckRecord(b, recordSize))
-            return res;
+    if (std::none_of(b, b + m_slotSize, [](std::uint8_t x) { return x != 0; })) {
+        std::memset(dst, 0, m_slotSize);
+        return kDone;
     }
-    std::memcpy(dst, buffer, m_slotSize);
+    const std::uint32_t own = RecordSizeOf(b);
+    if (const std::int32_t res = ImportData(b, own ? own : size, m_work, m_workSize))
+        return res;
+    std::memcpy(dst, m_work, m_slotSize);
     return kDone;
 }
 

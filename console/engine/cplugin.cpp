@@ -63,6 +63,21 @@ std::int32_t CPlugin::SetData(std::uint16_t scene, std::uint16_t slot, const voi
     return kDone;
 }
 
+std::int32_t CPlugin::SetData(std::uint16_t scene, std::uint16_t slot, const void *data, std::uint32_t size,
+                             bool force)
+{
+    if (size != kRecordSize)
+        return NS_Collection::kWrongSize;
+    return SetData(scene, slot, data, force);
+}
+
+std::int32_t CPlugin::GetData(std::uint16_t scene, std::uint16_t slot, void *out, std::uint32_t size) const
+{
+    if (size < kRecordSize)
+        return kBufferTooSmall;
+    return GetData(scene, slot, out);
+}
+
 std::int32_t CPlugin::GetData(std::uint16_t scene, std::uint16_t slot, void *out) const
 {
     if (scene >= kScenes || slot >= kSlots || !out)

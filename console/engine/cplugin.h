@@ -11,7 +11,8 @@
 // One per mixer memory, created after CMixerMemory::Initialize and kept for the mixer's life.
 // A scene's records are found through the scene store's sort table in its state at the time of
 // the call. No lock: callers hold the console memory API's lock. Results: 0 done, -1 scene or slot
-// out of range, -5 scene 0, -11 scene protected.
+// out of range, -5 scene 0, -6 a card record from outside that is not kRecordSize bytes, -11 scene
+// protected, -16 a caller's buffer too small.
 class KALO_CONSOLE_EXPORT CPlugin
 {
     Q_DISABLE_COPY(CPlugin)
@@ -27,8 +28,11 @@ public:
     virtual ~CPlugin();
 
     virtual void InitWorkBuf();
+    // `data` holds kRecordSize bytes (engine records); outside bytes take the sized form.
     virtual std::int32_t SetData(std::uint16_t scene, std::uint16_t slot, const void *data, bool force);
+    std::int32_t SetData(std::uint16_t scene, std::uint16_t slot, const void *data, std::uint32_t size, bool force);
     virtual std::int32_t GetData(std::uint16_t scene, std::uint16_t slot, void *out) const;
+    std::int32_t GetData(std::uint16_t scene, std::uint16_t slot, void *out, std::uint32_t size) const;
     virtual std::int32_t Clear(std::uint16_t scene, std::uint16_t slot);
     virtual std::int32_t EditCopy(std::uint16_t scene);
     // Runs after the scene store's own cut: takes the records now listed under the last scene

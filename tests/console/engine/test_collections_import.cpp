@@ -1,6 +1,8 @@
 // Records from outside: import checks, refusals that change nothing, validation into a work copy, version-0 setup records.
 #include "test_collections_fixture.h"
 
+#include "console/engine/clibrarybase.h"
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -238,6 +240,62 @@ TEST_F(TestLists, OlderVersionWithoutConverterIsRefused)
     renew(r);
     EXPECT_EQ(c.SetCurrentData(0, 0, 0x1FFF, r.data(), 28, true), -9);
     EXPECT_EQ(snapshot(), before);
+}
+
+// A library kind whose records have an older version with a converter: the converter marks what it
+// converted by counting one more bus module.
+std::int32_t markingConverter(const void *source, std::uint32_t sourceSize, void *target, std::uint32_t targetSize)
+{
+    if (sourceSize != 28 || targetSize < 28)
+        return -6;
+    auto *t = static_cast<std::uint8_t *>(target);
+    std::memcpy(t, source, 28);
+    setItem16(t + 16, 1);
+    setItem16(t + 22, std::uint16_t(getItem16(t + 22) + 1));
+    CCollectionBase::WriteCheckSum(t, 28);
+    return 0;
+}
+constexpr VersionEntry kConverterRow[] = {{&kModuleList, &markingConverter}, {&kModuleList, nullptr}};
+// Entries 0-3, no read-only entry, one variant; recall undo (0x10), channel divisor 1, channel 30.
+constexpr std::uint32_t kConverterLibraryDesc[2 + 7] = {
+    3, 1, 1, (1u << 16) | 38, 0, 0, 0, (0x10u << 24) | (1u << 16) | 30, 0};
+
+class ConverterLists : public CollectionFixture
+{
+protected:
+    void prepare() override { m_testRowA = kConverterRow; }
+};
+
+// A library record of an older version takes the converter on every way in, as a collection's does.
+TEST_F(ConverterLists, LibraryRecordsOfAnOlderVersionAreConvertedOnEveryPath)
+{
+    CLibraryBase lib;
+    ASSERT_EQ(lib.Initialize(mixer(), kConverterLibraryDesc, 30), 0);
+    ASSERT_EQ(lib.GetDataSize(), 28u);
+    std::vector<std::uint8_t> r(28);
+    ASSERT_EQ(lib.GetCurrentData(0, 0, r.data(), 28, false), 0);
+    ASSERT_EQ(getItem16(r.data() + 16), 1);
+    setItem16(r.data() + 16, 0);
+    setItem16(r.data() + 22, 12);
+    renew(r);
+    const std::vector<std::uint8_t> sent = r;
+
+    EXPECT_EQ(lib.CheckRecord(r.data(), 28), 0);
+    ASSERT_EQ(lib.SetData(1, r.data(), 28, 0x1FFF, false), 0);
+    EXPECT_TRUE(lib.WasConverted());
+    EXPECT_EQ(getItem16(lib.GetAddress(1) + 16), 1) << "stored in the current version";
+    EXPECT_EQ(getItem16(lib.GetAddress(1) + 22), 13);
+    EXPECT_TRUE(lib.HasValidData(1, true));
+
+    ASSERT_EQ(lib.SetCurrentData(0, 0, 0x1FFF, r.data(), 28, true), 0);
+    EXPECT_EQ(m_engine.el(0)->GetIndParam(0, 1, true, kPreviewCurrent), 13) << "the converted record is delivered";
+
+    ASSERT_EQ(lib.SetUndoData(NS_LibraryStore::kUndoRecall, r.data(), 28), 0);
+    std::vector<std::uint8_t> undo(28);
+    ASSERT_EQ(lib.GetUndoData(NS_LibraryStore::kUndoRecall, undo.data(), 28), 0);
+    EXPECT_EQ(getItem16(undo.data() + 16), 1);
+    EXPECT_EQ(getItem16(undo.data() + 22), 13);
+    EXPECT_EQ(r, sent) << "the caller's record is only read";
 }
 
 TEST_F(CollectionImport, OperationsBeforeInitialize)

@@ -104,6 +104,50 @@ TEST_F(Edit, EmptyClipboardAndEmptyCuts)
     EXPECT_EQ(lib(5).EditCut(41, false, 0x1FFF), -3) << "no edit support";
 }
 
+// A clipboard cut from an empty scene holds an empty entry; pasting it, or inserting it at the last
+// scene (a paste), leaves an empty scene: no title of zero bytes, nothing to recall.
+struct EmptyPaste
+{
+    const char *name;
+    std::uint16_t target;
+    std::int32_t (*paste)(CLibraryBase &scenes, std::uint16_t entry);
+};
+
+void PrintTo(const EmptyPaste &p, std::ostream *os)
+{
+    *os << p.name;
+}
+
+class EmptyClipboardPaste : public Edit, public ::testing::WithParamInterface<EmptyPaste>
+{
+};
+
+TEST_P(EmptyClipboardPaste, LeavesTheTargetEmpty)
+{
+    const std::uint16_t target = GetParam().target;
+    ASSERT_EQ(scenes().EditCut(9, false, 0x1FFF), 0) << "cut of an empty scene";
+    ASSERT_EQ(status(0, Lib::kLibEditCopyStatus), 2);
+    storeScene(target, 77);
+    ASSERT_EQ(GetParam().paste(scenes(), target), 0);
+    EXPECT_FALSE(scenes().HasValidData(target, false));
+    EXPECT_EQ(scenes().HasValidData(target, false), scenes().HasValidData(target, true));
+    char title[17];
+    ASSERT_EQ(scenes().GetTitle(target, title), 0);
+    EXPECT_EQ(std::string(title), "[   No Data!   ]");
+    EXPECT_EQ(scenes().Recall(0, 0, target, 0x1FFF, false), -2);
+    // The undo brings the scene that was pasted over back, valid.
+    ASSERT_EQ(scenes().EditUndo(0x1FFF), 0);
+    EXPECT_TRUE(scenes().HasValidData(target, false));
+    EXPECT_EQ(storedFader(target), 77);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, EmptyClipboardPaste,
+    ::testing::Values(EmptyPaste{"Paste", 7, [](CLibraryBase &s, std::uint16_t e) { return s.EditPaste(e, 0x1FFF); }},
+                      EmptyPaste{"InsertAtTheEnd", 500,
+                                 [](CLibraryBase &s, std::uint16_t e) { return s.EditInsert(e, 0x1FFF); }}),
+    [](const ::testing::TestParamInfo<EmptyPaste> &i) { return std::string(i.param.name); });
+
 TEST_F(Edit, UndoOfACutRestoresWhatTheClipboardHoldsThen)
 {
     fill(10, 12);
@@ -187,6 +231,24 @@ TEST_F(Plugin, SetDataChecks)
     ASSERT_EQ(m_cards->SetData(7, 0, d.data(), true), 0);
     EXPECT_EQ(get(7, 0), d);
     EXPECT_EQ(m_cards->EditUndo(7, 5), -1);
+}
+
+// Card records from outside travel with their length: only a whole record is taken.
+TEST_F(Plugin, OutsideCardRecordsMustBeWhole)
+{
+    const std::vector<std::uint8_t> before = get(7, 1);
+    std::vector<std::uint8_t> d = card(9);
+    d.resize(CPlugin::kRecordSize + 1, 0x55);
+    for (const std::uint32_t size : {0u, 1u, CPlugin::kRecordSize - 1, CPlugin::kRecordSize + 1})
+        EXPECT_EQ(m_cards->SetData(7, 1, d.data(), size, false), -6) << size;
+    EXPECT_EQ(get(7, 1), before);
+    ASSERT_EQ(m_cards->SetData(7, 1, d.data(), CPlugin::kRecordSize, false), 0);
+    EXPECT_EQ(get(7, 1), card(9));
+    std::vector<std::uint8_t> out(CPlugin::kRecordSize, 0xEE);
+    EXPECT_EQ(m_cards->GetData(7, 1, out.data(), CPlugin::kRecordSize - 1), -16);
+    EXPECT_EQ(out, std::vector<std::uint8_t>(CPlugin::kRecordSize, 0xEE));
+    ASSERT_EQ(m_cards->GetData(7, 1, out.data(), CPlugin::kRecordSize), 0);
+    EXPECT_EQ(out, card(9));
 }
 
 TEST_F(Plugin, CopyPasteAndEditsFollowTheSceneList)

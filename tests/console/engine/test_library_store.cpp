@@ -271,7 +271,7 @@ TEST_F(Store, ValidationJudgesARecordByItsVariant)
 
     ASSERT_EQ(out.SetVariant(0), 0);
     r[19] = 3;
-    EXPECT_EQ(out.CheckSetDataValidity(r.data(), 92), -1) << "no variant 3";
+    EXPECT_EQ(out.CheckSetDataValidity(r.data(), 92), -7) << "no variant 3";
     r[19] = 0;
     EXPECT_EQ(out.CheckSetDataValidity(r.data(), 92), -2) << "checksum of a variant-1 record";
     EXPECT_EQ(out.GetVariant(), 0) << "a refused record keeps the current variant";
