@@ -17,8 +17,9 @@ public:
     ~CApplication() override;
 
     // One tick of the pump, on the GUI thread: delivers Qt's posted events and, unless the tick
-    // arrives while Qt is already running its timers, Qt's due timers; then carries out a quit
-    // the bridge asked for (deleting this application). Hosts without a THostEventLoop call it
+    // is nested in another (called from an event or timer slot of an outer tick), Qt's due
+    // timers. The outermost tick then carries out a quit the bridge asked for: it deletes this
+    // application, outside CAppServer::s_lock. Hosts without a THostEventLoop call it
     // themselves about every millisecond.
     static void TimerAction();
 

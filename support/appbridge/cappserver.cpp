@@ -32,9 +32,15 @@ void createPluginApplication()
 
 void release_marshalling_object()
 {
-    QMutexLocker locker(CAppServer::s_lock);
-    delete CAppServer::s_marshallDispatcher;
-    CAppServer::s_marshallDispatcher = nullptr;
+    QObject *dispatcher = nullptr;
+    {
+        QMutexLocker locker(CAppServer::s_lock);
+        dispatcher = CAppServer::s_marshallDispatcher;
+        CAppServer::s_marshallDispatcher = nullptr;
+    }
+    // Outside s_lock, like the application itself: a post that took the lock first has
+    // finished, a later one finds no dispatcher; the calls still queued go unrun.
+    delete dispatcher;
 }
 
 } // namespace NS_AppBridge

@@ -8,6 +8,42 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRecursiveMutex>
 
+#if defined(__SANITIZE_THREAD__)
+#define KALO_TSAN_ANNOTATE 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KALO_TSAN_ANNOTATE 1
+#endif
+#endif
+#if defined(KALO_TSAN_ANNOTATE)
+#include <sanitizer/tsan_interface.h>
+#endif
+
+namespace {
+
+// Posting hands the event, and everything its poster wrote before, to the GUI thread: Qt
+// orders the two with the posted-event list's mutex, which ThreadSanitizer cannot see inside
+// Debian's uninstrumented Qt. These tell it; elsewhere they are nothing.
+inline void handOver(QEvent *event)
+{
+#if defined(KALO_TSAN_ANNOTATE)
+    __tsan_release(event);
+#else
+    Q_UNUSED(event);
+#endif
+}
+
+inline void takeOver(QEvent *event)
+{
+#if defined(KALO_TSAN_ANNOTATE)
+    __tsan_acquire(event);
+#else
+    Q_UNUSED(event);
+#endif
+}
+
+} // namespace
+
 IWithoutProtection::~IWithoutProtection() = default;
 
 TMarshallEvent::TMarshallEvent(int type, QObject *target) : QEvent(QEvent::Type(type))
@@ -60,7 +96,10 @@ TMarshallEvent::TMarshallEvent(QObject *target, CallString callback, QString *te
     m_text.reset(text);
 }
 
-TMarshallEvent::~TMarshallEvent() = default;
+TMarshallEvent::~TMarshallEvent()
+{
+    takeOver(this); // also deleted unrun, with its dispatcher
+}
 
 void TMarshallEvent::process()
 {
@@ -101,6 +140,7 @@ bool TMarshallEvent::post(TMarshallEvent *event)
         delete event;
         return false;
     }
+    handOver(event);
     QCoreApplication::postEvent(CAppServer::s_marshallDispatcher, event);
     return true;
 }
@@ -111,6 +151,7 @@ bool CMarshallDispatcher::event(QEvent *e)
 {
     if (!e)
         return false;
+    takeOver(e);
     if (auto *call = dynamic_cast<TMarshallEvent *>(e)) {
         call->process();
         return false;

@@ -2,6 +2,7 @@
 #include "utilities/cnumedit.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
 #include <QtCore/QLocale>
 #include <QtGui/QDoubleValidator>
 #include <QtGui/QPalette>
@@ -61,6 +62,7 @@ void CNumEdit::doEdit(const QString &text, const char *format)
     qsizetype end = 0;
     while (end < text.size() && !text.at(end).isLetter())
         ++end;
+    m_refused = false;
     QString part = text.left(end);
     if (!part.contains(QChar(0x20AC)) && format)
         part = QString::asprintf(format, part.toDouble());
@@ -74,7 +76,7 @@ void CNumEdit::doEdit(const QString &text, const char *format)
 void CNumEdit::acceptInput()
 {
     QLineEdit *field = editBox();
-    if (!field || !field->hasAcceptableInput())
+    if (!field || m_refused || !field->hasAcceptableInput())
         return;
     const double value = field->text().toDouble();
     field->hide();
@@ -91,10 +93,50 @@ void CNumEdit::abortInput()
         control->setFocus();
 }
 
+namespace {
+
+// True when the typed `keyText` would leave `field` with text its validator calls Invalid.
+// QLineEdit would drop just that character and take the ones after it ("1,5" → "15").
+bool makesTextInvalid(const QLineEdit *field, const QString &keyText)
+{
+    const QValidator *validator = field->validator();
+    if (!validator)
+        return false;
+    QString candidate = field->text();
+    qsizetype cursor = field->cursorPosition();
+    if (field->hasSelectedText()) {
+        cursor = field->selectionStart();
+        candidate.remove(cursor, field->selectedText().size());
+    }
+    const qsizetype room = field->maxLength() - candidate.size();
+    if (room <= 0)
+        return false; // a full field takes nothing more anyway
+    const QString inserted = keyText.left(room);
+    candidate.insert(cursor, inserted);
+    int position = int(cursor + inserted.size());
+    return validator->validate(candidate, position) == QValidator::Invalid;
+}
+
+} // namespace
+
 bool CNumEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && watched->objectName() == QLatin1String(kFieldName))
+    if (watched->objectName() != QLatin1String(kFieldName))
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
         abortInput();
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+            m_refused = false;
+        } else if (!key->text().isEmpty() && key->text().at(0).isPrint()
+                   && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+            if (!m_refused)
+                m_refused = makesTextInvalid(static_cast<QLineEdit *>(watched), key->text());
+            if (m_refused)
+                return true; // the text stays as it was
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -14,6 +14,11 @@ namespace NS_Utilities {
 // 5 decimals and at most 5 characters, written with "." as decimal point. Return proposes the
 // number (numberProposed) and hides the field; losing the focus hides it and gives the focus
 // back to the control. GUI thread only.
+//
+// A typed character that would make the text invalid (a "," or an exponent) refuses the entry:
+// the text stays as it was, the characters typed after it are refused too and Return proposes
+// nothing, so "1,5" never becomes 15. Backspace or Delete ends the refusal; so does the next
+// doEdit.
 class KALO_UTILITIES_EXPORT CNumEdit : public QObject
 {
     Q_OBJECT
@@ -45,6 +50,9 @@ protected:
 
 private:
     Q_DISABLE_COPY(CNumEdit)
+
+    // True from a refused character until Backspace, Delete or the next doEdit.
+    bool m_refused = false;
 };
 
 } // namespace NS_Utilities

@@ -50,7 +50,6 @@ QString H_GUID::toString() const
 
 H_GUID H_GUID::fromString(QStringView text, bool *ok)
 {
-    text = text.trimmed();
     // QUuid reads the first 36 or 38 characters and ignores what follows; an identifier is the
     // whole text, 36 characters bare or 38 in a pair of braces.
     const bool bare = text.size() == 36 && text.front() != u'{';

@@ -41,8 +41,9 @@ struct KALO_UTILITIES_EXPORT H_GUID
 
     // "814B47E3-F1BF-4F0B-BFA4-2F52C04383B7": upper case, without braces.
     QString toString() const;
-    // Accepts the text with or without braces, in either case; anything else gives the null
-    // identifier and, when `ok` is given, false.
+    // Accepts the whole text only: 36 characters, or 38 in a pair of braces, in either case
+    // (no spaces around it). Anything else gives the null identifier and, when `ok` is given,
+    // false.
     static H_GUID fromString(QStringView text, bool *ok = nullptr);
 
     bool isNull() const;

@@ -47,10 +47,12 @@ QString ownLibraryDir()
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
+// A name of the folder's own files: no path separator and no leading "." (which also rules out
+// "." and ".." and hidden files).
 bool isPlainFileName(const QString &name)
 {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"."
-           && name != u"..";
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\')
+           && !name.startsWith(u'.');
 }
 
 } // namespace

@@ -29,7 +29,7 @@ KALO_UTILITIES_EXPORT QString moduleLocation(const QString *libraryId = nullptr)
 KALO_UTILITIES_EXPORT void enumDirectory(QDir &dir, QStringList &out, bool recursive);
 
 // Opens the help document `fileName` of the resource directory with the desktop's default
-// application. Only a plain file name (no "/" or "\", not "." or "..") of a file that exists
+// application. Only a plain file name (no "/" or "\", no leading ".") of a file that exists
 // in that directory is opened; otherwise, or when the desktop refuses it, a warning box with
 // `caption` says "Failed to load …". `parent` is not used. GUI thread only.
 KALO_UTILITIES_EXPORT void ShowHelpDocumentation(const QString &caption, QWidget *parent,

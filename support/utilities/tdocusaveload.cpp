@@ -23,9 +23,11 @@ HRes TDocuSaveLoad::DSL_saveAs(QWidget *parent, int value)
 {
     const bool wasSaved = m_saved;
     m_saved = false;
+    m_saveFormat = -1;
     const HRes result = DSL_save(parent, value);
-    // A cancelled Save As leaves the document with its file.
-    if (result == E_ABORT)
+    // A cancelled Save As, and a Save As to an export format (whatever its outcome), leave the
+    // document with its file: only the document's own format gives it another.
+    if (result == E_ABORT || m_saveFormat > 0)
         m_saved = wasSaved;
     return result;
 }
@@ -170,7 +172,7 @@ HRes TDocuSaveLoad::DSL_save(QWidget *parent, int)
                                               path, DSL_prompt(), &selectedFilter);
         if (path.isEmpty())
             return E_ABORT;
-        DSL_appendExt(path, selectedFilter);
+        m_saveFormat = DSL_appendExt(path, selectedFilter);
         if (!confirmOverwrite(parent, path)) {
             notSaved(path);
             return E_FAIL;
@@ -178,6 +180,7 @@ HRes TDocuSaveLoad::DSL_save(QWidget *parent, int)
     }
 
     const int format = DSL_appendExt(path, selectedFilter);
+    m_saveFormat = format;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         userDialogs()->critical(
@@ -204,6 +207,9 @@ HRes TDocuSaveLoad::DSL_save(QWidget *parent, int)
     }
     // Without commit, QSaveFile drops the temporary file and leaves the old one untouched.
 
+    // An export, written or not, leaves the document's name and flags alone.
+    if (format != 0)
+        return result;
     return finishTransfer(result, format, path);
 }
 

@@ -38,13 +38,16 @@ public:
     virtual void DSL_newSession() = 0;
 
     // Writes the document to its file; asks for a file name first when it has none. The int is
-    // passed on unchanged.
+    // passed on unchanged. Writing in the default format names the document (or, failing,
+    // leaves it dirty and unsaved); an export, written or not, changes no name or flag.
     virtual HRes DSL_save(QWidget *parent, int);
     // Opens `file` for reading; E_FAIL after telling the user when it cannot be opened.
     virtual HRes DSL_okToLoad(QWidget *parent, int, QFile &file);
     // Offers to save unsaved changes, asks for a file, checks it and reads it.
     virtual HRes DSL_load(QWidget *parent, int);
-    // Forgets the document's file, then saves (so a file name is asked for).
+    // Forgets the document's file, then saves (so a file name is asked for). A cancel, or a
+    // save in an export format (any extension but the default), leaves the document with the
+    // file it had.
     virtual HRes DSL_saveAs(QWidget *parent, int);
     virtual bool DSL_documentDirty() const;
     virtual bool DSL_documentSaved() const;
@@ -106,6 +109,10 @@ private:
     // After a save or load: a failure leaves the document dirty and unsaved, a success of the
     // document format takes the file's name.
     HRes finishTransfer(HRes result, int format, QString &path);
+
+    // The format the last DSL_save chose (0 the document, more an export); -1 when it chose
+    // none. Lets DSL_saveAs tell an export from a save of the document.
+    int m_saveFormat = -1;
 };
 
 } // namespace NS_Utilities

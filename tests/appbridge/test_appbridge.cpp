@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <thread>
 #include <vector>
@@ -141,6 +142,33 @@ TEST_F(AppBridge, CallsFromSeveralThreadsRunOnTheGuiThreadInPostingOrder)
         EXPECT_EQ(r.c, -r.b);
     }
     EXPECT_EQ(g_records.size(), std::size_t(threads * perThread));
+}
+
+// Written by a poster before it posts, read by its calls on the GUI thread.
+std::vector<int> g_payload;
+void onPayload(QObject *t, int index) { remember({.target = t, .a = index, .b = g_payload[std::size_t(index)]}); }
+
+// The call sees what its poster wrote before posting, also while the poster runs on (no join
+// orders the two threads; under ThreadSanitizer this shows that the hand-over is visible to it).
+TEST_F(AppBridge, ACallSeesWhatItsPosterWroteBeforePosting)
+{
+    constexpr int count = 2000;
+    g_payload.assign(count, 0);
+    std::atomic<bool> delivered = false;
+    std::thread poster([&delivered] {
+        for (int i = 0; i < count; ++i) {
+            g_payload[std::size_t(i)] = 7 * i + 1;
+            TMarshallEvent::post(new TMarshallEvent(nullptr, onPayload, i));
+        }
+        while (!delivered.load())
+            std::this_thread::yield();
+    });
+    const bool all = deliverUntil(count);
+    delivered = true;
+    poster.join();
+    ASSERT_TRUE(all);
+    for (const Record &r : g_records)
+        EXPECT_EQ(r.b, 7 * r.a + 1);
 }
 
 TEST_F(AppBridge, EveryShapeDeliversItsArguments)

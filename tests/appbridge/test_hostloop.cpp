@@ -5,6 +5,7 @@
 #include "appbridge/tmarshallevent.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QRecursiveMutex>
 #include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,45 @@ private:
 int g_calls = 0;
 void countCall(QObject *) { ++g_calls; }
 
+// Whether another thread could take the bridge's lock at this moment (it cannot while this
+// thread holds it).
+bool bridgeLockIsFree()
+{
+    bool free = false;
+    std::thread([&free] {
+        free = CAppServer::s_lock->tryLock();
+        if (free)
+            CAppServer::s_lock->unlock();
+    }).join();
+    return free;
+}
+
+// Goes with the object it is given to, and notes whether the bridge's lock was held then.
+class LockProbe : public QObject
+{
+public:
+    LockProbe(QObject *owner, bool *freeWhenDeleted)
+        : QObject(owner), m_free(freeWhenDeleted)
+    {
+    }
+    ~LockProbe() override { *m_free = bridgeLockIsFree(); }
+
+private:
+    bool *m_free;
+};
+
+// A marshalled call that gives back the last use and pumps from inside its own delivery.
+CAppServer *g_lastUser = nullptr;
+bool g_nestedTickRan = false;
+bool g_appAliveAfterNestedTick = false;
+void releaseAndPump(QObject *)
+{
+    g_lastUser->release();
+    CApplication::TimerAction();
+    g_nestedTickRan = true;
+    g_appAliveAfterNestedTick = QCoreApplication::instance() != nullptr;
+}
+
 TEST(HostLoopBridge, CreatesPumpsAndQuitsItsOwnApplication)
 {
     TestHostLoop host;
@@ -153,6 +193,47 @@ TEST(HostLoopBridge, CreatesPumpsAndQuitsItsOwnApplication)
     host.tick();
     EXPECT_NE(QCoreApplication::instance(), nullptr);
     delete qApp; // the host's to clean up now
+}
+
+TEST(HostLoopBridge, OnlyTheOutermostTickQuits)
+{
+    TestHostLoop host;
+    CAppServer::setHostEventLoop(&host);
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    g_lastUser = CAppServer::Instance();
+    ASSERT_NE(qApp, nullptr);
+
+    // The call's tick is nested in the delivery of the call: the application must survive it.
+    ASSERT_TRUE(TMarshallEvent::post(new TMarshallEvent(nullptr, releaseAndPump)));
+    host.tick();
+    EXPECT_TRUE(g_nestedTickRan);
+    EXPECT_TRUE(g_appAliveAfterNestedTick);
+    // The outer tick carries the quit out once the delivery is over.
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    EXPECT_EQ(CAppServer::s_application, nullptr);
+    EXPECT_EQ(CAppServer::s_marshallDispatcher, nullptr);
+    EXPECT_EQ(host.timerCount(), 0u);
+}
+
+TEST(HostLoopBridge, TheApplicationAndDispatcherGoOutsideTheBridgeLock)
+{
+    TestHostLoop host;
+    CAppServer::setHostEventLoop(&host);
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    CAppServer *server = CAppServer::Instance();
+    ASSERT_NE(qApp, nullptr);
+    ASSERT_NE(CAppServer::s_marshallDispatcher, nullptr);
+
+    // What the application and the dispatcher take with them (windows, add-ons) may take the
+    // memory API's lock, which its worker holds while it posts under the bridge's lock.
+    bool freeWithApplication = false, freeWithDispatcher = false;
+    new LockProbe(qApp, &freeWithApplication);
+    new LockProbe(CAppServer::s_marshallDispatcher, &freeWithDispatcher);
+    server->release();
+    host.tick();
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    EXPECT_TRUE(freeWithApplication);
+    EXPECT_TRUE(freeWithDispatcher);
 }
 
 } // namespace

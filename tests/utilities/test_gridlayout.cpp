@@ -3,6 +3,7 @@
 #include "utilities/cnumedit.h"
 #include "utilities/tmodaldialogobserver.h"
 
+#include <QtGui/QValidator>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -194,9 +195,42 @@ INSTANTIATE_TEST_SUITE_P(Input, NumEditTyping,
                          ::testing::Values(TypedCase{"-12.5", "-12.5", true, -12.5},
                                            TypedCase{"123456", "12345", true, 12345.0},
                                            TypedCase{"abc", "", false, 0},
-                                           TypedCase{"1e5", "15", true, 15.0},
-                                           TypedCase{"1,5", "15", true, 15.0},
+                                           TypedCase{"1e5", "1", false, 0},
+                                           TypedCase{"1,5", "1", false, 0},
+                                           TypedCase{"12,50", "12", false, 0},
+                                           TypedCase{"1.5e", "1.5", false, 0},
                                            TypedCase{"-", "-", false, 0}));
+
+TEST_F(NumEdit, DeletingEndsARefusalAndANewEditStartsAfresh)
+{
+    QSignalSpy proposed(edit, &NS_Utilities::CNumEdit::numberProposed);
+    edit->doEdit(QStringLiteral("0 dB"), "%.0f");
+    QLineEdit *field = edit->editBox();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 2000));
+    for (QString whole : {QStringLiteral("1,5"), QStringLiteral("1e5")}) {
+        int position = int(whole.size());
+        EXPECT_EQ(field->validator()->validate(whole, position), QValidator::Invalid);
+    }
+    QTest::keyClicks(field, QStringLiteral("1,5"));
+    EXPECT_EQ(field->text(), QStringLiteral("1"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("2.5"));
+    EXPECT_EQ(field->text(), QStringLiteral("2.5"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(proposed.count(), 1);
+    EXPECT_DOUBLE_EQ(proposed.at(0).at(0).toDouble(), 2.5);
+
+    // A refused entry goes with its field; the next one takes what is typed.
+    edit->doEdit(QStringLiteral("0 dB"), "%.0f");
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 2000));
+    QTest::keyClicks(field, QStringLiteral("7e"));
+    edit->doEdit(QStringLiteral("0 dB"), "%.0f");
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 2000));
+    QTest::keyClicks(field, QStringLiteral("8"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(proposed.count(), 2);
+    EXPECT_DOUBLE_EQ(proposed.at(1).at(0).toDouble(), 8.0);
+}
 
 TEST_F(NumEdit, LosingTheFocusAbortsAndReturnsIt)
 {

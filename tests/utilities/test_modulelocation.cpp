@@ -157,6 +157,31 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedHelp,
                                            "/etc/hostname", "..\\manual.html", "..", ".", "",
                                            "missing.html"));
 
+// Names that begin with a dot are refused even when such a file exists.
+class DotHelp : public HelpDocumentation, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(DotHelp, ANameBeginningWithADotIsNotOpened)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString name = QString::fromUtf8(GetParam());
+    QFile file(tmp.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv(NS::kResourceDirVariable, QFile::encodeName(tmp.path()));
+
+    NS::ShowHelpDocumentation(QStringLiteral("Help"), nullptr, name);
+    EXPECT_TRUE(dialogs.opened.empty());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(dialogs.boxes[0].text, failureText(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DotHelp,
+                         ::testing::Values(".manual.html", "..manual.html", ".htaccess"));
+
 TEST_F(HelpDocumentation, ADesktopThatRefusesTheDocumentIsReported)
 {
     dialogs.openSucceeds = false;

@@ -280,6 +280,73 @@ TEST_F(DocuSaveLoad, SavingInAnotherFormatLeavesNameAndFlags)
     EXPECT_EQ(doc.DSL_documentName(), QStringLiteral("Untitled 1"));
 }
 
+TEST_F(DocuSaveLoad, SaveAsInAnotherFormatKeepsTheDocumentsFile)
+{
+    ASSERT_TRUE(writeAll(path("song.HSE"), "old contents"));
+    doc.setState(true, true, path("song.HSE"));
+    dialogs.fileAnswer = path("export");
+    dialogs.filterAnswer = kConsoleFilter;
+    EXPECT_EQ(doc.DSL_saveAs(nullptr, 0), S_OK);
+    EXPECT_TRUE(QFile::exists(path("export.KLV")));
+    EXPECT_TRUE(doc.DSL_documentSaved());
+    EXPECT_TRUE(doc.DSL_documentDirty());
+    EXPECT_EQ(doc.DSL_documentName(), path("song.HSE"));
+
+    // The next Save writes the document's own file without asking.
+    EXPECT_EQ(doc.DSL_save(nullptr, 0), S_OK);
+    EXPECT_EQ(dialogs.saveDialogs.size(), 1u);
+    EXPECT_EQ(doc.savedFormats, (std::vector<int>{1, 0}));
+    EXPECT_EQ(readAll(path("song.HSE")).left(8), QByteArray("KALOTEST"));
+    EXPECT_FALSE(doc.DSL_documentDirty());
+}
+
+// How the document stood before an export that fails, and whether Save As or Save (of a
+// document without a file) started it.
+struct ExportStart
+{
+    const char *name;
+    bool dirty;
+    bool saved;
+    bool viaSaveAs;
+};
+
+class FailedExport
+    : public DocuSaveLoad,
+      public ::testing::WithParamInterface<std::tuple<ExportStart, TestDocument::SaveFault>>
+{
+};
+
+TEST_P(FailedExport, LeavesTheDocumentsNameAndFlags)
+{
+    const auto [start, fault] = GetParam();
+    const QString name = start.saved ? path("song.HSE") : QStringLiteral("Untitled 7");
+    doc.setState(start.dirty, start.saved, name);
+    doc.saveFault = fault;
+    dialogs.fileAnswer = path("export");
+    dialogs.filterAnswer = kConsoleFilter;
+
+    EXPECT_EQ(start.viaSaveAs ? doc.DSL_saveAs(nullptr, 0) : doc.DSL_save(nullptr, 0), E_FAIL);
+    EXPECT_EQ(doc.savedFormats, std::vector<int>{1});
+    EXPECT_FALSE(QFile::exists(path("export.KLV")));
+    EXPECT_EQ(doc.DSL_documentDirty(), start.dirty);
+    EXPECT_EQ(doc.DSL_documentSaved(), start.saved);
+    EXPECT_EQ(doc.DSL_documentName(), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, FailedExport,
+    ::testing::Combine(::testing::Values(ExportStart{"UntitledClean", false, false, false},
+                                         ExportStart{"UntitledDirty", true, false, false},
+                                         ExportStart{"SavedCleanSaveAs", false, true, true},
+                                         ExportStart{"SavedDirtySaveAs", true, true, true}),
+                       ::testing::Values(TestDocument::SaveFault::StreamOperationFails,
+                                         TestDocument::SaveFault::WriteFails)),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name)
+               + (std::get<1>(info.param) == TestDocument::SaveFault::WriteFails ? "WriteFails"
+                                                                                 : "StreamFails");
+    });
+
 TEST_F(DocuSaveLoad, OverwriteQuestionAnsweredNoKeepsTheFile)
 {
     ASSERT_TRUE(writeAll(path("song.HSE"), "old contents"));

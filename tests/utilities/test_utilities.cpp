@@ -68,7 +68,10 @@ TEST(HGuid, Text)
                                 u"814B47E3-F1BF-4F0B-BFA4-2F52C04383B7junk",
                                 u"{814B47E3-F1BF-4F0B-BFA4-2F52C04383B7",
                                 u"814B47E3-F1BF-4F0B-BFA4-2F52C04383B7}",
-                                u"{814B47E3-F1BF-4F0B-BFA4-2F52C04383B7}x"}) {
+                                u"{814B47E3-F1BF-4F0B-BFA4-2F52C04383B7}x",
+                                u" 814B47E3-F1BF-4F0B-BFA4-2F52C04383B7",
+                                u"814B47E3-F1BF-4F0B-BFA4-2F52C04383B7\n",
+                                u"\t{814B47E3-F1BF-4F0B-BFA4-2F52C04383B7} "}) {
         EXPECT_TRUE(H_GUID::fromString(bad, &ok).isNull()) << QString::fromUtf16(bad).toStdString();
         EXPECT_FALSE(ok);
     }

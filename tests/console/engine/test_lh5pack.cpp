@@ -115,10 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
 // 512 MB: the tool refuses the file instead of dying on the failed allocation.
 TEST(Lh5Pack, UnpackRefusesALengthItCannotHold)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The address-space limit below is what makes the allocation fail; an AddressSanitizer build of
-    // the tool reserves terabytes of shadow memory at start-up and cannot run under any such limit.
-    GTEST_SKIP() << "needs an address-space limit, which an AddressSanitizer build cannot run under";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitized tool reserves its shadow memory at start, far beyond any such limit.
+    GTEST_SKIP() << "no address-space limit for a sanitizer build";
 #endif
     QTemporaryDir dir;
     ASSERT_TRUE(writeFile(dir.filePath("in"), QByteArray::fromHex("7fffffff0001")));
