@@ -95,6 +95,32 @@ TEST_F(FxDisplayTest, RoomSizeReverbLabelsFollowTheRoomSize)
     EXPECT_STREQ(info.minLabel, "0.41");
 }
 
+TEST_F(FxDisplayTest, NoteTextsAddTheirResultBits)
+{
+    setType(0, 7); // MONO DELAY: NOTE at position 11
+    setWord(0, 7, 9);
+    FX_PRMINFO info;
+    EXPECT_EQ(disp().GetParam(0, 11, &info, kReqData), 0x21);
+    EXPECT_STREQ(info.data, "  \x92\x93    ");
+    setType(1, 12); // CHORUS: MOD.NOTE (offset 13) at position 17
+    EXPECT_EQ(disp().GetParam(1, 17, &info, kReqData | kReqValue), 0x41);
+}
+
+TEST_F(FxDisplayTest, ExtremeTextsBySamplingRate)
+{
+    setType(0, 41); // FREEZE: START at position 5
+    m_mixer->GetElement(NS_LibMap::kBackupCurrentFs)
+        ->SetIndParamCore(0, NS_LibMap::P_kBackupCurrentFs::kCurrentFs, 0, kPreviewCurrent);
+    FX_PRMINFO info;
+    EXPECT_EQ(disp().GetParam(0, 5, &info, kReqMaxLabel | kReqMinLabel | kReqData), 1);
+    EXPECT_STREQ(info.maxLabel, "5941m");
+    EXPECT_STREQ(info.minLabel, "0.0m");
+    EXPECT_STREQ(info.data, "   0.0ms");
+    EXPECT_EQ(disp().GetParam(0, 13, &info, kReqName | kReqData), 1); // the sample count of the start
+    EXPECT_STREQ(info.name, "[SAMPLE]");
+    EXPECT_STREQ(info.data, "     0  ");
+}
+
 TEST_F(FxDisplayTest, DefaultOfATypeWithoutPresetIsTheElementDefault)
 {
     setType(0, 43);
