@@ -142,6 +142,18 @@ TEST_F(FxUnitTest, RecallHookRefreshesTheRecalledUnit)
     EXPECT_EQ(utility(2), 0);
 }
 
+TEST_F(FxUnitTest, EffectLibraryRecallRunsTheHook)
+{
+    setType(5, 57);
+    setWord(5, 1, 300);
+    setWord(5, 5, 200);
+    CLibraryBase *effects = m_mixer->GetLibraries()[10];
+    ASSERT_EQ(effects->Store(0, 5, 60, 0x1FFF), 0);
+    setWord(5, 12, 0);
+    ASSERT_EQ(effects->Recall(0, 5, 60, 0x1FFF, false), 0);
+    EXPECT_EQ(word(5, 12), 500); // the make-up sum rebuilt by the hook fx_comnInit entered
+}
+
 TEST_F(FxUnitTest, EffectParameterMaximumFollowsTheType)
 {
     setType(4, 45);
