@@ -6,6 +6,7 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/fxparamtypes.h"
+#include "console/procs/fxpositions.h"
 #include "console/procs/fxtypes.h"
 
 #include <cstdio>
@@ -278,6 +279,21 @@ std::int32_t fx_getFxChInfo(CElement **e, int unit, FX_CHN *chn)
             maps[side][i] = i >= (kind & 15) ? 255 : (kind > 15 ? std::uint8_t(i) : std::uint8_t(i + 8));
     }
     return 1;
+}
+
+bool fx_positionOfAddress(CElement **e, int unit, std::int32_t element, std::int32_t param, int *pos)
+{
+    if (unit < 0 || unit >= kUnitCount)
+        return false;
+    const auto type = std::uint8_t(unitType(e, unit));
+    const FX_MEMAPI_ADR asked{element, param};
+    FX_ADR2POS found{};
+    if (fx_cnvAdrToDispPos(type, &asked, &found) != kCnvFound)
+        return false;
+    FX_MEMAPI_ADR shown = asked;
+    fx_cnvDispToAdrOfs(type, found.pos, &shown);
+    *pos = found.second >= 0 && shown.param != asked.param ? found.second : found.pos;
+    return true;
 }
 
 std::int32_t EffParamMinMaxProc(CElement **e, ElemParamRec *rec, std::uint32_t isMax)

@@ -62,6 +62,13 @@ KALO_CONSOLE_EXPORT std::int32_t fx_getIOType(int type, char *buf);
 // The unit's channel map; 1, or 2 when the type is above 61 or a kind is 4, 6 or 7.
 KALO_CONSOLE_EXPORT std::int32_t fx_getFxChInfo(CElement **elements, int unit, FX_CHN *chn);
 
+// The display position through which an effect address of a unit is read and written: true with
+// *pos set (the second position of a value shown twice when the address is that position's own);
+// false when the address shows at no position of the unit's type and is read or written in the
+// element directly.
+KALO_CONSOLE_EXPORT bool fx_positionOfAddress(CElement **elements, int unit, std::int32_t element, std::int32_t param,
+                                              int *pos);
+
 // Min/max procedure of kEffectParam1-32: the maximum from the effect parameter maximum table by the
 // unit's kEffectType; the minimum 0. Bound at index 17 of the min/max table.
 KALO_CONSOLE_EXPORT std::int32_t EffParamMinMaxProc(CElement **elements, ElemParamRec *rec, std::uint32_t isMax);

@@ -154,6 +154,24 @@ TEST_F(FxUnitTest, EffectLibraryRecallRunsTheHook)
     EXPECT_EQ(word(5, 12), 500); // the make-up sum rebuilt by the hook fx_comnInit entered
 }
 
+TEST_F(FxUnitTest, AddressesResolveToTheirPositions)
+{
+    setType(0, 41); // FREEZE: parameter 16 (start) at position 5, 17 (its sample count) at 13
+    int pos = -1;
+    EXPECT_TRUE(fx_positionOfAddress(elements(), 0, NS_LibMap::kEffect, Fx::kEffectParam1 + 5, &pos));
+    EXPECT_EQ(pos, 5);
+    EXPECT_TRUE(fx_positionOfAddress(elements(), 0, NS_LibMap::kEffect, Fx::kEffectParam1 + 6, &pos));
+    EXPECT_EQ(pos, 13);
+    setType(1, 7); // MONO DELAY: both delay words at position 0
+    EXPECT_TRUE(fx_positionOfAddress(elements(), 1, NS_LibMap::kEffect, Fx::kEffectParam2, &pos));
+    EXPECT_EQ(pos, 0);
+    EXPECT_TRUE(fx_positionOfAddress(elements(), 1, NS_LibMap::kEffect, Fx::kEffectBPM, &pos));
+    EXPECT_EQ(pos, 66);
+    // REVERB HALL shows no BPM: read straight from the element.
+    EXPECT_FALSE(fx_positionOfAddress(elements(), 2, NS_LibMap::kEffect, Fx::kEffectBPM, &pos));
+    EXPECT_FALSE(fx_positionOfAddress(elements(), 8, NS_LibMap::kEffect, Fx::kEffectMix, &pos));
+}
+
 TEST_F(FxUnitTest, EffectParameterMaximumFollowsTheType)
 {
     setType(4, 45);
