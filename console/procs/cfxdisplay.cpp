@@ -310,6 +310,11 @@ std::int32_t CEffectDisp::GetMainParam(int unit, int pos, FX_PRMINFO *info, std:
             if (t == 12 || t == 13 || (t >= 173 && t <= 175) || t == 206 || t == 296)
                 fx_GetPrmMaxMinStr(t, type, index, &info->minLabel, false);
         }
+        // A sampling rate or room size out of range in memory finds no list: an empty text, never null.
+        if ((flags & kReqMaxLabel) && !info->maxLabel)
+            info->maxLabel = "";
+        if ((flags & kReqMinLabel) && !info->minLabel)
+            info->minLabel = "";
     }
     if (flags & kReqDefault) {
         // The type's defaults enter the buffer; a type without a preset takes the element's own.

@@ -121,6 +121,22 @@ TEST_F(FxDisplayTest, ExtremeTextsBySamplingRate)
     EXPECT_STREQ(info.data, "     0  ");
 }
 
+TEST_F(FxDisplayTest, ExtremeTextsOfOutOfRangeMemoryAreEmpty)
+{
+    setType(0, 41);
+    m_mixer->GetElement(NS_LibMap::kBackupCurrentFs)
+        ->SetIndParamCore(0, NS_LibMap::P_kBackupCurrentFs::kCurrentFs, 3, kPreviewCurrent);
+    FX_PRMINFO info;
+    EXPECT_EQ(disp().GetParam(0, 5, &info, kReqMaxLabel), 1);
+    EXPECT_STREQ(info.maxLabel, "2729m");
+    setType(1, 58);
+    setWord(1, 5, 40); // a room size beyond the 29 the lists hold
+    EXPECT_EQ(disp().GetParam(1, 0, &info, kReqMaxLabel | kReqMinLabel | kReqData), 1);
+    ASSERT_NE(info.maxLabel, nullptr);
+    ASSERT_NE(info.minLabel, nullptr);
+    EXPECT_STREQ(info.maxLabel, "");
+}
+
 TEST_F(FxDisplayTest, DefaultOfATypeWithoutPresetIsTheElementDefault)
 {
     setType(0, 43);
