@@ -1,9 +1,11 @@
-// Tests of the procedure tables: sizes, the dummies at index 0, the bindings the descriptors make,
-// and the factory and initial runs around the library edit flags.
+// Tests of the procedure tables (sizes, the dummies at index 0, the bindings the descriptors make, the
+// factory and initial runs) and of the console's mixer memory that starts with them.
 #include "console/engine/celement.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/paramdesc.h"
+#include "console/memapi/faderlaw.h"
+#include "console/procs/cconsolemixermemory.h"
 #include "console/procs/fxunits.h"
 #include "console/procs/proctables.h"
 
@@ -110,6 +112,59 @@ TEST_F(ProcTablesEngine, FactoryRunClearsTheEditFlags)
     mem_FactoryProc(m_mixer->GetElements());
     EXPECT_EQ(editFlag(4), 0);
     EXPECT_EQ(editFlag(11), 0);
+}
+
+} // namespace
+
+// ---- The console's mixer memory
+
+namespace {
+
+class ConsoleMixerTest : public ::testing::Test
+{
+protected:
+    std::int32_t init()
+    {
+        return m_mixer->Initialize(TableGlobal{},
+                                   MemoryGlobal{m_scene.data(), m_library.data(), m_work.data(), m_overflow.data()}, 1,
+                                   nullptr);
+    }
+    CElement *el(std::uint32_t i) { return m_mixer->GetElement(i); }
+
+    std::vector<std::uint8_t> m_scene = std::vector<std::uint8_t>(NS_Engine::kSceneBlockSize);
+    std::vector<std::uint8_t> m_library = std::vector<std::uint8_t>(NS_Engine::kLibraryBlockSize);
+    std::vector<std::uint8_t> m_work = std::vector<std::uint8_t>(NS_Engine::kWorkBlockSize);
+    std::vector<std::uint8_t> m_overflow = std::vector<std::uint8_t>(4 * NS_Engine::kOverflowCounterCount);
+    std::unique_ptr<CConsoleMixerMemory> m_mixer = std::make_unique<CConsoleMixerMemory>();
+};
+
+TEST_F(ConsoleMixerTest, StartsWithTablesFaderLawAndEffectRack)
+{
+    EXPECT_EQ(m_mixer->GetEffectDisp(), nullptr);
+    ASSERT_EQ(init(), 0);
+    EXPECT_EQ(m_mixer->GetTables().minMaxProcs, gMinMaxProcTable);
+    EXPECT_EQ(el(1)->GetFadDBTable(), NS_FaderLaw::fad_p10dB());
+    ASSERT_NE(m_mixer->GetEffectDisp(), nullptr);
+    for (std::uint32_t unit = 0; unit < 8; ++unit)
+        EXPECT_EQ(el(NS_LibMap::kEffect)->GetIndParamCore(unit, NS_LibMap::P_kEffect::kEffectUtility, kPreviewCurrent), 1);
+    NS_Effect::FX_PRMINFO info;
+    EXPECT_EQ(m_mixer->GetEffectDisp()->GetParam(0, 64, &info, NS_Effect::kReqName), 1);
+    EXPECT_STREQ(info.name, "MIX BAL.");
+}
+
+TEST_F(ConsoleMixerTest, PowerOnResetClearsTheLibraryEditFlags)
+{
+    ASSERT_EQ(init(), 0);
+    CElement *lib = el(NS_LibMap::kBackupLibrary);
+    lib->SetIndParamCore(3, NS_LibMap::P_kBackupLibrary::kLibEditFlag, 1, kPreviewCurrent);
+    m_mixer->PowerOnReset(false);
+    EXPECT_EQ(lib->GetIndParamCore(3, NS_LibMap::P_kBackupLibrary::kLibEditFlag, kPreviewCurrent), 0);
+}
+
+TEST_F(ConsoleMixerTest, MissingBlocksStartNothing)
+{
+    EXPECT_NE(m_mixer->Initialize(TableGlobal{}, MemoryGlobal{}, 1, nullptr), 0);
+    EXPECT_EQ(m_mixer->GetEffectDisp(), nullptr);
 }
 
 } // namespace
