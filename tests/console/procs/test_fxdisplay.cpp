@@ -85,6 +85,68 @@ TEST_F(FxDisplayTest, SubPositionTexts)
     EXPECT_EQ(info.ctlKind, kCtlGrMeter);
 }
 
+TEST_F(FxDisplayTest, FreezeControls)
+{
+    setType(0, 41);
+    base()->SetIndParamCore(0, Base::kEffectRecFlag, 1, kPreviewCurrent);
+    FX_PRMINFO info;
+    const std::uint32_t ask = kReqName | kReqCtlKind | kReqElement | kReqChannel | kReqParam | kReqData | kReqValue;
+    EXPECT_EQ(disp().GetParam(0, 69, &info, ask), 1);
+    EXPECT_STREQ(info.name, "PLAY");
+    EXPECT_EQ(info.ctlKind, kCtlPlay);
+    EXPECT_EQ(info.element, NS_LibMap::kBackupEffect);
+    EXPECT_EQ(info.param, std::int32_t(Base::kEffectPlayFlag));
+    EXPECT_STREQ(info.data, "OFF");
+    EXPECT_EQ(disp().GetParam(0, 70, &info, ask), 1);
+    EXPECT_EQ(info.ctlKind, kCtlRecord);
+    EXPECT_STREQ(info.data, "ON");
+    EXPECT_EQ(disp().GetParam(0, 71, &info, ask), 1);
+    EXPECT_STREQ(info.name, "PROGRESS");
+    EXPECT_STREQ(info.data, "");
+    EXPECT_EQ(disp().SetParam(0, 69, 1, 0x1FFF), 4); // shown, not written through the display
+}
+
+TEST_F(FxDisplayTest, SurroundPannersShowMainParameters)
+{
+    setType(0, 43); // REVERB 5.1: the panners show the parameters at main positions 9, 10, 12, 13, 16, 17
+    FX_PRMINFO info;
+    EXPECT_EQ(disp().GetParam(0, 73, &info, kReqName | kReqCtlKind | kReqMax | kReqData), 1);
+    EXPECT_STREQ(info.name, "POS");
+    EXPECT_EQ(info.ctlKind, kCtlPanPos);
+    EXPECT_EQ(info.max, 126);
+    EXPECT_STREQ(info.data, "   L63  ");
+    EXPECT_EQ(disp().GetParam(0, 78, &info, kReqCtlKind), 1);
+    EXPECT_EQ(info.ctlKind, kCtlPanRev);
+    setType(1, 0);
+    EXPECT_EQ(disp().GetParam(1, 73, &info, kReqName), 2);
+}
+
+TEST_F(FxDisplayTest, EqualiserCurveIsDirtyWhenAnyBandIs)
+{
+    setType(0, 56);
+    fx()->ResetAllParamDirty(0x1FFF);
+    EXPECT_EQ(disp().GetParamDirty(0, 89, 0x2, false), 0);
+    fx()->SetIndParamDirty(0, Fx::kEffectParam1 + 12, 0x2);
+    EXPECT_EQ(disp().GetParamDirty(0, 89, 0x2, false), 1);
+    setType(1, 7);
+    EXPECT_EQ(disp().GetParamDirty(1, 89, 0x2, false), 4);
+    EXPECT_EQ(disp().GetSwtEQParamDirty(1, 89, 0x2, false), 2);
+}
+
+TEST_F(FxDisplayTest, BandSoloToggles)
+{
+    setType(0, 61);
+    EXPECT_EQ(disp().SetParam3(0, 81, 1, 0x1FFF), 1);
+    EXPECT_EQ(word(0, 29), 1);
+    EXPECT_EQ(disp().SetParam3(0, 81, 0, 0x1FFF), 1);
+    EXPECT_EQ(word(0, 29), 0);
+    FX_PRMINFO info;
+    EXPECT_EQ(disp().GetParam(0, 83, &info, kReqName | kReqMax | kReqData), 1);
+    EXPECT_STREQ(info.name, "HIGH");
+    EXPECT_EQ(info.max, 1);
+    EXPECT_STREQ(info.data, "OFF");
+}
+
 TEST_F(FxDisplayTest, RoomSizeReverbLabelsFollowTheRoomSize)
 {
     setType(0, 59); // ORB-Z ROOM: reverb time at position 0, room size at offset 5
