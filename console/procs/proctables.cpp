@@ -1,0 +1,100 @@
+// The parameter procedure tables, the console's table record, and the factory and initial runs.
+#include "console/procs/proctables.h"
+
+#include "console/engine/ccollectionbase.h"
+#include "console/engine/celement.h"
+#include "console/engine/cmixermemory.h"
+#include "console/engine/librarymapnames_p.h"
+#include "console/procs/fxunits.h"
+
+namespace NS_Procs {
+
+namespace {
+
+// The dummies at index 0; the engine never calls them.
+std::int32_t DummyExceptionProc(CElement **, ElemParamRec *, std::uint32_t) { return 0; }
+std::int32_t DummyMinMaxProc(CElement **, ElemParamRec *, std::uint32_t) { return 0; }
+std::int32_t DummyDefaultProc(CElement **, CLibraryBase **, std::uint32_t, std::uint32_t, std::uint32_t) { return 0; }
+std::int32_t DummyGetProc(CElement **, ElemParamRec *) { return 1; }
+std::int32_t DummyRelatedProc(CElement **, ElemParamRec *, std::uint32_t) { return 1; }
+bool DummyDeliverFilter(CElement **, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) { return true; }
+void DummyStoreProc(CElement **, LibParamRec *, std::uint32_t) {}
+void DummyRecallProc(CElement **, LibParamRec *, std::uint32_t, bool, bool) {}
+
+constexpr std::uint32_t kLibraries = 12;
+
+// The engine bounds every index by these; the tables hold exactly that many entries.
+static_assert(kExceptionProcCount == NS_Engine::kLastExceptionProc + 1);
+static_assert(kMinMaxProcCount == NS_Engine::kLastMinMaxProc + 1);
+static_assert(kDefaultProcCount == NS_Engine::kLastDefaultProc + 1);
+static_assert(kGetProcCount == NS_Engine::kLastGetProc + 1);
+static_assert(kRelatedProcCount == NS_Engine::kLastRelatedProc + 1);
+static_assert(kDeliverFilterCount == NS_CollectionDesc::kLastDeliverFilter + 1);
+static_assert(kPreStoreProcCount == NS_CollectionDesc::kLastPreStoreProc + 1);
+static_assert(kPostStoreProcCount == NS_CollectionDesc::kLastPostStoreProc + 1);
+static_assert(kPreRecallProcCount == NS_CollectionDesc::kLastPreRecallProc + 1);
+static_assert(kPostRecallProcCount == NS_CollectionDesc::kLastPostRecallProc + 1);
+
+} // namespace
+
+// Entries left null are procedures of families not provided yet.
+const ExceptionProc gExceptionProcTable[kExceptionProcCount] = {&DummyExceptionProc};
+const MinMaxProc gMinMaxProcTable[kMinMaxProcCount + 1] = {
+    &DummyMinMaxProc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    &NS_Effect::EffParamMinMaxProc}; // 17; the entry after the last is null
+const DefaultProc gDefaultProcTable[kDefaultProcCount] = {&DummyDefaultProc};
+const GetProc gGetProcTable[kGetProcCount] = {&DummyGetProc};
+const RelatedProc gRelatedProcTable[kRelatedProcCount] = {&DummyRelatedProc};
+const DeliverFilter gDeliverFilterTable[kDeliverFilterCount + 1] = {&DummyDeliverFilter};
+const StoreProc gPreStoreProcTable[kPreStoreProcCount] = {&DummyStoreProc};
+const StoreProc gPostStoreProcTable[kPostStoreProcCount] = {&DummyStoreProc};
+const RecallProc gPreRecallProcTable[kPreRecallProcCount] = {&DummyRecallProc};
+const RecallProc gPostRecallProcTable[kPostRecallProcCount] = {&DummyRecallProc};
+const FactoryProc gFactoryProcTable[kFactoryProcCount] = {};
+const FactoryProc gInitialProcTable[kInitialProcCount] = {};
+
+const TableGlobal &ConsoleTables()
+{
+    static const TableGlobal tables = [] {
+        TableGlobal t = CMixerMemory::BuiltInTables();
+        t.minMaxProcs = gMinMaxProcTable;
+        t.defaultProcs = gDefaultProcTable;
+        t.relatedProcs = gRelatedProcTable;
+        t.exceptionProcs = gExceptionProcTable;
+        t.getProcs = gGetProcTable;
+        t.deliverFilters = gDeliverFilterTable;
+        t.preStoreProcs = gPreStoreProcTable;
+        t.postStoreProcs = gPostStoreProcTable;
+        t.preRecallProcs = gPreRecallProcTable;
+        t.postRecallProcs = gPostRecallProcTable;
+        return t;
+    }();
+    return tables;
+}
+
+void mem_FactoryProc(CElement **elements)
+{
+    for (FactoryProc p : gFactoryProcTable)
+        if (p)
+            p(elements);
+    CElement *lib = elements[NS_LibMap::kBackupLibrary];
+    for (std::uint32_t ch = 0; ch < lib->GetNumChannels(); ++ch)
+        lib->SetIndParamAndDirty(ch, NS_LibMap::P_kBackupLibrary::kLibEditFlag, 0, 0x1FFF, kPreviewAutomatic);
+}
+
+void mem_InitialProc(CElement **elements)
+{
+    CElement *lib = elements[NS_LibMap::kBackupLibrary];
+    bool edited[kLibraries];
+    for (std::uint32_t ch = 0; ch < kLibraries; ++ch)
+        edited[ch] = lib->GetIndParam(ch, NS_LibMap::P_kBackupLibrary::kLibEditFlag, true, kPreviewAutomatic) != 0;
+    for (FactoryProc p : gInitialProcTable)
+        if (p)
+            p(elements);
+    for (std::uint32_t ch = 0; ch < kLibraries; ++ch)
+        lib->SetIndParamAndDirty(ch, NS_LibMap::P_kBackupLibrary::kLibEditFlag, edited[ch] ? 1 : 0, 0x1FFF,
+                                 kPreviewAutomatic);
+}
+
+} // namespace NS_Procs
