@@ -77,8 +77,9 @@ TEST_F(FxDisplayTest, SubPositionTexts)
     EXPECT_EQ(disp().GetParam(0, 85, &info, kReqData | kReqName), 1);
     EXPECT_STREQ(info.data, "LS+RS");
     EXPECT_STREQ(info.name, "GR SEL");
-    base()->SetIndParamCore(0, Base::kEffectGRSelect, 9, kPreviewCurrent);
-    EXPECT_EQ(disp().GetParam(0, 85, &info, kReqData), 4);
+    base()->SetIndParamCore(0, Base::kEffectGRSelect, 3, kPreviewCurrent);
+    EXPECT_EQ(disp().GetParam(0, 85, &info, kReqData), 1);
+    EXPECT_STREQ(info.data, " LFE ");
     EXPECT_EQ(disp().GetParam(0, 65, &info, kReqData), 1);
     EXPECT_STREQ(info.data, "OFF");
     EXPECT_EQ(disp().GetParam(0, 84, &info, kReqName | kReqCtlKind | kReqExists), 1);
