@@ -12,11 +12,15 @@
 
 StdIMemAPI::StdIMemAPI() = default;
 
+// Pending reply waits end with E_ABORT, and the destructor waits until their waiters have left
+// the list (their last call into the API). The meter observer belongs to the console's meter code.
 StdIMemAPI::~StdIMemAPI()
 {
+    m_responseHandlers.shutdown(E_ABORT);
     m_editorAssociations.clear();
     m_workspace.clear();
-    const auto observers = std::exchange(m_observers, {});
+    auto observers = std::exchange(m_observers, {});
+    observers.remove(kMeterObserverKey);
     qDeleteAll(observers);
 }
 

@@ -29,6 +29,9 @@ class KALO_MEMAPI_EXPORT StdIMemAPI : public IMemAPI
 {
 public:
     StdIMemAPI();
+    // Ends pending reply waits with E_ABORT and waits until their waiters have left; deletes the
+    // registered observers except the meter observer (its owner deletes it). Not on a thread that
+    // waits for a reply itself.
     ~StdIMemAPI() override;
 
     HRes MAPI_stringList(int which, QStringList *out) const override;     // E_NOTIMPL
@@ -79,7 +82,8 @@ public:
     HRes MAPI_tryLock() const override;
     // true adds one level of suspension, false removes one (no lower bound); 0.
     HRes MAPI_suspendNotifications(bool suspend) const override;
-    // Adds `handler` to the reply waiters (null does nothing); 0.
+    // Adds `handler` to the reply waiters (null does nothing); 0. Called by TResponseHandler::wait,
+    // which removes it again; the destructor waits for the removal of every handler added.
     HRes MAPI_setIncomingMidiMsgParamChangeHandle(TResponseHandler *handler) const override;
     // Removes exactly `handler`; 0, or E_FAIL when it was not installed.
     HRes MAPI_removeIncomingMidiMsgParamChangeHandle(TResponseHandler *handler) const override;
@@ -165,7 +169,7 @@ protected:
     TMIDIProxyInOut *m_port = nullptr;
     IPrefsQuery *m_prefs = nullptr;
     IClientServices *m_services = nullptr;
-    QHash<std::uint32_t, TObserverProxy *> m_observers; // owns its observers
+    QHash<std::uint32_t, TObserverProxy *> m_observers; // owns its observers, except the meter key's
     QPointer<QMdiArea> m_workspace;
     QHash<QString, EditorAssociation> m_editorAssociations;
     std::atomic<std::uint8_t> m_deviceNumber{0};
