@@ -8,6 +8,8 @@
 
 #include <QtWidgets/QLineEdit>
 
+#include <utility>
+
 namespace {
 
 // Connects only when the sender has the signal, so that a plain QLineEdit (without the editing
@@ -27,9 +29,9 @@ TNameObserver::TNameObserver(QObject *parent, const QString &namedAddress, int f
     TMemProxy::setNamedAddress(namedAddress);
 }
 
-// Unregistering under the API lock waits for a refresh that the worker is delivering. The API
-// must outlive its observers.
-TNameObserver::~TNameObserver() { TNameObserver::disconnectMemAPI(); }
+// Unregistering under the API lock waits for a refresh that the worker is delivering, so none
+// reaches the observer while it is destroyed. The API must outlive its observers.
+TNameObserver::~TNameObserver() { unregisterAll(); }
 
 TNameObserver *TNameObserver::CreateAndConnect(QObject *lineEdit, const QString &namedAddress, bool isLong)
 {
@@ -89,8 +91,13 @@ void TNameObserver::connectMemAPI()
         return;
     if (!memAPIReady() || !m_memAPI || !m_connected)
         return;
-    for (std::uint32_t key : observerKeys())
+    if (m_registeredWith && m_registeredWith != m_memAPI)
+        unregisterAll();
+    for (std::uint32_t key : observerKeys()) {
         m_memAPI->MAPI_registerObserver(this, key);
+        m_registeredKeys.append(key);
+    }
+    m_registeredWith = m_memAPI;
     doReloadValues();
     if (m_pending.fetch_add(1) == 0)
         postEmitChanges();
@@ -98,11 +105,18 @@ void TNameObserver::connectMemAPI()
 
 void TNameObserver::disconnectMemAPI()
 {
-    if (memAPIReady() && m_connected && m_memAPI) {
-        for (std::uint32_t key : observerKeys())
-            m_memAPI->MAPI_unregisterObserver(this, key);
-    }
+    unregisterAll();
     m_connected = false;
+}
+
+void TNameObserver::unregisterAll()
+{
+    const QList<std::uint32_t> keys = std::exchange(m_registeredKeys, {});
+    IMemAPI *api = std::exchange(m_registeredWith, nullptr);
+    if (!api)
+        return;
+    for (std::uint32_t key : keys)
+        api->MAPI_unregisterObserver(this, key);
 }
 
 void TNameObserver::process(const quint8 *, int kind, quint32)

@@ -39,6 +39,8 @@ public:
     // GUI thread: registers the keys of the parameters the name is read from, reloads and posts
     // one change notice.
     void connectMemAPI() override;
+    // Unregisters the keys registered since the last disconnection (also when the connected flag
+    // was cleared meanwhile); then not connected. The destructor does the same first.
     void disconnectMemAPI() override;
 
     int firstParam() const { return m_first; }
@@ -69,9 +71,12 @@ private:
     // Reads the name's parameters; true when the text differs from the stored name (then stored).
     bool doReloadValues();
     QList<std::uint32_t> observerKeys() const;
+    void unregisterAll();
 
     std::uint8_t m_first;
     std::uint8_t m_count;
     std::atomic<std::int32_t> m_pending{0}; // refreshes requested and not yet run
     QString m_name;
+    QList<std::uint32_t> m_registeredKeys;
+    IMemAPI *m_registeredWith = nullptr;
 };
