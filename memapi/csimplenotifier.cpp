@@ -121,6 +121,9 @@ void CSimpleNotifier::process(const quint8 *data, int kind, quint32)
     case kDefault:
         value = m_memAPI->MAPI_getIndParamDefault(element, param, channel, false);
         break;
+    case kAltDefault:
+        value = m_memAPI->MAPI_getIndParamDefault(element, param, channel, true);
+        break;
     case kPaste:
         if (stream) {
             const TParamInfoReader record(stream);
