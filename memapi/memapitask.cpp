@@ -5,6 +5,7 @@
 #include "memapi/imemapi.h"
 #include "memapi/tmemproxy.h"
 #include "memapi/tobserverproxy.h"
+#include "memapi/tsanannotations_p.h"
 
 #include "appbridge/cappserver.h"
 #include "appbridge/tmarshallevent.h"
@@ -24,6 +25,7 @@ MemAPITask::~MemAPITask()
         requestTermination();
         wait();
     }
+    NS_TsanLocks::takeOver(this); // the worker has ended
 }
 
 void MemAPITask::alert() const
@@ -44,6 +46,12 @@ void MemAPITask::requestTermination()
 
 void MemAPITask::run()
 {
+    runScans();
+    NS_TsanLocks::handOver(this); // to the destructor, which runs after the join
+}
+
+void MemAPITask::runScans()
+{
     if (!m_api)
         return;
     const int count = m_api->MAPI_getNumElements();
@@ -52,7 +60,7 @@ void MemAPITask::run()
         {
             QMutexLocker locker(&m_wakeMutex);
             while (!stopping() && !wakeRequest()) {
-                if (!m_wakeCondition.wait(&m_wakeMutex, QDeadlineTimer(kIdleWaitMs))) {
+                if (!NS_TsanLocks::wait(m_wakeCondition, m_wakeMutex, QDeadlineTimer(kIdleWaitMs))) {
                     timedOut = true;
                     break;
                 }

@@ -57,6 +57,8 @@ protected:
 private:
     Q_DISABLE_COPY(MemAPITask)
     bool stopping() const { return m_stop.load(); }
+    // The body of run: waits and scans until asked to stop.
+    void runScans();
 
     IMemAPI *m_api;
     mutable QMutex m_wakeMutex;

@@ -5,10 +5,34 @@
 #include "memapi/tmemproxy.h"
 #include "memapi/tobserverproxy.h"
 #include "memapi/tresponsehandler.h"
+#include "memapi/tsanannotations_p.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QTimer>
 #include <QtWidgets/QMdiArea>
+
+void TApiMutex::lock()
+{
+    NS_TsanLocks::beforeLock(this, NS_TsanLocks::kRecursive);
+    QRecursiveMutex::lock();
+    NS_TsanLocks::afterLock(this, NS_TsanLocks::kRecursive);
+}
+
+bool TApiMutex::tryLock(int timeoutMs)
+{
+    NS_TsanLocks::beforeLock(this, NS_TsanLocks::kRecursive | NS_TsanLocks::kTry);
+    const bool taken = QRecursiveMutex::tryLock(timeoutMs);
+    NS_TsanLocks::afterLock(this, NS_TsanLocks::kRecursive | NS_TsanLocks::kTry
+                                      | (taken ? 0u : NS_TsanLocks::kTryFailed));
+    return taken;
+}
+
+void TApiMutex::unlock()
+{
+    NS_TsanLocks::beforeUnlock(this);
+    QRecursiveMutex::unlock();
+    NS_TsanLocks::afterUnlock(this);
+}
 
 StdIMemAPI::StdIMemAPI() = default;
 

@@ -16,6 +16,22 @@
 
 class QTimer;
 
+// The API lock: a QRecursiveMutex whose lock, tryLock and unlock are also announced to the thread
+// sanitizer in such builds (Debian's Qt is not instrumented, so it would not see them otherwise).
+// Use it through these three, or QMutexLocker, which calls them.
+class KALO_MEMAPI_EXPORT TApiMutex : public QRecursiveMutex
+{
+public:
+    TApiMutex() = default;
+    void lock();
+    bool tryLock(int timeoutMs = 0);
+    void unlock();
+    bool try_lock() { return tryLock(); }
+
+private:
+    Q_DISABLE_COPY_MOVE(TApiMutex)
+};
+
 // Everything of the memory API that does not depend on the console model. The console API derives
 // from it (through IMemAPIxtnd), sets the QObject side after initialize and overrides the slots
 // that need the model; the slots left here answer E_NOTIMPL or E_FAIL as their comment says.
@@ -161,7 +177,7 @@ protected:
     };
     static QString editorAssociationKey(short element, short param, short channel, int number);
 
-    mutable QRecursiveMutex m_apiLock;
+    mutable TApiMutex m_apiLock;
     QObject *m_qself = nullptr;
     mutable QPointer<QTimer> m_blinkTimer;
     // The worker thread; made and owned by the console API (MAPI_memApiTaskObject).

@@ -2,6 +2,7 @@
 #include "memapi/tresponsehandler.h"
 
 #include "memapi/imemapi.h"
+#include "memapi/tsanannotations_p.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QMutexLocker>
@@ -24,7 +25,7 @@ HRes TResponseHandler::wait(const void *request, int length, int timeoutMs)
         if (status == S_OK) {
             const QDeadlineTimer deadline(qMax(0, timeoutMs));
             while (!m_replied) {
-                if (!m_condition.wait(&m_mutex, deadline))
+                if (!NS_TsanLocks::wait(m_condition, m_mutex, deadline))
                     break;
             }
             if (!m_replied)
@@ -87,7 +88,7 @@ void TResponseHandler::releaseWaitingUse()
         QMutexLocker locker(&m_useMutex);
         const QDeadlineTimer deadline(kMatchDrainMs);
         while (m_uses > 1) {
-            if (!m_useCondition.wait(&m_useMutex, deadline))
+            if (!NS_TsanLocks::wait(m_useCondition, m_useMutex, deadline))
                 break;
         }
         if (m_uses > 1 && thread() == QThread::currentThread())

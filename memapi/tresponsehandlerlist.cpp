@@ -2,6 +2,7 @@
 #include "memapi/tresponsehandlerlist.h"
 
 #include "memapi/tresponsehandler.h"
+#include "memapi/tsanannotations_p.h"
 
 #include <QtCore/QMutexLocker>
 
@@ -127,5 +128,5 @@ void TResponseHandlerList::shutdown(HRes code)
     abortAll(code);
     QMutexLocker locker(&m_mutex);
     while (!m_added.isEmpty())
-        m_allRemoved.wait(&m_mutex);
+        NS_TsanLocks::wait(m_allRemoved, m_mutex);
 }
