@@ -8,15 +8,16 @@
 
 #include <QtCore/QDataStream>
 
+#include <utility>
+
 CSimpleNotifier::CSimpleNotifier(QObject *parent, const char *name) : QObject(parent)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
 }
 
-// Unregistering under the API lock waits for a notification that the worker is delivering, so
-// none reaches a half-destroyed notifier. The API must outlive its notifiers.
-CSimpleNotifier::~CSimpleNotifier() { CSimpleNotifier::disconnectMemAPI(); }
+// Every notifier destructor unregisters first; the most derived one does the work.
+CSimpleNotifier::~CSimpleNotifier() { unregisterAll(); }
 
 namespace {
 
@@ -72,7 +73,36 @@ void CSimpleNotifier::connectMemAPI()
     if (!memAPIReady() || !m_memAPI)
         return;
     TMemSilentHelper silent(m_silent, 0);
-    m_memAPI->MAPI_registerObserver(this, IMemAPI::observerKey(element, param, channel));
+    registerKey(IMemAPI::observerKey(element, param, channel));
+}
+
+void CSimpleNotifier::disconnectMemAPI()
+{
+    unregisterAll();
+    m_connected = false;
+}
+
+void CSimpleNotifier::registerKey(std::uint32_t key)
+{
+    if (!m_memAPI)
+        return;
+    // Keys stay with the API they were registered with; a notifier moved to another API without
+    // a disconnection first leaves the old one.
+    if (m_registeredWith && m_registeredWith != m_memAPI)
+        unregisterAll();
+    m_memAPI->MAPI_registerObserver(this, key);
+    m_registeredWith = m_memAPI;
+    m_registeredKeys.append(key);
+}
+
+void CSimpleNotifier::unregisterAll()
+{
+    const QList<std::uint32_t> keys = std::exchange(m_registeredKeys, {});
+    IMemAPI *api = std::exchange(m_registeredWith, nullptr);
+    if (!api)
+        return;
+    for (std::uint32_t key : keys)
+        api->MAPI_unregisterObserver(this, key);
 }
 
 void CSimpleNotifier::process(const quint8 *data, int kind, quint32)
@@ -90,6 +120,9 @@ void CSimpleNotifier::process(const quint8 *data, int kind, quint32)
     switch (kind) {
     case kDefault:
         value = m_memAPI->MAPI_getIndParamDefault(element, param, channel, false);
+        break;
+    case kAltDefault:
+        value = m_memAPI->MAPI_getIndParamDefault(element, param, channel, true);
         break;
     case kPaste:
         if (stream) {
@@ -162,6 +195,8 @@ bool CSimpleNotifier::visibilityChanged()
 
 CValueRangeProxy::CValueRangeProxy(QObject *parent, const char *name) : CSimpleNotifier(parent, name) {}
 
+CValueRangeProxy::~CValueRangeProxy() { unregisterAll(); }
+
 void CValueRangeProxy::connectMemAPI()
 {
     CSimpleNotifier::connectMemAPI();
@@ -210,33 +245,22 @@ CSimpleNotifierRange::CSimpleNotifierRange(QObject *parent, const char *name, in
 {
 }
 
-CSimpleNotifierRange::~CSimpleNotifierRange() { CSimpleNotifierRange::disconnectMemAPI(); }
+CSimpleNotifierRange::~CSimpleNotifierRange() { unregisterAll(); }
 
 void CSimpleNotifierRange::connectMemAPI()
 {
     if (!memAPIReady() || !m_memAPI)
         return;
     TMemSilentHelper silent(m_silent, 0);
-    m_registeredCount = qMax(m_registeredCount, m_channelCount);
     for (int k = m_channelCount - 1; k >= 0; --k)
-        m_memAPI->MAPI_registerObserver(this, IMemAPI::observerKey(element, param, channel + k));
+        registerKey(IMemAPI::observerKey(element, param, channel + k));
 }
 
-// Unregisters the channels that were registered, whatever setChannelCount said since: a channel
-// left connected would still reach this notifier, also while it is being destroyed.
-void CSimpleNotifierRange::disconnectMemAPI()
-{
-    if (memAPIReady() && m_memAPI && m_connected) {
-        for (int k = m_registeredCount - 1; k >= 0; --k)
-            m_memAPI->MAPI_unregisterObserver(this, IMemAPI::observerKey(element, param, channel + k));
-        m_registeredCount = 0;
-    }
-    m_connected = false;
-}
+void CSimpleNotifierRange::disconnectMemAPI() { CSimpleNotifier::disconnectMemAPI(); }
 
 CProxyNotifier::CProxyNotifier(QObject *parent, const char *name, int channelCount)
     : CSimpleNotifierRange(parent, name, channelCount)
 {
 }
 
-CProxyNotifier::~CProxyNotifier() = default;
+CProxyNotifier::~CProxyNotifier() { unregisterAll(); }

@@ -5,6 +5,7 @@
 #include "memapi/memapi_global.h"
 #include "memapi/tmemproxy.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -14,6 +15,13 @@
 // value back when told to. Notifications may arrive on the worker; everything that reads or
 // writes the cache, emits or writes memory runs on the GUI thread (the off-thread call is
 // re-posted, and an off-thread setValue is ignored).
+//
+// A notifier remembers the keys it registered and unregisters exactly those, whether or not the
+// connected flag was set (a direct connectMemAPI does not set it). Each notifier class does so
+// first thing in its destructor: unregistering under the API lock waits for a notification the
+// worker is delivering, so none reaches an object whose derived parts are gone. A subclass with
+// state of its own that process reads calls disconnectMemAPI in its own destructor. The API must
+// outlive its notifiers.
 class KALO_MEMAPI_EXPORT CSimpleNotifier : public QObject, public TMemProxy
 {
     Q_OBJECT
@@ -40,6 +48,8 @@ public:
                                    void *userData = nullptr);
 
     void connectMemAPI() override;
+    // Unregisters every key registered since the last disconnection; then not connected.
+    void disconnectMemAPI() override;
     QString namedAddress() const override { return TMemProxy::namedAddress(); }
     bool isUndoEnable() const override { return TMemProxy::isUndoEnable(); }
     int numDefaultKind() const override { return TMemProxy::numDefaultKind(); }
@@ -69,12 +79,19 @@ signals:
 
 protected:
     bool visibilityChanged();
+    // Registers `key` with the bound API and remembers it for unregisterAll.
+    void registerKey(std::uint32_t key);
+    // Unregisters the remembered keys, in the order they were registered, with the API they were
+    // registered with. Does nothing when none are remembered.
+    void unregisterAll();
 
     bool m_editEnabled = true;
     bool m_editShown = true;
     std::int32_t m_value = kNoValue;
     void *m_userData = nullptr;
     bool m_alwaysUpdate = false;
+    QList<std::uint32_t> m_registeredKeys;
+    IMemAPI *m_registeredWith = nullptr;
 
 private:
     Q_DISABLE_COPY(CSimpleNotifier)
@@ -88,6 +105,7 @@ class KALO_MEMAPI_EXPORT CValueRangeProxy : public CSimpleNotifier
 
 public:
     explicit CValueRangeProxy(QObject *parent = nullptr, const char *name = nullptr);
+    ~CValueRangeProxy() override;
 
     void connectMemAPI() override;
     int clipWithinRange(int value) const override;
@@ -120,6 +138,7 @@ public:
     ~CSimpleNotifierRange() override;
 
     void connectMemAPI() override;
+    // The channels registered since the last disconnection, whatever setChannelCount said since.
     void disconnectMemAPI() override;
     int channelCount() const { return m_channelCount; }
 
@@ -130,7 +149,6 @@ public slots:
 
 private:
     std::int32_t m_channelCount;
-    std::int32_t m_registeredCount = 0; // channels registered since the last disconnection
 };
 
 // A CSimpleNotifierRange under its own class name.

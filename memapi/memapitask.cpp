@@ -5,6 +5,7 @@
 #include "memapi/imemapi.h"
 #include "memapi/tmemproxy.h"
 #include "memapi/tobserverproxy.h"
+#include "memapi/tsanannotations_p.h"
 
 #include "appbridge/cappserver.h"
 #include "appbridge/tmarshallevent.h"
@@ -12,6 +13,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QHash>
 #include <QtCore/QMutexLocker>
 
 MemAPITask::MemAPITask(IMemAPI *api) : m_api(api) {}
@@ -23,6 +25,7 @@ MemAPITask::~MemAPITask()
         requestTermination();
         wait();
     }
+    NS_TsanLocks::takeOver(this); // the worker has ended
 }
 
 void MemAPITask::alert() const
@@ -43,6 +46,12 @@ void MemAPITask::requestTermination()
 
 void MemAPITask::run()
 {
+    runScans();
+    NS_TsanLocks::handOver(this); // to the destructor, which runs after the join
+}
+
+void MemAPITask::runScans()
+{
     if (!m_api)
         return;
     const int count = m_api->MAPI_getNumElements();
@@ -51,7 +60,7 @@ void MemAPITask::run()
         {
             QMutexLocker locker(&m_wakeMutex);
             while (!stopping() && !wakeRequest()) {
-                if (!m_wakeCondition.wait(&m_wakeMutex, QDeadlineTimer(kIdleWaitMs))) {
+                if (!NS_TsanLocks::wait(m_wakeCondition, m_wakeMutex, QDeadlineTimer(kIdleWaitMs))) {
                     timedOut = true;
                     break;
                 }
@@ -140,6 +149,45 @@ bool MemAPITask::alertProxy(int element, int param, int channel)
     return activated;
 }
 
+namespace {
+
+// Proxies that are not QObjects and have a refresh in flight, each with the ticket of its post: a
+// QPointer cannot guard them, so their destructor takes them out (forgetPostedPlainProxy) and the
+// callback runs only for an entry whose ticket is still its own.
+struct PlainProxyTable
+{
+    QMutex lock;
+    QHash<TMemProxyBasic *, std::uint64_t> tickets;
+    std::uint64_t nextTicket = 0;
+};
+
+PlainProxyTable &plainProxies()
+{
+    static PlainProxyTable table;
+    return table;
+}
+
+// Takes the proxy out of the table when its entry carries `ticket`; true when it did.
+bool takePlainProxy(TMemProxyBasic *proxy, std::uint64_t ticket)
+{
+    PlainProxyTable &table = plainProxies();
+    QMutexLocker locker(&table.lock);
+    const auto it = table.tickets.constFind(proxy);
+    if (it == table.tickets.cend() || it.value() != ticket)
+        return false;
+    table.tickets.erase(it);
+    return true;
+}
+
+} // namespace
+
+void forgetPostedPlainProxy(TMemProxyBasic *proxy)
+{
+    PlainProxyTable &table = plainProxies();
+    QMutexLocker locker(&table.lock);
+    table.tickets.remove(proxy);
+}
+
 int MAPI_postObserverEvent(IMemAPI *api, TMemProxyBasic *proxy)
 {
     if (!api || !proxy)
@@ -148,11 +196,21 @@ int MAPI_postObserverEvent(IMemAPI *api, TMemProxyBasic *proxy)
     if (!IMemAPI::MAPI_isTrue(api->MAPI_closingDown(false))
         && InterlockedExchangeAdd(proxy->pendingEvents(), 0) <= 0) {
         InterlockedExchangeAdd(proxy->pendingEvents(), 1);
-        auto *guard = new H_Guard(dynamic_cast<QObject *>(proxy), proxy->memAPI() ? proxy->memAPI() : api);
+        QObject *object = dynamic_cast<QObject *>(proxy);
+        auto *guard = new H_Guard(object, proxy->memAPI() ? proxy->memAPI() : api);
+        if (!object) {
+            PlainProxyTable &table = plainProxies();
+            QMutexLocker locker(&table.lock);
+            guard->m_plain = proxy;
+            guard->m_ticket = ++table.nextTicket;
+            table.tickets.insert(proxy, guard->m_ticket);
+        }
         if (QCoreApplication *app = QCoreApplication::instance())
             guard->moveToThread(app->thread()); // it is deleted by the GUI-thread callback
         if (!TMarshallEvent::post(new TMarshallEvent(guard, postedObserverEvent_bridge))) {
             // No dispatcher: nothing will run, so nothing is in flight.
+            if (guard->m_plain)
+                takePlainProxy(proxy, guard->m_ticket);
             InterlockedExchangeAdd(proxy->pendingEvents(), -1);
             delete guard;
         }
@@ -169,7 +227,12 @@ void postedObserverEvent_bridge(QObject *target)
     IMemAPI *api = guard->m_api;
     if (api)
         api->MAPI_lock(true);
-    if (auto *proxy = dynamic_cast<TMemProxyBasic *>(guard->m_proxy.data())) {
+    TMemProxyBasic *proxy = nullptr;
+    if (guard->m_plain)
+        proxy = takePlainProxy(guard->m_plain, guard->m_ticket) ? guard->m_plain : nullptr;
+    else
+        proxy = dynamic_cast<TMemProxyBasic *>(guard->m_proxy.data());
+    if (proxy) {
         proxy->process(nullptr, TMemProxyBasic::kRefresh, 0);
         InterlockedExchangeAdd(proxy->pendingEvents(), -1);
     }

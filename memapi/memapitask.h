@@ -57,6 +57,8 @@ protected:
 private:
     Q_DISABLE_COPY(MemAPITask)
     bool stopping() const { return m_stop.load(); }
+    // The body of run: waits and scans until asked to stop.
+    void runScans();
 
     IMemAPI *m_api;
     mutable QMutex m_wakeMutex;
@@ -70,8 +72,9 @@ private:
 
 // Any thread: marshals one refresh of `proxy` to the GUI thread, where its process(null, 0, 0)
 // runs under MAPI_lock. At most one refresh per proxy is in flight; further requests before it
-// runs are absorbed (the one that runs reads the current value). Nothing is posted while the API
-// closes down. Always 0.
+// runs are absorbed (the one that runs reads the current value). A proxy destroyed before the call
+// runs is skipped, whether it is a QObject or not. Nothing is posted while the API closes down.
+// Always 0.
 KALO_MEMAPI_EXPORT int MAPI_postObserverEvent(IMemAPI *api, TMemProxyBasic *proxy);
 // GUI thread: the callback of that marshalled call; `target` is the H_Guard that carries it.
 KALO_MEMAPI_EXPORT void postedObserverEvent_bridge(QObject *target);

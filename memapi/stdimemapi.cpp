@@ -5,18 +5,46 @@
 #include "memapi/tmemproxy.h"
 #include "memapi/tobserverproxy.h"
 #include "memapi/tresponsehandler.h"
+#include "memapi/tsanannotations_p.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QTimer>
 #include <QtWidgets/QMdiArea>
 
+void TApiMutex::lock()
+{
+    NS_TsanLocks::beforeLock(this, NS_TsanLocks::kRecursive);
+    QRecursiveMutex::lock();
+    NS_TsanLocks::afterLock(this, NS_TsanLocks::kRecursive);
+}
+
+bool TApiMutex::tryLock(int timeoutMs)
+{
+    NS_TsanLocks::beforeLock(this, NS_TsanLocks::kRecursive | NS_TsanLocks::kTry);
+    const bool taken = QRecursiveMutex::tryLock(timeoutMs);
+    NS_TsanLocks::afterLock(this, NS_TsanLocks::kRecursive | NS_TsanLocks::kTry
+                                      | (taken ? 0u : NS_TsanLocks::kTryFailed));
+    return taken;
+}
+
+void TApiMutex::unlock()
+{
+    NS_TsanLocks::beforeUnlock(this);
+    QRecursiveMutex::unlock();
+    NS_TsanLocks::afterUnlock(this);
+}
+
 StdIMemAPI::StdIMemAPI() = default;
 
+// Pending reply waits end with E_ABORT, and the destructor waits until their waiters have left
+// the list (their last call into the API). The meter observer belongs to the console's meter code.
 StdIMemAPI::~StdIMemAPI()
 {
+    m_responseHandlers.shutdown(E_ABORT);
     m_editorAssociations.clear();
     m_workspace.clear();
-    const auto observers = std::exchange(m_observers, {});
+    auto observers = std::exchange(m_observers, {});
+    observers.remove(kMeterObserverKey);
     qDeleteAll(observers);
 }
 

@@ -16,6 +16,22 @@
 
 class QTimer;
 
+// The API lock: a QRecursiveMutex whose lock, tryLock and unlock are also announced to the thread
+// sanitizer in such builds (Debian's Qt is not instrumented, so it would not see them otherwise).
+// Use it through these three, or QMutexLocker, which calls them.
+class KALO_MEMAPI_EXPORT TApiMutex : public QRecursiveMutex
+{
+public:
+    TApiMutex() = default;
+    void lock();
+    bool tryLock(int timeoutMs = 0);
+    void unlock();
+    bool try_lock() { return tryLock(); }
+
+private:
+    Q_DISABLE_COPY_MOVE(TApiMutex)
+};
+
 // Everything of the memory API that does not depend on the console model. The console API derives
 // from it (through IMemAPIxtnd), sets the QObject side after initialize and overrides the slots
 // that need the model; the slots left here answer E_NOTIMPL or E_FAIL as their comment says.
@@ -29,6 +45,9 @@ class KALO_MEMAPI_EXPORT StdIMemAPI : public IMemAPI
 {
 public:
     StdIMemAPI();
+    // Ends pending reply waits with E_ABORT and waits until their waiters have left; deletes the
+    // registered observers except the meter observer (its owner deletes it). Not on a thread that
+    // waits for a reply itself.
     ~StdIMemAPI() override;
 
     HRes MAPI_stringList(int which, QStringList *out) const override;     // E_NOTIMPL
@@ -79,7 +98,8 @@ public:
     HRes MAPI_tryLock() const override;
     // true adds one level of suspension, false removes one (no lower bound); 0.
     HRes MAPI_suspendNotifications(bool suspend) const override;
-    // Adds `handler` to the reply waiters (null does nothing); 0.
+    // Adds `handler` to the reply waiters (null does nothing); 0. Called by TResponseHandler::wait,
+    // which removes it again; the destructor waits for the removal of every handler added.
     HRes MAPI_setIncomingMidiMsgParamChangeHandle(TResponseHandler *handler) const override;
     // Removes exactly `handler`; 0, or E_FAIL when it was not installed.
     HRes MAPI_removeIncomingMidiMsgParamChangeHandle(TResponseHandler *handler) const override;
@@ -157,7 +177,7 @@ protected:
     };
     static QString editorAssociationKey(short element, short param, short channel, int number);
 
-    mutable QRecursiveMutex m_apiLock;
+    mutable TApiMutex m_apiLock;
     QObject *m_qself = nullptr;
     mutable QPointer<QTimer> m_blinkTimer;
     // The worker thread; made and owned by the console API (MAPI_memApiTaskObject).
@@ -165,7 +185,7 @@ protected:
     TMIDIProxyInOut *m_port = nullptr;
     IPrefsQuery *m_prefs = nullptr;
     IClientServices *m_services = nullptr;
-    QHash<std::uint32_t, TObserverProxy *> m_observers; // owns its observers
+    QHash<std::uint32_t, TObserverProxy *> m_observers; // owns its observers, except the meter key's
     QPointer<QMdiArea> m_workspace;
     QHash<QString, EditorAssociation> m_editorAssociations;
     std::atomic<std::uint8_t> m_deviceNumber{0};

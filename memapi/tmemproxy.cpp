@@ -1,12 +1,21 @@
 // TMemProxyBasic and TMemProxy: the binding mix-in.
 #include "memapi/tmemproxy.h"
 
+#include "memapi/h_guard_p.h"
+
+#include "utilities/utilities.h"
+
 #include <QtCore/QDataStream>
 #include <QtWidgets/QWidget>
 
 #include <cmath>
 
-TMemProxyBasic::~TMemProxyBasic() = default;
+// A refresh still in flight for a proxy that is not a QObject must not reach it once it is gone.
+TMemProxyBasic::~TMemProxyBasic()
+{
+    if (InterlockedExchangeAdd(&m_pendingEvents, 0) > 0)
+        forgetPostedPlainProxy(this);
+}
 
 bool TMemProxyBasic::autoUndoDisabled() const { return false; }
 

@@ -28,6 +28,7 @@ public:
     };
 
     TMemProxyBasic() = default;
+    // GUI thread. A marshalled refresh still in flight (MAPI_postObserverEvent) skips the proxy.
     virtual ~TMemProxyBasic();
 
     // Runs on the worker (observer activation) and on the GUI thread. A proxy that touches widgets

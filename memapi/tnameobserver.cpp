@@ -8,6 +8,8 @@
 
 #include <QtWidgets/QLineEdit>
 
+#include <utility>
+
 namespace {
 
 // Connects only when the sender has the signal, so that a plain QLineEdit (without the editing
@@ -27,9 +29,9 @@ TNameObserver::TNameObserver(QObject *parent, const QString &namedAddress, int f
     TMemProxy::setNamedAddress(namedAddress);
 }
 
-// Unregistering under the API lock waits for a refresh that the worker is delivering. The API
-// must outlive its observers.
-TNameObserver::~TNameObserver() { TNameObserver::disconnectMemAPI(); }
+// Unregistering under the API lock waits for a refresh that the worker is delivering, so none
+// reaches the observer while it is destroyed. The API must outlive its observers.
+TNameObserver::~TNameObserver() { unregisterAll(); }
 
 TNameObserver *TNameObserver::CreateAndConnect(QObject *lineEdit, const QString &namedAddress, bool isLong)
 {
@@ -89,20 +91,33 @@ void TNameObserver::connectMemAPI()
         return;
     if (!memAPIReady() || !m_memAPI || !m_connected)
         return;
-    for (std::uint32_t key : observerKeys())
+    if (m_registeredWith && m_registeredWith != m_memAPI)
+        unregisterAll();
+    for (std::uint32_t key : observerKeys()) {
         m_memAPI->MAPI_registerObserver(this, key);
+        m_registeredKeys.append(key);
+    }
+    m_registeredWith = m_memAPI;
     doReloadValues();
+    m_announce.store(true);
     if (m_pending.fetch_add(1) == 0)
         postEmitChanges();
 }
 
 void TNameObserver::disconnectMemAPI()
 {
-    if (memAPIReady() && m_connected && m_memAPI) {
-        for (std::uint32_t key : observerKeys())
-            m_memAPI->MAPI_unregisterObserver(this, key);
-    }
+    unregisterAll();
     m_connected = false;
+}
+
+void TNameObserver::unregisterAll()
+{
+    const QList<std::uint32_t> keys = std::exchange(m_registeredKeys, {});
+    IMemAPI *api = std::exchange(m_registeredWith, nullptr);
+    if (!api)
+        return;
+    for (std::uint32_t key : keys)
+        api->MAPI_unregisterObserver(this, key);
 }
 
 void TNameObserver::process(const quint8 *, int kind, quint32)
@@ -125,26 +140,37 @@ void TNameObserver::emitChangesCallback(QObject *target)
         observer->emitChanges();
 }
 
+// A refresh emits only when the name read back differs from the last one read or written: the
+// refreshes that follow our own setName (its alertProxy, the worker's scan of the written
+// parameters) emit nothing more. A connection or reloadValues announces the name in any case.
 void TNameObserver::emitChanges()
 {
     // A refresh that arrives after the exchange posts a new call, so none is lost.
     if (m_pending.exchange(0) < 1)
         return;
-    doReloadValues();
+    const bool announce = m_announce.exchange(false);
+    if (!doReloadValues() && !announce)
+        return;
     emit nameChange(m_count < 2, m_name);
     emit nameChange(m_name);
+}
+
+QString TNameObserver::readName() const
+{
+    std::int32_t values[256];
+    for (int i = 0; i < m_count; ++i)
+        values[i] = m_memAPI->MAPI_getIndParam(element, short(param + i), channel, false);
+    return unpackName(values, m_count);
 }
 
 bool TNameObserver::doReloadValues()
 {
     if (!NS_Utilities::mainThreadRunning() || !memAPIReady() || !m_memAPI)
         return false;
-    std::int32_t values[256];
-    for (int i = 0; i < m_count; ++i)
-        values[i] = m_memAPI->MAPI_getIndParam(element, short(param + i), channel, false);
-    const QString text = unpackName(values, m_count);
-    if (text == m_name)
+    const QString text = readName();
+    if (text == m_loaded)
         return false;
+    m_loaded = text;
     m_name = text;
     return true;
 }
@@ -185,6 +211,7 @@ void TNameObserver::setName(bool isShort, const QString &text)
             api->MAPI_setIndParam(element, short(param + i), channel, std::int32_t(packName(text, i)),
                                   api->MAPI_dirtyAllFlags(), IMemAPI::kPostSend);
         api->MAPI_suspendNotifications(false);
+        m_loaded = readName(); // what the refreshes of this write will read back
         if (MemAPITask *task = api->MAPI_memApiTaskObject()) {
             if (!IMemAPI::MAPI_isTrue(api->MAPI_blocked()))
                 task->alertProxy(element, param, channel);
@@ -197,4 +224,8 @@ void TNameObserver::setName(bool isShort, const QString &text)
 
 QString TNameObserver::getName() const { return m_name; }
 
-void TNameObserver::reloadValues() { process(nullptr, kRefresh, 0); }
+void TNameObserver::reloadValues()
+{
+    m_announce.store(true);
+    process(nullptr, kRefresh, 0);
+}

@@ -39,22 +39,27 @@ public:
     // GUI thread: registers the keys of the parameters the name is read from, reloads and posts
     // one change notice.
     void connectMemAPI() override;
+    // Unregisters the keys registered since the last disconnection (also when the connected flag
+    // was cleared meanwhile); then not connected. The destructor does the same first.
     void disconnectMemAPI() override;
 
     int firstParam() const { return m_first; }
     int paramCount() const { return m_count; }
 
 public slots:
-    // Kind 0 only: counts the refresh and posts the change notice when none is pending. Safe on the worker.
+    // Kind 0 only: counts the refresh and posts the change notice when none is pending; the notice
+    // emits when the name read back changed. Safe on the worker.
     void process(const quint8 *data, int kind, quint32 flags) override;
     void setLongName(const QString &text);
     void setShortName(const QString &text);
     void setShortNameFromParent();
     void setLongNameFromParent();
     // A short name is accepted only by a one-parameter observer; an unchanged text does nothing.
-    // Writes the packed values under suspension, refreshes the other observers, then emits.
+    // Writes the packed values under suspension, refreshes the other observers, then emits once:
+    // the refreshes this write causes do not emit again.
     void setName(bool isShort, const QString &text);
     QString getName() const;
+    // Re-reads the name and emits it even when unchanged (an aborted edit restores its field).
     void reloadValues();
 
 signals:
@@ -66,12 +71,20 @@ private:
     static void emitChangesCallback(QObject *target);
     void postEmitChanges();
     void emitChanges();
-    // Reads the name's parameters; true when the text differs from the stored name (then stored).
+    // GUI thread, bound and ready: the text of the name's parameters as they are now.
+    QString readName() const;
+    // Reads the name's parameters; true when the text differs from the last text read or written
+    // (then it is stored as the name).
     bool doReloadValues();
     QList<std::uint32_t> observerKeys() const;
+    void unregisterAll();
 
     std::uint8_t m_first;
     std::uint8_t m_count;
     std::atomic<std::int32_t> m_pending{0}; // refreshes requested and not yet run
+    std::atomic<bool> m_announce{false};    // the next emitChanges emits even an unchanged name
     QString m_name;
+    QString m_loaded; // the name as last read back from, or written to, the parameters
+    QList<std::uint32_t> m_registeredKeys;
+    IMemAPI *m_registeredWith = nullptr;
 };

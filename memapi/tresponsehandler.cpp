@@ -2,19 +2,21 @@
 #include "memapi/tresponsehandler.h"
 
 #include "memapi/imemapi.h"
+#include "memapi/tsanannotations_p.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
 
-TResponseHandler::TResponseHandler(IMemAPI &api) : m_api(&api)
-{
-    m_api->MAPI_setIncomingMidiMsgParamChangeHandle(this);
-}
+TResponseHandler::TResponseHandler(IMemAPI &api) : m_api(&api) {}
 
 TResponseHandler::~TResponseHandler() = default;
 
 HRes TResponseHandler::wait(const void *request, int length, int timeoutMs)
 {
+    // Joining before the write: a reply that comes before the condition wait below finds the
+    // handler listed and is kept in m_replied.
+    m_api->MAPI_setIncomingMidiMsgParamChangeHandle(this);
     HRes status = S_OK;
     if (length >= 1)
         status = m_api->MAPI_writeMIDI(request, length);
@@ -23,7 +25,7 @@ HRes TResponseHandler::wait(const void *request, int length, int timeoutMs)
         if (status == S_OK) {
             const QDeadlineTimer deadline(qMax(0, timeoutMs));
             while (!m_replied) {
-                if (!m_condition.wait(&m_mutex, deadline))
+                if (!NS_TsanLocks::wait(m_condition, m_mutex, deadline))
                     break;
             }
             if (!m_replied)
@@ -32,8 +34,9 @@ HRes TResponseHandler::wait(const void *request, int length, int timeoutMs)
         if (m_result != S_OK)
             status = m_result;
     }
+    // The last call through the API: an API being destroyed waits for it (see TResponseHandlerList).
     m_api->MAPI_removeIncomingMidiMsgParamChangeHandle(this);
-    releaseUse();
+    releaseWaitingUse();
     return status;
 }
 
@@ -59,10 +62,39 @@ bool TResponseHandler::replied() const
     return m_replied;
 }
 
-void TResponseHandler::retain() { m_uses.fetch_add(1); }
+void TResponseHandler::retain()
+{
+    QMutexLocker locker(&m_useMutex);
+    ++m_uses;
+}
 
 void TResponseHandler::releaseUse()
 {
-    if (m_uses.fetch_sub(1) == 1)
+    bool last = false;
+    {
+        QMutexLocker locker(&m_useMutex);
+        last = --m_uses == 0;
+        if (!last)
+            m_useCondition.wakeAll();
+    }
+    if (last)
+        delete this;
+}
+
+void TResponseHandler::releaseWaitingUse()
+{
+    bool last = false;
+    {
+        QMutexLocker locker(&m_useMutex);
+        const QDeadlineTimer deadline(kMatchDrainMs);
+        while (m_uses > 1) {
+            if (!NS_TsanLocks::wait(m_useCondition, m_useMutex, deadline))
+                break;
+        }
+        if (m_uses > 1 && thread() == QThread::currentThread())
+            moveToThread(nullptr); // the offering thread that drops the last use deletes it
+        last = --m_uses == 0;
+    }
+    if (last)
         delete this;
 }

@@ -2,22 +2,55 @@
 #include "memapi/tresponsehandlerlist.h"
 
 #include "memapi/tresponsehandler.h"
+#include "memapi/tsanannotations_p.h"
 
 #include <QtCore/QMutexLocker>
+
+#include <utility>
+
+namespace {
+
+template <class Entries>
+qsizetype indexOf(const Entries &entries, const TResponseHandler *handler)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).handler == handler)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
 
 void TResponseHandlerList::add(TResponseHandler *handler)
 {
     if (!handler)
         return;
-    QMutexLocker locker(&m_mutex);
-    if (!m_handlers.contains(handler))
-        m_handlers.append(handler);
+    bool refused = false;
+    HRes code = E_ABORT;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_added.contains(handler))
+            m_added.append(handler);
+        refused = m_shutDown;
+        code = m_shutDownCode;
+        if (!refused && indexOf(m_handlers, handler) < 0)
+            m_handlers.append({handler, ++m_nextSerial});
+    }
+    if (refused)
+        handler->msgReceived(code);
 }
 
 bool TResponseHandlerList::remove(TResponseHandler *handler)
 {
     QMutexLocker locker(&m_mutex);
-    return m_handlers.removeOne(handler);
+    if (m_added.removeOne(handler) && m_added.isEmpty())
+        m_allRemoved.wakeAll();
+    const qsizetype i = indexOf(m_handlers, handler);
+    if (i < 0)
+        return false;
+    m_handlers.removeAt(i);
+    return true;
 }
 
 int TResponseHandlerList::count() const
@@ -28,43 +61,72 @@ int TResponseHandlerList::count() const
 
 // A listed handler is alive (its waiting side has not dropped its use, because it leaves the list
 // first), so a use taken under the lock keeps it alive while match runs outside the lock.
-QList<TResponseHandler *> TResponseHandlerList::takeSnapshot(bool clear)
+template <class Call>
+int TResponseHandlerList::offerEach(Call call)
 {
-    QMutexLocker locker(&m_mutex);
-    QList<TResponseHandler *> snapshot = m_handlers;
-    for (TResponseHandler *handler : snapshot)
-        handler->retain();
-    if (clear)
-        m_handlers.clear();
-    return snapshot;
+    QList<Entry> snapshot;
+    {
+        QMutexLocker locker(&m_mutex);
+        snapshot = m_handlers;
+    }
+    int offered = 0;
+    for (const Entry &entry : std::as_const(snapshot)) {
+        {
+            QMutexLocker locker(&m_mutex);
+            const qsizetype i = indexOf(m_handlers, entry.handler);
+            if (i < 0 || m_handlers.at(i).serial != entry.serial)
+                continue; // its wait has ended meanwhile
+            entry.handler->retain();
+        }
+        call(entry.handler);
+        entry.handler->releaseUse();
+        ++offered;
+    }
+    return offered;
 }
 
 int TResponseHandlerList::offer(const unsigned char *data, int length)
 {
-    const QList<TResponseHandler *> snapshot = takeSnapshot(false);
-    for (TResponseHandler *handler : snapshot) {
-        handler->match(data, length);
-        handler->releaseUse();
-    }
-    return int(snapshot.size());
+    return offerEach([&](TResponseHandler *handler) { handler->match(data, length); });
 }
 
 int TResponseHandlerList::offer(short element, short param, short channel)
 {
-    const QList<TResponseHandler *> snapshot = takeSnapshot(false);
-    for (TResponseHandler *handler : snapshot) {
-        handler->match(element, param, channel);
-        handler->releaseUse();
+    return offerEach([&](TResponseHandler *handler) { handler->match(element, param, channel); });
+}
+
+// Empties the list and takes a use of each handler that was listed.
+QList<TResponseHandler *> TResponseHandlerList::takeAll()
+{
+    QMutexLocker locker(&m_mutex);
+    QList<TResponseHandler *> handlers;
+    for (const Entry &entry : std::as_const(m_handlers)) {
+        entry.handler->retain();
+        handlers.append(entry.handler);
     }
-    return int(snapshot.size());
+    m_handlers.clear();
+    return handlers;
 }
 
 int TResponseHandlerList::abortAll(HRes code)
 {
-    const QList<TResponseHandler *> snapshot = takeSnapshot(true);
-    for (TResponseHandler *handler : snapshot) {
+    const QList<TResponseHandler *> handlers = takeAll();
+    for (TResponseHandler *handler : handlers) {
         handler->msgReceived(code);
         handler->releaseUse();
     }
-    return int(snapshot.size());
+    return int(handlers.size());
+}
+
+void TResponseHandlerList::shutdown(HRes code)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_shutDown = true;
+        m_shutDownCode = code;
+    }
+    abortAll(code);
+    QMutexLocker locker(&m_mutex);
+    while (!m_added.isEmpty())
+        NS_TsanLocks::wait(m_allRemoved, m_mutex);
 }

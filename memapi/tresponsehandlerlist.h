@@ -6,6 +6,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMutex>
+#include <QtCore/QWaitCondition>
 
 class TResponseHandler;
 
@@ -13,14 +14,18 @@ class TResponseHandler;
 // while a handler's match runs, so matchers may take MAPI_lock and a thread that holds MAPI_lock
 // may add or remove handlers without a deadlock. Callers offer incoming messages before they take
 // MAPI_lock, so that a thread waiting while it holds MAPI_lock still gets its reply.
+//
+// Every handler added must be removed again (TResponseHandler::wait does both): shutdown waits
+// for that.
 class KALO_MEMAPI_EXPORT TResponseHandlerList
 {
 public:
     TResponseHandlerList() = default;
 
-    // Adds `handler` (null and one already listed are ignored).
+    // Adds `handler` (null and one already listed are ignored). Once shut down, the handler is not
+    // listed but its wait is ended at once with the shutdown's code (it must still be removed).
     void add(TResponseHandler *handler);
-    // Removes exactly `handler`; false when it was not listed.
+    // Removes exactly `handler`; false when it was not listed (an aborted handler no longer is).
     bool remove(TResponseHandler *handler);
     int count() const;
 
@@ -29,11 +34,32 @@ public:
     int offer(short element, short param, short channel);
     // Ends every listed handler's wait with `code` and empties the list; answers how many.
     int abortAll(HRes code = E_ABORT);
+    // For the owner's destructor: refuses later handlers, ends every listed wait with `code`, then
+    // waits until every handler that was added has been removed, so that no waiter calls into the
+    // owner after it is gone. Not on a thread that waits for a reply itself.
+    void shutdown(HRes code = E_ABORT);
 
 private:
     Q_DISABLE_COPY(TResponseHandlerList)
-    QList<TResponseHandler *> takeSnapshot(bool clear);
+    // A listed handler with the number of its listing, so that a handler that left and another
+    // listed at the same address are told apart.
+    struct Entry
+    {
+        TResponseHandler *handler;
+        quint64 serial;
+    };
+    // Calls `call` for each handler listed now that is still listed when its turn comes; the
+    // handler holds a use (taken under the lock) only while its own call runs, so a matcher that
+    // blocks keeps no other handler from ending its wait.
+    template <class Call>
+    int offerEach(Call call);
+    QList<TResponseHandler *> takeAll();
 
     mutable QMutex m_mutex;
-    QList<TResponseHandler *> m_handlers;
+    QWaitCondition m_allRemoved;
+    QList<Entry> m_handlers;              // offered messages
+    quint64 m_nextSerial = 0;
+    QList<TResponseHandler *> m_added;    // added and not yet removed, aborted ones among them
+    bool m_shutDown = false;
+    HRes m_shutDownCode = E_ABORT;
 };

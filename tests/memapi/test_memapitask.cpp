@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,6 +178,53 @@ TEST_F(Worker, AlertProxyNeedsAnObserverAndNoSuspension)
     EXPECT_EQ(proxy.guiCalls, 1);
     MemAPITask orphan(nullptr);
     EXPECT_FALSE(orphan.alertProxy(0, 0, 0));
+}
+
+// A proxy that is not a QObject: re-posts worker refreshes and counts those run on the GUI thread.
+class PlainProxy : public TMemProxy
+{
+public:
+    PlainProxy(IMemAPI *api, std::atomic<int> &guiCalls) : m_guiCalls(guiCalls) { setMemAPI(api); }
+    void connectMemAPI() override {}
+    void process(const quint8 *, int, quint32) override
+    {
+        if (!NS_Utilities::mainThreadRunning())
+            MAPI_postObserverEvent(m_memAPI, this);
+        else
+            ++m_guiCalls;
+    }
+
+private:
+    std::atomic<int> &m_guiCalls;
+};
+
+TEST(PlainProxyRefresh, EveryLaterRefreshOfAProxyThatIsNotAQObjectReachesIt)
+{
+    TestMemAPI api;
+    std::atomic<int> guiCalls{0};
+    PlainProxy proxy(&api, guiCalls);
+    for (int round = 1; round <= 3; ++round) {
+        std::thread([&] {
+            proxy.process(nullptr, TMemProxyBasic::kRefresh, 0);
+            proxy.process(nullptr, TMemProxyBasic::kRefresh, 0); // absorbed by the one in flight
+        }).join();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(guiCalls, round);
+        EXPECT_EQ(*proxy.pendingEvents(), 0);
+    }
+}
+
+TEST(PlainProxyRefresh, ARefreshOfAProxyDestroyedMeanwhileIsSkipped)
+{
+    TestMemAPI api;
+    std::atomic<int> guiCalls{0};
+    auto proxy = std::make_unique<PlainProxy>(&api, guiCalls);
+    std::thread([&] { proxy->process(nullptr, TMemProxyBasic::kRefresh, 0); }).join();
+    proxy.reset();
+    auto next = std::make_unique<PlainProxy>(&api, guiCalls); // may take the same address
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(guiCalls, 0);
+    EXPECT_EQ(*next->pendingEvents(), 0);
 }
 
 TEST(WorkerLifetime, DeletingARunningWorkerStopsItCooperatively)

@@ -168,6 +168,45 @@ TEST_F(NameObserver, RefreshesThroughTheWorkerAfterAnotherWriterChangesTheName)
     api.stopTask();
 }
 
+TEST_F(NameObserver, SetNameWithTheWorkerRunningEmitsOnceAndLaterChangesStillArrive)
+{
+    TNameObserver *observer = makeObserver(true, 0);
+    QCoreApplication::sendPostedEvents();
+    QSignalSpy both(observer, qOverload<bool, const QString &>(&TNameObserver::nameChange));
+    QSignalSpy text(observer, qOverload<const QString &>(&TNameObserver::nameChange));
+    api.startTask();
+    observer->setName(false, QStringLiteral("MIX"));
+    ASSERT_TRUE(waitWithoutEvents([&] {
+        return !IMemAPI::MAPI_isTrue(api.MAPI_getElementDirty(2, TestMemAPI::kLcdFlag | TestMemAPI::kSendFlag));
+    }));
+    api.stopTask(); // every refresh of the written parameters is posted by now
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(both.count(), 1);
+    ASSERT_EQ(text.count(), 1);
+    EXPECT_EQ(text.at(0).at(0).toString(), QStringLiteral("MIX"));
+
+    api.MAPI_setIndParam(2, 0, 1, std::int32_t(TNameObserver::packName(QStringLiteral("DRUM"), 0)), 0,
+                         IMemAPI::kPostNone);
+    std::thread([&] { observer->process(nullptr, TMemProxyBasic::kRefresh, 0); }).join();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(text.count(), 2);
+    EXPECT_EQ(text.at(1).at(0).toString(), QStringLiteral("DRUM") + QString(12, u' '));
+}
+
+TEST_F(NameObserver, AnAbortedEditGetsTheStoredNameBackEvenWhenNothingChanged)
+{
+    QLineEdit edit;
+    TNameObserver *observer = TNameObserver::CreateAndConnect(&edit, QStringLiteral("1/0"), true);
+    api.MAPI_setIndParam(1, 0, 2, 0x4B455953, 0, IMemAPI::kPostNone);
+    api.MAPI_assignServer(observer, 2);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(edit.text(), QStringLiteral("KEYS"));
+    edit.setText(QStringLiteral("typed, then abandoned"));
+    observer->reloadValues();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(edit.text(), QStringLiteral("KEYS"));
+}
+
 TEST_F(NameObserver, LineEditIsWiredBothWays)
 {
     QLineEdit edit;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -84,13 +85,28 @@ TEST_P(ReportedValue, WaitAnswersWhatTheReplyReported)
 
 INSTANTIATE_TEST_SUITE_P(Values, ReportedValue, ::testing::Values(0, 5, 0x7F));
 
-TEST(ResponseHandler, AReplyBeforeTheWaitIsKept)
+TEST(ResponseHandler, AWaiterIsListedOnlyWhileItWaits)
 {
     TestMemAPI api;
     auto *handler = new BytesMatcher(api, 0x30);
-    sendBytes(api, {0x30, 0});
-    EXPECT_TRUE(handler->replied());
-    EXPECT_EQ(handler->wait(nullptr, 0, 30000), 0);
+    EXPECT_EQ(api.waiterCount(), 0); // a subclass is offered nothing while it may be incomplete
+    sendBytes(api, {0x30, 4});        // before its wait: not the reply to its request
+    EXPECT_FALSE(handler->replied());
+    int listedAtWrite = -1;
+    api.onWrite = [&](const QByteArray &) { listedAtWrite = api.waiterCount(); };
+    const unsigned char request[] = {0xF0, 0xF7};
+    EXPECT_EQ(handler->wait(request, 2, 0), 1460);
+    EXPECT_EQ(listedAtWrite, 1);
+    EXPECT_EQ(api.waiterCount(), 0);
+}
+
+TEST(ResponseHandler, AReplyBetweenTheWriteAndTheWaitIsKept)
+{
+    TestMemAPI api;
+    api.onWrite = [&](const QByteArray &) { sendBytes(api, {0x30, 6}); }; // the console answers at once
+    auto *handler = new BytesMatcher(api, 0x30);
+    const unsigned char request[] = {0xF0, 0x02, 0xF7};
+    EXPECT_EQ(handler->wait(request, 3, 30000), 6);
 }
 
 TEST(ResponseHandler, AFailedSendDoesNotWaitAndGives1460)
@@ -119,16 +135,14 @@ TEST(ResponseHandler, CancelEndsEveryInstalledWaiter)
 {
     TestMemAPI api;
     std::atomic<int> results[2] = {0, 0};
-    std::atomic<int> installed{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 2; ++i) {
         waiters.emplace_back([&, i] {
             auto *handler = new BytesMatcher(api, 0x50);
-            ++installed;
             results[i] = handler->wait(nullptr, 0, 30000);
         });
     }
-    ASSERT_TRUE(waitWithoutEvents([&] { return installed == 2; }));
+    ASSERT_TRUE(waitWithoutEvents([&] { return api.waiterCount() == 2; }));
     EXPECT_EQ(api.abortResponseHandler(), 2);
     for (auto &t : waiters)
         t.join();
@@ -141,20 +155,17 @@ TEST(ResponseHandler, CancelEndsEveryInstalledWaiter)
 TEST(ResponseHandler, TwoOverlappingWaitsEachGetTheirOwnReply)
 {
     TestMemAPI api;
-    std::atomic<int> installed{0};
     HRes first = -1;
     HRes second = -1;
     std::thread a([&] {
         auto *handler = new ParamMatcher(api, 0, 1, 1);
-        ++installed;
         first = handler->wait(nullptr, 0, 30000);
     });
     std::thread b([&] {
         auto *handler = new ParamMatcher(api, 0, 2, 2);
-        ++installed;
         second = handler->wait(nullptr, 0, 30000);
     });
-    ASSERT_TRUE(waitWithoutEvents([&] { return installed == 2; }));
+    ASSERT_TRUE(waitWithoutEvents([&] { return api.waiterCount() == 2; }));
     sendBytes(api, {0x01, 0, 2, 2, 1}); // the second's reply first
     b.join();
     EXPECT_EQ(second, 0);
@@ -166,27 +177,29 @@ TEST(ResponseHandler, TwoOverlappingWaitsEachGetTheirOwnReply)
 TEST(ResponseHandler, AnEndingWaitRemovesOnlyItself)
 {
     TestMemAPI api;
-    auto *longWait = new BytesMatcher(api, 0x61);
+    HRes longResult = -1;
+    std::thread longWaiter([&] { longResult = (new BytesMatcher(api, 0x61))->wait(nullptr, 0, 30000); });
+    ASSERT_TRUE(waitWithoutEvents([&] { return api.waiterCount() == 1; }));
     auto *shortWait = new BytesMatcher(api, 0x62);
     EXPECT_EQ(shortWait->wait(nullptr, 0, 10), 1460);
     EXPECT_EQ(api.MAPI_removeIncomingMidiMsgParamChangeHandle(shortWait), E_FAIL); // already gone
+    EXPECT_EQ(api.waiterCount(), 1);
     sendBytes(api, {0x61, 3});
-    EXPECT_EQ(longWait->wait(nullptr, 0, 30000), 3);
+    longWaiter.join();
+    EXPECT_EQ(longResult, 3);
 }
 
 TEST(ResponseHandler, AThreadHoldingTheApiLockGetsItsReplyFromTheInputThread)
 {
     TestMemAPI api;
-    std::atomic<bool> waiting{false};
     HRes result = -1;
     std::thread waiter([&] {
         api.MAPI_lock(true); // as inside an engine callback
         auto *handler = new ParamMatcher(api, 3, 4, 5);
-        waiting = true;
         result = handler->wait(nullptr, 0, 30000);
         api.MAPI_lock(false);
     });
-    ASSERT_TRUE(waitWithoutEvents([&] { return waiting.load(); }));
+    ASSERT_TRUE(waitWithoutEvents([&] { return api.waiterCount() == 1; }));
     std::thread input([&] { sendBytes(api, {0x01, 3, 4, 5, 6}); });
     waiter.join();
     input.join();
@@ -211,7 +224,12 @@ TEST(ResponseHandler, AMatcherMayTakeTheApiLockWhileAnotherThreadInstallsUnderIt
             m_api->MAPI_lock(false);
         }
     };
-    auto *matcher = new LockingMatcher(api);
+    std::atomic<bool> done{false};
+    HRes result = -1;
+    std::thread waiter([&] {
+        result = (new LockingMatcher(api))->wait(nullptr, 0, 30000);
+        done = true;
+    });
     std::atomic<bool> stop{false};
     std::thread churn([&] {
         while (!stop) {
@@ -223,10 +241,69 @@ TEST(ResponseHandler, AMatcherMayTakeTheApiLockWhileAnotherThreadInstallsUnderIt
     });
     for (int i = 0; i < 200; ++i)
         sendBytes(api, {0x71, 0});
-    sendBytes(api, {0x70, 0});
-    EXPECT_EQ(matcher->wait(nullptr, 0, 30000), 0);
+    EXPECT_TRUE(waitWithoutEvents([&] {
+        sendBytes(api, {0x70, 0}); // until the matcher, once it waits, has taken it
+        return done.load();
+    }));
+    waiter.join();
+    EXPECT_EQ(result, 0);
     stop = true;
     churn.join();
+}
+
+// Reports its reply, then stays inside match until released: an input thread still holding the
+// handler when its wait ends.
+class LingeringMatcher : public TResponseHandler
+{
+public:
+    LingeringMatcher(IMemAPI &api, std::atomic<bool> &release) : TResponseHandler(api), m_release(release) {}
+    void match(const unsigned char *, int) override
+    {
+        msgReceived(0);
+        waitWithoutEvents([this] { return m_release.load(); });
+    }
+
+private:
+    std::atomic<bool> &m_release;
+};
+
+TEST(ResponseHandlerLifetime, AHandlerIsNeverDeletedOnAThreadItDoesNotBelongTo)
+{
+    TestMemAPI api;
+    std::atomic<bool> release{false};
+    std::atomic<bool> destroyed{false};
+    std::atomic<bool> foreignThread{false};
+    auto *handler = new LingeringMatcher(api, release);
+    QObject::connect(handler, &QObject::destroyed, [&](QObject *object) {
+        QThread *owner = object->thread();
+        foreignThread = owner && owner != QThread::currentThread();
+        destroyed = true;
+    });
+    std::thread input([&] {
+        waitWithoutEvents([&] { return api.waiterCount() == 1; });
+        sendBytes(api, {0x55, 0});
+    });
+    EXPECT_EQ(handler->wait(nullptr, 0, 30000), 0); // ends while the input thread is inside match
+    release = true;
+    input.join();
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(foreignThread);
+}
+
+TEST(ResponseHandlerLifetime, DestroyingTheApiEndsPendingWaitsWithACancel)
+{
+    auto api = std::make_unique<TestMemAPI>();
+    TestMemAPI *raw = api.get();
+    HRes results[2] = {-1, -1};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i)
+        waiters.emplace_back([raw, &results, i] { results[i] = (new BytesMatcher(*raw, 0x7A))->wait(nullptr, 0, 30000); });
+    ASSERT_TRUE(waitWithoutEvents([&] { return api->waiterCount() == 2; }));
+    api.reset(); // returns once both waiters are done with it
+    for (auto &t : waiters)
+        t.join();
+    EXPECT_EQ(results[0], HRes(0x80000007u));
+    EXPECT_EQ(results[1], HRes(0x80000007u));
 }
 
 } // namespace

@@ -109,7 +109,7 @@ class NotifierKinds : public ::testing::TestWithParam<KindCase>
 {
 };
 
-TEST_P(NotifierKinds, RefreshIsSilentAndDefaultsWriteBack)
+TEST_P(NotifierKinds, RefreshAndCopyAreSilentAndDefaultsWriteBack)
 {
     TestMemAPI api{4, 8, 16};
     CSimpleNotifier n;
@@ -123,12 +123,13 @@ TEST_P(NotifierKinds, RefreshIsSilentAndDefaultsWriteBack)
     EXPECT_EQ(n.cachedValue(), GetParam().valueAfter);
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(api.setCalls() - before, GetParam().writes ? 1 : 0);
+    EXPECT_EQ(api.MAPI_getIndParam(1, 2, 3, false), GetParam().valueAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NotifierKinds,
                          ::testing::Values(KindCase{TMemProxyBasic::kRefresh, 33, false},
                                            KindCase{TMemProxyBasic::kDefault, 1, true},
-                                           KindCase{TMemProxyBasic::kAltDefault, 33, true},
+                                           KindCase{TMemProxyBasic::kAltDefault, 2, true},
                                            KindCase{TMemProxyBasic::kCopy, 33, false}));
 
 TEST_F(Notifier, CopyOfAValueOutsideTheRangeLeavesMemoryAsItIs)

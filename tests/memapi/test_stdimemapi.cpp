@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,24 @@ TEST(ObserverRegistry, UnregisteredOrdinaryObserverStaysButMeterObserverLeaves)
     api.MAPI_registerObserver(&proxy, IMemAPI::kTimeCodeObserverKey);
     api.MAPI_unregisterObserver(&proxy, IMemAPI::kTimeCodeObserverKey);
     EXPECT_NE(api.MAPI_findObserver(IMemAPI::kTimeCodeObserverKey), nullptr);
+}
+
+TEST(ObserverRegistry, TheApiDeletesItsOwnObserversButNotARegisteredMeterObserver)
+{
+    auto meter = std::make_unique<TObserverProxy>(); // the meter code's
+    QPointer<TObserverProxy> meterGuard(meter.get());
+    QPointer<TObserverProxy> ordinary;
+    {
+        TestMemAPI api;
+        CountingProxy proxy(&api, 1, 2, 3, false);
+        api.MAPI_registerObserver(&proxy, IMemAPI::kMeterObserverKey, meter.get());
+        proxy.connectMemAPI();
+        ordinary = api.MAPI_findObserver(IMemAPI::observerKey(1, 2, 3));
+        ASSERT_FALSE(ordinary.isNull());
+        api.MAPI_unregisterObserver(&proxy, IMemAPI::observerKey(1, 2, 3));
+    } // the API goes while the meter observer is still registered
+    EXPECT_TRUE(ordinary.isNull());
+    EXPECT_FALSE(meterGuard.isNull());
 }
 
 TEST(ObserverRegistry, EachRegistrationIsOneConnectionAndAGivenObserverOnlyServesAFreeKey)

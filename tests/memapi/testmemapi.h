@@ -13,6 +13,7 @@
 #include <QtCore/QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -106,7 +107,11 @@ public:
         return m_suspendedAtWrite;
     }
     int setCalls() const { return m_setCalls.load(); }
+    // Reply waiters listed now.
+    int waiterCount() const { return m_responseHandlers.count(); }
     HRes writeResult = S_OK;
+    // Called by MAPI_writeMIDI after recording, on the writing thread (a console that answers at once).
+    std::function<void(const QByteArray &)> onWrite;
     // False: writes mark parameters dirty without waking the worker.
     std::atomic<bool> alertOnWrite{true};
     bool editStateKnown = false;
@@ -240,8 +245,13 @@ public:
     {
         if (!data || length < 1)
             return E_FAIL;
-        QMutexLocker locker(&m_recordLock);
-        m_written.append(QByteArray(static_cast<const char *>(data), length));
+        const QByteArray bytes(static_cast<const char *>(data), length);
+        {
+            QMutexLocker locker(&m_recordLock);
+            m_written.append(bytes);
+        }
+        if (onWrite)
+            onWrite(bytes);
         return writeResult;
     }
     // Offers the message to the reply waiters first, then applies it under the API lock.
