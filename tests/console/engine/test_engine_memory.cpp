@@ -6,6 +6,8 @@
 #include "utilities/bigendian.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 using namespace testmap;
 using NS_Utilities::getItem32;
@@ -211,6 +213,69 @@ TEST(StackedCallback, CallsInRegistrationOrderByMask)
     list.CallCallbacks(0x1FFF, p);
     EXPECT_EQ(gCalls.size(), 1u);
 }
+
+// A callback may remove the callbacks while the list is walked: the walk ends there, no removed
+// node is called or read after it was freed, and the list stays usable.
+CStackedCallback *gList = nullptr;
+void cbRemove(CallbackParams p)
+{
+    gCalls.push_back(4000 + int(p.event));
+    gList->RemoveAllCallbacks();
+}
+void cbRemoveAndAdd(CallbackParams p)
+{
+    cbRemove(p);
+    gList->SetCallback(0x1, cbC);
+}
+void cbNested(CallbackParams p)
+{
+    gCalls.push_back(5000 + int(p.event));
+    p.event += 1;
+    gList->CallCallbacks(0x2, p); // reaches cbRemove only
+}
+
+struct RemovalCase
+{
+    const char *name;
+    std::vector<std::pair<std::uint32_t, CallbackProc>> nodes;
+    std::vector<int> calls;          // of the first walk (mask 0x1)
+    std::uint32_t countAfter;        // callbacks left
+    std::vector<int> callsAfter;     // of a second walk (mask 0x1FFF)
+};
+
+class StackedCallbackRemoval : public ::testing::TestWithParam<RemovalCase>
+{
+protected:
+    void TearDown() override { gList = nullptr; }
+};
+
+TEST_P(StackedCallbackRemoval, WalkEndsAtTheRemoval)
+{
+    const RemovalCase &c = GetParam();
+    CStackedCallback list;
+    gList = &list;
+    for (const auto &[mask, proc] : c.nodes)
+        ASSERT_TRUE(list.SetCallback(mask, proc));
+    gCalls.clear();
+    CallbackParams p;
+    p.event = 1;
+    list.CallCallbacks(0x1, p);
+    EXPECT_EQ(gCalls, c.calls);
+    EXPECT_EQ(list.GetNumCallbacks(), c.countAfter);
+    gCalls.clear();
+    list.CallCallbacks(0x1FFF, p);
+    EXPECT_EQ(gCalls, c.callsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StackedCallbackRemoval,
+    ::testing::Values(
+        RemovalCase{"FirstRemoves", {{0x1, cbRemove}, {0x1, cbA}, {0x1, cbB}}, {4001}, 0, {}},
+        RemovalCase{"MiddleRemoves", {{0x1, cbA}, {0x1, cbRemove}, {0x1, cbB}}, {1001, 4001}, 0, {}},
+        RemovalCase{"LastRemoves", {{0x1, cbA}, {0x1, cbRemove}}, {1001, 4001}, 0, {}},
+        RemovalCase{"RemovesAndAdds", {{0x1, cbRemoveAndAdd}, {0x1, cbA}}, {4001}, 1, {3001}},
+        RemovalCase{"NestedWalkRemoves", {{0x1, cbNested}, {0x2, cbRemove}, {0x1, cbB}}, {5001, 4002}, 0, {}}),
+    [](const ::testing::TestParamInfo<RemovalCase> &info) { return std::string(info.param.name); });
 
 // --- Descriptor parser ---------------------------------------------------------------------------
 
