@@ -290,6 +290,10 @@ void CElement::FillParam(std::uint8_t *buf, std::uint32_t param, std::int32_t va
 
 bool CElement::ResolvePreview(std::uint32_t state) const
 {
+    // Without preview buffers every state is the current one: an explicit preview state reads,
+    // writes and marks current memory, for every consumer asked for.
+    if (!m_preview)
+        return false;
     if (state == kPreviewAutomatic)
         return !m_mixer->GetInitializing() && IsPreviewState();
     return state & 1;
