@@ -206,6 +206,12 @@ void *CMixerMemory::AllocateMemoryCommon(std::uint32_t count, std::uint32_t size
     return p;
 }
 
+CLibraryBase *CMixerMemory::GetLibrary(std::uint32_t index) const
+{
+    CLibraryBase *lib = m_libraries && index < kMaxLibraries ? m_libraries[index] : nullptr;
+    return lib && lib->IsInitialized() ? lib : nullptr;
+}
+
 void *CMixerMemory::AllocateMemory(std::uint32_t count, std::uint32_t sizeCode, std::uint32_t kind)
 {
     const std::int32_t i = areaIndex(kind);
@@ -432,17 +438,10 @@ void CMixerMemory::SetPreviewAlternativeAddress(void *p)
     m_context[0].previewAlternative = static_cast<std::uint8_t *>(p);
 }
 
-namespace {
-void setFlag(ContextRecord &c, std::uint32_t bit, bool on)
-{
-    c.flags = on ? (c.flags | bit) : (c.flags & ~bit);
-}
-} // namespace
-
 void CMixerMemory::SetGroupPairEnableAll(bool on)
 {
     for (std::uint32_t i = m_contextCount; i-- > 0;)
-        setFlag(m_context[i], kCtxGroupPairEnable, on);
+        m_context[i].SetFlag(kCtxGroupPairEnable, on);
 }
 
 bool CMixerMemory::GetGroupPairEnable() const
@@ -452,13 +451,13 @@ bool CMixerMemory::GetGroupPairEnable() const
 
 void CMixerMemory::SetRecalling(bool on)
 {
-    setFlag(m_context[0], kCtxRecalling, on);
+    m_context[0].SetFlag(kCtxRecalling, on);
 }
 
 void CMixerMemory::SetRecallingAll(bool on)
 {
     for (std::uint32_t i = m_contextCount; i-- > 0;)
-        setFlag(m_context[i], kCtxRecalling, on);
+        m_context[i].SetFlag(kCtxRecalling, on);
 }
 
 bool CMixerMemory::GetRecalling() const
@@ -468,13 +467,13 @@ bool CMixerMemory::GetRecalling() const
 
 void CMixerMemory::SetEditFlagMask(bool on)
 {
-    setFlag(m_context[0], kCtxEditFlagMask, on);
+    m_context[0].SetFlag(kCtxEditFlagMask, on);
 }
 
 void CMixerMemory::SetEditFlagMaskAll(bool on)
 {
     for (std::uint32_t i = m_contextCount; i-- > 0;)
-        setFlag(m_context[i], kCtxEditFlagMask, on);
+        m_context[i].SetFlag(kCtxEditFlagMask, on);
 }
 
 bool CMixerMemory::GetEditFlagMask() const
@@ -485,7 +484,7 @@ bool CMixerMemory::GetEditFlagMask() const
 void CMixerMemory::SetRedirectAll(bool on)
 {
     for (std::uint32_t i = m_contextCount; i-- > 0;)
-        setFlag(m_context[i], kCtxRedirect, on);
+        m_context[i].SetFlag(kCtxRedirect, on);
 }
 
 void CMixerMemory::WidenPairKindRange(std::uint32_t kind, std::uint32_t element)

@@ -5,6 +5,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/elementaccess_p.h"
+#include "console/engine/librarymapnames_p.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,18 +14,30 @@ using namespace NS_EventList;
 
 namespace {
 
-constexpr std::uint32_t kParamsElement = 233;  // kSetupTCEventParams
-constexpr std::uint32_t kSettingElement = 234; // kSetupTCEventSetting
-constexpr std::uint32_t kValidElement = 235;   // kSetupTCEventValid
-constexpr std::uint32_t kEventElement = 236;   // kSetupTCEvent
-constexpr std::uint32_t kListEnable = 0;       // kTCEventListEnable
-constexpr std::uint32_t kTimeParam = 0;        // kTCEventTime
-constexpr std::uint32_t kSceneParam = 1;       // kTCEventSceneNumber
-constexpr std::uint32_t kCopy = 1000;          // first channel of the undo copy
+using namespace NS_LibMap;
+
+constexpr std::uint32_t kParamsElement = kSetupTCEventParams;
+constexpr std::uint32_t kSettingElement = kSetupTCEventSetting;
+constexpr std::uint32_t kValidElement = kSetupTCEventValid;
+constexpr std::uint32_t kEventElement = kSetupTCEvent;
+constexpr std::uint32_t kListEnable = P_kSetupTCEventParams::kTCEventListEnable;
+constexpr std::uint32_t kValidParam = P_kSetupTCEventValid::kTCEventValid;
+constexpr std::uint32_t kTimeParam = P_kSetupTCEvent::kTCEventTime;
+constexpr std::uint32_t kSceneParam = P_kSetupTCEvent::kTCEventSceneNumber;
+constexpr std::uint32_t kCopy = kMaxEvents; // first channel of the undo copy
 
 // Parameters of kSetupTCEventSetting.
-enum Setting : std::uint32_t { kNow = 0, kLast = 1, kNext = 2, kNextForTC = 3, kNumValid = 4, kCanUndo = 5,
-                               kWaiting = 6, kSettingCount = 7 };
+namespace PS = P_kSetupTCEventSetting;
+enum Setting : std::uint32_t {
+    kNow = PS::kTCEventNow,
+    kLast = PS::kTCEventLast,
+    kNext = PS::kTCEventNext,
+    kNextForTC = PS::kTCEventNextForTC,
+    kNumValid = PS::kTCEventNumValid,
+    kCanUndo = PS::kTCEventCanUndo,
+    kWaiting = PS::kTCEventWaiting,
+    kSettingCount = kWaiting + 1
+};
 
 constexpr std::uint32_t kAll = NS_Engine::kAllConsumers;
 constexpr std::uint32_t kRecallMask = 0x1FFB;
@@ -58,7 +71,7 @@ public:
         m_setting = m->GetElement(kSettingElement);
         m_valid = m->GetElement(kValidElement);
         m_events = m->GetElement(kEventElement);
-        m_scenes = m->GetLibraries() ? m->GetLibraries()[0] : nullptr;
+        m_scenes = m->GetLibrary(0);
         m_ok = m_params && m_setting && m_valid && m_events && m_setting->GetNumChannels() >= 2
                && m_setting->GetNumParams() >= kSettingCount && m_valid->GetNumChannels() >= 2 * kMaxEvents
                && m_events->GetNumChannels() >= 2 * kMaxEvents && m_events->GetNumParams() >= 2;
@@ -90,7 +103,7 @@ public:
             l.push_back(event(i));
         return l;
     }
-    bool valid(std::uint32_t i) const { return m_valid->GetIndParamCore(i, 0, kPreviewAutomatic) != 0; }
+    bool valid(std::uint32_t i) const { return m_valid->GetIndParamCore(i, kValidParam, kPreviewAutomatic) != 0; }
     void writeEvent(std::uint32_t i, const Event &e)
     {
         if (i >= kMaxEvents)
@@ -103,9 +116,9 @@ public:
         if (i >= kMaxEvents)
             return;
         if (force)
-            m_valid->SetIndParamAndForceDirty(i, 0, on ? 1 : 0, kAll);
+            m_valid->SetIndParamAndForceDirty(i, kValidParam, on ? 1 : 0, kAll);
         else
-            m_valid->SetIndParamAndDirty(i, 0, on ? 1 : 0, kAll, kPreviewAutomatic);
+            m_valid->SetIndParamAndDirty(i, kValidParam, on ? 1 : 0, kAll, kPreviewAutomatic);
     }
     // Writes `list` from position `from` on as the new live list; the valid flags of positions the
     // old list did not have take the forced form, those beyond the new end are cleared.
@@ -128,9 +141,9 @@ public:
         for (std::uint32_t s = 0; s < kSettingCount; ++s)
             m_setting->SetIndParam(1, s, std::int32_t(setting(Setting(s))), kAll, kPreviewAutomatic);
         for (std::uint32_t i = 0; i < n; ++i)
-            m_valid->SetIndParamAndDirty(kCopy + i, 0, 1, kAll, kPreviewAutomatic);
+            m_valid->SetIndParamAndDirty(kCopy + i, kValidParam, 1, kAll, kPreviewAutomatic);
         for (std::uint32_t i = n; i < oldCopy; ++i)
-            m_valid->SetIndParamAndDirty(kCopy + i, 0, 0, kAll, kPreviewAutomatic);
+            m_valid->SetIndParamAndDirty(kCopy + i, kValidParam, 0, kAll, kPreviewAutomatic);
         for (std::uint32_t i = 0; i < n; ++i) {
             const Event e = event(i);
             m_events->SetIndParam(kCopy + i, kTimeParam, std::int32_t(e.word), kAll, kPreviewAutomatic);
@@ -147,9 +160,9 @@ public:
         for (std::uint32_t s = 0; s < kSettingCount; ++s)
             m_setting->SetIndParamAndDirty(0, s, std::int32_t(setting(Setting(s), 1)), kAll, kPreviewAutomatic);
         for (std::uint32_t i = 0; i < n; ++i)
-            m_valid->SetIndParamAndDirty(i, 0, 1, kAll, kPreviewAutomatic);
+            m_valid->SetIndParamAndDirty(i, kValidParam, 1, kAll, kPreviewAutomatic);
         for (std::uint32_t i = n; i < live; ++i)
-            m_valid->SetIndParamAndDirty(i, 0, 0, kAll, kPreviewAutomatic);
+            m_valid->SetIndParamAndDirty(i, kValidParam, 0, kAll, kPreviewAutomatic);
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::int32_t w = m_events->GetIndParamCore(kCopy + i, kTimeParam, kPreviewAutomatic);
             const std::int32_t s = m_events->GetIndParamCore(kCopy + i, kSceneParam, kPreviewAutomatic);
@@ -158,7 +171,7 @@ public:
         }
     }
 
-    CLibraryBase *scenes() const { return m_scenes && m_scenes->IsInitialized() ? m_scenes : nullptr; }
+    CLibraryBase *scenes() const { return m_scenes; }
     // The highest scene number + 1 an event may carry: bounded by the scene store and by what the
     // element can hold.
     std::int32_t maxSceneNumber() const

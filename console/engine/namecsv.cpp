@@ -5,6 +5,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/elementaccess_p.h"
+#include "console/engine/librarymapnames_p.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -22,9 +23,11 @@ namespace NS_NameCSV {
 
 namespace {
 
-constexpr std::uint32_t kNameElement = 127; // kNameInputChannel
-constexpr std::uint32_t kDCANameElement = 112;
-constexpr std::uint32_t kNameParam = 0;     // kNameShort
+using namespace NS_LibMap;
+
+// Both name elements hold the name in the same parameter.
+constexpr std::uint32_t kNameParam = P_kNameInputChannel::kNameShort;
+static_assert(P_kDCAName::kNameShort == kNameParam);
 
 // Table size of a title kind: header line plus 23 bytes per entry of the library.
 constexpr std::uint32_t titleTable(std::uint32_t headerLength, std::uint32_t entries)
@@ -33,12 +36,12 @@ constexpr std::uint32_t titleTable(std::uint32_t headerLength, std::uint32_t ent
 }
 
 constexpr Kind kKinds[kKindCount] = {
-    {"IN,NAME", Rows::Names, kNameElement, 0, 48, 489},
-    {"ST,NAME", Rows::Names, kNameElement, 48, 8, 89},
-    {"FX,NAME", Rows::Names, kNameElement, 56, 8, 89},
-    {"DCA,NAME", Rows::Names, kDCANameElement, 0, 8, 90},
-    {"IN PATCH,SOURCE", Rows::Patch, 121, 0, 6, 2503},
-    {"OUT PATCH,SOURCE", Rows::Patch, 128, 6, 6, 1525},
+    {"IN,NAME", Rows::Names, kNameInputChannel, 0, 48, 489},
+    {"ST,NAME", Rows::Names, kNameInputChannel, 48, 8, 89},
+    {"FX,NAME", Rows::Names, kNameInputChannel, 56, 8, 89},
+    {"DCA,NAME", Rows::Names, kDCAName, 0, 8, 90},
+    {"IN PATCH,SOURCE", Rows::Patch, kPatchInInput, 0, 6, 2503},
+    {"OUT PATCH,SOURCE", Rows::Patch, kPatchOutInsertInput, 6, 6, 1525},
     {"SCENE,TITLE", Rows::Titles, 0, 0, 0, titleTable(11, 501)},
     {"IN PATCH LIB,TITLE", Rows::Titles, 0, 1, 0, titleTable(18, 100)},
     {"OUT PATCH LIB,TITLE", Rows::Titles, 0, 2, 0, titleTable(19, 100)},
@@ -58,18 +61,18 @@ static_assert(kKinds[6].tableSize == 11536 && kKinds[7].tableSize == 2320 && kKi
               && kKinds[15].tableSize == 4615 && kKinds[16].tableSize == 4591 && kKinds[17].tableSize == 4614);
 
 constexpr PatchRow kPatchRows[kPatchRowCount] = {
-    {121, 64, 1, kInputChannels, kInputSources},  // kPatchInInput
-    {122, 64, 1, kInputInserts, kInputSources},   // kPatchInInsertInput
-    {123, 4, 16, kSlotOutputs, kOutputSources},   // kPatchInSlotOutSrc
-    {124, 8, 2, kEffectInputs, kEffectSources},   // kPatchInEffectSrc
-    {125, 12, 1, kGEQInputs, kGEQSources},        // kPatchInGEQSrc
-    {126, 6, 1, kD2trOutputs, kOutputSources},    // kPatchInD2trSrc
-    {128, 36, 1, kOutputInserts, kInputSources},  // kPatchOutInsertInput
-    {129, 3, 1, kMonitorInserts, kInputSources},  // kPatchMonitorInsertInput
-    {130, 4, 16, kSlotOutputs, kOutputSources},   // kPatchOutSlotOutSrc
-    {131, 8, 2, kEffectInputs, kEffectSources},   // kPatchOutEffectSrc
-    {132, 12, 1, kGEQInputs, kGEQSources},        // kPatchOutGEQSrc
-    {133, 6, 1, kD2trOutputs, kOutputSources},    // kPatchOutD2trSrc
+    {kPatchInInput, 64, 1, kInputChannels, kInputSources},
+    {kPatchInInsertInput, 64, 1, kInputInserts, kInputSources},
+    {kPatchInSlotOutSrc, 4, 16, kSlotOutputs, kOutputSources},
+    {kPatchInEffectSrc, 8, 2, kEffectInputs, kEffectSources},
+    {kPatchInGEQSrc, 12, 1, kGEQInputs, kGEQSources},
+    {kPatchInD2trSrc, 6, 1, kD2trOutputs, kOutputSources},
+    {kPatchOutInsertInput, 36, 1, kOutputInserts, kInputSources},
+    {kPatchMonitorInsertInput, 3, 1, kMonitorInserts, kInputSources},
+    {kPatchOutSlotOutSrc, 4, 16, kSlotOutputs, kOutputSources},
+    {kPatchOutEffectSrc, 8, 2, kEffectInputs, kEffectSources},
+    {kPatchOutGEQSrc, 12, 1, kGEQInputs, kGEQSources},
+    {kPatchOutD2trSrc, 6, 1, kD2trOutputs, kOutputSources},
 };
 
 using Name = std::array<char, 4>;
@@ -524,9 +527,8 @@ private:
 std::unique_ptr<TitleStore> libraryTitles(CElement **elements, const Kind &kd)
 {
     CMixerMemory *m = mixerOf(elements);
-    CLibraryBase **libs = m ? m->GetLibraries() : nullptr;
-    CLibraryBase *lib = libs && kd.first < NS_Engine::kMaxLibraries ? libs[kd.first] : nullptr;
-    if (!lib || !lib->IsInitialized())
+    CLibraryBase *lib = m ? m->GetLibrary(kd.first) : nullptr;
+    if (!lib)
         return nullptr;
     return std::make_unique<LibraryTitles>(lib);
 }
