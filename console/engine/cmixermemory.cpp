@@ -241,6 +241,20 @@ std::uint8_t *CMixerMemory::GetMemoryAddress(std::uint32_t kind) const
     return i < 0 || !m_blocks.work ? nullptr : AreaParams(std::uint32_t(i)).data;
 }
 
+namespace {
+// Initialises a library or collection. Sizing its item lists takes heap memory; when that fails the
+// object stays uninitialised (every operation on it then answers "not available") and nothing is
+// thrown out of the engine.
+template <typename Store>
+void initializeStore(Store *store, const std::uint32_t *descriptor, std::uint16_t number, CMixerMemory *mixer)
+{
+    try {
+        store->Initialize(mixer, descriptor, number);
+    } catch (const std::bad_alloc &) {
+    }
+}
+} // namespace
+
 std::int32_t CMixerMemory::Initialize(const TableGlobal &tables, const MemoryGlobal &blocks,
                                       std::uint8_t contextCount, std::uint8_t (*contextSelector)())
 {
@@ -324,7 +338,7 @@ std::int32_t CMixerMemory::Initialize(const TableGlobal &tables, const MemoryGlo
             if (!l)
                 break;
             m_libraries[m_libraryCount++] = l;
-            l->Initialize(this, parser.GetIndLibraryDescPtr(i), std::uint16_t(i));
+            initializeStore(l, parser.GetIndLibraryDescPtr(i), std::uint16_t(i), this);
         }
         if (m_libraryCount)
             m_libraries[0]->SetRecallDirtyFlagException(0x268);
@@ -337,7 +351,7 @@ std::int32_t CMixerMemory::Initialize(const TableGlobal &tables, const MemoryGlo
             if (!c)
                 break;
             m_collections[m_collectionCount++] = c;
-            c->Initialize(this, parser.GetIndCollectionDescPtr(i), std::uint16_t(i));
+            initializeStore(c, parser.GetIndCollectionDescPtr(i), std::uint16_t(i), this);
         }
     }
     // The channel-copy and global-paste objects (they take their buffers from the areas and need

@@ -11,7 +11,8 @@
 // One per mixer memory, created after CMixerMemory::Initialize and kept for the mixer's life.
 // A scene's records are found through the scene store's sort table in its state at the time of
 // the call. No lock: callers hold the console memory API's lock. Results: 0 done, -1 scene or slot
-// out of range, -5 scene 0, -11 scene protected.
+// out of range, -3 no storage (its allocation failed when the store was made), -5 scene 0, -11 scene
+// protected. Never throws.
 class KALO_CONSOLE_EXPORT CPlugin
 {
     Q_DISABLE_COPY(CPlugin)
@@ -39,6 +40,9 @@ public:
     virtual std::int32_t EditPaste(std::uint16_t scene);
     virtual std::int32_t EditUndo(std::uint16_t scene, std::uint32_t kind);
 
+    // False when the store's storage could not be allocated; every operation then answers -3.
+    bool HasStorage() const { return m_data && m_clipboard; }
+    // Null out of range and without storage.
     const std::uint8_t *GetClipboard(std::uint16_t slot) const;
 
 private:

@@ -8,6 +8,7 @@
 #include "console/engine/librarymapnames_p.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 using namespace NS_EventList;
@@ -124,6 +125,7 @@ public:
     // old list did not have take the forced form, those beyond the new end are cleared.
     void commit(const std::vector<Event> &list, std::uint32_t from, std::uint32_t oldCount)
     {
+        flushUndo();
         const std::uint32_t n = std::min<std::uint32_t>(std::uint32_t(list.size()), kMaxEvents);
         for (std::uint32_t i = from; i < n; ++i) {
             writeEvent(i, list[i]);
@@ -132,6 +134,17 @@ public:
         for (std::uint32_t i = n; i < oldCount; ++i)
             setValid(i, false, false);
         put(kNumValid, n);
+    }
+
+    // An edit that builds its new list on the heap saves the undo copy only just before its first
+    // write, so that an edit that could not get that memory has changed nothing at all.
+    void deferUndo() { m_undoPending = true; }
+    void flushUndo()
+    {
+        if (m_undoPending) {
+            m_undoPending = false;
+            saveUndo();
+        }
     }
 
     void saveUndo()
@@ -200,7 +213,24 @@ private:
     CElement *m_events = nullptr;
     CLibraryBase *m_scenes = nullptr;
     bool m_ok = false;
+    bool m_undoPending = false;
 };
+
+// Runs an edit of `l` that builds its new list on the heap. When that memory cannot be had the edit
+// answers -1 (as for a bad argument) and neither the list nor its undo copy has changed; nothing is
+// thrown out of the engine. A deferred undo copy is saved in every other case, written or not.
+template <typename Edit>
+std::int32_t guarded(List &l, Edit edit)
+{
+    try {
+        const std::int32_t res = edit();
+        l.flushUndo();
+        return res;
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+}
+
 
 std::uint32_t wordOf(const EventListRecord &r)
 {
@@ -286,115 +316,19 @@ std::int32_t rangedEdit(CElement **elements, std::uint16_t firstScene, std::uint
     List l(elements);
     if (!l.ok())
         return -1;
-    l.saveUndo();
-    const std::vector<std::uint16_t> scenes = l.storedScenes(firstScene, lastScene);
-    if (scenes.empty())
-        return 0;
-    std::vector<Event> list = l.events();
-    return edit(l, scenes, list);
+    l.deferUndo();
+    return guarded(l, [&]() -> std::int32_t {
+        const std::vector<std::uint16_t> scenes = l.storedScenes(firstScene, lastScene);
+        if (scenes.empty())
+            return 0;
+        std::vector<Event> list = l.events();
+        return edit(l, scenes, list);
+    });
 }
 
-} // namespace
-
-std::int32_t CalcTimeFrames(std::uint32_t w)
+// The edits of an event (the checks are the callers').
+std::int32_t appendEvent(List &l, std::uint16_t index, const EventListRecord *record)
 {
-    const std::int32_t h = std::int32_t(w >> 24), m = std::int32_t((w >> 16) & 0xFF);
-    const std::int32_t s = std::int32_t((w >> 8) & 0xFF), f = std::int32_t(w & 0xFF);
-    return ((h * 60 + m) * 60 + s) * 30 + f;
-}
-
-std::int32_t CalcTimeDiff(std::uint32_t a, std::uint32_t b)
-{
-    return CalcTimeFrames(b) - CalcTimeFrames(a);
-}
-
-std::int32_t CheckTimeCodeRange(const EventListRecord *r)
-{
-    if (!r || r->hours > 23 || r->minutes > 59 || r->seconds > 59 || r->frames > 29)
-        return -1;
-    return 0;
-}
-
-std::uint32_t GetTCInsertPosition(CElement **elements, const EventListRecord *record, bool *exists)
-{
-    bool dummy = false;
-    bool &ex = exists ? *exists : dummy;
-    ex = false;
-    List l(elements);
-    if (!l.ok() || !record)
-        return 0;
-    EventListRecord r = *record;
-    r.kind = kTimeCode;
-    return insertPosition(l.events(), wordOf(r), &ex);
-}
-
-std::int32_t mem_EventGet(CElement **elements, std::uint16_t index, EventListRecord *record, bool checkFits)
-{
-    if (!record)
-        return -1;
-    *record = EventListRecord{};
-    List l(elements);
-    if (!l.ok() || index >= kMaxEvents)
-        return -1;
-    if (index >= l.count())
-        return -3;
-    const Event e = l.event(index);
-    switch (kindOf(e.word)) {
-    case kTimeCode:
-        record->hours = std::uint8_t((e.word >> 24) & 0x3F);
-        record->minutes = std::uint8_t(e.word >> 16);
-        record->seconds = std::uint8_t(e.word >> 8);
-        record->frames = std::uint8_t(e.word);
-        record->time = e.word;
-        record->kind = kTimeCode;
-        record->fits = 1;
-        record->scene = std::uint16_t(e.scene);
-        break;
-    case kWait:
-        record->wait = std::uint16_t(e.word);
-        record->kind = kWait;
-        record->scene = std::uint16_t(e.scene);
-        record->fits = checkFits && index != 0 ? waitFits(l, index) : 1;
-        break;
-    case kSceneEvent:
-        record->kind = kSceneEvent;
-        record->fits = 1;
-        record->scene = std::uint16_t(e.scene);
-        break;
-    default:
-        break; // the unused form reads as an empty record
-    }
-    return 0;
-}
-
-std::int32_t mem_EventGetType(CElement **elements, std::uint16_t index, std::uint8_t *kind)
-{
-    List l(elements);
-    if (!l.ok() || !kind || index >= kMaxEvents)
-        return -1;
-    if (index >= l.count())
-        return -3;
-    const std::int32_t k = kindOf(l.event(index).word);
-    if (k >= 0)
-        *kind = std::uint8_t(k);
-    return 0;
-}
-
-std::int32_t mem_EventAppend(CElement **elements, std::uint16_t index, const EventListRecord *record)
-{
-    List l(elements);
-    if (!l.ok() || !record || index >= kMaxEvents || !recordValid(*record)
-        || std::int32_t(record->scene) > l.maxSceneNumber())
-        return -1;
-    l.saveUndo();
-    return mem_EventAppendCore(elements, index, record);
-}
-
-std::int32_t mem_EventAppendCore(CElement **elements, std::uint16_t index, const EventListRecord *record)
-{
-    List l(elements);
-    if (!l.ok() || !record)
-        return -1;
     std::vector<Event> list = l.events();
     const std::uint32_t count = std::uint32_t(list.size());
     const Event ev{wordOf(*record), record->scene};
@@ -426,21 +360,8 @@ std::int32_t mem_EventAppendCore(CElement **elements, std::uint16_t index, const
     return res;
 }
 
-std::int32_t mem_EventModify(CElement **elements, std::uint16_t index, const EventListRecord *record)
+std::int32_t modifyEvent(List &l, std::uint16_t index, const EventListRecord *record)
 {
-    List l(elements);
-    if (!l.ok() || !record || index >= kMaxEvents || index >= l.count() || !recordValid(*record)
-        || std::int32_t(record->scene) > l.maxSceneNumber())
-        return -1;
-    l.saveUndo();
-    return mem_EventModifyCore(elements, index, record);
-}
-
-std::int32_t mem_EventModifyCore(CElement **elements, std::uint16_t index, const EventListRecord *record)
-{
-    List l(elements);
-    if (!l.ok() || !record || index >= l.count())
-        return -1;
     std::vector<Event> list = l.events();
     const std::uint32_t count = std::uint32_t(list.size());
     const Event ev{wordOf(*record), record->scene};
@@ -501,13 +422,148 @@ std::int32_t mem_EventModifyCore(CElement **elements, std::uint16_t index, const
     return res;
 }
 
+std::int32_t deleteEvent(List &l, std::uint16_t index)
+{
+    std::vector<Event> list = l.events();
+    const std::uint32_t count = std::uint32_t(list.size());
+    list.erase(list.begin() + index);
+    l.commit(list, index, count);
+    return 0;
+}
+
+} // namespace
+
+std::int32_t CalcTimeFrames(std::uint32_t w)
+{
+    const std::int32_t h = std::int32_t(w >> 24), m = std::int32_t((w >> 16) & 0xFF);
+    const std::int32_t s = std::int32_t((w >> 8) & 0xFF), f = std::int32_t(w & 0xFF);
+    return ((h * 60 + m) * 60 + s) * 30 + f;
+}
+
+std::int32_t CalcTimeDiff(std::uint32_t a, std::uint32_t b)
+{
+    return CalcTimeFrames(b) - CalcTimeFrames(a);
+}
+
+std::int32_t CheckTimeCodeRange(const EventListRecord *r)
+{
+    if (!r || r->hours > 23 || r->minutes > 59 || r->seconds > 59 || r->frames > 29)
+        return -1;
+    return 0;
+}
+
+std::uint32_t GetTCInsertPosition(CElement **elements, const EventListRecord *record, bool *exists)
+{
+    bool dummy = false;
+    bool &ex = exists ? *exists : dummy;
+    ex = false;
+    List l(elements);
+    if (!l.ok() || !record)
+        return 0;
+    EventListRecord r = *record;
+    r.kind = kTimeCode;
+    try {
+        return insertPosition(l.events(), wordOf(r), &ex);
+    } catch (const std::bad_alloc &) {
+        return 0; // as without a list
+    }
+}
+
+std::int32_t mem_EventGet(CElement **elements, std::uint16_t index, EventListRecord *record, bool checkFits)
+{
+    if (!record)
+        return -1;
+    *record = EventListRecord{};
+    List l(elements);
+    if (!l.ok() || index >= kMaxEvents)
+        return -1;
+    if (index >= l.count())
+        return -3;
+    const Event e = l.event(index);
+    switch (kindOf(e.word)) {
+    case kTimeCode:
+        record->hours = std::uint8_t((e.word >> 24) & 0x3F);
+        record->minutes = std::uint8_t(e.word >> 16);
+        record->seconds = std::uint8_t(e.word >> 8);
+        record->frames = std::uint8_t(e.word);
+        record->time = e.word;
+        record->kind = kTimeCode;
+        record->fits = 1;
+        record->scene = std::uint16_t(e.scene);
+        break;
+    case kWait:
+        record->wait = std::uint16_t(e.word);
+        record->kind = kWait;
+        record->scene = std::uint16_t(e.scene);
+        record->fits = checkFits && index != 0 ? waitFits(l, index) : 1;
+        break;
+    case kSceneEvent:
+        record->kind = kSceneEvent;
+        record->fits = 1;
+        record->scene = std::uint16_t(e.scene);
+        break;
+    default:
+        break; // the unused form reads as an empty record
+    }
+    return 0;
+}
+
+std::int32_t mem_EventGetType(CElement **elements, std::uint16_t index, std::uint8_t *kind)
+{
+    List l(elements);
+    if (!l.ok() || !kind || index >= kMaxEvents)
+        return -1;
+    if (index >= l.count())
+        return -3;
+    const std::int32_t k = kindOf(l.event(index).word);
+    if (k >= 0)
+        *kind = std::uint8_t(k);
+    return 0;
+}
+
+std::int32_t mem_EventAppend(CElement **elements, std::uint16_t index, const EventListRecord *record)
+{
+    List l(elements);
+    if (!l.ok() || !record || index >= kMaxEvents || !recordValid(*record)
+        || std::int32_t(record->scene) > l.maxSceneNumber())
+        return -1;
+    l.deferUndo();
+    return guarded(l, [&] { return appendEvent(l, index, record); });
+}
+
+std::int32_t mem_EventAppendCore(CElement **elements, std::uint16_t index, const EventListRecord *record)
+{
+    List l(elements);
+    if (!l.ok() || !record)
+        return -1;
+    return guarded(l, [&] { return appendEvent(l, index, record); });
+}
+
+std::int32_t mem_EventModify(CElement **elements, std::uint16_t index, const EventListRecord *record)
+{
+    List l(elements);
+    if (!l.ok() || !record || index >= kMaxEvents || index >= l.count() || !recordValid(*record)
+        || std::int32_t(record->scene) > l.maxSceneNumber())
+        return -1;
+    l.deferUndo();
+    return guarded(l, [&] { return modifyEvent(l, index, record); });
+}
+
+std::int32_t mem_EventModifyCore(CElement **elements, std::uint16_t index, const EventListRecord *record)
+{
+    List l(elements);
+    if (!l.ok() || !record || index >= l.count())
+        return -1;
+    return guarded(l, [&] { return modifyEvent(l, index, record); });
+}
+
 std::int32_t mem_EventDelete(CElement **elements, std::uint16_t index)
 {
     List l(elements);
     if (!l.ok() || index >= kMaxEvents || index >= l.count())
         return -1;
-    l.saveUndo();
-    return mem_EventDeleteCore(elements, index);
+    l.deferUndo();
+    return guarded(l, [&] { return deleteEvent(l, index); });
 }
 
 std::int32_t mem_EventDeleteCore(CElement **elements, std::uint16_t index)
@@ -515,11 +571,7 @@ std::int32_t mem_EventDeleteCore(CElement **elements, std::uint16_t index)
     List l(elements);
     if (!l.ok() || index >= l.count())
         return -1;
-    std::vector<Event> list = l.events();
-    const std::uint32_t count = std::uint32_t(list.size());
-    list.erase(list.begin() + index);
-    l.commit(list, index, count);
-    return 0;
+    return guarded(l, [&] { return deleteEvent(l, index); });
 }
 
 std::int32_t mem_EventMove(CElement **elements, std::uint16_t index, bool up)

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -238,23 +239,39 @@ const Kind *kind(std::uint32_t k)
     return k < kKindCount ? &kKinds[k] : nullptr;
 }
 
+// A port list; null out of range, and when the lists could not be built for want of memory (the
+// next call tries again): nothing is thrown out of the engine.
+static const NameList *listOf(PortList list)
+{
+    if (list >= kPortListCount)
+        return nullptr;
+    try {
+        return &lists()[list];
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
 std::uint32_t portCount(PortList list)
 {
-    return list < kPortListCount ? std::uint32_t(lists()[list].size()) : 0;
+    const NameList *l = listOf(list);
+    return l ? std::uint32_t(l->size()) : 0;
 }
 
 const char *portName(PortList list, std::uint32_t index)
 {
-    if (list >= kPortListCount || index >= lists()[list].size())
+    const NameList *l = listOf(list);
+    if (!l || index >= l->size())
         return nullptr;
-    return lists()[list][index].data();
+    return (*l)[index].data();
 }
 
 std::int32_t findPort(PortList list, const char *name, std::int32_t highest)
 {
-    if (list >= kPortListCount || !name || highest < 0)
+    const NameList *found = listOf(list);
+    if (!found || !name || highest < 0)
         return -1;
-    const NameList &l = lists()[list];
+    const NameList &l = *found;
     const std::uint32_t last = std::min<std::uint32_t>(std::uint32_t(highest), std::uint32_t(l.size()) - 1);
     for (std::uint32_t i = 0; i <= last; ++i)
         if (std::memcmp(l[i].data(), name, 4) == 0)
@@ -543,6 +560,19 @@ std::int32_t withLibraryTitles(CElement **elements, const Kind &kd, Use use)
     return use(*store);
 }
 
+// Runs a file operation whose texts, buffers and files take heap memory: when that memory is not
+// there it answers kNoFile instead of throwing out of the engine. Every reader builds what it
+// needs before its first write, so a failed read has changed nothing.
+template <typename Op>
+std::int32_t noThrow(Op op)
+{
+    try {
+        return op();
+    } catch (const std::bad_alloc &) {
+        return kNoFile;
+    }
+}
+
 void WriteNameCore(CElement *e, std::uint32_t *pos, std::uint32_t first, std::uint32_t count, char *buffer)
 {
     for (std::uint32_t n = 1; n <= count; ++n) {
@@ -615,7 +645,7 @@ std::int32_t ReadIsAscii(char c)
     return s >= 32 ? 1 : 2; // 127 is the largest signed byte
 }
 
-std::int32_t mem_GetCSVFileSize(CElement **elements, std::uint32_t k, std::uint32_t *size)
+static std::int32_t csvFileSize(CElement **elements, std::uint32_t k, std::uint32_t *size)
 {
     if (size)
         *size = 0;
@@ -643,7 +673,12 @@ std::int32_t mem_GetCSVFileSize(CElement **elements, std::uint32_t k, std::uint3
     });
 }
 
-std::int32_t mem_WriteNameCSV(CElement **elements, std::uint32_t k, char *buffer, std::uint32_t *size)
+std::int32_t mem_GetCSVFileSize(CElement **elements, std::uint32_t k, std::uint32_t *size)
+{
+    return noThrow([&] { return csvFileSize(elements, k, size); });
+}
+
+static std::int32_t writeNameCSV(CElement **elements, std::uint32_t k, char *buffer, std::uint32_t *size)
 {
     const Kind *kd = kind(k);
     if (!kd)
@@ -664,7 +699,12 @@ std::int32_t mem_WriteNameCSV(CElement **elements, std::uint32_t k, char *buffer
     return 0;
 }
 
-std::int32_t mem_ReadNameCSV(CElement **elements, std::uint32_t k, const char *data, std::uint32_t size)
+std::int32_t mem_WriteNameCSV(CElement **elements, std::uint32_t k, char *buffer, std::uint32_t *size)
+{
+    return noThrow([&] { return writeNameCSV(elements, k, buffer, size); });
+}
+
+static std::int32_t readNameCSV(CElement **elements, std::uint32_t k, const char *data, std::uint32_t size)
 {
     const Kind *kd = kind(k);
     if (!kd)
@@ -680,7 +720,12 @@ std::int32_t mem_ReadNameCSV(CElement **elements, std::uint32_t k, const char *d
     return ReadPatchNameCore(elements, *kd, data, size, std::uint32_t(pos));
 }
 
-std::int32_t mem_SaveNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
+std::int32_t mem_ReadNameCSV(CElement **elements, std::uint32_t k, const char *data, std::uint32_t size)
+{
+    return noThrow([&] { return readNameCSV(elements, k, data, size); });
+}
+
+static std::int32_t saveNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
 {
     const Kind *kd = kind(k);
     if (!kd)
@@ -700,7 +745,12 @@ std::int32_t mem_SaveNameCSVFile(CElement **elements, std::uint32_t k, const QSt
     return file.commit() ? 0 : kNoFile;
 }
 
-std::int32_t mem_LoadNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
+std::int32_t mem_SaveNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
+{
+    return noThrow([&] { return saveNameCSVFile(elements, k, path); });
+}
+
+static std::int32_t loadNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
 {
     if (!kind(k))
         return kBadKind;
@@ -727,4 +777,9 @@ std::int32_t mem_LoadNameCSVFile(CElement **elements, std::uint32_t k, const QSt
         }
     }
     return mem_ReadNameCSV(elements, k, data.constData(), std::uint32_t(data.size()));
+}
+
+std::int32_t mem_LoadNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
+{
+    return noThrow([&] { return loadNameCSVFile(elements, k, path); });
 }
