@@ -114,7 +114,6 @@ void CMixerMemory::UnpackDefaultRecords()
 }
 
 CMixerMemory::CMixerMemory()
-    : m_self(this)
 {
     for (PairRange &r : m_pairRange)
         r = {-1, 0};

@@ -203,7 +203,6 @@ private:
         std::int32_t last;
     };
 
-    CMixerMemory *m_self;
     PairRange m_pairRange[NS_Engine::kPairKindCount];
     std::uint32_t m_elementCount = 0;
     const std::int16_t *m_fadDBTable = nullptr;

@@ -259,7 +259,9 @@ TEST_F(NoMemoryEventList, EditsChangeNothing)
         {"ranged overwrite", [&] { return mem_EventRangedOverwrite(elements(), 1, 1, 10); }},
     };
     const std::vector<std::int32_t> before = snapshot();
-    for (const auto &[name, edit] : edits) {
+    for (const auto &entry : edits) {
+        const char *name = entry.first;
+        const std::function<std::int32_t()> &edit = entry.second;
         std::int32_t res = -99;
         EXPECT_TRUE(runFailing(0, [&] { res = edit(); })) << name;
         EXPECT_EQ(res, -1) << name;
