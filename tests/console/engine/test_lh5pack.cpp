@@ -115,6 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
 // 512 MB: the tool refuses the file instead of dying on the failed allocation.
 TEST(Lh5Pack, UnpackRefusesALengthItCannotHold)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+#endif
     QTemporaryDir dir;
     ASSERT_TRUE(writeFile(dir.filePath("in"), QByteArray::fromHex("7fffffff0001")));
     QProcess p;
