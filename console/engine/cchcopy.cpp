@@ -210,9 +210,7 @@ std::int32_t CChCopy::Get(std::uint32_t element, std::uint32_t channel, std::uin
 
 CLibraryBase *CChCopy::Library(std::uint32_t index) const
 {
-    CLibraryBase **libs = m_mixer ? m_mixer->GetLibraries() : nullptr;
-    CLibraryBase *lib = libs && index < NS_Engine::kMaxLibraries ? libs[index] : nullptr;
-    return lib && lib->IsInitialized() ? lib : nullptr;
+    return m_mixer ? m_mixer->GetLibrary(index) : nullptr;
 }
 
 void CChCopy::CaptureExtras(const KindRow &row, std::uint32_t half, std::uint32_t channel)

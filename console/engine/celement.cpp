@@ -296,6 +296,10 @@ void CElement::FillParam(std::uint8_t *buf, std::uint32_t param, std::int32_t va
 
 bool CElement::ResolvePreview(std::uint32_t state) const
 {
+    // Without preview buffers every state is the current one: an explicit preview state reads,
+    // writes and marks current memory, for every consumer asked for.
+    if (!m_preview)
+        return false;
     if (state == kPreviewAutomatic)
         return !m_mixer->GetInitializing() && IsPreviewState();
     return state & 1;
@@ -1252,31 +1256,24 @@ void CElement::ClearDeliverMask()
 
 // --- Shared state --------------------------------------------------------------------------------
 
-namespace {
-void setCtxFlag(ContextRecord &c, std::uint32_t bit, bool on)
-{
-    c.flags = on ? (c.flags | bit) : (c.flags & ~bit);
-}
-} // namespace
-
 void CElement::SetGroupPairEnable(bool on)
 {
-    setCtxFlag(m_mixer->Context(), kCtxGroupPairEnable, on);
+    m_mixer->Context().SetFlag(kCtxGroupPairEnable, on);
     PostWhenListening(kAllConsumers, {.event = kEventGroupPairEnable, .word2 = on ? 1 : 0});
 }
 
 bool CElement::GetGroupPairEnable() const { return m_mixer->Context().flags & kCtxGroupPairEnable; }
-void CElement::SetRecalling(bool on) { setCtxFlag(m_mixer->Context(), kCtxRecalling, on); }
+void CElement::SetRecalling(bool on) { m_mixer->Context().SetFlag(kCtxRecalling, on); }
 bool CElement::GetRecalling() const { return Recalling(); }
-void CElement::SetEditFlagMask(bool on) { setCtxFlag(m_mixer->Context(), kCtxEditFlagMask, on); }
+void CElement::SetEditFlagMask(bool on) { m_mixer->Context().SetFlag(kCtxEditFlagMask, on); }
 bool CElement::GetEditFlagMask() const { return m_mixer->Context().flags & kCtxEditFlagMask; }
-void CElement::SetDirty(bool on) { setCtxFlag(m_mixer->Context(), kCtxDirty, on); }
+void CElement::SetDirty(bool on) { m_mixer->Context().SetFlag(kCtxDirty, on); }
 bool CElement::GetDirty() const { return m_mixer->Context().flags & kCtxDirty; }
-void CElement::SetRedirect(bool on) { setCtxFlag(m_mixer->Context(), kCtxRedirect, on); }
+void CElement::SetRedirect(bool on) { m_mixer->Context().SetFlag(kCtxRedirect, on); }
 bool CElement::GetRedirect() const { return m_mixer->Context().flags & kCtxRedirect; }
-void CElement::SetForceCurrent(bool on) { setCtxFlag(m_mixer->Context(), kCtxForceCurrent, on); }
+void CElement::SetForceCurrent(bool on) { m_mixer->Context().SetFlag(kCtxForceCurrent, on); }
 bool CElement::GetForceCurrent() const { return m_mixer->Context().flags & kCtxForceCurrent; }
-void CElement::SetSentEvent(bool on) { setCtxFlag(m_mixer->Context(), kCtxSentEvent, on); }
+void CElement::SetSentEvent(bool on) { m_mixer->Context().SetFlag(kCtxSentEvent, on); }
 bool CElement::GetSentEvent() const { return m_mixer->Context().flags & kCtxSentEvent; }
 void CElement::SetInitializing(bool on) { m_mixer->SetInitializing(on); }
 bool CElement::GetInitializing() const { return m_mixer->GetInitializing(); }

@@ -53,7 +53,8 @@ public:
     // --- Storage ------------------------------------------------------------------------------
     // The parameter's own current buffer (no relocation); null without storage or out of range.
     std::uint8_t *GetOwnBuffer(std::uint32_t param) const { return m_current && param < m_params ? m_current[param] : nullptr; }
-    // Resolves automatic to preview or current; odd values are preview.
+    // Resolves automatic to preview or current; odd values are preview. Always current for an
+    // element without preview buffers.
     bool ResolvePreview(std::uint32_t state) const;
     // The parameter's buffer in the resolved image, moved to the alternative image for scene
     // elements. Null without storage or out of range.

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "console/engine/cmixermemory.h"
+#include "console/engine/librarymapnames_p.h"
 
 using namespace NS_Engine;
+using namespace NS_LibMap;
 
 namespace {
 
@@ -19,32 +21,20 @@ struct PairKinds
 };
 
 constexpr PairKinds kPairKinds[] = {
-    {29, 1, 5, 6, 3, 1, 2, 4, 5, 6},       // kInputPair
-    {27, 2, 7, 8, 9, 7, 8, 10, 11, 12},    // kMixPair
-    {75, 3, 9, 10, 15, 13, 14, 16, 17, 18}, // kMatrixPair
-    {89, 4, 11, 12, 21, 19, 20, 22, 23, 24}, // kStereoPair
+    {kInputPair, 1, 5, 6, 3, 1, 2, 4, 5, 6},
+    {kMixPair, 2, 7, 8, 9, 7, 8, 10, 11, 12},
+    {kMatrixPair, 3, 9, 10, 15, 13, 14, 16, 17, 18},
+    {kStereoPair, 4, 11, 12, 21, 19, 20, 22, 23, 24},
 };
 
-constexpr std::uint32_t kInputPairElement = 29;
-constexpr std::uint32_t kMixPairElement = 27;
-constexpr std::uint32_t kMatrixPairElement = 75;
-constexpr std::uint32_t kStereoPairElement = 89;
-constexpr std::uint32_t kMixType = 28;
-constexpr std::uint32_t kInputPan = 37;
-constexpr std::uint32_t kInputToMix = 53;
-constexpr std::uint32_t kInputToMixPan = 54;
-constexpr std::uint32_t kMixToMatrixLevel = 70;
-constexpr std::uint32_t kStereoToMatrixLevel = 103;
-constexpr std::uint32_t kStereoToMatrixPan = 104;
-constexpr std::uint32_t kSetupPasteFilterIn = 144;
-constexpr std::uint32_t kSetupPasteFilterOut = 145;
-constexpr std::uint32_t kSetupGlobalPasteFilterIn = 146;
-constexpr std::uint32_t kSetupGlobalPasteFilterOut = 147;
-constexpr std::uint32_t kSetupGlobalPasteChSelOut = 149;
-constexpr std::uint32_t kSetupCue = 197;
-constexpr std::uint32_t kCueLast = 2;
-constexpr std::uint32_t kFirstCueOn = 198, kLastCueOn = 201;
-constexpr std::uint32_t kFirstTracking = 250, kLastTracking = 253;
+// The pair switch is parameter 0 of every pair element.
+constexpr std::uint32_t kPairSwitch = P_kInputPair::kPair;
+static_assert(P_kMixPair::kPair == kPairSwitch && P_kMatrixPair::kPair == kPairSwitch
+              && P_kStereoPair::kPair == kPairSwitch);
+// The first of the three send parameters (on, position, level) of mix 1; mix m's follow 3 * m on.
+constexpr std::uint32_t kFirstMixSend = P_kInputToMix::kMix1On;
+static_assert(P_kInputToMix::kMix2On == kFirstMixSend + 3);
+// The first output channel (mix 1) of the output paste filters and the global-paste selection.
 constexpr std::uint32_t kOutputPasteOffset = 24;
 
 const PairKinds *pairKinds(std::uint32_t element)
@@ -107,8 +97,8 @@ private:
 
 std::int32_t CElement::GetIndPairElement(std::uint32_t param, std::uint32_t *element) const
 {
-    static constexpr std::uint32_t kByKind[] = {0, kInputPairElement, kMixPairElement, kMatrixPairElement,
-                                                kStereoPairElement};
+    static constexpr std::uint32_t kByKind[] = {0, kInputPair, kMixPair, kMatrixPair,
+                                                kStereoPair};
     const std::uint32_t kind = GetIndPairCopyParamKind(param);
     const std::uint32_t e = kind >= 1 && kind <= 4 ? kByKind[kind] : 0;
     if (element)
@@ -135,32 +125,34 @@ std::int32_t CElement::PairCopy(std::uint32_t E, std::uint32_t src, std::uint32_
         return kOutOfRange;
     const Writer w(m_mixer, mask);
 
-    if (w.get(E, src, 0) != 0)
-        w.quiet(E, src, 0, 0, 0);
+    if (w.get(E, src, kPairSwitch) != 0)
+        w.quiet(E, src, kPairSwitch, 0, 0);
 
-    if (E == kMixPairElement) {
+    if (E == kMixPair) {
         PairCopyChMix(src, dst, reset, mask);
         if (!reset) {
             for (std::uint32_t m = 0; m < 8; m += 2) {
-                if (w.get(kMatrixPairElement, m, 0) == 1) {
+                if (w.get(kMatrixPair, m, kPairSwitch) == 1) {
                     w.quiet(kMixToMatrixLevel, dst, m, w.get(kMixToMatrixLevel, src, m));
                     w.quiet(kMixToMatrixLevel, dst, m + 1, w.get(kMixToMatrixLevel, src, m + 1));
                 }
             }
         }
-    } else if (E == kMatrixPairElement) {
+    } else if (E == kMatrixPair) {
+        constexpr std::uint32_t kChSelOn = P_kSetupGlobalPasteChSelOut::kGlobalPasteChOn;
         PairCopyToMatrix(src, dst, reset, mask);
         if (reset) {
-            w.quiet(kSetupGlobalPasteChSelOut, kOutputPasteOffset + src, 0, 0);
-            w.quiet(kSetupGlobalPasteChSelOut, kOutputPasteOffset + dst, 0, 0);
+            w.quiet(kSetupGlobalPasteChSelOut, kOutputPasteOffset + src, kChSelOn, 0);
+            w.quiet(kSetupGlobalPasteChSelOut, kOutputPasteOffset + dst, kChSelOn, 0);
         } else {
-            w.quiet(kSetupGlobalPasteChSelOut, kOutputPasteOffset + dst, 0,
-                    w.get(kSetupGlobalPasteChSelOut, kOutputPasteOffset + src, 0));
+            w.quiet(kSetupGlobalPasteChSelOut, kOutputPasteOffset + dst, kChSelOn,
+                    w.get(kSetupGlobalPasteChSelOut, kOutputPasteOffset + src, kChSelOn));
         }
     }
 
     // The walk covers every element holding a parameter of the copy, set-on or re-trigger kind.
-    const auto [first, last] = pairElementRange(m_mixer, *k);
+    const auto range = pairElementRange(m_mixer, *k);
+    const std::int32_t first = range.first, last = range.second;
     auto forPairParams = [&](auto fn) {
         for (std::int32_t i = first; first >= 0 && i <= last; ++i) {
             CElement *x = ElementAt(std::uint32_t(i));
@@ -178,16 +170,16 @@ std::int32_t CElement::PairCopy(std::uint32_t E, std::uint32_t src, std::uint32_
                 w.set(i, dst, p, 0, 0);
             }
         });
-        const bool cueLast = w.get(kSetupCue, 0, kCueLast) == 1;
+        const bool cueLast = w.get(kSetupCue, 0, P_kSetupCue::kCueLast) == 1;
         forPairParams([&](CElement *, std::uint32_t i, std::uint32_t p, std::uint32_t kind) {
             if (kind == k->copy) {
                 const std::int32_t v = w.get(i, src, p);
-                if (i >= kFirstCueOn && i <= kLastCueOn && cueLast) {
+                if (i >= kSetupCueInput && i <= kSetupCueStereo && cueLast) {
                     if (v == 1)
                         w.quiet(i, dst, p, 1);
                     else
                         w.set(i, dst, p, 0);
-                } else if (i >= kFirstTracking && i <= kLastTracking) {
+                } else if (i >= kSetupTrackingRecallIn && i <= kSetupTrackingRecallStereo) {
                     w.quiet(i, dst, p, v);
                 } else {
                     w.set(i, dst, p, v);
@@ -213,7 +205,7 @@ std::int32_t CElement::PairCopy(std::uint32_t E, std::uint32_t src, std::uint32_
                     continue;
                 if (r == k->resetDefault) {
                     const std::int32_t def = x->GetIndParamDefault(p);
-                    if (i >= kFirstTracking && i <= kLastTracking) {
+                    if (i >= kSetupTrackingRecallIn && i <= kSetupTrackingRecallStereo) {
                         w.quiet(i, src, p, def);
                         w.quiet(i, dst, p, def);
                     } else {
@@ -242,34 +234,36 @@ std::int32_t CElement::PairCopy(std::uint32_t E, std::uint32_t src, std::uint32_
                 }
             }
         }
-        if (E == kInputPairElement) {
+        if (E == kInputPair) {
             const CElement *mixType = ElementAt(kMixType);
             for (std::uint32_t mix = 0; mixType && mix < mixType->m_channels; ++mix) {
-                if (w.get(kMixType, mix, 0) != 0) {
-                    w.set(kInputToMix, src, 3 + 3 * mix, 0);
-                    w.set(kInputToMix, dst, 3 + 3 * mix, 0);
+                if (w.get(kMixType, mix, P_kMixType::kMixTypeFix) != 0) {
+                    w.set(kInputToMix, src, kFirstMixSend + 3 * mix, 0);
+                    w.set(kInputToMix, dst, kFirstMixSend + 3 * mix, 0);
                 }
             }
-        } else if (E == kMixPairElement && w.get(kMixType, src, 0) != 0) {
+        } else if (E == kMixPair && w.get(kMixType, src, P_kMixType::kMixTypeFix) != 0) {
             const CElement *toMix = ElementAt(kInputToMix);
             for (std::uint32_t ch = 0; toMix && ch < toMix->m_channels; ++ch) {
-                w.set(kInputToMix, ch, 3 + 3 * src, 0);
-                w.set(kInputToMix, ch, 3 + 3 * dst, 0);
+                w.set(kInputToMix, ch, kFirstMixSend + 3 * src, 0);
+                w.set(kInputToMix, ch, kFirstMixSend + 3 * dst, 0);
             }
         }
     }
 
-    w.set(E, src, 0, 1);
+    w.set(E, src, kPairSwitch, 1);
 
-    if (E == kMixPairElement || E == kMatrixPairElement) {
-        const std::uint32_t filters[2] = {E == kMixPairElement ? kSetupPasteFilterIn : kSetupPasteFilterOut,
-                                          E == kMixPairElement ? kSetupGlobalPasteFilterIn : kSetupGlobalPasteFilterOut};
+    if (E == kMixPair || E == kMatrixPair) {
+        const std::uint32_t filters[2] = {E == kMixPair ? kSetupPasteFilterIn : kSetupPasteFilterOut,
+                                          E == kMixPair ? kSetupGlobalPasteFilterIn : kSetupGlobalPasteFilterOut};
+        // The four filter elements hold their one parameter at the same index.
+        constexpr std::uint32_t kFilter = P_kSetupPasteFilterIn::kPasteFilter;
         for (std::uint32_t f : filters) {
             if (reset) {
-                w.set(f, kOutputPasteOffset + src, 0, 0);
-                w.set(f, kOutputPasteOffset + dst, 0, 0);
+                w.set(f, kOutputPasteOffset + src, kFilter, 0);
+                w.set(f, kOutputPasteOffset + dst, kFilter, 0);
             } else {
-                w.set(f, kOutputPasteOffset + dst, 0, w.get(f, kOutputPasteOffset + src, 0));
+                w.set(f, kOutputPasteOffset + dst, kFilter, w.get(f, kOutputPasteOffset + src, kFilter));
             }
         }
     }
@@ -288,8 +282,8 @@ std::int32_t CElement::PairBreak(std::uint32_t E, std::uint32_t a, std::uint32_t
     if ((a > b ? a - b : b - a) != 1 || !pairEl || !k || a >= pairEl->m_channels || b >= pairEl->m_channels)
         return kOutOfRange;
     const Writer w(m_mixer, mask);
-    w.quiet(E, a, 0, 0);
-    w.quiet(E, b, 0, 0);
+    w.quiet(E, a, kPairSwitch, 0);
+    w.quiet(E, b, kPairSwitch, 0);
     const auto [first, last] = pairElementRange(m_mixer, *k);
     for (std::int32_t i = first; first >= 0 && i <= last; ++i) {
         CElement *x = ElementAt(std::uint32_t(i));
@@ -316,11 +310,12 @@ void CElement::PairCopyChMix(std::uint32_t src, std::uint32_t dst, bool reset, s
     for (std::uint32_t ch = 0; ch < toMix->m_channels; ++ch) {
         for (std::uint32_t i = 0; i < 3; ++i) {
             if (reset) {
-                const std::int32_t def = toMix->GetIndParamDefault(3 + i);
-                w.quiet(kInputToMix, ch, 3 + 3 * src + i, def);
-                w.quiet(kInputToMix, ch, 3 + 3 * dst + i, def);
+                const std::int32_t def = toMix->GetIndParamDefault(kFirstMixSend + i);
+                w.quiet(kInputToMix, ch, kFirstMixSend + 3 * src + i, def);
+                w.quiet(kInputToMix, ch, kFirstMixSend + 3 * dst + i, def);
             } else {
-                w.quiet(kInputToMix, ch, 3 + 3 * dst + i, w.get(kInputToMix, ch, 3 + 3 * src + i));
+                w.quiet(kInputToMix, ch, kFirstMixSend + 3 * dst + i,
+                        w.get(kInputToMix, ch, kFirstMixSend + 3 * src + i));
             }
         }
     }
@@ -329,13 +324,14 @@ void CElement::PairCopyChMix(std::uint32_t src, std::uint32_t dst, bool reset, s
         return;
     const std::uint32_t k = (src + dst) / 4;
     for (std::uint32_t ch = 0; ch < toMix->m_channels && ch < pan->m_channels; ++ch) {
-        const std::int32_t mode = w.get(kInputPan, ch, 0);
+        const std::int32_t mode = w.get(kInputPan, ch, P_kInputPan::kPanMode);
         std::int32_t v = 0;
-        if (w.get(kInputToMix, ch, 2) == 1 || (mode == 3 && w.get(kInputToMix, ch ^ 1, 2) == 1))
-            v = w.get(kInputPan, ch, 1);
+        if (w.get(kInputToMix, ch, P_kInputToMix::kFollowPan) == 1
+            || (mode == 3 && w.get(kInputToMix, ch ^ 1, P_kInputToMix::kFollowPan) == 1))
+            v = w.get(kInputPan, ch, P_kInputPan::kChannelPan);
         else if (mode == 3)
             v = 0;
-        else if (w.get(kInputPairElement, ch, 0) == 1)
+        else if (w.get(kInputPair, ch, kPairSwitch) == 1)
             v = (ch & 1) ? pan->GetIndParamMax(k, ch) : pan->GetIndParamMin(k, ch);
         w.quiet(kInputToMixPan, ch, k, v);
     }
@@ -343,7 +339,7 @@ void CElement::PairCopyChMix(std::uint32_t src, std::uint32_t dst, bool reset, s
 
 void CElement::PairCopyToMatrix(std::uint32_t src, std::uint32_t dst, bool reset, std::uint32_t mask)
 {
-    PairCopyToMatrixSub(kStereoToMatrixLevel, kStereoToMatrixPan, kStereoPairElement, src, dst, reset, mask);
+    PairCopyToMatrixSub(kStereoToMatrixLevel, kStereoToMatrixPan, kStereoPair, src, dst, reset, mask);
 }
 
 void CElement::PairCopyToMatrixSub(std::uint32_t L, std::uint32_t P, std::uint32_t S, std::uint32_t src,
@@ -367,7 +363,7 @@ void CElement::PairCopyToMatrixSub(std::uint32_t L, std::uint32_t P, std::uint32
     if (reset)
         return;
     for (std::uint32_t ch = 0; ch + 1 < level->m_channels; ch += 2) {
-        if (w.get(S, ch, 0) == 0)
+        if (w.get(S, ch, kPairSwitch) == 0)
             continue;
         const std::int32_t a = w.get(L, ch, src);
         const std::int32_t b = w.get(L, ch + 1, src);

@@ -8,7 +8,7 @@
 #include "console/engine/cstackedcallback.h"
 #include "console/engine/elementaccess_p.h"
 #include "console/engine/librarymapnames_p.h"
-#include "utilities/bigendian.h"
+#include "console/engine/paramkind_p.h"
 
 #include <cstring>
 #include <memory>
@@ -33,16 +33,9 @@ std::int32_t live(CElement **elements, std::uint32_t element, std::uint32_t chan
     if (!buf)
         return 0;
     const std::uint32_t kind = e->GetIndParamKind(param);
-    switch (kind) {
-    case 0x00: return (buf[channel >> 3] >> (channel & 7)) & 1;
-    case 0x01: return buf[channel];
-    case 0x81: return std::int8_t(buf[channel]);
-    case 0x02: return NS_Utilities::getItem16(buf + 2 * channel);
-    case 0x82: return std::int16_t(NS_Utilities::getItem16(buf + 2 * channel));
-    case 0x04:
-    case 0x84: return std::int32_t(NS_Utilities::getItem32(buf + 4 * channel));
-    default: return 0;
-    }
+    if (kind == NS_ParamKind::kKindBit)
+        return (buf[channel >> 3] >> (channel & 7)) & 1;
+    return NS_ParamKind::readValue(buf + NS_ParamKind::widthOf(kind) * channel, kind);
 }
 
 void set(CElement **elements, std::uint32_t element, std::uint32_t channel, std::uint32_t param, std::int32_t value)
@@ -240,8 +233,8 @@ bool CheckLinkedLibraryProtection(CElement **elements, std::uint32_t library, st
     if (core(elements, kSetupPreference, kLinkedProtection, 0) != 1)
         return true;
     CMixerMemory *m = mixerOf(elements);
-    CLibraryBase *scenes = m && m->GetLibraries() ? m->GetLibraries()[0] : nullptr;
-    if (!scenes || !scenes->IsInitialized())
+    CLibraryBase *scenes = m ? m->GetLibrary(0) : nullptr;
+    if (!scenes)
         return true;
     for (std::uint32_t s = 1; s <= scenes->GetLibNumMax(); ++s) {
         const std::uint16_t n = std::uint16_t(s);
@@ -267,9 +260,7 @@ CGlobalPaste::~CGlobalPaste()
 
 CLibraryBase *CGlobalPaste::Library(std::uint32_t index) const
 {
-    CLibraryBase **libs = m_mixer ? m_mixer->GetLibraries() : nullptr;
-    CLibraryBase *lib = libs && index < NS_Engine::kMaxLibraries ? libs[index] : nullptr;
-    return lib && lib->IsInitialized() ? lib : nullptr;
+    return m_mixer ? m_mixer->GetLibrary(index) : nullptr;
 }
 
 std::int32_t CGlobalPaste::Initialize(void *mixer)

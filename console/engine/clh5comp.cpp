@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -343,6 +344,20 @@ std::int32_t CLH5Comp::Lh5Comp(const void *in, std::int32_t length, void *out, s
         return kErrWrongSize;
     if (outSize < std::size_t(kHeaderSize))
         return kErrBufferTooSmall;
+    try {
+        return Pack(in, length, out, outSize);
+    } catch (const std::bad_alloc &) {
+        // The working buffers grow with the input: an input too long for the memory at hand.
+        m_window.clear();
+        m_prev.clear();
+        m_out.clear();
+        m_tokens.clear();
+        return kErrWrongSize;
+    }
+}
+
+std::int32_t CLH5Comp::Pack(const void *in, std::int32_t length, void *out, std::size_t outSize)
+{
 
     m_out.clear();
     m_out.reserve(std::size_t(length) / 2 + 64);

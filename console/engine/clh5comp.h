@@ -20,11 +20,13 @@ public:
 
     // Packs length bytes at in into out (outSize bytes): the 4-byte big-endian length, then
     // the bit stream. Returns the number of bytes written (4 for an empty input) or a negative
-    // code: kErrNullPointer, kErrWrongSize (negative length), kErrBufferTooSmall (the packed
-    // table does not fit outSize; out is then unspecified). Lh5CompBound(length) always fits.
+    // code: kErrNullPointer, kErrWrongSize (negative length, or too long for the memory at hand:
+    // never throws), kErrBufferTooSmall (the packed table does not fit outSize; out is then
+    // unspecified). Lh5CompBound(length) always fits.
     std::int32_t Lh5Comp(const void *in, std::int32_t length, void *out, std::size_t outSize);
 
 private:
+    std::int32_t Pack(const void *in, std::int32_t length, void *out, std::size_t outSize);
     struct Token
     {
         std::uint16_t code;     // 0-255 literal, 256 + n a match of n + 3 bytes

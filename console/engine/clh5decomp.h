@@ -52,7 +52,6 @@ private:
     int m_bitCount = 0;
     std::uint64_t m_bitsConsumed = 0;
     bool m_overrun = false;
-    bool m_bad = false;
 
     unsigned m_blockRemaining = 0;
     unsigned char m_cLen[kNC];

@@ -5,6 +5,7 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
 
+#include <bitset>
 #include <cstring>
 
 using namespace NS_Engine;
@@ -56,7 +57,7 @@ std::int32_t CLibraryBase::SetSortTable(const void *buffer, std::uint32_t size, 
     // A table from outside must be a permutation of the storage indexes with the presets in place.
     const auto *b = static_cast<const std::uint8_t *>(buffer);
     const std::uint32_t count = std::uint32_t(m_max - m_min) + 1;
-    std::vector<bool> seen(count, false);
+    std::bitset<0x10000> seen; // count <= 0x10000; no allocation
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t v = std::uint32_t(b[2 * i] << 8 | b[2 * i + 1]);
         if (v < m_min || v > m_max || seen[v - m_min] || ((i + m_min) <= m_roMax && v != i + m_min))

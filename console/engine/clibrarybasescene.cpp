@@ -6,7 +6,7 @@
 #include "console/engine/librarymapnames_p.h"
 
 #include <cstring>
-#include <memory>
+#include <optional>
 
 using namespace NS_Engine;
 using namespace NS_LibraryStore;
@@ -61,9 +61,9 @@ std::int32_t CLibraryBase::SetAttribute(std::uint16_t entry, const AttrWrite *wr
     // The read-only scene is never written: its attributes that may change live in the current scene.
     const bool stored = !current && !IsPreset(entry);
     {
-        std::unique_ptr<SceneRedirect> redirect;
+        std::optional<SceneRedirect> redirect; // on the stack: the attribute write allocates nothing
         if (stored)
-            redirect.reset(new SceneRedirect(m_mixer, StorageSlot(entry) + kHeaderSize));
+            redirect.emplace(m_mixer, StorageSlot(entry) + kHeaderSize);
         for (std::uint32_t i = 0; i < count; ++i) {
             if (CElement *e = ElementAt(writes[i].element))
                 e->SetIndParamAndDirty(writes[i].channel, writes[i].param, writes[i].value, mask, kPreviewAutomatic);

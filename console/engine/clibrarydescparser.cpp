@@ -9,8 +9,8 @@ CLibraryDescParser::CLibraryDescParser(const std::uint32_t *table)
     if (!table)
         return;
     std::uint32_t at = 1;
-    for (std::uint32_t i = 0; i < table[0] && i < 64; ++i) {
-        m_offsets.push_back(at);
+    for (std::uint32_t i = 0; i < table[0] && i < kMaxDesc; ++i) {
+        m_offsets[m_count++] = at;
         const std::uint32_t variants = table[at + 1] & 0xFFFF;
         m_variants += variants;
         at += 2 + NS_LibraryStore::kCollectionDescWords * variants;
@@ -19,7 +19,7 @@ CLibraryDescParser::CLibraryDescParser(const std::uint32_t *table)
 
 const std::uint32_t *CLibraryDescParser::GetIndLibraryDescPtr(std::uint32_t n) const
 {
-    if (m_offsets.empty())
+    if (m_count == 0)
         return nullptr;
-    return m_table + m_offsets[n < m_offsets.size() ? n : 0];
+    return m_table + m_offsets[n < m_count ? n : 0];
 }

@@ -116,7 +116,6 @@ void CMixerMemory::UnpackDefaultRecords()
 }
 
 CMixerMemory::CMixerMemory()
-    : m_self(this)
 {
     for (PairRange &r : m_pairRange)
         r = {-1, 0};
@@ -208,6 +207,12 @@ void *CMixerMemory::AllocateMemoryCommon(std::uint32_t count, std::uint32_t size
     return p;
 }
 
+CLibraryBase *CMixerMemory::GetLibrary(std::uint32_t index) const
+{
+    CLibraryBase *lib = m_libraries && index < kMaxLibraries ? m_libraries[index] : nullptr;
+    return lib && lib->IsInitialized() ? lib : nullptr;
+}
+
 void *CMixerMemory::AllocateMemory(std::uint32_t count, std::uint32_t sizeCode, std::uint32_t kind)
 {
     const std::int32_t i = areaIndex(kind);
@@ -236,6 +241,20 @@ std::uint8_t *CMixerMemory::GetMemoryAddress(std::uint32_t kind) const
     const std::int32_t i = areaIndex(kind);
     return i < 0 || !m_blocks.work ? nullptr : AreaParams(std::uint32_t(i)).data;
 }
+
+namespace {
+// Initialises a library or collection. Sizing its item lists takes heap memory; when that fails the
+// object stays uninitialised (every operation on it then answers "not available") and nothing is
+// thrown out of the engine.
+template <typename Store>
+void initializeStore(Store *store, const std::uint32_t *descriptor, std::uint16_t number, CMixerMemory *mixer)
+{
+    try {
+        store->Initialize(mixer, descriptor, number);
+    } catch (const std::bad_alloc &) {
+    }
+}
+} // namespace
 
 std::int32_t CMixerMemory::Initialize(const TableGlobal &tables, const MemoryGlobal &blocks,
                                       std::uint8_t contextCount, std::uint8_t (*contextSelector)())
@@ -320,7 +339,7 @@ std::int32_t CMixerMemory::Initialize(const TableGlobal &tables, const MemoryGlo
             if (!l)
                 break;
             m_libraries[m_libraryCount++] = l;
-            l->Initialize(this, parser.GetIndLibraryDescPtr(i), std::uint16_t(i));
+            initializeStore(l, parser.GetIndLibraryDescPtr(i), std::uint16_t(i), this);
         }
         if (m_libraryCount)
             m_libraries[0]->SetRecallDirtyFlagException(0x268);
@@ -333,7 +352,7 @@ std::int32_t CMixerMemory::Initialize(const TableGlobal &tables, const MemoryGlo
             if (!c)
                 break;
             m_collections[m_collectionCount++] = c;
-            c->Initialize(this, parser.GetIndCollectionDescPtr(i), std::uint16_t(i));
+            initializeStore(c, parser.GetIndCollectionDescPtr(i), std::uint16_t(i), this);
         }
     }
     // The channel-copy and global-paste objects (they take their buffers from the areas and need
@@ -434,17 +453,10 @@ void CMixerMemory::SetPreviewAlternativeAddress(void *p)
     m_context[0].previewAlternative = static_cast<std::uint8_t *>(p);
 }
 
-namespace {
-void setFlag(ContextRecord &c, std::uint32_t bit, bool on)
-{
-    c.flags = on ? (c.flags | bit) : (c.flags & ~bit);
-}
-} // namespace
-
 void CMixerMemory::SetGroupPairEnableAll(bool on)
 {
     for (std::uint32_t i = m_contextCount; i-- > 0;)
-        setFlag(m_context[i], kCtxGroupPairEnable, on);
+        m_context[i].SetFlag(kCtxGroupPairEnable, on);
 }
 
 bool CMixerMemory::GetGroupPairEnable() const
@@ -454,13 +466,13 @@ bool CMixerMemory::GetGroupPairEnable() const
 
 void CMixerMemory::SetRecalling(bool on)
 {
-    setFlag(m_context[0], kCtxRecalling, on);
+    m_context[0].SetFlag(kCtxRecalling, on);
 }
 
 void CMixerMemory::SetRecallingAll(bool on)
 {
     for (std::uint32_t i = m_contextCount; i-- > 0;)
-        setFlag(m_context[i], kCtxRecalling, on);
+        m_context[i].SetFlag(kCtxRecalling, on);
 }
 
 bool CMixerMemory::GetRecalling() const
@@ -470,13 +482,13 @@ bool CMixerMemory::GetRecalling() const
 
 void CMixerMemory::SetEditFlagMask(bool on)
 {
-    setFlag(m_context[0], kCtxEditFlagMask, on);
+    m_context[0].SetFlag(kCtxEditFlagMask, on);
 }
 
 void CMixerMemory::SetEditFlagMaskAll(bool on)
 {
     for (std::uint32_t i = m_contextCount; i-- > 0;)
-        setFlag(m_context[i], kCtxEditFlagMask, on);
+        m_context[i].SetFlag(kCtxEditFlagMask, on);
 }
 
 bool CMixerMemory::GetEditFlagMask() const
@@ -487,7 +499,7 @@ bool CMixerMemory::GetEditFlagMask() const
 void CMixerMemory::SetRedirectAll(bool on)
 {
     for (std::uint32_t i = m_contextCount; i-- > 0;)
-        setFlag(m_context[i], kCtxRedirect, on);
+        m_context[i].SetFlag(kCtxRedirect, on);
 }
 
 void CMixerMemory::WidenPairKindRange(std::uint32_t kind, std::uint32_t element)

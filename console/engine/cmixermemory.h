@@ -41,6 +41,9 @@ struct ContextRecord
     std::uint32_t relatedDirtyFlag = NS_Engine::kAllConsumers;
     std::uint32_t previewDirtyFlag = NS_Engine::kAllConsumers;
     std::uint32_t flags = 0;
+
+    // Sets or clears the bits of `bit` in flags.
+    void SetFlag(std::uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
 };
 
 namespace NS_Engine {
@@ -123,6 +126,9 @@ public:
     std::uint32_t GetElementCount() const { return m_elementCount; }
     CElement *GetElement(std::uint32_t i) const { return i < m_elementCount ? m_elements[i] : nullptr; }
     CLibraryBase **GetLibraries() const { return m_libraries.get(); }
+    // The one lookup of a library by index: null out of range, before Initialize, and for a
+    // library that is not initialised.
+    CLibraryBase *GetLibrary(std::uint32_t index) const;
     std::uint32_t GetLibraryCount() const { return m_libraryCount; }
     CCollectionBase **GetCollections() const { return m_collections.get(); }
     // The channel-copy and global-paste objects; null before Initialize.
@@ -197,7 +203,6 @@ private:
         std::int32_t last;
     };
 
-    CMixerMemory *m_self;
     PairRange m_pairRange[NS_Engine::kPairKindCount];
     std::uint32_t m_elementCount = 0;
     const std::int16_t *m_fadDBTable = nullptr;

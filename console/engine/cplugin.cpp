@@ -6,14 +6,19 @@
 #include "utilities/bigendian.h"
 
 #include <cstring>
+#include <new>
 
 using namespace NS_Engine;
 
 CPlugin::CPlugin(CMixerMemory *mixer)
     : m_mixer(mixer)
-    , m_data(new std::uint8_t[std::size_t(kSlots) * kScenes * kRecordSize])
-    , m_clipboard(new std::uint8_t[std::size_t(kSlots) * kRecordSize]())
+    , m_data(new (std::nothrow) std::uint8_t[std::size_t(kSlots) * kScenes * kRecordSize])
+    , m_clipboard(new (std::nothrow) std::uint8_t[std::size_t(kSlots) * kRecordSize]())
 {
+    if (!HasStorage()) {
+        m_data.reset();
+        m_clipboard.reset();
+    }
     InitWorkBuf();
 }
 
@@ -21,6 +26,8 @@ CPlugin::~CPlugin() = default;
 
 void CPlugin::InitWorkBuf()
 {
+    if (!HasStorage())
+        return;
     std::memset(m_data.get(), 0, std::size_t(kSlots) * kScenes * kRecordSize);
     for (std::uint16_t s = 0; s < kSlots; ++s) {
         std::uint8_t *r = Record(0, s);
@@ -47,11 +54,13 @@ std::uint8_t *CPlugin::Record(std::uint16_t index, std::uint16_t slot) const
 
 const std::uint8_t *CPlugin::GetClipboard(std::uint16_t slot) const
 {
-    return slot < kSlots ? m_clipboard.get() + std::size_t(slot) * kRecordSize : nullptr;
+    return slot < kSlots && HasStorage() ? m_clipboard.get() + std::size_t(slot) * kRecordSize : nullptr;
 }
 
 std::int32_t CPlugin::SetData(std::uint16_t scene, std::uint16_t slot, const void *data, bool force)
 {
+    if (!HasStorage())
+        return kNotAvailable;
     if (scene == 0)
         return -5;
     if (scene >= kScenes || slot >= kSlots || !data)
@@ -80,6 +89,8 @@ std::int32_t CPlugin::GetData(std::uint16_t scene, std::uint16_t slot, void *out
 
 std::int32_t CPlugin::GetData(std::uint16_t scene, std::uint16_t slot, void *out) const
 {
+    if (!HasStorage())
+        return kNotAvailable;
     if (scene >= kScenes || slot >= kSlots || !out)
         return kOutOfRange;
     std::memcpy(out, Record(StorageIndex(scene), slot), kRecordSize);
@@ -88,6 +99,8 @@ std::int32_t CPlugin::GetData(std::uint16_t scene, std::uint16_t slot, void *out
 
 std::int32_t CPlugin::Clear(std::uint16_t scene, std::uint16_t slot)
 {
+    if (!HasStorage())
+        return kNotAvailable;
     if (scene >= kScenes || slot >= kSlots)
         return kOutOfRange;
     std::memset(Record(StorageIndex(scene), slot), 0, kRecordSize);
@@ -96,6 +109,8 @@ std::int32_t CPlugin::Clear(std::uint16_t scene, std::uint16_t slot)
 
 std::int32_t CPlugin::EditCopy(std::uint16_t scene)
 {
+    if (!HasStorage())
+        return kNotAvailable;
     if (scene >= kScenes)
         return kOutOfRange;
     const std::uint16_t index = StorageIndex(scene);
@@ -106,6 +121,8 @@ std::int32_t CPlugin::EditCopy(std::uint16_t scene)
 
 std::int32_t CPlugin::EditClear(std::uint16_t scene)
 {
+    if (!HasStorage())
+        return kNotAvailable;
     if (scene >= kScenes)
         return kOutOfRange;
     const std::uint16_t index = StorageIndex(scene);
@@ -118,6 +135,8 @@ std::int32_t CPlugin::EditClear(std::uint16_t scene)
 
 std::int32_t CPlugin::EditCut(std::uint16_t scene)
 {
+    if (!HasStorage())
+        return kNotAvailable;
     if (scene >= kScenes)
         return kOutOfRange;
     const std::uint16_t index = StorageIndex(kScenes - 1);
@@ -135,6 +154,8 @@ std::int32_t CPlugin::EditInsert(std::uint16_t scene)
 
 std::int32_t CPlugin::EditPaste(std::uint16_t scene)
 {
+    if (!HasStorage())
+        return kNotAvailable;
     if (scene >= kScenes)
         return kOutOfRange;
     const std::uint16_t index = StorageIndex(scene);
@@ -145,6 +166,8 @@ std::int32_t CPlugin::EditPaste(std::uint16_t scene)
 
 std::int32_t CPlugin::EditUndo(std::uint16_t scene, std::uint32_t kind)
 {
+    if (!HasStorage())
+        return kNotAvailable;
     if (scene >= kScenes)
         return kOutOfRange;
     const std::uint16_t index = StorageIndex(scene);

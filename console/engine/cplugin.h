@@ -11,8 +11,9 @@
 // One per mixer memory, created after CMixerMemory::Initialize and kept for the mixer's life.
 // A scene's records are found through the scene store's sort table in its state at the time of
 // the call. No lock: callers hold the console memory API's lock. Results: 0 done, -1 scene or slot
-// out of range, -5 scene 0, -6 a card record from outside that is not kRecordSize bytes, -11 scene
-// protected, -16 a caller's buffer too small.
+// out of range, -3 no storage (its allocation failed when the store was made), -5 scene 0, -6 a
+// card record from outside that is not kRecordSize bytes, -11 scene protected, -16 a caller's
+// buffer too small. Never throws.
 class KALO_CONSOLE_EXPORT CPlugin
 {
     Q_DISABLE_COPY(CPlugin)
@@ -43,6 +44,9 @@ public:
     virtual std::int32_t EditPaste(std::uint16_t scene);
     virtual std::int32_t EditUndo(std::uint16_t scene, std::uint32_t kind);
 
+    // False when the store's storage could not be allocated; every operation then answers -3.
+    bool HasStorage() const { return m_data && m_clipboard; }
+    // Null out of range and without storage.
     const std::uint8_t *GetClipboard(std::uint16_t slot) const;
 
 private:

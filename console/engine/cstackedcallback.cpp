@@ -5,16 +5,28 @@
 
 CStackedCallback::~CStackedCallback()
 {
-    RemoveAllCallbacks();
+    FreeNodes(m_head);
+    FreeNodes(m_removed);
 }
 
-void CStackedCallback::RemoveAllCallbacks()
+void CStackedCallback::FreeNodes(Node *n)
 {
-    Node *n = m_head;
     while (n) {
         Node *next = n->next;
         delete n;
         n = next;
+    }
+}
+
+void CStackedCallback::RemoveAllCallbacks()
+{
+    ++m_removals;
+    if (m_walks && m_head) {
+        // A walk holds one of these nodes: keep them until it has ended.
+        m_tail->next = m_removed;
+        m_removed = m_head;
+    } else {
+        FreeNodes(m_head);
     }
     m_head = m_tail = nullptr;
 }
@@ -36,9 +48,15 @@ bool CStackedCallback::SetCallback(std::uint32_t mask, CallbackProc proc)
 
 void CStackedCallback::CallCallbacks(std::uint32_t mask, const CallbackParams &params) const
 {
-    for (const Node *n = m_head; n; n = n->next) {
+    ++m_walks;
+    const std::uint32_t removals = m_removals;
+    for (const Node *n = m_head; n && m_removals == removals; n = n->next) {
         if (n->mask & mask)
             n->proc(params);
+    }
+    if (--m_walks == 0 && m_removed) {
+        FreeNodes(m_removed);
+        m_removed = nullptr;
     }
 }
 

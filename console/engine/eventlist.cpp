@@ -5,26 +5,40 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/elementaccess_p.h"
+#include "console/engine/librarymapnames_p.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 using namespace NS_EventList;
 
 namespace {
 
-constexpr std::uint32_t kParamsElement = 233;  // kSetupTCEventParams
-constexpr std::uint32_t kSettingElement = 234; // kSetupTCEventSetting
-constexpr std::uint32_t kValidElement = 235;   // kSetupTCEventValid
-constexpr std::uint32_t kEventElement = 236;   // kSetupTCEvent
-constexpr std::uint32_t kListEnable = 0;       // kTCEventListEnable
-constexpr std::uint32_t kTimeParam = 0;        // kTCEventTime
-constexpr std::uint32_t kSceneParam = 1;       // kTCEventSceneNumber
-constexpr std::uint32_t kCopy = 1000;          // first channel of the undo copy
+using namespace NS_LibMap;
+
+constexpr std::uint32_t kParamsElement = kSetupTCEventParams;
+constexpr std::uint32_t kSettingElement = kSetupTCEventSetting;
+constexpr std::uint32_t kValidElement = kSetupTCEventValid;
+constexpr std::uint32_t kEventElement = kSetupTCEvent;
+constexpr std::uint32_t kListEnable = P_kSetupTCEventParams::kTCEventListEnable;
+constexpr std::uint32_t kValidParam = P_kSetupTCEventValid::kTCEventValid;
+constexpr std::uint32_t kTimeParam = P_kSetupTCEvent::kTCEventTime;
+constexpr std::uint32_t kSceneParam = P_kSetupTCEvent::kTCEventSceneNumber;
+constexpr std::uint32_t kCopy = kMaxEvents; // first channel of the undo copy
 
 // Parameters of kSetupTCEventSetting.
-enum Setting : std::uint32_t { kNow = 0, kLast = 1, kNext = 2, kNextForTC = 3, kNumValid = 4, kCanUndo = 5,
-                               kWaiting = 6, kSettingCount = 7 };
+namespace PS = P_kSetupTCEventSetting;
+enum Setting : std::uint32_t {
+    kNow = PS::kTCEventNow,
+    kLast = PS::kTCEventLast,
+    kNext = PS::kTCEventNext,
+    kNextForTC = PS::kTCEventNextForTC,
+    kNumValid = PS::kTCEventNumValid,
+    kCanUndo = PS::kTCEventCanUndo,
+    kWaiting = PS::kTCEventWaiting,
+    kSettingCount = kWaiting + 1
+};
 
 constexpr std::uint32_t kAll = NS_Engine::kAllConsumers;
 constexpr std::uint32_t kRecallMask = 0x1FFB;
@@ -58,7 +72,7 @@ public:
         m_setting = m->GetElement(kSettingElement);
         m_valid = m->GetElement(kValidElement);
         m_events = m->GetElement(kEventElement);
-        m_scenes = m->GetLibraries() ? m->GetLibraries()[0] : nullptr;
+        m_scenes = m->GetLibrary(0);
         m_ok = m_params && m_setting && m_valid && m_events && m_setting->GetNumChannels() >= 2
                && m_setting->GetNumParams() >= kSettingCount && m_valid->GetNumChannels() >= 2 * kMaxEvents
                && m_events->GetNumChannels() >= 2 * kMaxEvents && m_events->GetNumParams() >= 2;
@@ -90,7 +104,7 @@ public:
             l.push_back(event(i));
         return l;
     }
-    bool valid(std::uint32_t i) const { return m_valid->GetIndParamCore(i, 0, kPreviewAutomatic) != 0; }
+    bool valid(std::uint32_t i) const { return m_valid->GetIndParamCore(i, kValidParam, kPreviewAutomatic) != 0; }
     void writeEvent(std::uint32_t i, const Event &e)
     {
         if (i >= kMaxEvents)
@@ -103,14 +117,15 @@ public:
         if (i >= kMaxEvents)
             return;
         if (force)
-            m_valid->SetIndParamAndForceDirty(i, 0, on ? 1 : 0, kAll);
+            m_valid->SetIndParamAndForceDirty(i, kValidParam, on ? 1 : 0, kAll);
         else
-            m_valid->SetIndParamAndDirty(i, 0, on ? 1 : 0, kAll, kPreviewAutomatic);
+            m_valid->SetIndParamAndDirty(i, kValidParam, on ? 1 : 0, kAll, kPreviewAutomatic);
     }
     // Writes `list` from position `from` on as the new live list; the valid flags of positions the
     // old list did not have take the forced form, those beyond the new end are cleared.
     void commit(const std::vector<Event> &list, std::uint32_t from, std::uint32_t oldCount)
     {
+        flushUndo();
         const std::uint32_t n = std::min<std::uint32_t>(std::uint32_t(list.size()), kMaxEvents);
         for (std::uint32_t i = from; i < n; ++i) {
             writeEvent(i, list[i]);
@@ -121,6 +136,17 @@ public:
         put(kNumValid, n);
     }
 
+    // An edit that builds its new list on the heap saves the undo copy only just before its first
+    // write, so that an edit that could not get that memory has changed nothing at all.
+    void deferUndo() { m_undoPending = true; }
+    void flushUndo()
+    {
+        if (m_undoPending) {
+            m_undoPending = false;
+            saveUndo();
+        }
+    }
+
     void saveUndo()
     {
         const std::uint32_t n = count();
@@ -128,9 +154,9 @@ public:
         for (std::uint32_t s = 0; s < kSettingCount; ++s)
             m_setting->SetIndParam(1, s, std::int32_t(setting(Setting(s))), kAll, kPreviewAutomatic);
         for (std::uint32_t i = 0; i < n; ++i)
-            m_valid->SetIndParamAndDirty(kCopy + i, 0, 1, kAll, kPreviewAutomatic);
+            m_valid->SetIndParamAndDirty(kCopy + i, kValidParam, 1, kAll, kPreviewAutomatic);
         for (std::uint32_t i = n; i < oldCopy; ++i)
-            m_valid->SetIndParamAndDirty(kCopy + i, 0, 0, kAll, kPreviewAutomatic);
+            m_valid->SetIndParamAndDirty(kCopy + i, kValidParam, 0, kAll, kPreviewAutomatic);
         for (std::uint32_t i = 0; i < n; ++i) {
             const Event e = event(i);
             m_events->SetIndParam(kCopy + i, kTimeParam, std::int32_t(e.word), kAll, kPreviewAutomatic);
@@ -147,9 +173,9 @@ public:
         for (std::uint32_t s = 0; s < kSettingCount; ++s)
             m_setting->SetIndParamAndDirty(0, s, std::int32_t(setting(Setting(s), 1)), kAll, kPreviewAutomatic);
         for (std::uint32_t i = 0; i < n; ++i)
-            m_valid->SetIndParamAndDirty(i, 0, 1, kAll, kPreviewAutomatic);
+            m_valid->SetIndParamAndDirty(i, kValidParam, 1, kAll, kPreviewAutomatic);
         for (std::uint32_t i = n; i < live; ++i)
-            m_valid->SetIndParamAndDirty(i, 0, 0, kAll, kPreviewAutomatic);
+            m_valid->SetIndParamAndDirty(i, kValidParam, 0, kAll, kPreviewAutomatic);
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::int32_t w = m_events->GetIndParamCore(kCopy + i, kTimeParam, kPreviewAutomatic);
             const std::int32_t s = m_events->GetIndParamCore(kCopy + i, kSceneParam, kPreviewAutomatic);
@@ -158,7 +184,7 @@ public:
         }
     }
 
-    CLibraryBase *scenes() const { return m_scenes && m_scenes->IsInitialized() ? m_scenes : nullptr; }
+    CLibraryBase *scenes() const { return m_scenes; }
     // The highest scene number + 1 an event may carry: bounded by the scene store and by what the
     // element can hold.
     std::int32_t maxSceneNumber() const
@@ -187,7 +213,24 @@ private:
     CElement *m_events = nullptr;
     CLibraryBase *m_scenes = nullptr;
     bool m_ok = false;
+    bool m_undoPending = false;
 };
+
+// Runs an edit of `l` that builds its new list on the heap. When that memory cannot be had the edit
+// answers -1 (as for a bad argument) and neither the list nor its undo copy has changed; nothing is
+// thrown out of the engine. A deferred undo copy is saved in every other case, written or not.
+template <typename Edit>
+std::int32_t guarded(List &l, Edit edit)
+{
+    try {
+        const std::int32_t res = edit();
+        l.flushUndo();
+        return res;
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+}
+
 
 std::uint32_t wordOf(const EventListRecord &r)
 {
@@ -273,115 +316,19 @@ std::int32_t rangedEdit(CElement **elements, std::uint16_t firstScene, std::uint
     List l(elements);
     if (!l.ok())
         return -1;
-    l.saveUndo();
-    const std::vector<std::uint16_t> scenes = l.storedScenes(firstScene, lastScene);
-    if (scenes.empty())
-        return 0;
-    std::vector<Event> list = l.events();
-    return edit(l, scenes, list);
+    l.deferUndo();
+    return guarded(l, [&]() -> std::int32_t {
+        const std::vector<std::uint16_t> scenes = l.storedScenes(firstScene, lastScene);
+        if (scenes.empty())
+            return 0;
+        std::vector<Event> list = l.events();
+        return edit(l, scenes, list);
+    });
 }
 
-} // namespace
-
-std::int32_t CalcTimeFrames(std::uint32_t w)
+// The edits of an event (the checks are the callers').
+std::int32_t appendEvent(List &l, std::uint16_t index, const EventListRecord *record)
 {
-    const std::int32_t h = std::int32_t(w >> 24), m = std::int32_t((w >> 16) & 0xFF);
-    const std::int32_t s = std::int32_t((w >> 8) & 0xFF), f = std::int32_t(w & 0xFF);
-    return ((h * 60 + m) * 60 + s) * 30 + f;
-}
-
-std::int32_t CalcTimeDiff(std::uint32_t a, std::uint32_t b)
-{
-    return CalcTimeFrames(b) - CalcTimeFrames(a);
-}
-
-std::int32_t CheckTimeCodeRange(const EventListRecord *r)
-{
-    if (!r || r->hours > 23 || r->minutes > 59 || r->seconds > 59 || r->frames > 29)
-        return -1;
-    return 0;
-}
-
-std::uint32_t GetTCInsertPosition(CElement **elements, const EventListRecord *record, bool *exists)
-{
-    bool dummy = false;
-    bool &ex = exists ? *exists : dummy;
-    ex = false;
-    List l(elements);
-    if (!l.ok() || !record)
-        return 0;
-    EventListRecord r = *record;
-    r.kind = kTimeCode;
-    return insertPosition(l.events(), wordOf(r), &ex);
-}
-
-std::int32_t mem_EventGet(CElement **elements, std::uint16_t index, EventListRecord *record, bool checkFits)
-{
-    if (!record)
-        return -1;
-    *record = EventListRecord{};
-    List l(elements);
-    if (!l.ok() || index >= kMaxEvents)
-        return -1;
-    if (index >= l.count())
-        return -3;
-    const Event e = l.event(index);
-    switch (kindOf(e.word)) {
-    case kTimeCode:
-        record->hours = std::uint8_t((e.word >> 24) & 0x3F);
-        record->minutes = std::uint8_t(e.word >> 16);
-        record->seconds = std::uint8_t(e.word >> 8);
-        record->frames = std::uint8_t(e.word);
-        record->time = e.word;
-        record->kind = kTimeCode;
-        record->fits = 1;
-        record->scene = std::uint16_t(e.scene);
-        break;
-    case kWait:
-        record->wait = std::uint16_t(e.word);
-        record->kind = kWait;
-        record->scene = std::uint16_t(e.scene);
-        record->fits = checkFits && index != 0 ? waitFits(l, index) : 1;
-        break;
-    case kSceneEvent:
-        record->kind = kSceneEvent;
-        record->fits = 1;
-        record->scene = std::uint16_t(e.scene);
-        break;
-    default:
-        break; // the unused form reads as an empty record
-    }
-    return 0;
-}
-
-std::int32_t mem_EventGetType(CElement **elements, std::uint16_t index, std::uint8_t *kind)
-{
-    List l(elements);
-    if (!l.ok() || !kind || index >= kMaxEvents)
-        return -1;
-    if (index >= l.count())
-        return -3;
-    const std::int32_t k = kindOf(l.event(index).word);
-    if (k >= 0)
-        *kind = std::uint8_t(k);
-    return 0;
-}
-
-std::int32_t mem_EventAppend(CElement **elements, std::uint16_t index, const EventListRecord *record)
-{
-    List l(elements);
-    if (!l.ok() || !record || index >= kMaxEvents || !recordValid(*record)
-        || std::int32_t(record->scene) > l.maxSceneNumber())
-        return -1;
-    l.saveUndo();
-    return mem_EventAppendCore(elements, index, record);
-}
-
-std::int32_t mem_EventAppendCore(CElement **elements, std::uint16_t index, const EventListRecord *record)
-{
-    List l(elements);
-    if (!l.ok() || !record)
-        return -1;
     std::vector<Event> list = l.events();
     const std::uint32_t count = std::uint32_t(list.size());
     const Event ev{wordOf(*record), record->scene};
@@ -413,21 +360,8 @@ std::int32_t mem_EventAppendCore(CElement **elements, std::uint16_t index, const
     return res;
 }
 
-std::int32_t mem_EventModify(CElement **elements, std::uint16_t index, const EventListRecord *record)
+std::int32_t modifyEvent(List &l, std::uint16_t index, const EventListRecord *record)
 {
-    List l(elements);
-    if (!l.ok() || !record || index >= kMaxEvents || index >= l.count() || !recordValid(*record)
-        || std::int32_t(record->scene) > l.maxSceneNumber())
-        return -1;
-    l.saveUndo();
-    return mem_EventModifyCore(elements, index, record);
-}
-
-std::int32_t mem_EventModifyCore(CElement **elements, std::uint16_t index, const EventListRecord *record)
-{
-    List l(elements);
-    if (!l.ok() || !record || index >= l.count())
-        return -1;
     std::vector<Event> list = l.events();
     const std::uint32_t count = std::uint32_t(list.size());
     const Event ev{wordOf(*record), record->scene};
@@ -488,13 +422,148 @@ std::int32_t mem_EventModifyCore(CElement **elements, std::uint16_t index, const
     return res;
 }
 
+std::int32_t deleteEvent(List &l, std::uint16_t index)
+{
+    std::vector<Event> list = l.events();
+    const std::uint32_t count = std::uint32_t(list.size());
+    list.erase(list.begin() + index);
+    l.commit(list, index, count);
+    return 0;
+}
+
+} // namespace
+
+std::int32_t CalcTimeFrames(std::uint32_t w)
+{
+    const std::int32_t h = std::int32_t(w >> 24), m = std::int32_t((w >> 16) & 0xFF);
+    const std::int32_t s = std::int32_t((w >> 8) & 0xFF), f = std::int32_t(w & 0xFF);
+    return ((h * 60 + m) * 60 + s) * 30 + f;
+}
+
+std::int32_t CalcTimeDiff(std::uint32_t a, std::uint32_t b)
+{
+    return CalcTimeFrames(b) - CalcTimeFrames(a);
+}
+
+std::int32_t CheckTimeCodeRange(const EventListRecord *r)
+{
+    if (!r || r->hours > 23 || r->minutes > 59 || r->seconds > 59 || r->frames > 29)
+        return -1;
+    return 0;
+}
+
+std::uint32_t GetTCInsertPosition(CElement **elements, const EventListRecord *record, bool *exists)
+{
+    bool dummy = false;
+    bool &ex = exists ? *exists : dummy;
+    ex = false;
+    List l(elements);
+    if (!l.ok() || !record)
+        return 0;
+    EventListRecord r = *record;
+    r.kind = kTimeCode;
+    try {
+        return insertPosition(l.events(), wordOf(r), &ex);
+    } catch (const std::bad_alloc &) {
+        return 0; // as without a list
+    }
+}
+
+std::int32_t mem_EventGet(CElement **elements, std::uint16_t index, EventListRecord *record, bool checkFits)
+{
+    if (!record)
+        return -1;
+    *record = EventListRecord{};
+    List l(elements);
+    if (!l.ok() || index >= kMaxEvents)
+        return -1;
+    if (index >= l.count())
+        return -3;
+    const Event e = l.event(index);
+    switch (kindOf(e.word)) {
+    case kTimeCode:
+        record->hours = std::uint8_t((e.word >> 24) & 0x3F);
+        record->minutes = std::uint8_t(e.word >> 16);
+        record->seconds = std::uint8_t(e.word >> 8);
+        record->frames = std::uint8_t(e.word);
+        record->time = e.word;
+        record->kind = kTimeCode;
+        record->fits = 1;
+        record->scene = std::uint16_t(e.scene);
+        break;
+    case kWait:
+        record->wait = std::uint16_t(e.word);
+        record->kind = kWait;
+        record->scene = std::uint16_t(e.scene);
+        record->fits = checkFits && index != 0 ? waitFits(l, index) : 1;
+        break;
+    case kSceneEvent:
+        record->kind = kSceneEvent;
+        record->fits = 1;
+        record->scene = std::uint16_t(e.scene);
+        break;
+    default:
+        break; // the unused form reads as an empty record
+    }
+    return 0;
+}
+
+std::int32_t mem_EventGetType(CElement **elements, std::uint16_t index, std::uint8_t *kind)
+{
+    List l(elements);
+    if (!l.ok() || !kind || index >= kMaxEvents)
+        return -1;
+    if (index >= l.count())
+        return -3;
+    const std::int32_t k = kindOf(l.event(index).word);
+    if (k >= 0)
+        *kind = std::uint8_t(k);
+    return 0;
+}
+
+std::int32_t mem_EventAppend(CElement **elements, std::uint16_t index, const EventListRecord *record)
+{
+    List l(elements);
+    if (!l.ok() || !record || index >= kMaxEvents || !recordValid(*record)
+        || std::int32_t(record->scene) > l.maxSceneNumber())
+        return -1;
+    l.deferUndo();
+    return guarded(l, [&] { return appendEvent(l, index, record); });
+}
+
+std::int32_t mem_EventAppendCore(CElement **elements, std::uint16_t index, const EventListRecord *record)
+{
+    List l(elements);
+    if (!l.ok() || !record)
+        return -1;
+    return guarded(l, [&] { return appendEvent(l, index, record); });
+}
+
+std::int32_t mem_EventModify(CElement **elements, std::uint16_t index, const EventListRecord *record)
+{
+    List l(elements);
+    if (!l.ok() || !record || index >= kMaxEvents || index >= l.count() || !recordValid(*record)
+        || std::int32_t(record->scene) > l.maxSceneNumber())
+        return -1;
+    l.deferUndo();
+    return guarded(l, [&] { return modifyEvent(l, index, record); });
+}
+
+std::int32_t mem_EventModifyCore(CElement **elements, std::uint16_t index, const EventListRecord *record)
+{
+    List l(elements);
+    if (!l.ok() || !record || index >= l.count())
+        return -1;
+    return guarded(l, [&] { return modifyEvent(l, index, record); });
+}
+
 std::int32_t mem_EventDelete(CElement **elements, std::uint16_t index)
 {
     List l(elements);
     if (!l.ok() || index >= kMaxEvents || index >= l.count())
         return -1;
-    l.saveUndo();
-    return mem_EventDeleteCore(elements, index);
+    l.deferUndo();
+    return guarded(l, [&] { return deleteEvent(l, index); });
 }
 
 std::int32_t mem_EventDeleteCore(CElement **elements, std::uint16_t index)
@@ -502,11 +571,7 @@ std::int32_t mem_EventDeleteCore(CElement **elements, std::uint16_t index)
     List l(elements);
     if (!l.ok() || index >= l.count())
         return -1;
-    std::vector<Event> list = l.events();
-    const std::uint32_t count = std::uint32_t(list.size());
-    list.erase(list.begin() + index);
-    l.commit(list, index, count);
-    return 0;
+    return guarded(l, [&] { return deleteEvent(l, index); });
 }
 
 std::int32_t mem_EventMove(CElement **elements, std::uint16_t index, bool up)

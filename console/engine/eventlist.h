@@ -14,9 +14,10 @@
 //
 // No lock is taken: callers hold the console memory API's lock. `elements` is the mixer's element
 // array. Every edit checks its arguments before anything changes, then saves the live list into
-// the undo copy. Edits never write past event 999.
+// the undo copy. Edits never write past event 999. Never throws: an edit that cannot get the memory
+// for its working copy of the list answers -1 and changes nothing, its undo copy included.
 //
-// Results: 0 done, -1 bad argument, -3 nothing there, -20 a time-code event of the same time
+// Results: 0 done, -1 bad argument (or no memory), -3 nothing there, -20 a time-code event of the same time
 // existed and was replaced, -21 the list was full (what did not fit was dropped). -20 and -21
 // report a completed edit.
 

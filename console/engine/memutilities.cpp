@@ -5,6 +5,7 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/defaultrecords.h"
 #include "console/engine/elementaccess_p.h"
+#include "console/engine/librarymapnames_p.h"
 #include "utilities/bigendian.h"
 
 #include <algorithm>
@@ -25,6 +26,16 @@ std::atomic<PatchConverter> g_tbl18{nullptr};
 
 using NS_EngineAccess::core;
 using NS_EngineAccess::elementAt;
+using namespace NS_LibMap;
+
+// Channel of kSetupPreferenceByte that chooses how channel names are displayed.
+constexpr std::uint32_t kNameDisplayPreference = 4;
+// Every name element holds its name in the same parameter.
+constexpr std::uint32_t kNameParam = P_kNameInputChannel::kNameShort;
+static_assert(P_kNameMixModule::kNameShort == kNameParam && P_kNameMatrixModule::kNameShort == kNameParam
+              && P_kNameStereoOutModule::kNameShort == kNameParam && P_kDCAName::kNameShort == kNameParam);
+// Channels of kSetupCueDCA past the eight DCA groups.
+constexpr std::uint32_t kFirstOtherCueDCA = 8, kLastOtherCueDCA = 11;
 
 // "CH 1" ... "CH48": a prefix of two characters, the number (1-99) right-aligned in two.
 void numbered(char *out, const char *prefix, int n)
@@ -258,7 +269,8 @@ std::int32_t mem_GetChannelDisplayName(CElement **elements, std::uint32_t index,
         *source = ElemParamRec{0, 0, 0, 0};
     if (index > 107)
         return -1;
-    const std::int32_t mode = core(elements, 141, 4, 0);
+    const std::int32_t mode = core(elements, kSetupPreferenceByte, kNameDisplayPreference,
+                                   P_kSetupPreferenceByte::kPreference);
     auto fixedName = [&] {
         if (index < 64)
             defaultInputName(index, text);
@@ -272,26 +284,26 @@ std::int32_t mem_GetChannelDisplayName(CElement **elements, std::uint32_t index,
     } else if (mode == 1) {
         if (index < 64) {
             if (source)
-                *source = ElemParamRec{121, index, 0, 0};
-            inputPortName(core(elements, 121, index, 0), text);
+                *source = ElemParamRec{kPatchInInput, index, P_kPatchInInput::kPatchIn, 0};
+            inputPortName(core(elements, kPatchInInput, index, P_kPatchInInput::kPatchIn), text);
         } else {
             fixedName();
         }
     } else if (mode == 2) {
         ElemParamRec src{0, 0, 0, 0};
         if (index < 64)
-            src = {127, index, 0, 0};
+            src = {kNameInputChannel, index, kNameParam, 0};
         else if (index < 88)
-            src = {134, index - 64, 0, 0};
+            src = {kNameMixModule, index - 64, kNameParam, 0};
         else if (index < 96)
-            src = {135, index - 88, 0, 0};
+            src = {kNameMatrixModule, index - 88, kNameParam, 0};
         else if (index < 100)
-            src = {136, index - 96, 0, 0};
+            src = {kNameStereoOutModule, index - 96, kNameParam, 0};
         else
-            src = {112, index - 100, 0, 0};
+            src = {kDCAName, index - 100, kNameParam, 0};
         if (source)
             *source = src;
-        const std::uint32_t v = std::uint32_t(core(elements, src.element, src.channel, 0));
+        const std::uint32_t v = std::uint32_t(core(elements, src.element, src.channel, src.param));
         if (name)
             *name = v;
         return 0;
@@ -333,8 +345,9 @@ std::int32_t mem_GetPatchAssignNum(CElement **elements, bool output, std::int32_
             PatchConverter convert;
         };
         const PatchConverter c16 = g_tbl16.load(), c18 = g_tbl18.load();
-        const Row rows[] = {{123, nullptr}, {124, c16}, {125, c18}, {126, nullptr},
-                            {130, nullptr}, {131, c16}, {132, c18}, {133, nullptr}};
+        const Row rows[] = {{kPatchInSlotOutSrc, nullptr},  {kPatchInEffectSrc, c16},  {kPatchInGEQSrc, c18},
+                            {kPatchInD2trSrc, nullptr},     {kPatchOutSlotOutSrc, nullptr}, {kPatchOutEffectSrc, c16},
+                            {kPatchOutGEQSrc, c18},         {kPatchOutD2trSrc, nullptr}};
         for (const Row &r : rows) {
             CElement *x = elementAt(elements, r.element);
             if (!x)
@@ -349,10 +362,12 @@ std::int32_t mem_GetPatchAssignNum(CElement **elements, bool output, std::int32_
             }
         }
     } else {
-        for (std::uint32_t e : {121u, 122u, 128u, 129u}) {
+        static_assert(P_kPatchInInput::kPatchIn == 0 && P_kPatchInInsertInput::kPatchIn == 0
+                      && P_kPatchOutInsertInput::kPatchIn == 0 && P_kPatchMonitorInsertInput::kPatchIn == 0);
+        for (std::uint32_t e : {kPatchInInput, kPatchInInsertInput, kPatchOutInsertInput, kPatchMonitorInsertInput}) {
             CElement *x = elementAt(elements, e);
             for (std::uint32_t ch = 0; x && ch < x->GetNumChannels(); ++ch)
-                count += x->GetIndParamCore(ch, 0, kPreviewAutomatic) == number;
+                count += x->GetIndParamCore(ch, P_kPatchInInput::kPatchIn, kPreviewAutomatic) == number;
         }
     }
     return count;
@@ -365,9 +380,20 @@ std::int32_t mem_GetActiveOn(CElement **elements, std::uint32_t onElement, std::
         std::uint32_t on, muteSafe, muteGroup, soloSafe, cue, dca;
     };
     static constexpr ModuleRow kRows[] = {
-        {36, 216, 50, 193, 198, 51}, {59, 217, 73, 194, 199, 74},
-        {78, 218, 87, 195, 200, 88}, {92, 219, 106, 196, 201, 107}};
-    if (core(elements, onElement, ch, 0) == 0)
+        {kInputOn, kMuteSafeInput, kInputMute, kSetupSoloSafeInput, kSetupCueInput, kInputDCA},
+        {kMixOn, kMuteSafeMix, kMixGroup, kSetupSoloSafeMix, kSetupCueMix, kMixDCA},
+        {kMatrixOn, kMuteSafeMatrix, kMatrixGroup, kSetupSoloSafeMatrix, kSetupCueMatrix, kMatrixDCA},
+        {kStereoOn, kMuteSafeStereo, kStereoGroup, kSetupSoloSafeStereo, kSetupCueStereo, kStereoDCA}};
+    // Each element of a row holds its one switch or mask in parameter 0.
+    static_assert(P_kInputOn::kChannelOn == 0 && P_kMuteSafeInput::kMuteSafeOn == 0 && P_kInputMute::kMuteAssign == 0
+                  && P_kSetupSoloSafeInput::kSoloSafe == 0 && P_kSetupCueInput::kCueOn == 0
+                  && P_kInputDCA::kDCAAssign == 0 && P_kSetupCueDCA::kCueOn == 0);
+    constexpr std::uint32_t kRowParam = 0;
+    const auto cueDCA = [elements](std::uint32_t d) {
+        return core(elements, kSetupCueDCA, d, P_kSetupCueDCA::kCueOn) != 0;
+    };
+
+    if (core(elements, onElement, ch, kRowParam) == 0)
         return 0;
     const ModuleRow *row = nullptr;
     for (const ModuleRow &r : kRows)
@@ -375,54 +401,54 @@ std::int32_t mem_GetActiveOn(CElement **elements, std::uint32_t onElement, std::
             row = &r;
     if (!row)
         return 0;
-    const bool input = onElement == 36;
+    const bool input = onElement == kInputOn;
 
-    if (core(elements, row->muteSafe, ch, 0) == 0) {
-        const std::uint32_t groups = std::uint32_t(core(elements, row->muteGroup, ch, 0));
+    if (core(elements, row->muteSafe, ch, kRowParam) == 0) {
+        const std::uint32_t groups = std::uint32_t(core(elements, row->muteGroup, ch, kRowParam));
         for (std::uint32_t g = 0; g < 8; ++g)
-            if ((groups & (1u << g)) && core(elements, 26, g, 0) == 1)
+            if ((groups & (1u << g)) && core(elements, kSceneMuteMaster, g, P_kSceneMuteMaster::kMuteMaster) == 1)
                 return 0;
     }
-    if (core(elements, 197, 0, 1) == 0)
+    if (core(elements, kSetupCue, 0, P_kSetupCue::kSoloOn) == 0)
         return 1;
-    const std::int32_t soloGlobal = core(elements, 302, 0, 1);
-    const bool soloSafe = core(elements, row->soloSafe, ch, 0) != 0;
+    const std::int32_t soloGlobal = core(elements, kBackupSolo, 0, P_kBackupSolo::kSoloGlobal);
+    const bool soloSafe = core(elements, row->soloSafe, ch, kRowParam) != 0;
     bool dcaStep = false;
     if (soloGlobal != 0) {
         if (soloSafe)
             return 1;
-        for (std::uint32_t c = 8; c <= 11; ++c)
-            if (core(elements, 202, c, 0) != 0)
+        for (std::uint32_t c = kFirstOtherCueDCA; c <= kLastOtherCueDCA; ++c)
+            if (cueDCA(c))
                 dcaStep = true;
     }
     if (!dcaStep) {
         if (soloSafe)
             return 1;
-        switch (core(elements, 197, 0, 4)) {
+        switch (core(elements, kSetupCue, 0, P_kSetupCue::kCueActive)) {
         case 3:
             break;
         case 2:
-            return input ? (core(elements, row->cue, ch, 0) != 0 ? 1 : 0) : 1;
+            return input ? (core(elements, row->cue, ch, kRowParam) != 0 ? 1 : 0) : 1;
         case 4:
-            return input ? 1 : (core(elements, row->cue, ch, 0) != 0 ? 1 : 0);
+            return input ? 1 : (core(elements, row->cue, ch, kRowParam) != 0 ? 1 : 0);
         default:
             return 1;
         }
     }
-    const std::uint32_t assigned = std::uint32_t(core(elements, row->dca, ch, 0));
+    const std::uint32_t assigned = std::uint32_t(core(elements, row->dca, ch, kRowParam));
     for (std::uint32_t d = 0; d < 8; ++d)
-        if ((assigned & (1u << d)) && core(elements, 202, d, 0) != 0)
+        if ((assigned & (1u << d)) && cueDCA(d))
             return 1;
     bool in = false, out = false;
     for (std::uint32_t d = 0; d < 8; ++d) {
-        if (core(elements, 202, d, 0) == 0)
+        if (!cueDCA(d))
             continue;
-        const bool dIn = core(elements, 111, d, 0) != 0;
-        const bool dOut = core(elements, 111, d, 1) != 0;
+        const bool dIn = core(elements, kDCAAssignNum, d, P_kDCAAssignNum::kDCAAssignIn) != 0;
+        const bool dOut = core(elements, kDCAAssignNum, d, P_kDCAAssignNum::kDCAAssignOut) != 0;
         in |= dIn || !dOut;
         out |= dOut;
     }
-    if (!in && !out && core(elements, 302, 0, 0) != 0)
+    if (!in && !out && core(elements, kBackupSolo, 0, P_kBackupSolo::kSoloLocal) != 0)
         return 1;
     switch (soloGlobal) {
     case 1:
@@ -442,15 +468,16 @@ std::int32_t mem_GetActiveOn(CElement **elements, std::uint32_t onElement, std::
 
 void mem_FindXR412FromInpatch(CElement **elements, std::int32_t patch, XR412Params *params, bool *found)
 {
-    constexpr std::uint32_t kXR412Host = 137, kSetupXR412 = 160, kBackupSlotCascade = 328, kXR412 = 139;
+    namespace PX = P_kXR412;
     std::int32_t unit = -1, input = 0;
     if (patch >= 1 && patch <= 56) {
-        if (core(elements, kXR412Host, 0, 0) == 1) {
+        if (core(elements, kXR412Host, 0, P_kXR412Host::kXR412HostID) == 1) {
             unit = 9 + (patch - 1) / 8;
             input = (patch - 1) % 8;
         }
     } else if (patch >= 57 && patch <= 120) {
-        const std::int32_t cascade = core(elements, kBackupSlotCascade, std::uint32_t(patch - 57), 0);
+        const std::int32_t cascade =
+            core(elements, kBackupSlotCascade, std::uint32_t(patch - 57), P_kBackupSlotCascade::kSlotCascade);
         if (cascade >= 1 && cascade <= 32) {
             if (found)
                 *found = false;
@@ -459,7 +486,7 @@ void mem_FindXR412FromInpatch(CElement **elements, std::int32_t patch, XR412Para
         const std::int32_t port = 1 + (patch - 57) / 8;
         input = (patch - 57) % 8;
         for (std::uint32_t u = 0; u < 16; ++u) {
-            if (core(elements, kSetupXR412, u, 0) == port) {
+            if (core(elements, kSetupXR412, u, P_kSetupXR412::kXR412Port) == port) {
                 unit = std::int32_t(u);
                 break;
             }
@@ -468,7 +495,7 @@ void mem_FindXR412FromInpatch(CElement **elements, std::int32_t patch, XR412Para
     if (unit < 0 || unit > 15) {
         if (params) {
             CElement *x = elementAt(elements, kXR412);
-            *params = XR412Params{0, 0, 0, 0, std::uint8_t(x ? x->GetIndParamDefault(21) : 0), 0, 0};
+            *params = XR412Params{0, 0, 0, 0, std::uint8_t(x ? x->GetIndParamDefault(PX::kXR412HPFFreq1) : 0), 0, 0};
         }
         if (found)
             *found = false;
@@ -478,11 +505,11 @@ void mem_FindXR412FromInpatch(CElement **elements, std::int32_t patch, XR412Para
         const std::uint32_t u = std::uint32_t(unit), i = std::uint32_t(input);
         params->unit = std::uint16_t(u);
         params->input = std::uint16_t(i);
-        params->gain = std::uint16_t(core(elements, kXR412, u, 5 + i));
-        params->type = std::uint8_t(core(elements, kXR412, u, 0));
-        params->hpfFreq = std::uint8_t(core(elements, kXR412, u, 21 + i));
-        params->hpfOn = core(elements, kXR412, u, 13 + i) != 0;
-        params->phantom = core(elements, kXR412, u, 29 + i) != 0;
+        params->gain = std::uint16_t(core(elements, kXR412, u, PX::kXR412Gain1 + i));
+        params->type = std::uint8_t(core(elements, kXR412, u, PX::kXR412Type));
+        params->hpfFreq = std::uint8_t(core(elements, kXR412, u, PX::kXR412HPFFreq1 + i));
+        params->hpfOn = core(elements, kXR412, u, PX::kXR412HPF1 + i) != 0;
+        params->phantom = core(elements, kXR412, u, PX::kXR412Phantom1 + i) != 0;
     }
     if (found)
         *found = true;
@@ -490,13 +517,14 @@ void mem_FindXR412FromInpatch(CElement **elements, std::int32_t patch, XR412Para
 
 std::int32_t mem_CopySelectiveToSafe(CElement **elements)
 {
-    constexpr std::uint32_t kSceneRecallSafeMaster = 4, kRecallSafeMode = 1;
-    if (core(elements, kSceneRecallSafeMaster, 0, kRecallSafeMode) != 0)
+    if (core(elements, kSceneRecallSafeMaster, 0, P_kSceneRecallSafeMaster::kRecallSafeMode) != 0)
         return 0;
-    // kSceneRecallSafeIn ... kSceneRecallSafeMIDIRemote (5-13) into kSetupRecallSafeIn ... (241-249).
-    for (std::uint32_t k = 0; k < 9; ++k) {
-        CElement *from = elementAt(elements, 5 + k);
-        CElement *to = elementAt(elements, 241 + k);
+    // kSceneRecallSafeIn ... kSceneRecallSafeMIDIRemote into kSetupRecallSafeIn ... kSetupRecallSafeMIDIRemote.
+    constexpr std::uint32_t kCount = kSceneRecallSafeMIDIRemote - kSceneRecallSafeIn + 1;
+    static_assert(kSetupRecallSafeMIDIRemote - kSetupRecallSafeIn + 1 == kCount);
+    for (std::uint32_t k = 0; k < kCount; ++k) {
+        CElement *from = elementAt(elements, kSceneRecallSafeIn + k);
+        CElement *to = elementAt(elements, kSetupRecallSafeIn + k);
         if (!from || !to)
             continue;
         for (std::uint32_t ch = 0; ch < from->GetNumChannels(); ++ch)

@@ -5,6 +5,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/elementaccess_p.h"
+#include "console/engine/librarymapnames_p.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,11 @@ namespace NS_NameCSV {
 
 namespace {
 
-constexpr std::uint32_t kNameElement = 127; // kNameInputChannel
-constexpr std::uint32_t kDCANameElement = 112;
-constexpr std::uint32_t kNameParam = 0;     // kNameShort
+using namespace NS_LibMap;
+
+// Both name elements hold the name in the same parameter.
+constexpr std::uint32_t kNameParam = P_kNameInputChannel::kNameShort;
+static_assert(P_kDCAName::kNameShort == kNameParam);
 
 // Table size of a title kind: header line plus 23 bytes per entry of the library.
 constexpr std::uint32_t titleTable(std::uint32_t headerLength, std::uint32_t entries)
@@ -33,12 +37,12 @@ constexpr std::uint32_t titleTable(std::uint32_t headerLength, std::uint32_t ent
 }
 
 constexpr Kind kKinds[kKindCount] = {
-    {"IN,NAME", Rows::Names, kNameElement, 0, 48, 489},
-    {"ST,NAME", Rows::Names, kNameElement, 48, 8, 89},
-    {"FX,NAME", Rows::Names, kNameElement, 56, 8, 89},
-    {"DCA,NAME", Rows::Names, kDCANameElement, 0, 8, 90},
-    {"IN PATCH,SOURCE", Rows::Patch, 121, 0, 6, 2503},
-    {"OUT PATCH,SOURCE", Rows::Patch, 128, 6, 6, 1525},
+    {"IN,NAME", Rows::Names, kNameInputChannel, 0, 48, 489},
+    {"ST,NAME", Rows::Names, kNameInputChannel, 48, 8, 89},
+    {"FX,NAME", Rows::Names, kNameInputChannel, 56, 8, 89},
+    {"DCA,NAME", Rows::Names, kDCAName, 0, 8, 90},
+    {"IN PATCH,SOURCE", Rows::Patch, kPatchInInput, 0, 6, 2503},
+    {"OUT PATCH,SOURCE", Rows::Patch, kPatchOutInsertInput, 6, 6, 1525},
     {"SCENE,TITLE", Rows::Titles, 0, 0, 0, titleTable(11, 501)},
     {"IN PATCH LIB,TITLE", Rows::Titles, 0, 1, 0, titleTable(18, 100)},
     {"OUT PATCH LIB,TITLE", Rows::Titles, 0, 2, 0, titleTable(19, 100)},
@@ -58,18 +62,18 @@ static_assert(kKinds[6].tableSize == 11536 && kKinds[7].tableSize == 2320 && kKi
               && kKinds[15].tableSize == 4615 && kKinds[16].tableSize == 4591 && kKinds[17].tableSize == 4614);
 
 constexpr PatchRow kPatchRows[kPatchRowCount] = {
-    {121, 64, 1, kInputChannels, kInputSources},  // kPatchInInput
-    {122, 64, 1, kInputInserts, kInputSources},   // kPatchInInsertInput
-    {123, 4, 16, kSlotOutputs, kOutputSources},   // kPatchInSlotOutSrc
-    {124, 8, 2, kEffectInputs, kEffectSources},   // kPatchInEffectSrc
-    {125, 12, 1, kGEQInputs, kGEQSources},        // kPatchInGEQSrc
-    {126, 6, 1, kD2trOutputs, kOutputSources},    // kPatchInD2trSrc
-    {128, 36, 1, kOutputInserts, kInputSources},  // kPatchOutInsertInput
-    {129, 3, 1, kMonitorInserts, kInputSources},  // kPatchMonitorInsertInput
-    {130, 4, 16, kSlotOutputs, kOutputSources},   // kPatchOutSlotOutSrc
-    {131, 8, 2, kEffectInputs, kEffectSources},   // kPatchOutEffectSrc
-    {132, 12, 1, kGEQInputs, kGEQSources},        // kPatchOutGEQSrc
-    {133, 6, 1, kD2trOutputs, kOutputSources},    // kPatchOutD2trSrc
+    {kPatchInInput, 64, 1, kInputChannels, kInputSources},
+    {kPatchInInsertInput, 64, 1, kInputInserts, kInputSources},
+    {kPatchInSlotOutSrc, 4, 16, kSlotOutputs, kOutputSources},
+    {kPatchInEffectSrc, 8, 2, kEffectInputs, kEffectSources},
+    {kPatchInGEQSrc, 12, 1, kGEQInputs, kGEQSources},
+    {kPatchInD2trSrc, 6, 1, kD2trOutputs, kOutputSources},
+    {kPatchOutInsertInput, 36, 1, kOutputInserts, kInputSources},
+    {kPatchMonitorInsertInput, 3, 1, kMonitorInserts, kInputSources},
+    {kPatchOutSlotOutSrc, 4, 16, kSlotOutputs, kOutputSources},
+    {kPatchOutEffectSrc, 8, 2, kEffectInputs, kEffectSources},
+    {kPatchOutGEQSrc, 12, 1, kGEQInputs, kGEQSources},
+    {kPatchOutD2trSrc, 6, 1, kD2trOutputs, kOutputSources},
 };
 
 using Name = std::array<char, 4>;
@@ -235,23 +239,39 @@ const Kind *kind(std::uint32_t k)
     return k < kKindCount ? &kKinds[k] : nullptr;
 }
 
+// A port list; null out of range, and when the lists could not be built for want of memory (the
+// next call tries again): nothing is thrown out of the engine.
+static const NameList *listOf(PortList list)
+{
+    if (list >= kPortListCount)
+        return nullptr;
+    try {
+        return &lists()[list];
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
 std::uint32_t portCount(PortList list)
 {
-    return list < kPortListCount ? std::uint32_t(lists()[list].size()) : 0;
+    const NameList *l = listOf(list);
+    return l ? std::uint32_t(l->size()) : 0;
 }
 
 const char *portName(PortList list, std::uint32_t index)
 {
-    if (list >= kPortListCount || index >= lists()[list].size())
+    const NameList *l = listOf(list);
+    if (!l || index >= l->size())
         return nullptr;
-    return lists()[list][index].data();
+    return (*l)[index].data();
 }
 
 std::int32_t findPort(PortList list, const char *name, std::int32_t highest)
 {
-    if (list >= kPortListCount || !name || highest < 0)
+    const NameList *found = listOf(list);
+    if (!found || !name || highest < 0)
         return -1;
-    const NameList &l = lists()[list];
+    const NameList &l = *found;
     const std::uint32_t last = std::min<std::uint32_t>(std::uint32_t(highest), std::uint32_t(l.size()) - 1);
     for (std::uint32_t i = 0; i <= last; ++i)
         if (std::memcmp(l[i].data(), name, 4) == 0)
@@ -524,9 +544,8 @@ private:
 std::unique_ptr<TitleStore> libraryTitles(CElement **elements, const Kind &kd)
 {
     CMixerMemory *m = mixerOf(elements);
-    CLibraryBase **libs = m ? m->GetLibraries() : nullptr;
-    CLibraryBase *lib = libs && kd.first < NS_Engine::kMaxLibraries ? libs[kd.first] : nullptr;
-    if (!lib || !lib->IsInitialized())
+    CLibraryBase *lib = m ? m->GetLibrary(kd.first) : nullptr;
+    if (!lib)
         return nullptr;
     return std::make_unique<LibraryTitles>(lib);
 }
@@ -539,6 +558,19 @@ std::int32_t withLibraryTitles(CElement **elements, const Kind &kd, Use use)
     if (!store)
         return kNoFile;
     return use(*store);
+}
+
+// Runs a file operation whose texts, buffers and files take heap memory: when that memory is not
+// there it answers kNoFile instead of throwing out of the engine. Every reader builds what it
+// needs before its first write, so a failed read has changed nothing.
+template <typename Op>
+std::int32_t noThrow(Op op)
+{
+    try {
+        return op();
+    } catch (const std::bad_alloc &) {
+        return kNoFile;
+    }
 }
 
 void WriteNameCore(CElement *e, std::uint32_t *pos, std::uint32_t first, std::uint32_t count, char *buffer)
@@ -613,7 +645,7 @@ std::int32_t ReadIsAscii(char c)
     return s >= 32 ? 1 : 2; // 127 is the largest signed byte
 }
 
-std::int32_t mem_GetCSVFileSize(CElement **elements, std::uint32_t k, std::uint32_t *size)
+static std::int32_t csvFileSize(CElement **elements, std::uint32_t k, std::uint32_t *size)
 {
     if (size)
         *size = 0;
@@ -641,7 +673,12 @@ std::int32_t mem_GetCSVFileSize(CElement **elements, std::uint32_t k, std::uint3
     });
 }
 
-std::int32_t mem_WriteNameCSV(CElement **elements, std::uint32_t k, char *buffer, std::uint32_t *size)
+std::int32_t mem_GetCSVFileSize(CElement **elements, std::uint32_t k, std::uint32_t *size)
+{
+    return noThrow([&] { return csvFileSize(elements, k, size); });
+}
+
+static std::int32_t writeNameCSV(CElement **elements, std::uint32_t k, char *buffer, std::uint32_t *size)
 {
     const Kind *kd = kind(k);
     if (!kd)
@@ -662,7 +699,12 @@ std::int32_t mem_WriteNameCSV(CElement **elements, std::uint32_t k, char *buffer
     return 0;
 }
 
-std::int32_t mem_ReadNameCSV(CElement **elements, std::uint32_t k, const char *data, std::uint32_t size)
+std::int32_t mem_WriteNameCSV(CElement **elements, std::uint32_t k, char *buffer, std::uint32_t *size)
+{
+    return noThrow([&] { return writeNameCSV(elements, k, buffer, size); });
+}
+
+static std::int32_t readNameCSV(CElement **elements, std::uint32_t k, const char *data, std::uint32_t size)
 {
     const Kind *kd = kind(k);
     if (!kd)
@@ -678,7 +720,12 @@ std::int32_t mem_ReadNameCSV(CElement **elements, std::uint32_t k, const char *d
     return ReadPatchNameCore(elements, *kd, data, size, std::uint32_t(pos));
 }
 
-std::int32_t mem_SaveNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
+std::int32_t mem_ReadNameCSV(CElement **elements, std::uint32_t k, const char *data, std::uint32_t size)
+{
+    return noThrow([&] { return readNameCSV(elements, k, data, size); });
+}
+
+static std::int32_t saveNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
 {
     const Kind *kd = kind(k);
     if (!kd)
@@ -698,7 +745,12 @@ std::int32_t mem_SaveNameCSVFile(CElement **elements, std::uint32_t k, const QSt
     return file.commit() ? 0 : kNoFile;
 }
 
-std::int32_t mem_LoadNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
+std::int32_t mem_SaveNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
+{
+    return noThrow([&] { return saveNameCSVFile(elements, k, path); });
+}
+
+static std::int32_t loadNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
 {
     if (!kind(k))
         return kBadKind;
@@ -725,4 +777,9 @@ std::int32_t mem_LoadNameCSVFile(CElement **elements, std::uint32_t k, const QSt
         }
     }
     return mem_ReadNameCSV(elements, k, data.constData(), std::uint32_t(data.size()));
+}
+
+std::int32_t mem_LoadNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
+{
+    return noThrow([&] { return loadNameCSVFile(elements, k, path); });
 }

@@ -359,6 +359,24 @@ TEST_F(ElementTest, PreviewStateFollowsTheSwitch)
     engine.mixer->SetInitializing(false);
 }
 
+// An element without preview buffers has only current memory: an explicit preview state writes
+// there and marks every consumer asked for, as a current write does, so the change is sent.
+TEST_F(ElementTest, ExplicitPreviewWithoutPreviewBuffersActsOnCurrentMemory)
+{
+    CElement *s = e(el::kScene5x3);
+    ASSERT_EQ(engine.mixer->Context().previewDirtyFlag, 0x12u);
+    for (const std::uint32_t state : {std::uint32_t(kPreviewPreview), 3u}) {
+        clearAllDirty();
+        const std::int32_t value = std::int32_t(state) + 4;
+        EXPECT_EQ(s->SetIndParamAndDirty(1, 2, value, 0x1FFF, state), 0) << state;
+        EXPECT_EQ(s->GetIndParamCore(1, 2, kPreviewCurrent), value) << state;
+        EXPECT_EQ(s->GetIndParamCore(1, 2, state), value) << state;
+        for (std::uint32_t k = 0; k < 13; ++k)
+            EXPECT_EQ(s->GetIndParamDirty(1, 2, 1u << k, false), 1) << "state " << state << " consumer " << k;
+        EXPECT_FALSE(s->ResolvePreview(state));
+    }
+}
+
 TEST_F(ElementTest, PreviewWritesMarkOnlyPreviewConsumers)
 {
     CElement *s = e(el::kScene);

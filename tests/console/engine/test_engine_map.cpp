@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <algorithm>
 #include <cstring>
 
@@ -100,19 +102,33 @@ TEST_F(RealMapTest, TellingRows)
 
 TEST_F(RealMapTest, ReadsAndWritesThroughTheMap)
 {
-    // Every parameter of every element reads back what a write within its range stored.
+    // Every parameter of every element, in its first and last channel, reads back a value within
+    // its range that differs from what it held, and the write changes no other parameter's value
+    // in those channels.
+    std::uint32_t written = 0;
     for (std::uint32_t i = 0; i < 379; ++i) {
         CElement *x = e(i);
         if (!x->HasStorage())
             continue;
-        const std::uint32_t ch = x->GetNumChannels() - 1;
-        for (std::uint32_t p = 0; p < x->GetNumParams(); ++p) {
-            const std::int32_t lo = x->GetIndParamMinCore(p);
-            const std::int32_t v = x->GetIndParamKind(p) == 0x00 ? 1 : lo;
-            x->SetIndParamCore(ch, p, v, kPreviewCurrent);
-            EXPECT_EQ(x->GetIndParamCore(ch, p, kPreviewCurrent), v) << i << "/" << p;
+        for (const std::uint32_t ch : {0u, x->GetNumChannels() - 1}) {
+            for (std::uint32_t p = 0; p < x->GetNumParams(); ++p) {
+                const std::int32_t old = x->GetIndParamCore(ch, p, kPreviewCurrent);
+                const std::int32_t lo = x->GetIndParamMinCore(p), hi = x->GetIndParamMaxCore(p);
+                const std::int32_t v = x->GetIndParamKind(p) == 0x00 ? !old : (old != lo ? lo : hi);
+                if (v == old)
+                    continue; // a range of one value
+                std::vector<std::int32_t> others;
+                for (std::uint32_t q = 0; q < x->GetNumParams(); ++q)
+                    others.push_back(q == p ? v : x->GetIndParamCore(ch, q, kPreviewCurrent));
+                ASSERT_EQ(x->SetIndParamCore(ch, p, v, kPreviewCurrent), 0) << i << "/" << p;
+                for (std::uint32_t q = 0; q < x->GetNumParams(); ++q)
+                    EXPECT_EQ(x->GetIndParamCore(ch, q, kPreviewCurrent), others[q])
+                        << "element " << i << " channel " << ch << " written " << p << " read " << q;
+                ++written;
+            }
         }
     }
+    EXPECT_GT(written, 3000u);
 }
 
 TEST_F(RealMapTest, PairingRunsOverTheRealElements)

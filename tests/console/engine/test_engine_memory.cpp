@@ -6,6 +6,8 @@
 #include "utilities/bigendian.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 using namespace testmap;
 using NS_Utilities::getItem32;
@@ -93,6 +95,44 @@ TEST_F(MixerMemoryTest, UnknownKindsAndSizeCodes)
     EXPECT_EQ(engine.mixer->DeallocateMemory(nullptr), 0);
 }
 
+// Each area counts what overflows it in its own word of the overflow-counter block, and in no other.
+struct OverflowCase
+{
+    std::uint32_t kind;
+    std::uint32_t capacity;
+    std::uint32_t word;
+};
+
+class AreaOverflow : public MixerMemoryTest, public ::testing::WithParamInterface<OverflowCase>
+{
+};
+
+TEST_P(AreaOverflow, CountsInTheAreasOwnWord)
+{
+    const OverflowCase c = GetParam();
+    std::vector<std::uint32_t> before(NS_Engine::kOverflowCounterCount);
+    for (std::uint32_t w = 0; w < NS_Engine::kOverflowCounterCount; ++w)
+        before[w] = getItem32(engine.overflow.data() + 4 * w);
+    const std::uint32_t used = engine.mixer->GetMemorySize(c.kind);
+    // A request of the whole capacity never fits strictly inside the area.
+    ASSERT_NE(engine.mixer->AllocateMemory(c.capacity, 0, c.kind), nullptr);
+    EXPECT_EQ(engine.mixer->GetMemorySize(c.kind), used);
+    for (std::uint32_t w = 0; w < NS_Engine::kOverflowCounterCount; ++w)
+        EXPECT_EQ(getItem32(engine.overflow.data() + 4 * w), before[w] + (w == c.word ? c.capacity : 0u)) << w;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryArea, AreaOverflow,
+    ::testing::Values(OverflowCase{0x00000000u, 14592, 0}, OverflowCase{0x10000000u, 640, 1},
+                      OverflowCase{0x20000000u, 640, 2}, OverflowCase{0x30000000u, 384, 3},
+                      OverflowCase{0x40000000u, 40224, 4}, OverflowCase{0x50000000u, 7104, 5},
+                      OverflowCase{0x60000000u, 1024, 6}, OverflowCase{0x70000000u, 1024, 7},
+                      OverflowCase{0x80000000u, 7253440, 8}, OverflowCase{0x90000000u, 305920, 9},
+                      OverflowCase{0xA0000000u, 39808, 10}, OverflowCase{0xC0000000u, 32, 11},
+                      OverflowCase{0xB0000000u, 18400, 12}, OverflowCase{0xD0000000u, 1536, 13},
+                      OverflowCase{0xE0000000u, 128, 14}, OverflowCase{0xF0000000u, 128, 15},
+                      OverflowCase{0x08000000u, 116608, 16}, OverflowCase{0x18000000u, 39048, 17}));
+
 TEST(AreaLayout, PositionsInTheBlocks)
 {
     Engine engine;
@@ -112,7 +152,6 @@ TEST(AreaLayout, PositionsInTheBlocks)
         const NS_Engine::AreaLayout &a = NS_Engine::areaLayoutAt(i);
         EXPECT_EQ(a.counterAt, end[a.block]) << std::hex << a.kind;
         end[a.block] = a.counterAt + 4 + a.capacity;
-        EXPECT_EQ(a.overflowWord, i < 10 ? i : a.overflowWord);
     }
     EXPECT_EQ(end[0], NS_Engine::kSceneBlockSize);
     EXPECT_EQ(end[1], NS_Engine::kLibraryBlockSize);
@@ -211,6 +250,69 @@ TEST(StackedCallback, CallsInRegistrationOrderByMask)
     list.CallCallbacks(0x1FFF, p);
     EXPECT_EQ(gCalls.size(), 1u);
 }
+
+// A callback may remove the callbacks while the list is walked: the walk ends there, no removed
+// node is called or read after it was freed, and the list stays usable.
+CStackedCallback *gList = nullptr;
+void cbRemove(CallbackParams p)
+{
+    gCalls.push_back(4000 + int(p.event));
+    gList->RemoveAllCallbacks();
+}
+void cbRemoveAndAdd(CallbackParams p)
+{
+    cbRemove(p);
+    gList->SetCallback(0x1, cbC);
+}
+void cbNested(CallbackParams p)
+{
+    gCalls.push_back(5000 + int(p.event));
+    p.event += 1;
+    gList->CallCallbacks(0x2, p); // reaches cbRemove only
+}
+
+struct RemovalCase
+{
+    const char *name;
+    std::vector<std::pair<std::uint32_t, CallbackProc>> nodes;
+    std::vector<int> calls;          // of the first walk (mask 0x1)
+    std::uint32_t countAfter;        // callbacks left
+    std::vector<int> callsAfter;     // of a second walk (mask 0x1FFF)
+};
+
+class StackedCallbackRemoval : public ::testing::TestWithParam<RemovalCase>
+{
+protected:
+    void TearDown() override { gList = nullptr; }
+};
+
+TEST_P(StackedCallbackRemoval, WalkEndsAtTheRemoval)
+{
+    const RemovalCase &c = GetParam();
+    CStackedCallback list;
+    gList = &list;
+    for (const auto &[mask, proc] : c.nodes)
+        ASSERT_TRUE(list.SetCallback(mask, proc));
+    gCalls.clear();
+    CallbackParams p;
+    p.event = 1;
+    list.CallCallbacks(0x1, p);
+    EXPECT_EQ(gCalls, c.calls);
+    EXPECT_EQ(list.GetNumCallbacks(), c.countAfter);
+    gCalls.clear();
+    list.CallCallbacks(0x1FFF, p);
+    EXPECT_EQ(gCalls, c.callsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StackedCallbackRemoval,
+    ::testing::Values(
+        RemovalCase{"FirstRemoves", {{0x1, cbRemove}, {0x1, cbA}, {0x1, cbB}}, {4001}, 0, {}},
+        RemovalCase{"MiddleRemoves", {{0x1, cbA}, {0x1, cbRemove}, {0x1, cbB}}, {1001, 4001}, 0, {}},
+        RemovalCase{"LastRemoves", {{0x1, cbA}, {0x1, cbRemove}}, {1001, 4001}, 0, {}},
+        RemovalCase{"RemovesAndAdds", {{0x1, cbRemoveAndAdd}, {0x1, cbA}}, {4001}, 1, {3001}},
+        RemovalCase{"NestedWalkRemoves", {{0x1, cbNested}, {0x2, cbRemove}, {0x1, cbB}}, {5001, 4002}, 0, {}}),
+    [](const ::testing::TestParamInfo<RemovalCase> &info) { return std::string(info.param.name); });
 
 // --- Descriptor parser ---------------------------------------------------------------------------
 

@@ -47,11 +47,13 @@ TEST_P(ExchangeTest, SwapsTheRangesByteForByte)
         a[i] = std::uint8_t(i);
         b[i] = std::uint8_t(200 + i / 2);
     }
-    auto ea = a, eb = b;
-    std::swap_ranges(ea.begin() + offA, ea.begin() + offA + n, eb.begin() + offB);
     mem_Exchange(a.data() + offA, b.data() + offB, std::uint32_t(n));
-    EXPECT_EQ(a, ea);
-    EXPECT_EQ(b, eb);
+    // Inside the ranges each side holds the other's pattern, outside its own.
+    for (int i = 0; i < 64; ++i) {
+        const bool inA = i >= offA && i < offA + n, inB = i >= offB && i < offB + n;
+        EXPECT_EQ(a[i], inA ? std::uint8_t(200 + (i - offA + offB) / 2) : std::uint8_t(i)) << "a " << i;
+        EXPECT_EQ(b[i], inB ? std::uint8_t(i - offB + offA) : std::uint8_t(200 + i / 2)) << "b " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, ExchangeTest,
