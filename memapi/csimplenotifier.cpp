@@ -17,7 +17,7 @@ CSimpleNotifier::CSimpleNotifier(QObject *parent, const char *name) : QObject(pa
 }
 
 // Every notifier destructor unregisters first; the most derived one does the work.
-CSimpleNotifier::~CSimpleNotifier() { unregisterAll(); }
+CSimpleNotifier::~CSimpleNotifier() { unregisterObserverKeys(); }
 
 namespace {
 
@@ -73,36 +73,13 @@ void CSimpleNotifier::connectMemAPI()
     if (!memAPIReady() || !m_memAPI)
         return;
     TMemSilentHelper silent(m_silent, 0);
-    registerKey(IMemAPI::observerKey(element, param, channel));
+    registerObserverKey(IMemAPI::observerKey(element, param, channel));
 }
 
 void CSimpleNotifier::disconnectMemAPI()
 {
-    unregisterAll();
+    unregisterObserverKeys();
     m_connected = false;
-}
-
-void CSimpleNotifier::registerKey(std::uint32_t key)
-{
-    if (!m_memAPI)
-        return;
-    // Keys stay with the API they were registered with; a notifier moved to another API without
-    // a disconnection first leaves the old one.
-    if (m_registeredWith && m_registeredWith != m_memAPI)
-        unregisterAll();
-    m_memAPI->MAPI_registerObserver(this, key);
-    m_registeredWith = m_memAPI;
-    m_registeredKeys.append(key);
-}
-
-void CSimpleNotifier::unregisterAll()
-{
-    const QList<std::uint32_t> keys = std::exchange(m_registeredKeys, {});
-    IMemAPI *api = std::exchange(m_registeredWith, nullptr);
-    if (!api)
-        return;
-    for (std::uint32_t key : keys)
-        api->MAPI_unregisterObserver(this, key);
 }
 
 void CSimpleNotifier::process(const quint8 *data, int kind, quint32)
@@ -195,7 +172,7 @@ bool CSimpleNotifier::visibilityChanged()
 
 CValueRangeProxy::CValueRangeProxy(QObject *parent, const char *name) : CSimpleNotifier(parent, name) {}
 
-CValueRangeProxy::~CValueRangeProxy() { unregisterAll(); }
+CValueRangeProxy::~CValueRangeProxy() { unregisterObserverKeys(); }
 
 void CValueRangeProxy::connectMemAPI()
 {
@@ -245,7 +222,7 @@ CSimpleNotifierRange::CSimpleNotifierRange(QObject *parent, const char *name, in
 {
 }
 
-CSimpleNotifierRange::~CSimpleNotifierRange() { unregisterAll(); }
+CSimpleNotifierRange::~CSimpleNotifierRange() { unregisterObserverKeys(); }
 
 void CSimpleNotifierRange::connectMemAPI()
 {
@@ -253,7 +230,7 @@ void CSimpleNotifierRange::connectMemAPI()
         return;
     TMemSilentHelper silent(m_silent, 0);
     for (int k = m_channelCount - 1; k >= 0; --k)
-        registerKey(IMemAPI::observerKey(element, param, channel + k));
+        registerObserverKey(IMemAPI::observerKey(element, param, channel + k));
 }
 
 void CSimpleNotifierRange::disconnectMemAPI() { CSimpleNotifier::disconnectMemAPI(); }
@@ -263,4 +240,4 @@ CProxyNotifier::CProxyNotifier(QObject *parent, const char *name, int channelCou
 {
 }
 
-CProxyNotifier::~CProxyNotifier() { unregisterAll(); }
+CProxyNotifier::~CProxyNotifier() { unregisterObserverKeys(); }

@@ -79,19 +79,12 @@ signals:
 
 protected:
     bool visibilityChanged();
-    // Registers `key` with the bound API and remembers it for unregisterAll.
-    void registerKey(std::uint32_t key);
-    // Unregisters the remembered keys, in the order they were registered, with the API they were
-    // registered with. Does nothing when none are remembered.
-    void unregisterAll();
 
     bool m_editEnabled = true;
     bool m_editShown = true;
     std::int32_t m_value = kNoValue;
     void *m_userData = nullptr;
     bool m_alwaysUpdate = false;
-    QList<std::uint32_t> m_registeredKeys;
-    IMemAPI *m_registeredWith = nullptr;
 
 private:
     Q_DISABLE_COPY(CSimpleNotifier)

@@ -9,6 +9,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cmath>
+#include <utility>
 
 // A refresh still in flight for a proxy that is not a QObject must not reach it once it is gone.
 TMemProxyBasic::~TMemProxyBasic()
@@ -18,6 +19,27 @@ TMemProxyBasic::~TMemProxyBasic()
 }
 
 bool TMemProxyBasic::autoUndoDisabled() const { return false; }
+
+void TMemProxyBasic::registerObserverKey(std::uint32_t key)
+{
+    if (!m_memAPI)
+        return;
+    if (m_registeredWith && m_registeredWith != m_memAPI)
+        unregisterObserverKeys();
+    m_memAPI->MAPI_registerObserver(this, key);
+    m_registeredWith = m_memAPI;
+    m_registeredKeys.append(key);
+}
+
+void TMemProxyBasic::unregisterObserverKeys()
+{
+    const QList<std::uint32_t> keys = std::exchange(m_registeredKeys, {});
+    IMemAPI *api = std::exchange(m_registeredWith, nullptr);
+    if (!api)
+        return;
+    for (std::uint32_t key : keys)
+        api->MAPI_unregisterObserver(this, key);
+}
 
 TMemProxy::~TMemProxy() { freeParsedAddress(); }
 

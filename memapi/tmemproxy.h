@@ -4,6 +4,7 @@
 #include "memapi/imemapi.h"
 #include "memapi/memapi_global.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -45,6 +46,14 @@ public:
     std::int32_t *pendingEvents() { return &m_pendingEvents; }
 
 protected:
+    // Registers `key` with the bound API (none bound: nothing) and remembers it. Keys stay with the
+    // API they were registered with: a proxy moved to another API leaves the old one first.
+    void registerObserverKey(std::uint32_t key);
+    // Unregisters exactly the keys registered, whatever the connected flag says. Takes the API lock
+    // (through MAPI_unregisterObserver), so it waits for a delivery in progress: a subclass calls it
+    // first thing in its own destructor, before its own parts go.
+    void unregisterObserverKeys();
+
     IMemAPI *m_memAPI = nullptr;
     std::int32_t m_pendingEvents = 0;
     bool m_connected = false;
@@ -52,6 +61,8 @@ protected:
 
 private:
     Q_DISABLE_COPY(TMemProxyBasic)
+    QList<std::uint32_t> m_registeredKeys;
+    IMemAPI *m_registeredWith = nullptr;
 };
 
 // A binding with a parameter address, given directly or as a named address that the console side

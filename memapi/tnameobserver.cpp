@@ -31,7 +31,7 @@ TNameObserver::TNameObserver(QObject *parent, const QString &namedAddress, int f
 
 // Unregistering under the API lock waits for a refresh that the worker is delivering, so none
 // reaches the observer while it is destroyed. The API must outlive its observers.
-TNameObserver::~TNameObserver() { unregisterAll(); }
+TNameObserver::~TNameObserver() { unregisterObserverKeys(); }
 
 TNameObserver *TNameObserver::CreateAndConnect(QObject *lineEdit, const QString &namedAddress, bool isLong)
 {
@@ -91,13 +91,8 @@ void TNameObserver::connectMemAPI()
         return;
     if (!memAPIReady() || !m_memAPI || !m_connected)
         return;
-    if (m_registeredWith && m_registeredWith != m_memAPI)
-        unregisterAll();
-    for (std::uint32_t key : observerKeys()) {
-        m_memAPI->MAPI_registerObserver(this, key);
-        m_registeredKeys.append(key);
-    }
-    m_registeredWith = m_memAPI;
+    for (std::uint32_t key : observerKeys())
+        registerObserverKey(key);
     doReloadValues();
     m_announce.store(true);
     if (m_pending.fetch_add(1) == 0)
@@ -106,18 +101,8 @@ void TNameObserver::connectMemAPI()
 
 void TNameObserver::disconnectMemAPI()
 {
-    unregisterAll();
+    unregisterObserverKeys();
     m_connected = false;
-}
-
-void TNameObserver::unregisterAll()
-{
-    const QList<std::uint32_t> keys = std::exchange(m_registeredKeys, {});
-    IMemAPI *api = std::exchange(m_registeredWith, nullptr);
-    if (!api)
-        return;
-    for (std::uint32_t key : keys)
-        api->MAPI_unregisterObserver(this, key);
 }
 
 void TNameObserver::process(const quint8 *, int kind, quint32)

@@ -77,7 +77,6 @@ private:
     // (then it is stored as the name).
     bool doReloadValues();
     QList<std::uint32_t> observerKeys() const;
-    void unregisterAll();
 
     std::uint8_t m_first;
     std::uint8_t m_count;
@@ -85,6 +84,4 @@ private:
     std::atomic<bool> m_announce{false};    // the next emitChanges emits even an unchanged name
     QString m_name;
     QString m_loaded; // the name as last read back from, or written to, the parameters
-    QList<std::uint32_t> m_registeredKeys;
-    IMemAPI *m_registeredWith = nullptr;
 };

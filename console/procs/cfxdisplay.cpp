@@ -70,6 +70,16 @@ void storeTwoWords(FX_PRM &buf, int high, std::int32_t v)
     buf.prm[high + 1] = std::uint16_t(v & 0x3FFF);
 }
 
+// Stores a value at an offset: as two words when asked and the low word still lies in the set,
+// else as one 14-bit word.
+void storeValue(FX_PRM &buf, int offset, std::int32_t v, bool two)
+{
+    if (two && offset + 1 < kMaxParams)
+        storeTwoWords(buf, offset, v);
+    else
+        buf.prm[offset] = std::uint16_t(v & 0x3FFF);
+}
+
 bool fine(std::int32_t r)
 {
     return r == 0 || r == NS_Engine::kUnchanged || r == NS_Engine::kEditFlagSet;
@@ -624,10 +634,7 @@ std::int32_t CEffectDisp::UpdateDispPrmData(int unit, int offset, int value, FX_
         if (pt == 170 && value + 120 <= (buf->prm[8] & 0x3FFF))
             buf->prm[8] = std::uint16_t(value + 120);
     }
-    if (two)
-        storeTwoWords(*buf, offset, value);
-    else
-        buf->prm[offset] = std::uint16_t(value & 0x3FFF);
+    storeValue(*buf, offset, value, two);
 
     if (type >= 58 && type <= 60 && offset == 5)
         m_elements[NS_LibMap::kEffect]->SetIndParamDirty(std::uint32_t(unit), kParam1, 2);
@@ -754,42 +761,28 @@ int CEffectDisp::CheckTempoPrm(int unit, int offset, int value, FX_PRM *buf)
             baseBpm = bpm;
         value = checkTempoRange(1, *buf, value, baseBpm);
         const std::uint32_t d = noteToDelay(value, bpm);
-        if (sync) {
-            if (kind == 5 && related + 1 < kMaxParams)
-                storeTwoWords(*buf, related, std::int32_t(d));
-            else
-                buf->prm[related] = std::uint16_t(d & 0x3FFF);
-        }
+        if (sync)
+            storeValue(*buf, related, std::int32_t(d), kind == 5);
         break;
     }
     case 9:
     case 10: {
         const std::uint32_t m = noteToMod(value, bpm);
-        if (sync) {
-            if (kind == 10 && related + 1 < kMaxParams)
-                storeTwoWords(*buf, related, std::int32_t(m));
-            else
-                buf->prm[related] = std::uint16_t(m & 0x3FFF);
-        }
+        if (sync)
+            storeValue(*buf, related, std::int32_t(m), kind == 10);
         break;
     }
     case 1:
     case 2:
         if (sync)
             buf->prm[related] = std::uint16_t(dlyToNote(std::uint32_t(value), bpm));
-        if (kind == 2 && offset + 1 < kMaxParams)
-            storeTwoWords(*buf, offset, value);
-        else
-            buf->prm[offset] = std::uint16_t(value & 0x3FFF);
+        storeValue(*buf, offset, value, kind == 2);
         break;
     case 6:
     case 7:
         if (sync)
             buf->prm[related] = std::uint16_t(modToNote(std::uint32_t(value), bpm));
-        if (kind == 7 && offset + 1 < kMaxParams)
-            storeTwoWords(*buf, offset, value);
-        else
-            buf->prm[offset] = std::uint16_t(value & 0x3FFF);
+        storeValue(*buf, offset, value, kind == 7);
         break;
     default: // 3 and 8: nothing of their own
         break;
@@ -873,10 +866,7 @@ std::int32_t CEffectDisp::UpdateTempoData(int unit, int bpm, FX_PRM *buf)
         else
             continue;
         scaled = std::min<std::uint32_t>(scaled, std::uint32_t(max));
-        if (two)
-            storeTwoWords(*buf, off, std::int32_t(scaled));
-        else
-            buf->prm[off] = std::uint16_t(scaled & 0x3FFF);
+        storeValue(*buf, off, std::int32_t(scaled), two);
     }
     buf->bpm = std::uint16_t(b);
     return kDispOk;
