@@ -127,16 +127,16 @@ protected:
     static void addCollectionForms(std::vector<Form> &forms, CCollectionBase &c, std::uint16_t variant,
                                    std::uint16_t number)
     {
-        const std::uint32_t sum = NS_LibMap::kBackupLibraryCheckSum;
+        constexpr std::uint32_t sum = NS_LibMap::kBackupLibraryCheckSum;
         forms.push_back({"DeliverParamsFromBuffer", [&c, variant, number](std::uint8_t *r, std::uint32_t n) {
                              return c.DeliverParamsFromBuffer(variant, number, 0x1FFF, r, n, false);
                          }, false});
-        forms.push_back({"ExtractIndParamCore", [&c, variant, sum](std::uint8_t *r, std::uint32_t n) {
+        forms.push_back({"ExtractIndParamCore", [&c, variant](std::uint8_t *r, std::uint32_t n) {
                              c.SetVariant(variant);
                              std::int32_t v = 0;
                              return c.ExtractIndParamCore(sum, 0, 0, &v, r, n);
                          }, false});
-        forms.push_back({"InsertIndParamToBuf", [&c, variant, sum](std::uint8_t *r, std::uint32_t n) {
+        forms.push_back({"InsertIndParamToBuf", [&c, variant](std::uint8_t *r, std::uint32_t n) {
                              c.SetVariant(variant);
                              return c.InsertIndParamToBuf(sum, 0, 0, 0x12345678, r, n);
                          }, true});
