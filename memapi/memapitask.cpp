@@ -5,7 +5,7 @@
 #include "memapi/imemapi.h"
 #include "memapi/tmemproxy.h"
 #include "memapi/tobserverproxy.h"
-#include "memapi/tsanannotations_p.h"
+#include "utilities/tsanannotations.h"
 
 #include "appbridge/cappserver.h"
 #include "appbridge/tmarshallevent.h"

@@ -5,7 +5,7 @@
 #include "memapi/tmemproxy.h"
 #include "memapi/tobserverproxy.h"
 #include "memapi/tresponsehandler.h"
-#include "memapi/tsanannotations_p.h"
+#include "utilities/tsanannotations.h"
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QTimer>

@@ -2,7 +2,7 @@
 #include "memapi/tresponsehandler.h"
 
 #include "memapi/imemapi.h"
-#include "memapi/tsanannotations_p.h"
+#include "utilities/tsanannotations.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QMutexLocker>

@@ -2,7 +2,7 @@
 #include "memapi/tresponsehandlerlist.h"
 
 #include "memapi/tresponsehandler.h"
-#include "memapi/tsanannotations_p.h"
+#include "utilities/tsanannotations.h"
 
 #include <QtCore/QMutexLocker>
 

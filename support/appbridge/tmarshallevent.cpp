@@ -3,46 +3,17 @@
 
 #include "appbridge/cappserver.h"
 #include "appbridge/cmarshalldispatcher.h"
+#include "utilities/tsanannotations.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRecursiveMutex>
 
-#if defined(__SANITIZE_THREAD__)
-#define KALO_TSAN_ANNOTATE 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KALO_TSAN_ANNOTATE 1
-#endif
-#endif
-#if defined(KALO_TSAN_ANNOTATE)
-#include <sanitizer/tsan_interface.h>
-#endif
-
-namespace {
-
-// Posting hands the event, and everything its poster wrote before, to the GUI thread: Qt
-// orders the two with the posted-event list's mutex, which ThreadSanitizer cannot see inside
-// Debian's uninstrumented Qt. These tell it; elsewhere they are nothing.
-inline void handOver(QEvent *event)
-{
-#if defined(KALO_TSAN_ANNOTATE)
-    __tsan_release(event);
-#else
-    Q_UNUSED(event);
-#endif
-}
-
-inline void takeOver(QEvent *event)
-{
-#if defined(KALO_TSAN_ANNOTATE)
-    __tsan_acquire(event);
-#else
-    Q_UNUSED(event);
-#endif
-}
-
-} // namespace
+// Posting hands the event, and everything its poster wrote before, to the GUI thread: Qt orders
+// the two with the posted-event list's mutex, which ThreadSanitizer cannot see inside Debian's
+// uninstrumented Qt.
+using NS_TsanLocks::handOver;
+using NS_TsanLocks::takeOver;
 
 IWithoutProtection::~IWithoutProtection() = default;
 

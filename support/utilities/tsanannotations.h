@@ -1,4 +1,4 @@
-// Thread-sanitizer annotations for lock operations that run inside Debian's uninstrumented Qt.
+// Thread-sanitizer annotations for lock operations and hand-overs that run inside Debian's uninstrumented Qt.
 #pragma once
 
 #include <QtCore/QDeadlineTimer>
