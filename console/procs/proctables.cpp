@@ -6,6 +6,7 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/fxunits.h"
+#include "console/procs/relatedprocs.h"
 
 namespace NS_Procs {
 
@@ -45,7 +46,142 @@ const MinMaxProc gMinMaxProcTable[kMinMaxProcCount + 1] = {
     &NS_Effect::EffParamMinMaxProc}; // 17; the entry after the last is null
 const DefaultProc gDefaultProcTable[kDefaultProcCount] = {&DummyDefaultProc};
 const GetProc gGetProcTable[kGetProcCount] = {&DummyGetProc};
-const RelatedProc gRelatedProcTable[kRelatedProcCount] = {&DummyRelatedProc};
+const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
+    &DummyRelatedProc,
+    nullptr, // 1 BackupEffectDstProc
+    nullptr, // 2 BackupIndicatorProc
+    nullptr, // 3 BackupLCDProc
+    nullptr, // 4 BackupLibraryProc
+    nullptr, // 5 BackupSoloProc
+    nullptr, // 6 BackupToMatrixProc
+    nullptr, // 7 BackupToMixProc
+    &BalanceProc, // 8
+    nullptr, // 9 CommentTitleProc
+    nullptr, // 10 CurrentFsProc
+    nullptr, // 11 D2trSrcProc
+    &DCAFaderProc, // 12
+    nullptr, // 13 DateTimeProc
+    &DelayProc, // 14
+    nullptr, // 15 EditTitleProc
+    nullptr, // 16 EffectProc
+    nullptr, // 17 EffectSrcProc
+    nullptr, // 18 ExcludeTriggerProc
+    nullptr, // 19 GEQProc
+    nullptr, // 20 GEQSrcProc
+    nullptr, // 21 GPIInProc
+    nullptr, // 22 GlobalPasteChSelInProc
+    nullptr, // 23 GlobalPasteChSelOutProc
+    &InputAttProc, // 24
+    &InputCompLinkProc, // 25
+    &InputCompPairProc, // 26
+    &InputCompProc, // 27
+    &InputDCAProc, // 28
+    &InputEQLinkProc, // 29
+    &InputEQProc, // 30
+    &InputFaderProc, // 31
+    &InputGatePairProc, // 32
+    &InputGateProc, // 33
+    &InputHPFProc, // 34
+    &InputLCRProc, // 35
+    &InputMuteProc, // 36
+    &InputOnProc, // 37
+    &InputPairProc, // 38
+    &InputPanProc, // 39
+    nullptr, // 40 InputSurroundProc
+    nullptr, // 41 InputToMixPanProc
+    nullptr, // 42 InputToMixProc
+    nullptr, // 43 KeySelectProc
+    nullptr, // 44 MIDIRxTxProc
+    nullptr, // 45 MIDIThruPortProc
+    &MatrixCompLinkProc, // 46
+    &MatrixCompPairProc, // 47
+    &MatrixCompProc, // 48
+    &MatrixDCAProc, // 49
+    &MatrixEQLinkProc, // 50
+    &MatrixEQProc, // 51
+    &MatrixFaderProc, // 52
+    &MatrixGroupProc, // 53
+    &MatrixOnProc, // 54
+    &MatrixPairProc, // 55
+    &MixCompLinkProc, // 56
+    &MixCompPairProc, // 57
+    &MixCompProc, // 58
+    &MixDCAProc, // 59
+    &MixEQLinkProc, // 60
+    &MixEQProc, // 61
+    &MixFaderProc, // 62
+    &MixGroupProc, // 63
+    &MixLCRProc, // 64
+    &MixMinusProc, // 65
+    &MixOnProc, // 66
+    &MixPairProc, // 67
+    &MixToMatrixProc, // 68
+    &MixTypeProc, // 69
+    nullptr, // 70 ModelNameProc
+    nullptr, // 71 MonCueDelayProc
+    nullptr, // 72 MonitorProc
+    &MuteMasterProc, // 73
+    nullptr, // 74 OperationLockProc
+    nullptr, // 75 OrvantaPortProc
+    nullptr, // 76 OutPortTrimProc
+    &PairProc, // 77
+    nullptr, // 78 PasteFilterInProc
+    nullptr, // 79 PasteFilterOutProc
+    nullptr, // 80 PatchAssignInProc
+    nullptr, // 81 PluginProc
+    nullptr, // 82 PreferenceByteProc
+    nullptr, // 83 PreferenceProc
+    nullptr, // 84 RKXComponentProc
+    nullptr, // 85 RKXMonSetupProc
+    nullptr, // 86 RKXSceneProc
+    nullptr, // 87 RKXSetupProc
+    nullptr, // 88 RecallSafeInProc
+    nullptr, // 89 RecallSafeMasterProc
+    nullptr, // 90 RecallSafeOutProc
+    nullptr, // 91 RemoteFuncProc
+    nullptr, // 92 SetupCueEffectProc
+    nullptr, // 93 SetupCueExternalProc
+    nullptr, // 94 SetupCueKeyInProc
+    nullptr, // 95 SetupCueOnProc
+    nullptr, // 96 SetupCueProc
+    nullptr, // 97 SetupDIOCascadeIOProc
+    nullptr, // 98 SetupDIOCascadeProc
+    nullptr, // 99 SetupMeterProc
+    nullptr, // 100 SetupOscSettingProc
+    nullptr, // 101 SetupRecallSafeHAProc
+    nullptr, // 102 SetupRecallSafeInProc
+    nullptr, // 103 SetupRecallSafeOutProc
+    nullptr, // 104 SetupRemoteProc
+    nullptr, // 105 SetupSoloSafeProc
+    nullptr, // 106 SetupSurrBusAssignProc
+    nullptr, // 107 SetupSurrBusGroupProc
+    nullptr, // 108 SetupSurrMoniBusProc
+    nullptr, // 109 SetupSurrMonitorProc
+    nullptr, // 110 SetupTCEventParamProc
+    nullptr, // 111 SetupTCEventProc
+    nullptr, // 112 SetupTalkbackProc
+    nullptr, // 113 SetupUserDefineProc
+    nullptr, // 114 SetupXR412Proc
+    nullptr, // 115 SetupXR412TypeProc
+    nullptr, // 116 SlotOutSrcProc
+    &StereoCompLinkProc, // 117
+    &StereoCompPairProc, // 118
+    &StereoCompProc, // 119
+    &StereoDCAProc, // 120
+    &StereoEQLinkProc, // 121
+    &StereoEQProc, // 122
+    &StereoFaderProc, // 123
+    &StereoGroupProc, // 124
+    &StereoOnProc, // 125
+    &StereoPairProc, // 126
+    &StereoToMatrixProc, // 127
+    nullptr, // 128 SurrModeProc
+    nullptr, // 129 TalkbackDimmerProc
+    nullptr, // 130 TrackingRecallProc
+    nullptr, // 131 UseCueProc
+    nullptr, // 132 UserDefineBankProc
+    nullptr, // 133 XR412Proc
+};
 const DeliverFilter gDeliverFilterTable[kDeliverFilterCount + 1] = {&DummyDeliverFilter};
 const StoreProc gPreStoreProcTable[kPreStoreProcCount] = {&DummyStoreProc};
 const StoreProc gPostStoreProcTable[kPostStoreProcCount] = {&DummyStoreProc};

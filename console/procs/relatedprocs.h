@@ -1,0 +1,86 @@
+// Related-parameter procedures of gRelatedProcTable: faders and the channel strip.
+#pragma once
+
+#include "console/console_global.h"
+#include "console/engine/enginetypes.h"
+
+#include <cstdint>
+
+// The contract of every related procedure: it runs inside CElement::SetIndParam of the element the
+// record names, before the change is stored, on the caller's thread under the console memory API's
+// lock. It may rewrite the record; a non-zero result stores the record, 0 drops the change (the set
+// answers unchanged). Other parameters are written raw, without their own procedures, unless a
+// procedure says it copies through the full set path.
+namespace NS_Procs {
+
+#define KALO_RELATED_PROC(name) \
+    KALO_CONSOLE_EXPORT std::int32_t name(CElement **elements, ElemParamRec *rec, std::uint32_t mask);
+
+// Faders: backup copy, partner, fader cue release, tracking-recall offset.
+KALO_RELATED_PROC(InputFaderProc)
+KALO_RELATED_PROC(MixFaderProc)
+KALO_RELATED_PROC(MatrixFaderProc)
+KALO_RELATED_PROC(StereoFaderProc)
+KALO_RELATED_PROC(DCAFaderProc)
+
+// Channel strip.
+KALO_RELATED_PROC(PairProc)
+KALO_RELATED_PROC(InputPairProc)
+KALO_RELATED_PROC(MixPairProc)
+KALO_RELATED_PROC(MatrixPairProc)
+KALO_RELATED_PROC(StereoPairProc)
+KALO_RELATED_PROC(InputCompPairProc)
+KALO_RELATED_PROC(MixCompPairProc)
+KALO_RELATED_PROC(MatrixCompPairProc)
+KALO_RELATED_PROC(StereoCompPairProc)
+KALO_RELATED_PROC(InputCompLinkProc)
+KALO_RELATED_PROC(MixCompLinkProc)
+KALO_RELATED_PROC(MatrixCompLinkProc)
+KALO_RELATED_PROC(StereoCompLinkProc)
+KALO_RELATED_PROC(InputCompProc)
+KALO_RELATED_PROC(MixCompProc)
+KALO_RELATED_PROC(MatrixCompProc)
+KALO_RELATED_PROC(StereoCompProc)
+KALO_RELATED_PROC(InputEQLinkProc)
+KALO_RELATED_PROC(MixEQLinkProc)
+KALO_RELATED_PROC(MatrixEQLinkProc)
+KALO_RELATED_PROC(StereoEQLinkProc)
+KALO_RELATED_PROC(InputHPFProc)
+KALO_RELATED_PROC(InputEQProc)
+KALO_RELATED_PROC(MixEQProc)
+KALO_RELATED_PROC(MatrixEQProc)
+KALO_RELATED_PROC(StereoEQProc)
+KALO_RELATED_PROC(InputGatePairProc)
+KALO_RELATED_PROC(InputGateProc)
+KALO_RELATED_PROC(InputAttProc)
+KALO_RELATED_PROC(DelayProc)
+KALO_RELATED_PROC(BalanceProc)
+KALO_RELATED_PROC(InputLCRProc)
+KALO_RELATED_PROC(MixLCRProc)
+KALO_RELATED_PROC(InputOnProc)
+KALO_RELATED_PROC(MixOnProc)
+KALO_RELATED_PROC(MatrixOnProc)
+KALO_RELATED_PROC(StereoOnProc)
+KALO_RELATED_PROC(InputMuteProc)
+KALO_RELATED_PROC(MixGroupProc)
+KALO_RELATED_PROC(MatrixGroupProc)
+KALO_RELATED_PROC(StereoGroupProc)
+KALO_RELATED_PROC(MuteMasterProc)
+KALO_RELATED_PROC(InputDCAProc)
+KALO_RELATED_PROC(MixDCAProc)
+KALO_RELATED_PROC(MatrixDCAProc)
+KALO_RELATED_PROC(StereoDCAProc)
+KALO_RELATED_PROC(MixToMatrixProc)
+KALO_RELATED_PROC(StereoToMatrixProc)
+KALO_RELATED_PROC(MixTypeProc)
+KALO_RELATED_PROC(MixMinusProc)
+
+// Pan.
+KALO_RELATED_PROC(InputPanProc)
+
+#undef KALO_RELATED_PROC
+
+// Recomputes the audible state of every channel of the four on-elements.
+KALO_CONSOLE_EXPORT void SetActiveOnAll(CElement **elements, std::uint32_t mask);
+
+} // namespace NS_Procs
