@@ -87,9 +87,9 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &InputOnProc, // 37
     &InputPairProc, // 38
     &InputPanProc, // 39
-    nullptr, // 40 InputSurroundProc
-    nullptr, // 41 InputToMixPanProc
-    nullptr, // 42 InputToMixProc
+    &InputSurroundProc, // 40
+    &InputToMixPanProc, // 41
+    &InputToMixProc, // 42
     nullptr, // 43 KeySelectProc
     nullptr, // 44 MIDIRxTxProc
     nullptr, // 45 MIDIThruPortProc
@@ -153,8 +153,8 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     nullptr, // 103 SetupRecallSafeOutProc
     nullptr, // 104 SetupRemoteProc
     nullptr, // 105 SetupSoloSafeProc
-    nullptr, // 106 SetupSurrBusAssignProc
-    nullptr, // 107 SetupSurrBusGroupProc
+    &SetupSurrBusAssignProc, // 106
+    &SetupSurrBusGroupProc, // 107
     nullptr, // 108 SetupSurrMoniBusProc
     nullptr, // 109 SetupSurrMonitorProc
     nullptr, // 110 SetupTCEventParamProc
@@ -175,7 +175,7 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &StereoOnProc, // 125
     &StereoPairProc, // 126
     &StereoToMatrixProc, // 127
-    nullptr, // 128 SurrModeProc
+    &SurrModeProc, // 128
     nullptr, // 129 TalkbackDimmerProc
     nullptr, // 130 TrackingRecallProc
     nullptr, // 131 UseCueProc

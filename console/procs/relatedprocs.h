@@ -75,10 +75,31 @@ KALO_RELATED_PROC(StereoToMatrixProc)
 KALO_RELATED_PROC(MixTypeProc)
 KALO_RELATED_PROC(MixMinusProc)
 
-// Pan.
+// Pan, surround and input-to-mix.
 KALO_RELATED_PROC(InputPanProc)
+KALO_RELATED_PROC(InputToMixPanProc)
+KALO_RELATED_PROC(InputToMixProc)
+KALO_RELATED_PROC(InputSurroundProc)
+KALO_RELATED_PROC(SurrModeProc)
+KALO_RELATED_PROC(SetupSurrBusGroupProc)
+KALO_RELATED_PROC(SetupSurrBusAssignProc)
 
 #undef KALO_RELATED_PROC
+
+// One channel's surround setting, as the partner transforms read it.
+struct SurrParams
+{
+    int direction;
+    int pattern; // kSurroundPattLink
+    int x, y;
+    int width, depth;
+    int offsetX, offsetY;
+};
+// The partner's direction, position, and width, depth and offsets from the source channel c's
+// setting by its pattern; patterns and directions outside the tables leave out unchanged.
+KALO_CONSOLE_EXPORT void SurroudDirectionSet(const SurrParams &source, SurrParams *out);
+KALO_CONSOLE_EXPORT void SurroudXYSet(std::uint32_t c, const SurrParams &source, SurrParams *out);
+KALO_CONSOLE_EXPORT void SurroudWDOffsetXYSet(std::uint32_t c, const SurrParams &source, SurrParams *out);
 
 // Recomputes the audible state of every channel of the four on-elements.
 KALO_CONSOLE_EXPORT void SetActiveOnAll(CElement **elements, std::uint32_t mask);
