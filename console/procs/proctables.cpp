@@ -49,12 +49,12 @@ const GetProc gGetProcTable[kGetProcCount] = {&DummyGetProc};
 const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &DummyRelatedProc,
     nullptr, // 1 BackupEffectDstProc
-    nullptr, // 2 BackupIndicatorProc
-    nullptr, // 3 BackupLCDProc
-    nullptr, // 4 BackupLibraryProc
+    &BackupIndicatorProc, // 2
+    &BackupLCDProc, // 3
+    &BackupLibraryProc, // 4
     nullptr, // 5 BackupSoloProc
-    nullptr, // 6 BackupToMatrixProc
-    nullptr, // 7 BackupToMixProc
+    &BackupToMatrixProc, // 6
+    &BackupToMixProc, // 7
     &BalanceProc, // 8
     nullptr, // 9 CommentTitleProc
     nullptr, // 10 CurrentFsProc
@@ -90,7 +90,7 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &InputSurroundProc, // 40
     &InputToMixPanProc, // 41
     &InputToMixProc, // 42
-    nullptr, // 43 KeySelectProc
+    &KeySelectProc, // 43
     nullptr, // 44 MIDIRxTxProc
     nullptr, // 45 MIDIThruPortProc
     &MatrixCompLinkProc, // 46

@@ -84,6 +84,14 @@ KALO_RELATED_PROC(SurrModeProc)
 KALO_RELATED_PROC(SetupSurrBusGroupProc)
 KALO_RELATED_PROC(SetupSurrBusAssignProc)
 
+// Console surface: selection, layers, preview, short cuts, display pages, indicators, library status.
+KALO_RELATED_PROC(KeySelectProc)
+KALO_RELATED_PROC(BackupToMixProc)
+KALO_RELATED_PROC(BackupToMatrixProc)
+KALO_RELATED_PROC(BackupLCDProc)
+KALO_RELATED_PROC(BackupIndicatorProc)
+KALO_RELATED_PROC(BackupLibraryProc)
+
 #undef KALO_RELATED_PROC
 
 // One channel's surround setting, as the partner transforms read it.
