@@ -63,16 +63,6 @@ void writePartner(CElement **elements, const ElemParamRec *rec, std::uint32_t ma
 // The same change on another channel.
 ElemParamRec onChannel(const ElemParamRec *rec, std::uint32_t ch) { return {rec->element, ch, rec->param, rec->value}; }
 
-void SetActiveOn(CElement **elements, std::uint32_t onElement, std::uint32_t activeElement, std::uint32_t ch,
-                 std::uint32_t mask)
-{
-    CElement *door = elements[0];
-    const bool force = door->GetForceCurrent();
-    door->SetForceCurrent(true);
-    writeParam(elements, activeElement, ch, kParam0, mem_GetActiveOn(elements, onElement, ch) != 0 ? 1 : 0, mask);
-    door->SetForceCurrent(force);
-}
-
 std::int32_t compPairProc(CElement **elements, ElemParamRec *rec, std::uint32_t mask, const StripKind &k)
 {
     if (rec->value == 1) {
@@ -276,6 +266,16 @@ void applyMixType(CElement **elements, std::uint32_t mix, std::int32_t fixed, st
 }
 
 } // namespace
+
+void SetActiveOn(CElement **elements, std::uint32_t onElement, std::uint32_t activeElement, std::uint32_t ch,
+                 std::uint32_t mask)
+{
+    CElement *door = elements[0];
+    const bool force = door->GetForceCurrent();
+    door->SetForceCurrent(true);
+    writeParam(elements, activeElement, ch, kParam0, mem_GetActiveOn(elements, onElement, ch) != 0 ? 1 : 0, mask);
+    door->SetForceCurrent(force);
+}
 
 void SetActiveOnAll(CElement **elements, std::uint32_t mask)
 {

@@ -52,7 +52,7 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &BackupIndicatorProc, // 2
     &BackupLCDProc, // 3
     &BackupLibraryProc, // 4
-    nullptr, // 5 BackupSoloProc
+    &BackupSoloProc, // 5
     &BackupToMatrixProc, // 6
     &BackupToMixProc, // 7
     &BalanceProc, // 8
@@ -139,11 +139,11 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     nullptr, // 89 RecallSafeMasterProc
     nullptr, // 90 RecallSafeOutProc
     nullptr, // 91 RemoteFuncProc
-    nullptr, // 92 SetupCueEffectProc
-    nullptr, // 93 SetupCueExternalProc
-    nullptr, // 94 SetupCueKeyInProc
-    nullptr, // 95 SetupCueOnProc
-    nullptr, // 96 SetupCueProc
+    &SetupCueEffectProc, // 92
+    &SetupCueExternalProc, // 93
+    &SetupCueKeyInProc, // 94
+    &SetupCueOnProc, // 95
+    &SetupCueProc, // 96
     nullptr, // 97 SetupDIOCascadeIOProc
     nullptr, // 98 SetupDIOCascadeProc
     nullptr, // 99 SetupMeterProc
@@ -152,7 +152,7 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     nullptr, // 102 SetupRecallSafeInProc
     nullptr, // 103 SetupRecallSafeOutProc
     nullptr, // 104 SetupRemoteProc
-    nullptr, // 105 SetupSoloSafeProc
+    &SetupSoloSafeProc, // 105
     &SetupSurrBusAssignProc, // 106
     &SetupSurrBusGroupProc, // 107
     nullptr, // 108 SetupSurrMoniBusProc
@@ -178,7 +178,7 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &SurrModeProc, // 128
     nullptr, // 129 TalkbackDimmerProc
     nullptr, // 130 TrackingRecallProc
-    nullptr, // 131 UseCueProc
+    &UseCueProc, // 131
     nullptr, // 132 UserDefineBankProc
     nullptr, // 133 XR412Proc
 };

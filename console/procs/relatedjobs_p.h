@@ -70,6 +70,10 @@ void FaderProcCommon(CElement **elements, const ElemParamRec *rec, std::uint32_t
                      std::uint32_t cueElement, std::uint32_t backupElement);
 void TrackingProcCommon(CElement **elements, const ElemParamRec *rec, std::uint32_t mask, std::uint32_t pairElement,
                         std::uint32_t trackingElement, std::uint32_t referenceElement);
+// Writes the audible state of one channel of an on-element (1 heard, 0 not) to its active-on backup,
+// in current memory also while preview is on.
+void SetActiveOn(CElement **elements, std::uint32_t onElement, std::uint32_t activeElement, std::uint32_t ch,
+                 std::uint32_t mask);
 // Posts notice 45 {new value, element, param, channel, old value} when callbacks are enabled.
 void RelatedChangeCallback(CElement **elements, const ElemParamRec *rec, std::uint32_t mask);
 

@@ -92,6 +92,16 @@ KALO_RELATED_PROC(BackupLCDProc)
 KALO_RELATED_PROC(BackupIndicatorProc)
 KALO_RELATED_PROC(BackupLibraryProc)
 
+// Cues, cue stack and solo.
+KALO_RELATED_PROC(SetupCueOnProc)
+KALO_RELATED_PROC(SetupCueKeyInProc)
+KALO_RELATED_PROC(SetupCueEffectProc)
+KALO_RELATED_PROC(SetupCueExternalProc)
+KALO_RELATED_PROC(SetupCueProc)
+KALO_RELATED_PROC(SetupSoloSafeProc)
+KALO_RELATED_PROC(BackupSoloProc)
+KALO_RELATED_PROC(UseCueProc)
+
 #undef KALO_RELATED_PROC
 
 // One channel's surround setting, as the partner transforms read it.
