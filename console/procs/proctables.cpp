@@ -118,8 +118,8 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &MixToMatrixProc, // 68
     &MixTypeProc, // 69
     nullptr, // 70 ModelNameProc
-    nullptr, // 71 MonCueDelayProc
-    nullptr, // 72 MonitorProc
+    &MonCueDelayProc, // 71
+    &MonitorProc, // 72
     &MuteMasterProc, // 73
     nullptr, // 74 OperationLockProc
     nullptr, // 75 OrvantaPortProc
@@ -146,8 +146,8 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &SetupCueProc, // 96
     nullptr, // 97 SetupDIOCascadeIOProc
     nullptr, // 98 SetupDIOCascadeProc
-    nullptr, // 99 SetupMeterProc
-    nullptr, // 100 SetupOscSettingProc
+    &SetupMeterProc, // 99
+    &SetupOscSettingProc, // 100
     nullptr, // 101 SetupRecallSafeHAProc
     nullptr, // 102 SetupRecallSafeInProc
     nullptr, // 103 SetupRecallSafeOutProc
@@ -155,11 +155,11 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &SetupSoloSafeProc, // 105
     &SetupSurrBusAssignProc, // 106
     &SetupSurrBusGroupProc, // 107
-    nullptr, // 108 SetupSurrMoniBusProc
-    nullptr, // 109 SetupSurrMonitorProc
+    &SetupSurrMoniBusProc, // 108
+    &SetupSurrMonitorProc, // 109
     nullptr, // 110 SetupTCEventParamProc
     nullptr, // 111 SetupTCEventProc
-    nullptr, // 112 SetupTalkbackProc
+    &SetupTalkbackProc, // 112
     nullptr, // 113 SetupUserDefineProc
     nullptr, // 114 SetupXR412Proc
     nullptr, // 115 SetupXR412TypeProc
@@ -176,7 +176,7 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &StereoPairProc, // 126
     &StereoToMatrixProc, // 127
     &SurrModeProc, // 128
-    nullptr, // 129 TalkbackDimmerProc
+    &TalkbackDimmerProc, // 129
     nullptr, // 130 TrackingRecallProc
     &UseCueProc, // 131
     nullptr, // 132 UserDefineBankProc

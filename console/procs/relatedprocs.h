@@ -102,6 +102,16 @@ KALO_RELATED_PROC(SetupSoloSafeProc)
 KALO_RELATED_PROC(BackupSoloProc)
 KALO_RELATED_PROC(UseCueProc)
 
+// Monitor, surround monitor, oscillator, talkback and meters.
+KALO_RELATED_PROC(MonitorProc)
+KALO_RELATED_PROC(MonCueDelayProc)
+KALO_RELATED_PROC(SetupSurrMonitorProc)
+KALO_RELATED_PROC(SetupSurrMoniBusProc)
+KALO_RELATED_PROC(SetupOscSettingProc)
+KALO_RELATED_PROC(SetupTalkbackProc)
+KALO_RELATED_PROC(TalkbackDimmerProc)
+KALO_RELATED_PROC(SetupMeterProc)
+
 #undef KALO_RELATED_PROC
 
 // One channel's surround setting, as the partner transforms read it.
