@@ -56,21 +56,21 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &BackupToMatrixProc, // 6
     &BackupToMixProc, // 7
     &BalanceProc, // 8
-    nullptr, // 9 CommentTitleProc
-    nullptr, // 10 CurrentFsProc
+    &CommentTitleProc, // 9
+    &CurrentFsProc, // 10
     nullptr, // 11 D2trSrcProc
     &DCAFaderProc, // 12
-    nullptr, // 13 DateTimeProc
+    &DateTimeProc, // 13
     &DelayProc, // 14
-    nullptr, // 15 EditTitleProc
+    &EditTitleProc, // 15
     nullptr, // 16 EffectProc
     nullptr, // 17 EffectSrcProc
     nullptr, // 18 ExcludeTriggerProc
     nullptr, // 19 GEQProc
     nullptr, // 20 GEQSrcProc
     nullptr, // 21 GPIInProc
-    nullptr, // 22 GlobalPasteChSelInProc
-    nullptr, // 23 GlobalPasteChSelOutProc
+    &GlobalPasteChSelInProc, // 22
+    &GlobalPasteChSelOutProc, // 23
     &InputAttProc, // 24
     &InputCompLinkProc, // 25
     &InputCompPairProc, // 26
@@ -91,8 +91,8 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &InputToMixPanProc, // 41
     &InputToMixProc, // 42
     &KeySelectProc, // 43
-    nullptr, // 44 MIDIRxTxProc
-    nullptr, // 45 MIDIThruPortProc
+    &MIDIRxTxProc, // 44
+    &MIDIThruPortProc, // 45
     &MatrixCompLinkProc, // 46
     &MatrixCompPairProc, // 47
     &MatrixCompProc, // 48
@@ -117,48 +117,48 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &MixPairProc, // 67
     &MixToMatrixProc, // 68
     &MixTypeProc, // 69
-    nullptr, // 70 ModelNameProc
+    &ModelNameProc, // 70
     &MonCueDelayProc, // 71
     &MonitorProc, // 72
     &MuteMasterProc, // 73
-    nullptr, // 74 OperationLockProc
-    nullptr, // 75 OrvantaPortProc
-    nullptr, // 76 OutPortTrimProc
+    &OperationLockProc, // 74
+    &OrvantaPortProc, // 75
+    &OutPortTrimProc, // 76
     &PairProc, // 77
-    nullptr, // 78 PasteFilterInProc
-    nullptr, // 79 PasteFilterOutProc
+    &PasteFilterInProc, // 78
+    &PasteFilterOutProc, // 79
     nullptr, // 80 PatchAssignInProc
     nullptr, // 81 PluginProc
-    nullptr, // 82 PreferenceByteProc
-    nullptr, // 83 PreferenceProc
-    nullptr, // 84 RKXComponentProc
-    nullptr, // 85 RKXMonSetupProc
-    nullptr, // 86 RKXSceneProc
-    nullptr, // 87 RKXSetupProc
+    &PreferenceByteProc, // 82
+    &PreferenceProc, // 83
+    &RKXComponentProc, // 84
+    &RKXMonSetupProc, // 85
+    &RKXSceneProc, // 86
+    &RKXSetupProc, // 87
     nullptr, // 88 RecallSafeInProc
     nullptr, // 89 RecallSafeMasterProc
     nullptr, // 90 RecallSafeOutProc
-    nullptr, // 91 RemoteFuncProc
+    &RemoteFuncProc, // 91
     &SetupCueEffectProc, // 92
     &SetupCueExternalProc, // 93
     &SetupCueKeyInProc, // 94
     &SetupCueOnProc, // 95
     &SetupCueProc, // 96
-    nullptr, // 97 SetupDIOCascadeIOProc
-    nullptr, // 98 SetupDIOCascadeProc
+    &SetupDIOCascadeIOProc, // 97
+    &SetupDIOCascadeProc, // 98
     &SetupMeterProc, // 99
     &SetupOscSettingProc, // 100
     nullptr, // 101 SetupRecallSafeHAProc
     nullptr, // 102 SetupRecallSafeInProc
     nullptr, // 103 SetupRecallSafeOutProc
-    nullptr, // 104 SetupRemoteProc
+    &SetupRemoteProc, // 104
     &SetupSoloSafeProc, // 105
     &SetupSurrBusAssignProc, // 106
     &SetupSurrBusGroupProc, // 107
     &SetupSurrMoniBusProc, // 108
     &SetupSurrMonitorProc, // 109
-    nullptr, // 110 SetupTCEventParamProc
-    nullptr, // 111 SetupTCEventProc
+    &SetupTCEventParamProc, // 110
+    &SetupTCEventProc, // 111
     &SetupTalkbackProc, // 112
     nullptr, // 113 SetupUserDefineProc
     nullptr, // 114 SetupXR412Proc
