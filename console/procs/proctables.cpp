@@ -65,10 +65,10 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &EditTitleProc, // 15
     nullptr, // 16 EffectProc
     nullptr, // 17 EffectSrcProc
-    nullptr, // 18 ExcludeTriggerProc
+    &ExcludeTriggerProc, // 18
     nullptr, // 19 GEQProc
     nullptr, // 20 GEQSrcProc
-    nullptr, // 21 GPIInProc
+    &GPIInProc, // 21
     &GlobalPasteChSelInProc, // 22
     &GlobalPasteChSelOutProc, // 23
     &InputAttProc, // 24
@@ -135,9 +135,9 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &RKXMonSetupProc, // 85
     &RKXSceneProc, // 86
     &RKXSetupProc, // 87
-    nullptr, // 88 RecallSafeInProc
-    nullptr, // 89 RecallSafeMasterProc
-    nullptr, // 90 RecallSafeOutProc
+    &RecallSafeInProc, // 88
+    &RecallSafeMasterProc, // 89
+    &RecallSafeOutProc, // 90
     &RemoteFuncProc, // 91
     &SetupCueEffectProc, // 92
     &SetupCueExternalProc, // 93
@@ -148,9 +148,9 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &SetupDIOCascadeProc, // 98
     &SetupMeterProc, // 99
     &SetupOscSettingProc, // 100
-    nullptr, // 101 SetupRecallSafeHAProc
-    nullptr, // 102 SetupRecallSafeInProc
-    nullptr, // 103 SetupRecallSafeOutProc
+    &SetupRecallSafeHAProc, // 101
+    &SetupRecallSafeInProc, // 102
+    &SetupRecallSafeOutProc, // 103
     &SetupRemoteProc, // 104
     &SetupSoloSafeProc, // 105
     &SetupSurrBusAssignProc, // 106
@@ -160,7 +160,7 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &SetupTCEventParamProc, // 110
     &SetupTCEventProc, // 111
     &SetupTalkbackProc, // 112
-    nullptr, // 113 SetupUserDefineProc
+    &SetupUserDefineProc, // 113
     nullptr, // 114 SetupXR412Proc
     nullptr, // 115 SetupXR412TypeProc
     nullptr, // 116 SlotOutSrcProc
@@ -177,9 +177,9 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &StereoToMatrixProc, // 127
     &SurrModeProc, // 128
     &TalkbackDimmerProc, // 129
-    nullptr, // 130 TrackingRecallProc
+    &TrackingRecallProc, // 130
     &UseCueProc, // 131
-    nullptr, // 132 UserDefineBankProc
+    &UserDefineBankProc, // 132
     nullptr, // 133 XR412Proc
 };
 const DeliverFilter gDeliverFilterTable[kDeliverFilterCount + 1] = {&DummyDeliverFilter};

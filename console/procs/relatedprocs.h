@@ -140,6 +140,19 @@ KALO_RELATED_PROC(OutPortTrimProc)
 KALO_RELATED_PROC(RemoteFuncProc)
 KALO_RELATED_PROC(SetupRemoteProc)
 
+// GPI, fader start and user keys; recall safe and tracking recall.
+KALO_RELATED_PROC(ExcludeTriggerProc)
+KALO_RELATED_PROC(GPIInProc)
+KALO_RELATED_PROC(SetupUserDefineProc)
+KALO_RELATED_PROC(UserDefineBankProc)
+KALO_RELATED_PROC(RecallSafeMasterProc)
+KALO_RELATED_PROC(RecallSafeInProc)
+KALO_RELATED_PROC(RecallSafeOutProc)
+KALO_RELATED_PROC(SetupRecallSafeHAProc)
+KALO_RELATED_PROC(SetupRecallSafeInProc)
+KALO_RELATED_PROC(SetupRecallSafeOutProc)
+KALO_RELATED_PROC(TrackingRecallProc)
+
 #undef KALO_RELATED_PROC
 
 // One channel's surround setting, as the partner transforms read it.
