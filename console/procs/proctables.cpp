@@ -48,7 +48,7 @@ const DefaultProc gDefaultProcTable[kDefaultProcCount] = {&DummyDefaultProc};
 const GetProc gGetProcTable[kGetProcCount] = {&DummyGetProc};
 const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &DummyRelatedProc,
-    nullptr, // 1 BackupEffectDstProc
+    &BackupEffectDstProc, // 1
     &BackupIndicatorProc, // 2
     &BackupLCDProc, // 3
     &BackupLibraryProc, // 4
@@ -58,16 +58,16 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &BalanceProc, // 8
     &CommentTitleProc, // 9
     &CurrentFsProc, // 10
-    nullptr, // 11 D2trSrcProc
+    &D2trSrcProc, // 11
     &DCAFaderProc, // 12
     &DateTimeProc, // 13
     &DelayProc, // 14
     &EditTitleProc, // 15
-    nullptr, // 16 EffectProc
-    nullptr, // 17 EffectSrcProc
+    &EffectProc, // 16
+    &EffectSrcProc, // 17
     &ExcludeTriggerProc, // 18
-    nullptr, // 19 GEQProc
-    nullptr, // 20 GEQSrcProc
+    &GEQProc, // 19
+    &GEQSrcProc, // 20
     &GPIInProc, // 21
     &GlobalPasteChSelInProc, // 22
     &GlobalPasteChSelOutProc, // 23
@@ -127,8 +127,8 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &PairProc, // 77
     &PasteFilterInProc, // 78
     &PasteFilterOutProc, // 79
-    nullptr, // 80 PatchAssignInProc
-    nullptr, // 81 PluginProc
+    &PatchAssignInProc, // 80
+    &PluginProc, // 81
     &PreferenceByteProc, // 82
     &PreferenceProc, // 83
     &RKXComponentProc, // 84
@@ -161,9 +161,9 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &SetupTCEventProc, // 111
     &SetupTalkbackProc, // 112
     &SetupUserDefineProc, // 113
-    nullptr, // 114 SetupXR412Proc
-    nullptr, // 115 SetupXR412TypeProc
-    nullptr, // 116 SlotOutSrcProc
+    &SetupXR412Proc, // 114
+    &SetupXR412TypeProc, // 115
+    &SlotOutSrcProc, // 116
     &StereoCompLinkProc, // 117
     &StereoCompPairProc, // 118
     &StereoCompProc, // 119
@@ -180,7 +180,7 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &TrackingRecallProc, // 130
     &UseCueProc, // 131
     &UserDefineBankProc, // 132
-    nullptr, // 133 XR412Proc
+    &XR412Proc, // 133
 };
 const DeliverFilter gDeliverFilterTable[kDeliverFilterCount + 1] = {&DummyDeliverFilter};
 const StoreProc gPreStoreProcTable[kPreStoreProcCount] = {&DummyStoreProc};

@@ -153,6 +153,20 @@ KALO_RELATED_PROC(SetupRecallSafeInProc)
 KALO_RELATED_PROC(SetupRecallSafeOutProc)
 KALO_RELATED_PROC(TrackingRecallProc)
 
+// Effects, GEQs, patching, plug-in cards and external head amps.
+KALO_RELATED_PROC(EffectProc)
+KALO_RELATED_PROC(GEQProc)
+KALO_RELATED_PROC(PatchAssignInProc)
+KALO_RELATED_PROC(GEQSrcProc)
+KALO_RELATED_PROC(EffectSrcProc)
+KALO_RELATED_PROC(D2trSrcProc)
+KALO_RELATED_PROC(SlotOutSrcProc)
+KALO_RELATED_PROC(BackupEffectDstProc)
+KALO_RELATED_PROC(PluginProc)
+KALO_RELATED_PROC(XR412Proc)
+KALO_RELATED_PROC(SetupXR412Proc)
+KALO_RELATED_PROC(SetupXR412TypeProc)
+
 #undef KALO_RELATED_PROC
 
 // One channel's surround setting, as the partner transforms read it.
