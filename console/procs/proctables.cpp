@@ -7,6 +7,7 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/fxunits.h"
 #include "console/procs/relatedprocs.h"
+#include "console/procs/sceneprocs.h"
 
 namespace NS_Procs {
 
@@ -182,10 +183,21 @@ const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &UserDefineBankProc, // 132
     &XR412Proc, // 133
 };
-const DeliverFilter gDeliverFilterTable[kDeliverFilterCount + 1] = {&DummyDeliverFilter};
+const DeliverFilter gDeliverFilterTable[kDeliverFilterCount + 1] = {
+    &DummyDeliverFilter,
+    &SceneDeliverFilter, // 1
+    &InChannelDeliverFilter, // 2
+    &MixChannelDeliverFilter, // 3
+    &MatrixChannelDeliverFilter, // 4
+    &StereoChannelDeliverFilter, // 5
+    &HADeliverFilter, // 6
+}; // the entry after the last is null
 const StoreProc gPreStoreProcTable[kPreStoreProcCount] = {&DummyStoreProc};
 const StoreProc gPostStoreProcTable[kPostStoreProcCount] = {&DummyStoreProc};
-const RecallProc gPreRecallProcTable[kPreRecallProcCount] = {&DummyRecallProc};
+const RecallProc gPreRecallProcTable[kPreRecallProcCount] = {
+    &DummyRecallProc,
+    &ScenePreRecallProc, // 1
+};
 const RecallProc gPostRecallProcTable[kPostRecallProcCount] = {&DummyRecallProc};
 const FactoryProc gFactoryProcTable[kFactoryProcCount] = {};
 const FactoryProc gInitialProcTable[kInitialProcCount] = {};
