@@ -193,12 +193,18 @@ const DeliverFilter gDeliverFilterTable[kDeliverFilterCount + 1] = {
     &HADeliverFilter, // 6
 }; // the entry after the last is null
 const StoreProc gPreStoreProcTable[kPreStoreProcCount] = {&DummyStoreProc};
-const StoreProc gPostStoreProcTable[kPostStoreProcCount] = {&DummyStoreProc};
+const StoreProc gPostStoreProcTable[kPostStoreProcCount] = {
+    &DummyStoreProc,
+    &ScenePostStoreProc, // 1
+};
 const RecallProc gPreRecallProcTable[kPreRecallProcCount] = {
     &DummyRecallProc,
     &ScenePreRecallProc, // 1
 };
-const RecallProc gPostRecallProcTable[kPostRecallProcCount] = {&DummyRecallProc};
+const RecallProc gPostRecallProcTable[kPostRecallProcCount] = {
+    &DummyRecallProc,
+    &ScenePostRecallProc, // 1
+};
 const FactoryProc gFactoryProcTable[kFactoryProcCount] = {};
 const FactoryProc gInitialProcTable[kInitialProcCount] = {};
 

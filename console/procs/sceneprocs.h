@@ -26,6 +26,16 @@ KALO_CONSOLE_EXPORT void AdjustDeliverMask(CElement **elements, std::uint32_t ma
 KALO_CONSOLE_EXPORT void ScenePreRecallProc(CElement **elements, LibParamRec *rec, std::uint32_t mask, bool undo,
                                             bool fromRecall);
 
+KALO_CONSOLE_EXPORT void ScenePostRecallProc(CElement **elements, LibParamRec *rec, std::uint32_t mask, bool undo,
+                                             bool fromRecall);
+KALO_CONSOLE_EXPORT void ScenePostStoreProc(CElement **elements, LibParamRec *rec, std::uint32_t mask);
+// The fader position of a level (hundredths of a dB): the position holding it exactly, else the
+// highest one below it; 1023 above the table.
+KALO_CONSOLE_EXPORT std::int32_t SerachFromFaderTable(const std::int16_t *table, std::int32_t level);
+// The audible state of every channel written to the active-on backups; the on switches themselves
+// while preview is on.
+KALO_CONSOLE_EXPORT void SetActiveOnRecalled(CElement **elements, std::uint32_t mask);
+
 KALO_CONSOLE_EXPORT bool SceneDeliverFilter(CElement **elements, std::uint32_t element, std::uint32_t param,
                                             std::uint32_t channel, std::uint32_t mode);
 KALO_CONSOLE_EXPORT bool InChannelDeliverFilter(CElement **, std::uint32_t element, std::uint32_t, std::uint32_t,
