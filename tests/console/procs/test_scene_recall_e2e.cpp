@@ -1,0 +1,60 @@
+// End-to-end scene recalls through the scene library with the console's procedures: recall safe keeps what it
+// protects and the rest is recalled, and a linked input-patch entry is recalled with its notice.
+#include "test_relatedfixture.h"
+
+#include "console/engine/clibrarybase.h"
+
+#include <vector>
+
+namespace relatedtest {
+namespace {
+
+std::vector<CallbackParams> g_notices;
+void record(CallbackParams p) { g_notices.push_back(p); }
+
+class SceneRecall : public RelatedFixture
+{
+protected:
+    CLibraryBase *lib(std::uint32_t n) { return m_mixer->GetLibrary(n); }
+    void store(std::uint32_t library, std::uint16_t n) { ASSERT_EQ(lib(library)->Store(0, 0, n, 0x1FFF), 0) << n; }
+    std::int32_t recall(std::uint16_t n) { return lib(0)->Recall(0, 0, n, 0x1FFF, false); }
+};
+
+TEST_F(SceneRecall, SetupSafeEQIsKeptAndTheFaderRecalled)
+{
+    put(kInputFader, 5, 0, 400);
+    put(kInputEQ, 5, P_kInputEQ::kEQ2G, 30);
+    store(0, 1);
+    put(kInputFader, 5, 0, 700);
+    put(kInputEQ, 5, P_kInputEQ::kEQ2G, -90);
+    put(kSetupRecallSafeIn, 5, P_kSetupRecallSafeIn::kRecallSafeOn, 1);
+    put(kSetupRecallSafeIn, 5, P_kSetupRecallSafeIn::kRecallSafeMode, 0x04);
+    ASSERT_EQ(recall(1), 0);
+    EXPECT_EQ(get(kInputFader, 5, 0), 400);
+    EXPECT_EQ(get(kInputEQ, 5, P_kInputEQ::kEQ2G), -90);
+    EXPECT_TRUE(el(0)->GetGroupPairEnable());
+    EXPECT_EQ(el(kInputEQ)->GetIndDeliverMask(5, P_kInputEQ::kEQ2G), 0);
+}
+
+TEST_F(SceneRecall, LinkedInputPatchIsRecalledWithItsNotice)
+{
+    namespace L = P_kSceneInPatchLink;
+    put(kPatchInInput, 2, 0, 17);
+    store(1, 5);
+    put(kPatchInInput, 2, 0, 3);
+    put(kSceneInPatchLink, 0, L::kLinkOn, 1);
+    put(kSceneInPatchLink, 0, L::kLinkNo, 6);
+    store(0, 4);
+    g_notices.clear();
+    ASSERT_TRUE(el(0)->SetCallbackProc(NS_Engine::kAllConsumers, &record));
+    el(0)->SetCallbackEnable(true);
+    ASSERT_EQ(recall(4), 0);
+    EXPECT_EQ(get(kPatchInInput, 2, 0), 17);
+    bool notice = false;
+    for (const CallbackParams &p : g_notices)
+        notice |= p.event == 42 && p.word2 == 1 && p.element == 5 && p.channel == 4;
+    EXPECT_TRUE(notice);
+}
+
+} // namespace
+} // namespace relatedtest
