@@ -7,8 +7,6 @@
 namespace relatedtest {
 namespace {
 
-constexpr std::uint32_t kMask = NS_Engine::kAllConsumers;
-
 // ---- Pair copy
 
 int g_inputPairCalls = 0;
