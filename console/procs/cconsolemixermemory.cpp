@@ -3,6 +3,7 @@
 
 #include "console/memapi/faderlaw.h"
 #include "console/procs/fxunits.h"
+#include "console/procs/procs_exception.h"
 #include "console/procs/proctables.h"
 
 CConsoleMixerMemory::CConsoleMixerMemory() = default;
@@ -18,6 +19,8 @@ std::int32_t CConsoleMixerMemory::Initialize(const TableGlobal &tables, const Me
         return r;
     // The elements clear the table while they are built: install it afterwards.
     SetFadDBTable(NS_FaderLaw::fad_p10dB());
+    // Relative edits of stepped parameters move one step per unit.
+    SetStepExceptionProcs(&NS_Procs::GainExceptionProc, &NS_Procs::Mul10ExceptionProc);
     NS_Effect::fx_comnInit(GetElements(), GetLibraries());
     NS_Effect::CEffectDisp *disp = nullptr;
     NS_Effect::fx_displibInit(&disp, GetElements());

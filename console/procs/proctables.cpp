@@ -6,6 +6,7 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/fxunits.h"
+#include "console/procs/procs_exception.h"
 
 namespace NS_Procs {
 
@@ -38,7 +39,76 @@ static_assert(kPostRecallProcCount == NS_CollectionDesc::kLastPostRecallProc + 1
 } // namespace
 
 // Entries left null are procedures of families not provided yet.
-const ExceptionProc gExceptionProcTable[kExceptionProcCount] = {&DummyExceptionProc};
+const ExceptionProc gExceptionProcTable[kExceptionProcCount] = {
+    &DummyExceptionProc,
+    &XR412ExceptionProc, // 1
+    &XR412GainExceptionProc, // 2
+    &XR412HostIDExceptionProc, // 3
+    &BackupFaderExceptionProc, // 4
+    &BackupPanExceptionProc, // 5
+    &BalanceExceptionProc, // 6
+    &CueDCAExceptionProc, // 7
+    &CueInputExceptionProc, // 8
+    &CueKeyInExceptionProc, // 9
+    &CueMatrixExceptionProc, // 10
+    &CueMixExceptionProc, // 11
+    &CueStereoExceptionProc, // 12
+    &DCAMuteOnExceptionProc, // 13
+    &RKXInPortExceptionProc, // 14
+    &RKXMoniPortExceptionProc, // 15
+    &RKXPageExceptionProc, // 16
+    &RKXParamExceptionProc, // 17
+    &DitherExceptionProc, // 18
+    nullptr, // 19: no procedure
+    &EffectDstExceptionProc, // 20
+    &EffectSrcExceptionProc, // 21
+    &EffectTypeExceptionProc, // 22
+    &FxReturnExceptionProc, // 23
+    &GEQSrcExceptionProc, // 24
+    &GPICalibSelExceptionProc, // 25
+    &GainExceptionProc, // 26
+    &InChOnExceptionProc, // 27
+    &InD2trSrcExceptionProc, // 28
+    &InEffectSrcExceptionProc, // 29
+    &InGEQSrcExceptionProc, // 30
+    &InPatchExceptionProc, // 31
+    &InPatchInExceptionProc, // 32
+    &InSlotOutSrcExceptionProc, // 33
+    &InhibitExceptionProc, // 34
+    &InputCompPairExceptionProc, // 35
+    &InputPairExceptionProc, // 36
+    &InputPanExceptionProc, // 37
+    &MIDIMessageExceptionProc, // 38
+    &MatrixCompPairExceptionProc, // 39
+    &MixCompPairExceptionProc, // 40
+    &MixPanExceptionProc, // 41
+    &MixSendExceptionProc, // 42
+    &MixToStOnExceptionProc, // 43
+    &MixTypeExceptionProc, // 44
+    &MixerSetupExceptionProc, // 45
+    &Mul10ExceptionProc, // 46
+    &OutChOnExceptionProc, // 47
+    &OutD2trSrcExceptionProc, // 48
+    &OutDCAExceptionProc, // 49
+    &OutEQExceptionProc, // 50
+    &OutEffectSrcExceptionProc, // 51
+    &OutGEQSrcExceptionProc, // 52
+    &OutPatchExceptionProc, // 53
+    &OutSlotOutSrcExceptionProc, // 54
+    &PasteFilterExceptionProc, // 55
+    &PatchInInsertExceptionProc, // 56
+    &PreviewExceptionProc, // 57
+    &RecallSafeHAExceptionProc, // 58
+    &RecallSafeInExceptionProc, // 59
+    &SetupXR412ExceptionProc, // 60
+    &SoloSafeExceptionProc, // 61
+    &StereoCompPairExceptionProc, // 62
+    &StereoMonoExceptionProc, // 63
+    &SurrBusAssignExceptionProc, // 64
+    &TimeCodeExceptionProc, // 65
+    &TrackingRecallExceptionProc, // 66
+    &WCExceptionProc, // 67
+};
 const MinMaxProc gMinMaxProcTable[kMinMaxProcCount + 1] = {
     &DummyMinMaxProc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr,          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
