@@ -7,6 +7,7 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/fxunits.h"
 #include "console/procs/procs_exception.h"
+#include "console/procs/procs_minmax.h"
 
 namespace NS_Procs {
 
@@ -110,9 +111,44 @@ const ExceptionProc gExceptionProcTable[kExceptionProcCount] = {
     &WCExceptionProc, // 67
 };
 const MinMaxProc gMinMaxProcTable[kMinMaxProcCount + 1] = {
-    &DummyMinMaxProc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    &NS_Effect::EffParamMinMaxProc}; // 17; the entry after the last is null
+    &DummyMinMaxProc,
+    &ActiveNumInputMinMaxProc, // 1
+    &CascadeInPortSelMinMaxProc, // 2
+    &CascadeToMinMaxProc, // 3
+    &ClearUndoMinMaxProc, // 4
+    &CompMinMaxProc, // 5
+    &RKXCueNowLastMinMaxProc, // 6
+    &RKXInPortMinMaxProc, // 7
+    &RKXMatrixSelChMinMaxProc, // 8
+    &RKXMonListMinMaxProc, // 9
+    &RKXMoniPortMinMaxProc, // 10
+    &RKXNowLastMinMaxProc, // 11
+    &RKXOutPortMinMaxProc, // 12
+    &RKXParamMinMaxProc, // 13
+    &RKXPropertyMinMaxProc, // 14
+    &DateTimeMinMaxProc, // 15
+    &EditUndoMinMaxProc, // 16
+    &NS_Effect::EffParamMinMaxProc, // 17
+    &ExcludeMinMaxProc, // 18
+    &FaderStartMinMaxProc, // 19
+    &FormInMinMaxProc, // 20
+    &FormOutMinMaxProc, // 21
+    &GEQMinMaxProc, // 22
+    &GPIInputMinMaxProc, // 23
+    &LibExtraMinMaxProc, // 24
+    &LibNumMinMaxProc, // 25
+    &LibVersionMinMaxProc, // 26
+    &LocTime422MinMaxProc, // 27
+    &PrefByteMinMaxProc, // 28
+    &PrefMinMaxProc, // 29
+    &RecallUndoChMinMaxProc, // 30
+    &RecallUndoMinMaxProc, // 31
+    &RecallUndoVariantMinMaxProc, // 32
+    &StoreUndoMinMaxProc, // 33
+    &TCEventTimeMinMaxProc, // 34
+    &UserDefineMinMaxProc, // 35
+    nullptr, // the entry after the last is null
+};
 const DefaultProc gDefaultProcTable[kDefaultProcCount] = {&DummyDefaultProc};
 const GetProc gGetProcTable[kGetProcCount] = {&DummyGetProc};
 const RelatedProc gRelatedProcTable[kRelatedProcCount] = {&DummyRelatedProc};
