@@ -6,6 +6,7 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/fxunits.h"
+#include "console/procs/procs_default.h"
 #include "console/procs/procs_exception.h"
 #include "console/procs/procs_minmax.h"
 
@@ -149,8 +150,26 @@ const MinMaxProc gMinMaxProcTable[kMinMaxProcCount + 1] = {
     &UserDefineMinMaxProc, // 35
     nullptr, // the entry after the last is null
 };
-const DefaultProc gDefaultProcTable[kDefaultProcCount] = {&DummyDefaultProc};
-const GetProc gGetProcTable[kGetProcCount] = {&DummyGetProc};
+const DefaultProc gDefaultProcTable[kDefaultProcCount] = {
+    &DummyDefaultProc,
+    &EffParamDefaultProc, // 1
+    &InputAttGangDefaultProc, // 2
+    &MIDIMessageDefaultProc, // 3
+};
+const GetProc gGetProcTable[kGetProcCount] = {
+    &DummyGetProc,
+    &ActiveOnGetProc, // 1
+    &BackupDCAFaderGetProc, // 2
+    &BackupInputFaderGetProc, // 3
+    &BackupInputPanGetProc, // 4
+    &BackupLibraryGetProc, // 5
+    &BackupMatrixFaderGetProc, // 6
+    &BackupMixFaderGetProc, // 7
+    &BackupStereoFaderGetProc, // 8
+    &GEQFaderAssignGetProc, // 9
+    &InputToMixPanGetProc, // 10
+    &UndoStatusGetProc, // 11
+};
 const RelatedProc gRelatedProcTable[kRelatedProcCount] = {&DummyRelatedProc};
 const DeliverFilter gDeliverFilterTable[kDeliverFilterCount + 1] = {&DummyDeliverFilter};
 const StoreProc gPreStoreProcTable[kPreStoreProcCount] = {&DummyStoreProc};
