@@ -8,6 +8,7 @@
 #include "console/procs/fxunits.h"
 #include "console/procs/procs_default.h"
 #include "console/procs/procs_exception.h"
+#include "console/procs/procs_initial.h"
 #include "console/procs/procs_minmax.h"
 
 namespace NS_Procs {
@@ -176,8 +177,45 @@ const StoreProc gPreStoreProcTable[kPreStoreProcCount] = {&DummyStoreProc};
 const StoreProc gPostStoreProcTable[kPostStoreProcCount] = {&DummyStoreProc};
 const RecallProc gPreRecallProcTable[kPreRecallProcCount] = {&DummyRecallProc};
 const RecallProc gPostRecallProcTable[kPostRecallProcCount] = {&DummyRecallProc};
-const FactoryProc gFactoryProcTable[kFactoryProcCount] = {};
-const FactoryProc gInitialProcTable[kInitialProcCount] = {};
+const FactoryProc gFactoryProcTable[kFactoryProcCount] = {
+    &BackupInputPanFactoryProc, // 1
+    &BackupLibraryFactoryProc, // 2
+    &OperationLockFactoryProc, // 3
+    &PasteFilterFactoryProc, // 4
+    &PortNameFactoryProc, // 5
+    &PrefByteFactoryProc, // 6
+    &PrefFactoryProc, // 7
+    &SetupDCAAssignFactoryProc, // 8
+    &SetupDIOCascadeIOFactProc, // 9
+    &SurrBusAssignFactoryProc, // 10
+};
+const FactoryProc gInitialProcTable[kInitialProcCount] = {
+    &XR412HostInitialProc, // 1
+    &XR412InitialProc, // 2
+    &ActiveInputOnInitialProc, // 3
+    &ActiveMatrixOnInitialProc, // 4
+    &ActiveMixOnInitialProc, // 5
+    &ActiveStereoOnInitialProc, // 6
+    &BackupKeySelectInitialProc, // 7
+    &BackupLibraryInitialProc, // 8
+    &DCAFaderInitialProc, // 9
+    &EffectGEQInitialProc, // 10
+    &IndicatorInitialProc, // 11
+    &InputFaderInitialProc, // 12
+    &InputPanInitialProc, // 13
+    &LibraryTitleInitialProc, // 14
+    &LibraryVersionInitialProc, // 15
+    &MatrixFaderInitialProc, // 16
+    &MixFaderInitialProc, // 17
+    &PCCardInitialProc, // 18
+    &PatchAssignInInitialProc, // 19
+    &PatchAssignOutInitialProc, // 20
+    &RecallSafeInitialProc, // 21
+    &SelectiveRecallInitialProc, // 22
+    &StereoFaderInitialProc, // 23
+    &TCEventInitialProc, // 24
+    &UserDefineBankInitialProc, // 25
+};
 
 const TableGlobal &ConsoleTables()
 {
