@@ -194,10 +194,10 @@ std::int32_t XR412GainExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t
         return res;
     if (Stored(e, kSetupXR412Type, r->channel, P_kSetupXR412Type::kXR412Type) != 2)
         return kDone;
-    if (HeadAmpRecalling(e)) {
-        r->value = r->value < 6 ? 0 : 6 * (r->value / 6);
+    // A recalled gain is delivered as stored: the head-amp post-recall rounds it up to the unit's
+    // 6 dB steps inside the gain range (flooring it here as well would make 40 recall as 36).
+    if (HeadAmpRecalling(e))
         return kDone;
-    }
     return StepStored(e, r, 6);
 }
 

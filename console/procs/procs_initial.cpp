@@ -1,9 +1,11 @@
 // The factory and initial procedures of the procedure tables.
 #include "console/procs/procs_initial.h"
 
+#include "console/engine/ccollectionbase.h"
 #include "console/engine/celement.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
+#include "console/procs/procs_library.h"
 
 #include <array>
 
@@ -252,9 +254,10 @@ void MatrixFaderInitialProc(CElement **e) { CopyInto(e, kBackupMatrixFader, kMat
 void MixFaderInitialProc(CElement **e) { CopyInto(e, kBackupMixFader, kMixFader); }
 void StereoFaderInitialProc(CElement **e) { CopyInto(e, kBackupStereoFader, kStereoFader); }
 
-void EffectGEQInitialProc(CElement **)
+void EffectGEQInitialProc(CElement **e)
 {
-    // The effect routing is rebuilt by the output-patch post-recall procedure once it exists.
+    LibParamRec rec{};
+    OutPatchPostRecallProc(e, &rec, kInitialFlags, false, false);
 }
 
 void IndicatorInitialProc(CElement **e)

@@ -9,6 +9,7 @@
 #include "console/procs/procs_default.h"
 #include "console/procs/procs_exception.h"
 #include "console/procs/procs_initial.h"
+#include "console/procs/procs_library.h"
 #include "console/procs/procs_minmax.h"
 
 namespace NS_Procs {
@@ -173,10 +174,42 @@ const GetProc gGetProcTable[kGetProcCount] = {
 };
 const RelatedProc gRelatedProcTable[kRelatedProcCount] = {&DummyRelatedProc};
 const DeliverFilter gDeliverFilterTable[kDeliverFilterCount + 1] = {&DummyDeliverFilter};
-const StoreProc gPreStoreProcTable[kPreStoreProcCount] = {&DummyStoreProc};
+const StoreProc gPreStoreProcTable[kPreStoreProcCount] = {
+    &DummyStoreProc,
+    &InChPreStoreProc, // 1
+    &OutChPreStoreProc, // 2
+    &OutEQPreStoreProc, // 3
+    &CompPreStoreProc, // 4
+    &EffectPreStoreProc, // 5
+    &HAPreStoreProc, // 6
+    &MIDIRemotePreStoreProc, // 7
+};
 const StoreProc gPostStoreProcTable[kPostStoreProcCount] = {&DummyStoreProc};
-const RecallProc gPreRecallProcTable[kPreRecallProcCount] = {&DummyRecallProc};
-const RecallProc gPostRecallProcTable[kPostRecallProcCount] = {&DummyRecallProc};
+const RecallProc gPreRecallProcTable[kPreRecallProcCount] = {
+    &DummyRecallProc,
+    nullptr, // 1: the scene library's
+    &InChPreRecallProc, // 2
+    &OutChPreRecallProc, // 3
+    &HAPreRecallProc, // 4
+    &SetupPreRecallProc, // 5
+};
+const RecallProc gPostRecallProcTable[kPostRecallProcCount] = {
+    &DummyRecallProc,
+    nullptr, // 1: the scene library's
+    &InPatchPostRecallProc, // 2
+    &OutPatchPostRecallProc, // 3
+    &InChPostRecallProc, // 4
+    &OutChPostRecallProc, // 5
+    &OutEQPostRecallProc, // 6
+    &EffectPostRecallProc, // 7
+    &HAPostRecallProc, // 8
+    &TCEventPostRecallProc, // 9
+    &InEQColPostRecallProc, // 10
+    &MixEQColPostRecallProc, // 11
+    &MatrixEQColPostRecallProc, // 12
+    &StereoEQColPostRecallProc, // 13
+    &EffectColPostRecallProc, // 14
+};
 const FactoryProc gFactoryProcTable[kFactoryProcCount] = {
     &BackupInputPanFactoryProc, // 1
     &BackupLibraryFactoryProc, // 2
