@@ -5,6 +5,9 @@
 #include "console/procs/procs_exception.h"
 #include "console/procs/proctables.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace NS_LibMap;
 using proctest::Events;
 
@@ -69,6 +72,35 @@ TEST_F(ExceptionProcs, OperationLockLetsASceneRecallPass)
     ASSERT_EQ(lib(0).Recall(0, 0, 5, 0x1FFF, false), 0);
     EXPECT_EQ(get(kInputOn, 3, 0), 1);
     EXPECT_EQ(Events::count(NS_Engine::kEventRefused), 0);
+}
+
+// The lock procedure itself, asked while the scene library recalls: a post-recall hook of the scene
+// library runs it with the lock in force.
+std::int32_t s_lockDuringRecall = 1;
+void askLockDuringRecall(CElement **e, LibParamRec *, std::uint32_t, bool, bool)
+{
+    ElemParamRec r{kInputOn, 3, 0, 1};
+    s_lockDuringRecall = NS_Procs::InChOnExceptionProc(e, &r, 0x1FFF);
+}
+
+TEST_F(ExceptionProcs, OperationLockIsSkippedWhileTheSceneLibraryRecalls)
+{
+    RecallProc post[NS_Procs::kPostRecallProcCount];
+    std::copy(std::begin(NS_Procs::gPostRecallProcTable), std::end(NS_Procs::gPostRecallProcTable), post);
+    post[1] = &askLockDuringRecall;
+    TableGlobal t = NS_Procs::ConsoleTables();
+    t.postRecallProcs = post;
+    m_mixer = std::make_unique<CConsoleMixerMemory>();
+    ASSERT_EQ(m_mixer->Initialize(t, MemoryGlobal{m_scene.data(), m_library.data(), m_work.data(), m_overflow.data()},
+                                  1, nullptr),
+              0);
+    ASSERT_EQ(lib(0).Store(0, 0, 5, 0x1FFF), 0);
+    lock(Lock::kLockInChOn);
+    ElemParamRec r{kInputOn, 3, 0, 1};
+    EXPECT_EQ(NS_Procs::InChOnExceptionProc(elements(), &r, 0x1FFF), -18) << "outside a recall";
+    s_lockDuringRecall = 1;
+    ASSERT_EQ(lib(0).Recall(0, 0, 5, 0x1FFF, false), 0);
+    EXPECT_EQ(s_lockDuringRecall, 0);
 }
 
 struct EffectTypeCase
