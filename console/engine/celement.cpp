@@ -696,6 +696,9 @@ std::int32_t CElement::SetIndParam(std::uint32_t ch, std::uint32_t param, std::i
             return kEditFlagSet;
         std::int32_t lo, hi;
         MinMax(pd, param, ch, &lo, &hi);
+        // A range whose maximum lies below its minimum admits only the minimum.
+        if (pd.kind == kKindU32 ? std::uint32_t(hi) < std::uint32_t(lo) : hi < lo)
+            hi = lo;
         if (pd.kind == kKindU32) {
             if (std::uint32_t(value) < std::uint32_t(lo))
                 value = lo;

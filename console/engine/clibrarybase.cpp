@@ -158,9 +158,14 @@ std::int32_t CLibraryBase::SetVariant(std::uint16_t variant)
 {
     if (variant >= m_variants.size())
         return kOutOfRange;
+    // Each variant delivers through its own filter; a filter installed by a caller
+    // (SetDeliverFilter) stays in place.
+    const bool ownFilter = m_filter == FilterOf(m_desc);
     m_variant = variant;
     m_desc = m_variants[variant].desc;
     m_recordSize = &m_variants[variant].size;
+    if (ownFilter)
+        m_filter = FilterOf(m_desc);
     return kDone;
 }
 
@@ -943,13 +948,14 @@ std::int32_t CLibraryBase::SetCurrentData(std::uint16_t variant, std::uint16_t c
     RepairRecord(m_work, RecordSizeOf(m_work));
 
     m_setting = true;
+    // The variant (and with it the deliver filter) first, so that an unfiltered delivery stays unfiltered.
+    SetVariant(variant);
     const DeliverFilter filter = m_filter;
     if (!useFilter)
         m_filter = nullptr;
     const bool recalling = m_mixer->GetRecalling();
     m_mixer->SetRecalling(true);
     LibParamRec rec{variant, channel, kCurrentData, m_work[19], m_work};
-    SetVariant(variant);
     RunRecallProc(false, &rec, mask, false, useFilter);
     const std::int32_t res = DeliverParamsFromBuffer(variant, channel, mask & RecallExceptionMask(), m_work,
                                                      useFilter);

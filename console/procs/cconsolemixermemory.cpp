@@ -3,6 +3,9 @@
 
 #include "console/memapi/faderlaw.h"
 #include "console/procs/fxunits.h"
+#include "console/engine/memutilities.h"
+#include "console/procs/procs_exception.h"
+#include "console/procs/procs_initial.h"
 #include "console/procs/proctables.h"
 
 CConsoleMixerMemory::CConsoleMixerMemory() = default;
@@ -18,6 +21,9 @@ std::int32_t CConsoleMixerMemory::Initialize(const TableGlobal &tables, const Me
         return r;
     // The elements clear the table while they are built: install it afterwards.
     SetFadDBTable(NS_FaderLaw::fad_p10dB());
+    // Relative edits of stepped parameters move one step per unit.
+    SetStepExceptionProcs(&NS_Procs::GainExceptionProc, &NS_Procs::Mul10ExceptionProc);
+    mem_SetPatchConverters(&NS_Procs::ConvertTBL16ToTBL17, &NS_Procs::ConvertTBL18ToTBL17);
     NS_Effect::fx_comnInit(GetElements(), GetLibraries());
     NS_Effect::CEffectDisp *disp = nullptr;
     NS_Effect::fx_displibInit(&disp, GetElements());

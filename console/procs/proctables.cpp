@@ -6,6 +6,11 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/fxunits.h"
+#include "console/procs/procs_default.h"
+#include "console/procs/procs_exception.h"
+#include "console/procs/procs_initial.h"
+#include "console/procs/procs_library.h"
+#include "console/procs/procs_minmax.h"
 #include "console/procs/relatedprocs.h"
 #include "console/procs/sceneprocs.h"
 
@@ -40,13 +45,135 @@ static_assert(kPostRecallProcCount == NS_CollectionDesc::kLastPostRecallProc + 1
 } // namespace
 
 // Entries left null are procedures of families not provided yet.
-const ExceptionProc gExceptionProcTable[kExceptionProcCount] = {&DummyExceptionProc};
+const ExceptionProc gExceptionProcTable[kExceptionProcCount] = {
+    &DummyExceptionProc,
+    &XR412ExceptionProc, // 1
+    &XR412GainExceptionProc, // 2
+    &XR412HostIDExceptionProc, // 3
+    &BackupFaderExceptionProc, // 4
+    &BackupPanExceptionProc, // 5
+    &BalanceExceptionProc, // 6
+    &CueDCAExceptionProc, // 7
+    &CueInputExceptionProc, // 8
+    &CueKeyInExceptionProc, // 9
+    &CueMatrixExceptionProc, // 10
+    &CueMixExceptionProc, // 11
+    &CueStereoExceptionProc, // 12
+    &DCAMuteOnExceptionProc, // 13
+    &RKXInPortExceptionProc, // 14
+    &RKXMoniPortExceptionProc, // 15
+    &RKXPageExceptionProc, // 16
+    &RKXParamExceptionProc, // 17
+    &DitherExceptionProc, // 18
+    nullptr, // 19: no procedure
+    &EffectDstExceptionProc, // 20
+    &EffectSrcExceptionProc, // 21
+    &EffectTypeExceptionProc, // 22
+    &FxReturnExceptionProc, // 23
+    &GEQSrcExceptionProc, // 24
+    &GPICalibSelExceptionProc, // 25
+    &GainExceptionProc, // 26
+    &InChOnExceptionProc, // 27
+    &InD2trSrcExceptionProc, // 28
+    &InEffectSrcExceptionProc, // 29
+    &InGEQSrcExceptionProc, // 30
+    &InPatchExceptionProc, // 31
+    &InPatchInExceptionProc, // 32
+    &InSlotOutSrcExceptionProc, // 33
+    &InhibitExceptionProc, // 34
+    &InputCompPairExceptionProc, // 35
+    &InputPairExceptionProc, // 36
+    &InputPanExceptionProc, // 37
+    &MIDIMessageExceptionProc, // 38
+    &MatrixCompPairExceptionProc, // 39
+    &MixCompPairExceptionProc, // 40
+    &MixPanExceptionProc, // 41
+    &MixSendExceptionProc, // 42
+    &MixToStOnExceptionProc, // 43
+    &MixTypeExceptionProc, // 44
+    &MixerSetupExceptionProc, // 45
+    &Mul10ExceptionProc, // 46
+    &OutChOnExceptionProc, // 47
+    &OutD2trSrcExceptionProc, // 48
+    &OutDCAExceptionProc, // 49
+    &OutEQExceptionProc, // 50
+    &OutEffectSrcExceptionProc, // 51
+    &OutGEQSrcExceptionProc, // 52
+    &OutPatchExceptionProc, // 53
+    &OutSlotOutSrcExceptionProc, // 54
+    &PasteFilterExceptionProc, // 55
+    &PatchInInsertExceptionProc, // 56
+    &PreviewExceptionProc, // 57
+    &RecallSafeHAExceptionProc, // 58
+    &RecallSafeInExceptionProc, // 59
+    &SetupXR412ExceptionProc, // 60
+    &SoloSafeExceptionProc, // 61
+    &StereoCompPairExceptionProc, // 62
+    &StereoMonoExceptionProc, // 63
+    &SurrBusAssignExceptionProc, // 64
+    &TimeCodeExceptionProc, // 65
+    &TrackingRecallExceptionProc, // 66
+    &WCExceptionProc, // 67
+};
 const MinMaxProc gMinMaxProcTable[kMinMaxProcCount + 1] = {
-    &DummyMinMaxProc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    &NS_Effect::EffParamMinMaxProc}; // 17; the entry after the last is null
-const DefaultProc gDefaultProcTable[kDefaultProcCount] = {&DummyDefaultProc};
-const GetProc gGetProcTable[kGetProcCount] = {&DummyGetProc};
+    &DummyMinMaxProc,
+    &ActiveNumInputMinMaxProc, // 1
+    &CascadeInPortSelMinMaxProc, // 2
+    &CascadeToMinMaxProc, // 3
+    &ClearUndoMinMaxProc, // 4
+    &CompMinMaxProc, // 5
+    &RKXCueNowLastMinMaxProc, // 6
+    &RKXInPortMinMaxProc, // 7
+    &RKXMatrixSelChMinMaxProc, // 8
+    &RKXMonListMinMaxProc, // 9
+    &RKXMoniPortMinMaxProc, // 10
+    &RKXNowLastMinMaxProc, // 11
+    &RKXOutPortMinMaxProc, // 12
+    &RKXParamMinMaxProc, // 13
+    &RKXPropertyMinMaxProc, // 14
+    &DateTimeMinMaxProc, // 15
+    &EditUndoMinMaxProc, // 16
+    &NS_Effect::EffParamMinMaxProc, // 17
+    &ExcludeMinMaxProc, // 18
+    &FaderStartMinMaxProc, // 19
+    &FormInMinMaxProc, // 20
+    &FormOutMinMaxProc, // 21
+    &GEQMinMaxProc, // 22
+    &GPIInputMinMaxProc, // 23
+    &LibExtraMinMaxProc, // 24
+    &LibNumMinMaxProc, // 25
+    &LibVersionMinMaxProc, // 26
+    &LocTime422MinMaxProc, // 27
+    &PrefByteMinMaxProc, // 28
+    &PrefMinMaxProc, // 29
+    &RecallUndoChMinMaxProc, // 30
+    &RecallUndoMinMaxProc, // 31
+    &RecallUndoVariantMinMaxProc, // 32
+    &StoreUndoMinMaxProc, // 33
+    &TCEventTimeMinMaxProc, // 34
+    &UserDefineMinMaxProc, // 35
+    nullptr, // the entry after the last is null
+};
+const DefaultProc gDefaultProcTable[kDefaultProcCount] = {
+    &DummyDefaultProc,
+    &EffParamDefaultProc, // 1
+    &InputAttGangDefaultProc, // 2
+    &MIDIMessageDefaultProc, // 3
+};
+const GetProc gGetProcTable[kGetProcCount] = {
+    &DummyGetProc,
+    &ActiveOnGetProc, // 1
+    &BackupDCAFaderGetProc, // 2
+    &BackupInputFaderGetProc, // 3
+    &BackupInputPanGetProc, // 4
+    &BackupLibraryGetProc, // 5
+    &BackupMatrixFaderGetProc, // 6
+    &BackupMixFaderGetProc, // 7
+    &BackupStereoFaderGetProc, // 8
+    &GEQFaderAssignGetProc, // 9
+    &InputToMixPanGetProc, // 10
+    &UndoStatusGetProc, // 11
+};
 const RelatedProc gRelatedProcTable[kRelatedProcCount] = {
     &DummyRelatedProc,
     &BackupEffectDstProc, // 1
@@ -192,7 +319,16 @@ const DeliverFilter gDeliverFilterTable[kDeliverFilterCount + 1] = {
     &StereoChannelDeliverFilter, // 5
     &HADeliverFilter, // 6
 }; // the entry after the last is null
-const StoreProc gPreStoreProcTable[kPreStoreProcCount] = {&DummyStoreProc};
+const StoreProc gPreStoreProcTable[kPreStoreProcCount] = {
+    &DummyStoreProc,
+    &InChPreStoreProc, // 1
+    &OutChPreStoreProc, // 2
+    &OutEQPreStoreProc, // 3
+    &CompPreStoreProc, // 4
+    &EffectPreStoreProc, // 5
+    &HAPreStoreProc, // 6
+    &MIDIRemotePreStoreProc, // 7
+};
 const StoreProc gPostStoreProcTable[kPostStoreProcCount] = {
     &DummyStoreProc,
     &ScenePostStoreProc, // 1
@@ -200,13 +336,67 @@ const StoreProc gPostStoreProcTable[kPostStoreProcCount] = {
 const RecallProc gPreRecallProcTable[kPreRecallProcCount] = {
     &DummyRecallProc,
     &ScenePreRecallProc, // 1
+    &InChPreRecallProc, // 2
+    &OutChPreRecallProc, // 3
+    &HAPreRecallProc, // 4
+    &SetupPreRecallProc, // 5
 };
 const RecallProc gPostRecallProcTable[kPostRecallProcCount] = {
     &DummyRecallProc,
     &ScenePostRecallProc, // 1
+    &InPatchPostRecallProc, // 2
+    &OutPatchPostRecallProc, // 3
+    &InChPostRecallProc, // 4
+    &OutChPostRecallProc, // 5
+    &OutEQPostRecallProc, // 6
+    &EffectPostRecallProc, // 7
+    &HAPostRecallProc, // 8
+    &TCEventPostRecallProc, // 9
+    &InEQColPostRecallProc, // 10
+    &MixEQColPostRecallProc, // 11
+    &MatrixEQColPostRecallProc, // 12
+    &StereoEQColPostRecallProc, // 13
+    &EffectColPostRecallProc, // 14
 };
-const FactoryProc gFactoryProcTable[kFactoryProcCount] = {};
-const FactoryProc gInitialProcTable[kInitialProcCount] = {};
+const FactoryProc gFactoryProcTable[kFactoryProcCount] = {
+    &BackupInputPanFactoryProc, // 1
+    &BackupLibraryFactoryProc, // 2
+    &OperationLockFactoryProc, // 3
+    &PasteFilterFactoryProc, // 4
+    &PortNameFactoryProc, // 5
+    &PrefByteFactoryProc, // 6
+    &PrefFactoryProc, // 7
+    &SetupDCAAssignFactoryProc, // 8
+    &SetupDIOCascadeIOFactProc, // 9
+    &SurrBusAssignFactoryProc, // 10
+};
+const FactoryProc gInitialProcTable[kInitialProcCount] = {
+    &XR412HostInitialProc, // 1
+    &XR412InitialProc, // 2
+    &ActiveInputOnInitialProc, // 3
+    &ActiveMatrixOnInitialProc, // 4
+    &ActiveMixOnInitialProc, // 5
+    &ActiveStereoOnInitialProc, // 6
+    &BackupKeySelectInitialProc, // 7
+    &BackupLibraryInitialProc, // 8
+    &DCAFaderInitialProc, // 9
+    &EffectGEQInitialProc, // 10
+    &IndicatorInitialProc, // 11
+    &InputFaderInitialProc, // 12
+    &InputPanInitialProc, // 13
+    &LibraryTitleInitialProc, // 14
+    &LibraryVersionInitialProc, // 15
+    &MatrixFaderInitialProc, // 16
+    &MixFaderInitialProc, // 17
+    &PCCardInitialProc, // 18
+    &PatchAssignInInitialProc, // 19
+    &PatchAssignOutInitialProc, // 20
+    &RecallSafeInitialProc, // 21
+    &SelectiveRecallInitialProc, // 22
+    &StereoFaderInitialProc, // 23
+    &TCEventInitialProc, // 24
+    &UserDefineBankInitialProc, // 25
+};
 
 const TableGlobal &ConsoleTables()
 {
