@@ -118,6 +118,8 @@ TEST_F(RelatedFixture, AttenuatorGangMovesThePartnerTheSameWay)
 
 TEST_F(RelatedFixture, BalanceMovesThePartnerTheOtherWayWithinItsRange)
 {
+    put(kMixPair, 4, P_kMixPair::kPair, 1); // a balance away from the centre needs a pair
+    put(kMixPair, 5, P_kMixPair::kPair, 1);
     put(kMixBalance, 4, P_kMixBalance::kBalance, 0);
     put(kMixBalance, 5, P_kMixBalance::kBalance, 60);
     set(kMixBalance, 4, P_kMixBalance::kBalance, -10); // the partner can only give 3

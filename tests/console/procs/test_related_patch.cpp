@@ -1,6 +1,7 @@
 // Tests of the effect, GEQ and patch related procedures: effect destinations, GEQ inserts, either-side sources,
 // GEQ limits, the effect-type clamp, plug-in target and external head-amp gains.
 #include "test_relatedfixture.h"
+#include "console/procs/procs_exception.h"
 
 namespace relatedtest {
 namespace {
@@ -62,11 +63,13 @@ TEST_F(RelatedFixture, GEQSourceSetFromTheGEQSidePatchesTheInsert)
 
 TEST_F(RelatedFixture, EffectInputOnOneSideClearsTheOther)
 {
+    // Sources 25-80 are patched on the input side, the others on the output side.
     namespace S = P_kPatchOutEffectSrc;
-    set(kPatchInEffectSrc, 2, S::kEffectIn1, 10);
+    EXPECT_EQ(set(kPatchOutEffectSrc, 2, S::kEffectIn1, 10), 0);
     EXPECT_EQ(get(kBackupPatchAssignOut, 10, 0), 1);
-    set(kPatchOutEffectSrc, 2, S::kEffectIn1, 30);
-    EXPECT_EQ(get(kPatchInEffectSrc, 2, S::kEffectIn1), 0);
+    EXPECT_EQ(set(kPatchInEffectSrc, 2, S::kEffectIn1, 30), 0);
+    EXPECT_EQ(get(kPatchInEffectSrc, 2, S::kEffectIn1), 30);
+    EXPECT_EQ(get(kPatchOutEffectSrc, 2, S::kEffectIn1), 0);
     EXPECT_EQ(get(kBackupPatchAssignOut, 10, 0), 0);
     EXPECT_EQ(get(kBackupPatchAssignOut, 30 + 68, 0), 1);
     EXPECT_EQ(get(kBackupEffectSrc, 2, P_kBackupEffectSrc::kEffectIn1), 30);
@@ -101,20 +104,31 @@ TEST_F(RelatedFixture, EffectTypeChangeClampsWithTheNewTypesMaxima)
 {
     namespace Fx = P_kEffect;
     CElement *fx = el(kEffect);
+    // Two types the exception procedure lets in: one whose first parameter reaches 50, one whose
+    // first parameter stops below it.
     int wide = -1;
-    for (int t = 0; t < 64 && wide < 0; ++t) {
+    int narrow = -1;
+    std::int32_t narrowMax = 0;
+    for (int t = 0; t <= 61; ++t) {
+        ElemParamRec r{kEffect, 3, Fx::kEffectType, t};
+        if (NS_Procs::EffectTypeExceptionProc(elements(), &r, 0) != 0)
+            continue;
         fx->SetIndParamCore(3, Fx::kEffectType, t, kPreviewCurrent);
-        if (fx->GetIndParamMax(Fx::kEffectParam1, 3) >= 50)
+        const std::int32_t max = fx->GetIndParamMax(Fx::kEffectParam1, 3);
+        if (max >= 50 && wide < 0)
             wide = t;
+        if (max > 0 && max < 50 && narrow < 0) {
+            narrow = t;
+            narrowMax = max;
+        }
     }
     ASSERT_GE(wide, 0);
-    fx->SetIndParamCore(3, Fx::kEffectType, 45, kPreviewCurrent);
-    ASSERT_EQ(fx->GetIndParamMax(Fx::kEffectParam1, 3), 8);
+    ASSERT_GE(narrow, 0);
     fx->SetIndParamCore(3, Fx::kEffectType, wide, kPreviewCurrent);
     put(kEffect, 3, Fx::kEffectParam1, 50);
-    set(kEffect, 3, Fx::kEffectType, 45);
-    EXPECT_EQ(get(kEffect, 3, Fx::kEffectType), 45);
-    EXPECT_EQ(get(kEffect, 3, Fx::kEffectParam1), 8);
+    EXPECT_EQ(set(kEffect, 3, Fx::kEffectType, narrow), 0);
+    EXPECT_EQ(get(kEffect, 3, Fx::kEffectType), narrow);
+    EXPECT_EQ(get(kEffect, 3, Fx::kEffectParam1), narrowMax);
 }
 
 TEST_F(RelatedFixture, PluginTargetOneNeedsThePluginCard)

@@ -14,6 +14,12 @@ class Select : public RelatedFixture
 protected:
     std::int32_t setKey(std::uint32_t p, std::int32_t v) { return set(kBackupKeySelect, 0, p, v); }
     std::int32_t key(std::uint32_t p) { return get(kBackupKeySelect, 0, p); }
+    // Stores a key and runs its related procedure without the exception procedure.
+    void consoleKey(std::uint32_t p, std::int32_t v)
+    {
+        ASSERT_EQ(el(kBackupKeySelect)->SetRelatedParam(kBackupKeySelect, 0, p, v, NS_Engine::kAllConsumers), 0);
+        el(kBackupKeySelect)->DoRelatedProc(kBackupKeySelect, 0, p, v, NS_Engine::kAllConsumers);
+    }
 };
 
 TEST_F(Select, StereoChannel97SelectsStereoOneOnTheRight)
@@ -119,7 +125,10 @@ TEST_F(Select, PreviewSwitchCopiesToPreviewAndAnnouncesIt)
     ASSERT_TRUE(el(0)->SetCallbackProc(NS_Engine::kAllConsumers, &record));
     el(0)->SetCallbackEnable(true);
     put(kInputFader, 5, P_kInputFader::kFader, 700);
-    setKey(Key::kKeySelectPreview, 1);
+    // An edit from outside never switches preview; the console's own switch runs its procedure.
+    EXPECT_EQ(setKey(Key::kKeySelectPreview, 1), NS_Engine::kNotAvailable);
+    EXPECT_FALSE(el(kInputFader)->IsPreviewState());
+    consoleKey(Key::kKeySelectPreview, 1);
     EXPECT_TRUE(el(kInputFader)->IsPreviewState());
     EXPECT_EQ(el(kInputFader)->GetIndParamCore(5, 0, kPreviewPreview), 700);
     EXPECT_EQ(get(kBackupInputFader, 5, P_kBackupInputFader::kFader), 700);
@@ -127,7 +136,7 @@ TEST_F(Select, PreviewSwitchCopiesToPreviewAndAnnouncesIt)
     for (const CallbackParams &p : g_events)
         announced |= p.event == 41 && p.element == kBackupKeySelect && p.param == Key::kKeySelectPreview && p.word2 == 1;
     EXPECT_TRUE(announced);
-    setKey(Key::kKeySelectPreview, 0);
+    consoleKey(Key::kKeySelectPreview, 0);
     EXPECT_FALSE(el(kInputFader)->IsPreviewState());
 }
 

@@ -181,37 +181,37 @@ protected:
     {
         RelatedFixture::SetUp();
         for (std::uint32_t ch : {0u, 3u, 9u, 40u, 63u})
-            put(kInputDCA, ch, 0, kDCA2);
-        put(kMatrixDCA, 1, 0, kDCA2 | 1);
-        put(kMatrixDCA, 6, 0, kDCA2);
-        put(kStereoDCA, 2, 0, kDCA2);
-        put(kDCAAssignNum, 2, P_kDCAAssignNum::kDCAAssignIn, 9);
+            put(kInputDCA, ch, 0, kDCA7);
+        put(kMatrixDCA, 1, 0, kDCA7 | 1);
+        put(kMatrixDCA, 6, 0, kDCA7);
+        put(kStereoDCA, 2, 0, kDCA7);
+        put(kDCAAssignNum, 6, P_kDCAAssignNum::kDCAAssignIn, 9);
     }
-    static constexpr std::int32_t kDCA2 = 1 << 2;
+    static constexpr std::int32_t kDCA7 = 1 << 6; // the output DCA exception takes bits 0x40 and 0x80 only
 };
 
 TEST_F(DCACount, UnpairedMixCountsFour)
 {
-    set(kMixDCA, 3, 0, kDCA2);
-    EXPECT_EQ(get(kDCAAssignNum, 2, P_kDCAAssignNum::kDCAAssignOut), 4);
-    EXPECT_EQ(get(kDCAAssignNum, 2, P_kDCAAssignNum::kDCAAssignIn), 9);
+    set(kMixDCA, 3, 0, kDCA7);
+    EXPECT_EQ(get(kDCAAssignNum, 6, P_kDCAAssignNum::kDCAAssignOut), 4);
+    EXPECT_EQ(get(kDCAAssignNum, 6, P_kDCAAssignNum::kDCAAssignIn), 9);
     EXPECT_EQ(get(kDCAAssignNum, 0, P_kDCAAssignNum::kDCAAssignOut), 1);
 }
 
 TEST_F(DCACount, PairedMixCountsFive)
 {
     put(kMixPair, 3, P_kMixPair::kPair, 1);
-    set(kMixDCA, 3, 0, kDCA2);
-    EXPECT_EQ(get(kMixDCA, 2, 0), kDCA2);
-    EXPECT_EQ(get(kDCAAssignNum, 2, P_kDCAAssignNum::kDCAAssignOut), 5);
+    set(kMixDCA, 3, 0, kDCA7);
+    EXPECT_EQ(get(kMixDCA, 2, 0), kDCA7);
+    EXPECT_EQ(get(kDCAAssignNum, 6, P_kDCAAssignNum::kDCAAssignOut), 5);
 }
 
 TEST_F(DCACount, InputsCountInputsOnly)
 {
-    set(kInputDCA, 12, 0, kDCA2);
-    EXPECT_EQ(get(kDCAAssignNum, 2, P_kDCAAssignNum::kDCAAssignIn), 6);
+    set(kInputDCA, 12, 0, kDCA7);
+    EXPECT_EQ(get(kDCAAssignNum, 6, P_kDCAAssignNum::kDCAAssignIn), 6);
     set(kInputDCA, 12, 0, 0);
-    EXPECT_EQ(get(kDCAAssignNum, 2, P_kDCAAssignNum::kDCAAssignIn), 5);
+    EXPECT_EQ(get(kDCAAssignNum, 6, P_kDCAAssignNum::kDCAAssignIn), 5);
 }
 
 TEST_F(RelatedFixture, SendToAPairedMatrixReachesBothMatricesAndThePairedSource)

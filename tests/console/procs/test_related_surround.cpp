@@ -125,10 +125,11 @@ TEST_F(Surround, LFEIsRefusedInStereoAnd31)
     EXPECT_EQ(get(kInputSurround, 1, Sur::kSurroundLFE), 500);
 }
 
-TEST_F(RelatedFixture, SendLevelToAFixedMixIsStoredAtUnity)
+TEST_F(RelatedFixture, SendLevelToAFixedMixIsOnlyUnity)
 {
     put(kMixType, 6, P_kMixType::kMixTypeFix, 1);
-    set(kInputToMix, 3, ToMix::kMix1Level + 3 * 6, 100);
+    EXPECT_EQ(set(kInputToMix, 3, ToMix::kMix1Level + 3 * 6, 100), NS_Engine::kOutOfRange);
+    EXPECT_EQ(set(kInputToMix, 3, ToMix::kMix1Level + 3 * 6, 823), 0);
     EXPECT_EQ(get(kInputToMix, 3, ToMix::kMix1Level + 3 * 6), 823);
     set(kInputToMix, 3, ToMix::kMix1Level + 3 * 8, 100); // variable
     EXPECT_EQ(get(kInputToMix, 3, ToMix::kMix1Level + 3 * 8), 100);
