@@ -85,6 +85,8 @@ bool fine(std::int32_t r)
     return r == 0 || r == NS_Engine::kUnchanged || r == NS_Engine::kEditFlagSet;
 }
 
+} // namespace
+
 // A sub position's control: the address it reads and writes, its texts and kind.
 struct SubControl
 {
@@ -98,6 +100,8 @@ struct SubControl
     bool fixedMaxOne;   // maximum 1 rather than the element's
     bool presetDefault; // default from the type's preset
 };
+
+namespace {
 
 SubControl subControl(int type, int pos)
 {
@@ -976,7 +980,7 @@ std::int32_t CEffectDisp::ResetMainParamDirty(int unit, int pos, std::uint32_t f
     return result;
 }
 
-std::int32_t CEffectDisp::GetSubParamDirty(int unit, int pos, std::uint32_t flags, bool clear)
+std::int32_t CEffectDisp::subDirtyTarget(int unit, int pos, bool reading, SubControl &c)
 {
     const int type = m_elements[NS_LibMap::kEffect]->GetIndParamCore(std::uint32_t(unit), Fx::kEffectType, kFollow) & 0xFF;
     if (type >= kTypeCount)
@@ -987,28 +991,29 @@ std::int32_t CEffectDisp::GetSubParamDirty(int unit, int pos, std::uint32_t flag
         return r;
     if (!info.exists)
         return kDispEmpty;
-    if (pos == 89)
-        return GetSwtEQParamDirty(unit, pos, flags, clear);
+    return subDirtyAddress(type, pos, reading, c) ? kDispOk : kDispEmpty;
+}
+
+std::int32_t CEffectDisp::GetSubParamDirty(int unit, int pos, std::uint32_t flags, bool clear)
+{
+    if (pos == 89) {
+        FX_PRMINFO info;
+        const std::int32_t r = GetSubParam(unit, pos, &info, kReqExists);
+        if (!(r & 1))
+            return r;
+        return info.exists ? GetSwtEQParamDirty(unit, pos, flags, clear) : kDispEmpty;
+    }
     SubControl c{};
-    if (!subDirtyAddress(type, pos, true, c))
-        return kDispEmpty;
+    if (const std::int32_t r = subDirtyTarget(unit, pos, true, c); r != kDispOk)
+        return r;
     return m_elements[c.element]->GetIndParamDirty(c.channelZero ? 0 : std::uint32_t(unit), c.param, flags, clear) ? 1 : 0;
 }
 
 std::int32_t CEffectDisp::SetSubParamDirty(int unit, int pos, std::uint32_t flags)
 {
-    const int type = m_elements[NS_LibMap::kEffect]->GetIndParamCore(std::uint32_t(unit), Fx::kEffectType, kFollow) & 0xFF;
-    if (type >= kTypeCount)
-        return kDispBadType;
-    FX_PRMINFO info;
-    const std::int32_t r = GetSubParam(unit, pos, &info, kReqExists);
-    if (!(r & 1))
-        return r;
-    if (!info.exists)
-        return kDispEmpty;
     SubControl c{};
-    if (!subDirtyAddress(type, pos, false, c))
-        return kDispEmpty;
+    if (const std::int32_t r = subDirtyTarget(unit, pos, false, c); r != kDispOk)
+        return r;
     if (m_elements[0]->GetRedirect())
         return kDispOk;
     return m_elements[c.element]->SetIndParamDirty(c.channelZero ? 0 : std::uint32_t(unit), c.param, flags) == 0
@@ -1018,18 +1023,9 @@ std::int32_t CEffectDisp::SetSubParamDirty(int unit, int pos, std::uint32_t flag
 
 std::int32_t CEffectDisp::ResetSubParamDirty(int unit, int pos, std::uint32_t flags)
 {
-    const int type = m_elements[NS_LibMap::kEffect]->GetIndParamCore(std::uint32_t(unit), Fx::kEffectType, kFollow) & 0xFF;
-    if (type >= kTypeCount)
-        return kDispBadType;
-    FX_PRMINFO info;
-    const std::int32_t r = GetSubParam(unit, pos, &info, kReqExists);
-    if (!(r & 1))
-        return r;
-    if (!info.exists)
-        return kDispEmpty;
     SubControl c{};
-    if (!subDirtyAddress(type, pos, true, c))
-        return kDispEmpty;
+    if (const std::int32_t r = subDirtyTarget(unit, pos, true, c); r != kDispOk)
+        return r;
     return m_elements[c.element]->ResetIndParamDirty(c.channelZero ? 0 : std::uint32_t(unit), c.param, flags) == 0
         ? kDispOk
         : kDispWriteRefused;

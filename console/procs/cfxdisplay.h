@@ -76,6 +76,8 @@ enum FxCtlKind : std::int32_t {
     kCtlEqCurve = 12,
 };
 
+struct SubControl; // a sub position's control (cfxdisplay.cpp)
+
 // The engine's view of the effect units as the console's effect screen shows them. Holds the
 // element array (not owned) and no other state: every call reads the memory afresh.
 // Called with the console memory API's lock held, on the caller's thread; locks nothing itself.
@@ -137,6 +139,9 @@ protected:
     CElement **m_elements = nullptr;
 
 private:
+    // The dirty address of a sub position of the unit's type: kDispOk with `c` filled, or the
+    // result to answer (bad type, the position's own refusal, or empty).
+    std::int32_t subDirtyTarget(int unit, int pos, bool reading, SubControl &c);
     int currentFs() const;
     void writeTempoBase(int unit, const FX_PRM &buf);
 };
