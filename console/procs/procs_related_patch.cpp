@@ -3,6 +3,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
+#include "console/procs/procs_initial.h"
 #include "console/procs/relatedjobs_p.h"
 #include "console/procs/relatedprocs.h"
 
@@ -46,9 +47,6 @@ bool patchLibraryRecalling(CElement **elements)
             return true;
     return false;
 }
-
-std::int32_t ConvertTBL16ToTBL17(std::int32_t n) { return n < 25 ? n : n + 68; }
-std::int32_t ConvertTBL18ToTBL17(std::int32_t n) { return n == 0 ? 0 : n + 92; }
 
 void addCount(CElement **elements, std::uint32_t countElement, std::int32_t source, std::int32_t delta, std::uint32_t mask)
 {
