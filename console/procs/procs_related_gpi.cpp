@@ -2,6 +2,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
+#include "console/procs/procs_initial.h"
 #include "console/procs/relatedjobs_p.h"
 #include "console/procs/relatedprocs.h"
 
@@ -377,7 +378,7 @@ std::int32_t RecallSafeMasterProc(CElement **elements, ElemParamRec *rec, std::u
         for (std::uint32_t ch = 0; el && ch < el->GetNumChannels(); ++ch)
             writeParam(elements, e, ch, 0, on, mask);
     }
-    // The counts are rebuilt by the selective-recall initial procedure, which is not provided yet.
+    SelectiveRecallInitialProc(elements);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "console/engine/cstackedcallback.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
+#include "console/procs/procs_initial.h"
 #include "console/procs/relatedjobs_p.h"
 #include "console/procs/sceneprocs.h"
 
@@ -204,7 +205,7 @@ void ScenePostRecallProc(CElement **elements, LibParamRec *rec, std::uint32_t ma
         for (const Kind &k : kKinds)
             FaderCueReleaseJob(elements, k, mask);
     linkedLibraries(elements, rec, mask, undo);
-    // The selective-recall counts are rebuilt by their initial procedure, which is not provided yet.
+    SelectiveRecallInitialProc(elements);
     if (CElement *counts = element(elements, kBackupNumSelectiveRecall))
         for (std::uint32_t ch = 0; ch < counts->GetNumChannels(); ++ch)
             for (std::uint32_t p : {0u, 1u})

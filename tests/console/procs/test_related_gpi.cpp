@@ -121,6 +121,23 @@ TEST_F(RelatedFixture, RecallSafeCountsFollowSwitchesAndModeBits)
     EXPECT_EQ(get(kBackupNumSelectiveRecall, 3, N::kActiveNumInput), 1);
 }
 
+TEST_F(RelatedFixture, RecallSafeMasterRecountsEveryChannel)
+{
+    namespace N = P_kBackupNumSelectiveRecall;
+    const std::int32_t inputs = std::int32_t(el(kSceneRecallSafeIn)->GetNumChannels());
+    const std::int32_t outputs = std::int32_t(el(kSceneRecallSafeMix)->GetNumChannels() +
+                                              el(kSceneRecallSafeMatrix)->GetNumChannels() +
+                                              el(kSceneRecallSafeStereo)->GetNumChannels());
+    put(kSceneRecallSafeMaster, 0, P_kSceneRecallSafeMaster::kRecallSafeMode, 0);
+    set(kSceneRecallSafeMaster, 0, P_kSceneRecallSafeMaster::kRecallSafeMode, 1);
+    EXPECT_EQ(get(kBackupNumSelectiveRecall, 0, N::kActiveNumInput), inputs);
+    EXPECT_EQ(get(kBackupNumSelectiveRecall, 1, N::kActiveNumInput), inputs) << "mode 1 on every input";
+    EXPECT_EQ(get(kBackupNumSelectiveRecall, 0, N::kActiveNumOutput), outputs);
+    set(kSceneRecallSafeMaster, 0, P_kSceneRecallSafeMaster::kRecallSafeMode, 0);
+    EXPECT_EQ(get(kBackupNumSelectiveRecall, 0, N::kActiveNumInput), 0);
+    EXPECT_EQ(get(kBackupNumSelectiveRecall, 0, N::kActiveNumOutput), 0);
+}
+
 TEST_F(RelatedFixture, TrackingOnCopiesBothFadersOfAPair)
 {
     namespace T = P_kSetupTrackingRecallIn;

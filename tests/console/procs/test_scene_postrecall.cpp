@@ -94,6 +94,19 @@ TEST_F(PostRecall, LCRIndicatorsFollowTheRecalledSwitches)
     EXPECT_EQ(get(kBackupIndicator, 1, 0), 1);
 }
 
+// A recall stores the recall-safe switches without their procedures: the counts are rebuilt from them.
+TEST_F(PostRecall, SelectiveRecallCountsFollowTheRecalledSwitches)
+{
+    namespace N = P_kBackupNumSelectiveRecall;
+    put(kSceneRecallSafeIn, 4, P_kSceneRecallSafeIn::kRecallSafeOn, 1);
+    put(kSceneRecallSafeIn, 5, P_kSceneRecallSafeIn::kRecallSafeOn, 1);
+    put(kSceneRecallSafeMix, 2, P_kSceneRecallSafeMix::kRecallSafeOn, 1);
+    put(kBackupNumSelectiveRecall, 0, N::kActiveNumOutput, 7); // stale from before the recall
+    postRecall(4);
+    EXPECT_EQ(get(kBackupNumSelectiveRecall, 0, N::kActiveNumInput), 2);
+    EXPECT_EQ(get(kBackupNumSelectiveRecall, 0, N::kActiveNumOutput), 1);
+}
+
 TEST_F(PostRecall, DeliverMasksAreClearAfterwards)
 {
     el(kInputEQ)->SetIndDeliverMask(4, 3, true);
