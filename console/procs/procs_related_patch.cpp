@@ -382,9 +382,10 @@ std::int32_t PatchAssignInProc(CElement **elements, ElemParamRec *rec, std::uint
     copyGEQSources(elements, after);
     SetPatchAssignOutIfGEQChange(elements, before, after, mask);
     CLibraryBase *inPatch = elements[0]->GetLibrary(1);
-    if (!patchLibraryRecalling(elements) && !(inPatch && inPatch->SettingCurrentData()))
+    if (!patchLibraryRecalling(elements) && !(inPatch && inPatch->SettingCurrentData())) {
         writeParam(elements, e, c, 0, s, mask);
-    // The patch counts' initial procedure belongs with the initial procedures and is run there.
+        PatchAssignInInitialProc(elements);
+    }
     return 1;
 }
 
@@ -495,6 +496,7 @@ std::int32_t BackupEffectDstProc(CElement **elements, ElemParamRec *rec, std::ui
             setWithProc(elements, e, ch, 0, kFirstEffectOut + 2 * std::int32_t(rec->channel) + std::int32_t(rec->param),
                         mask);
     }
+    PatchAssignInInitialProc(elements);
     return 1;
 }
 

@@ -30,6 +30,22 @@ TEST_F(RelatedFixture, EffectDestinationCodePatchesItsPoint)
     EXPECT_EQ(get(kPatchInInsertInput, 5, 0), 124);
 }
 
+// Patch points stored without their procedures (as a recall leaves them) are counted at the next change.
+TEST_F(RelatedFixture, PatchChangeRecountsTheInputPatchAssignments)
+{
+    put(kPatchInInput, 3, 0, kEffect0Out1);
+    set(kPatchInInput, 9, 0, kEffect0Out1);
+    EXPECT_EQ(get(kBackupPatchAssignIn, kEffect0Out1, 0), 2);
+}
+
+TEST_F(RelatedFixture, EffectDestinationChangeRecountsTheInputPatchAssignments)
+{
+    put(kPatchInInput, 3, 0, kEffect0Out1 + 1);
+    put(kBackupEffectDst, 2, P_kBackupEffectDst::kEffectOut1, 70); // an unpatched point: nothing to unpatch
+    set(kBackupEffectDst, 2, P_kBackupEffectDst::kEffectOut1, 0);
+    EXPECT_EQ(get(kBackupPatchAssignIn, kEffect0Out1 + 1, 0), 1);
+}
+
 TEST_F(RelatedFixture, GEQThreeIntoTheInsertOfMixTwo)
 {
     namespace Ins = P_kMixInsert;
