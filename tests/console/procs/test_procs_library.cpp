@@ -49,11 +49,10 @@ TEST_F(LibraryProcs, InputChannelEntryZeroPansAPairedOddChannelRight)
 {
     put(kInputPair, 5, 0, 1);
     put(kInputPan, 5, P_kInputPan::kChannelPan, 0);
-    // The channel pan's exception procedure hands the change to the pan's related procedure; with
-    // group and pair procedures off the set stores it directly.
-    el(0)->SetGroupPairEnable(false);
     ASSERT_EQ(recall(kInCh, 0, 5, 0), 0);
-    EXPECT_EQ(get(kInputPan, 5, P_kInputPan::kChannelPan), el(kInputPan)->GetIndParamMax(P_kInputPan::kChannelPan, 5));
+    const std::int32_t right = el(kInputPan)->GetIndParamMax(P_kInputPan::kChannelPan, 5);
+    EXPECT_EQ(get(kInputPan, 5, P_kInputPan::kChannelPan), right);
+    EXPECT_EQ(get(kBackupInputPan, 5, P_kBackupInputPan::kChannelPan), right) << "the pan's related procedure ran";
 }
 
 TEST_F(LibraryProcs, OutputPatchRecallLinksTheScene)
