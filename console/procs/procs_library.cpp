@@ -96,6 +96,9 @@ void CopyEvery(CElement **e, std::uint32_t from, std::uint32_t to, std::uint32_t
         }
 }
 
+// A channel library's entry holds the one channel it was stored from as its channel 0.
+constexpr std::uint32_t kEntryChannel = 0;
+
 // The link step before a channel recall: a channel leaves its group unless the entry holds the
 // same group; the entry's group is kept in the extra buffer for the post-recall.
 void LeaveLink(CElement **e, CLibraryBase *lib, const LibParamRec *r, std::uint32_t linkElement, std::uint32_t word,
@@ -103,10 +106,10 @@ void LeaveLink(CElement **e, CLibraryBase *lib, const LibParamRec *r, std::uint3
 {
     const std::uint32_t ch = r->channel;
     const std::int32_t l = Stored(e, linkElement, ch, 0);
-    const std::int32_t s = EntryValue(lib, r, linkElement, 0, ch);
+    const std::int32_t s = EntryValue(lib, r, linkElement, 0, kEntryChannel);
     if (l == 0 || l != s) {
         Write(e, linkElement, ch, 0, 0, flags);
-        PutEntryValue(lib, r, linkElement, 0, ch, 0);
+        PutEntryValue(lib, r, linkElement, 0, kEntryChannel, 0);
     }
     PutExtraWord(lib, word, s);
 }
@@ -115,7 +118,7 @@ void JoinLink(CElement **e, CLibraryBase *lib, const LibParamRec *r, std::uint32
               std::uint32_t flags)
 {
     const std::int32_t s = ExtraWord(lib, word);
-    PutEntryValue(lib, r, linkElement, 0, r->channel, s);
+    PutEntryValue(lib, r, linkElement, 0, kEntryChannel, s);
     SetRecall(e, linkElement, r->channel, 0, s, flags);
 }
 

@@ -55,6 +55,49 @@ TEST_F(LibraryProcs, InputChannelEntryZeroPansAPairedOddChannelRight)
     EXPECT_EQ(get(kBackupInputPan, 5, P_kBackupInputPan::kChannelPan), right) << "the pan's related procedure ran";
 }
 
+// The channel leaves its comp and EQ groups while the entry is delivered and joins the stored groups
+// afterwards through their related procedures: the comp group's settings come from its first member.
+TEST_F(LibraryProcs, InputChannelRecallRejoinsTheStoredLinkGroups)
+{
+    namespace Comp = P_kInputComp;
+    put(kSceneInputLink, 0, P_kSceneInputLink::kLinkEnableComp, 1 << 2); // group 3
+    put(kInputCompLink, 2, P_kInputCompLink::kLink, 3);
+    put(kInputComp, 2, Comp::kCompGain, 77);
+    put(kInputCompLink, 6, P_kInputCompLink::kLink, 3);
+    put(kInputEQLink, 6, P_kInputEQLink::kLink, 2);
+    put(kInputComp, 6, Comp::kCompGain, 77);
+    ASSERT_EQ(store(kInCh, 0, 6, 20), 0);
+    put(kInputCompLink, 6, P_kInputCompLink::kLink, 0);
+    put(kInputEQLink, 6, P_kInputEQLink::kLink, 0);
+    put(kInputComp, 6, Comp::kCompGain, 40);
+    put(kInputComp, 2, Comp::kCompGain, 90); // the group moved on meanwhile
+
+    ASSERT_EQ(recall(kInCh, 0, 6, 20), 0);
+    EXPECT_EQ(get(kInputCompLink, 6, P_kInputCompLink::kLink), 3);
+    EXPECT_EQ(get(kInputEQLink, 6, P_kInputEQLink::kLink), 2);
+    EXPECT_EQ(get(kInputComp, 6, Comp::kCompGain), 90) << "joined with the group's settings";
+    EXPECT_EQ(get(kInputComp, 2, Comp::kCompGain), 90);
+
+    // The entry still holds its groups: a second recall from outside the groups rejoins them again.
+    put(kInputCompLink, 6, P_kInputCompLink::kLink, 0);
+    put(kInputEQLink, 6, P_kInputEQLink::kLink, 0);
+    ASSERT_EQ(recall(kInCh, 0, 6, 20), 0);
+    EXPECT_EQ(get(kInputCompLink, 6, P_kInputCompLink::kLink), 3);
+    EXPECT_EQ(get(kInputEQLink, 6, P_kInputEQLink::kLink), 2);
+}
+
+TEST_F(LibraryProcs, MixChannelRecallRejoinsTheStoredLinkGroups)
+{
+    put(kMixCompLink, 5, P_kMixCompLink::kLink, 4);
+    put(kMixEQLink, 5, P_kMixEQLink::kLink, 1);
+    ASSERT_EQ(store(kOutCh, 0, 5, 12), 0);
+    put(kMixCompLink, 5, P_kMixCompLink::kLink, 0);
+    put(kMixEQLink, 5, P_kMixEQLink::kLink, 3);
+    ASSERT_EQ(recall(kOutCh, 0, 5, 12), 0);
+    EXPECT_EQ(get(kMixCompLink, 5, P_kMixCompLink::kLink), 4);
+    EXPECT_EQ(get(kMixEQLink, 5, P_kMixEQLink::kLink), 1);
+}
+
 TEST_F(LibraryProcs, OutputPatchRecallLinksTheScene)
 {
     ASSERT_EQ(store(kOutPatch, 0, 0, 7), 0);
