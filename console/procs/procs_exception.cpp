@@ -5,6 +5,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
 #include "console/engine/librarymapnames_p.h"
+#include "console/procs/relatedjobs_p.h"
 
 namespace NS_Procs {
 
@@ -21,15 +22,9 @@ namespace Lock = P_kBackupOperationLock;
 constexpr std::uint32_t kSceneLibrary = 0;
 constexpr std::uint32_t kHeadAmpLibrary = 11;
 
-// The value of (element, channel, param) in the buffer the element's preview state selects.
-std::int32_t Stored(CElement **e, std::uint32_t el, std::uint32_t ch, std::uint32_t p)
-{
-    return e[el]->GetIndParamCore(ch, p, kPreviewAutomatic);
-}
-
 std::int32_t StoredOf(CElement **e, const ElemParamRec *r)
 {
-    return Stored(e, r->element, r->channel, r->param);
+    return readParam(e, r->element, r->channel, r->param);
 }
 
 // Stored scene data are being applied: the scene library sets current data or recalls.
@@ -88,7 +83,7 @@ std::int32_t DescriptorDefaultOnly(CElement **e, const ElemParamRec *r, std::int
 // Cue switches: refused while fader-cue release is on and the fader or its backup is up.
 std::int32_t CueTest(CElement **e, const ElemParamRec *r, std::uint32_t fader, std::uint32_t backup)
 {
-    if (Stored(e, kSetupCue, 0, P_kSetupCue::kFaderCueRelease) == 0)
+    if (readParam(e, kSetupCue, 0, P_kSetupCue::kFaderCueRelease) == 0)
         return kDone;
     const std::uint32_t ch = r->channel;
     const bool up = (ch < e[fader]->GetNumChannels() && e[fader]->GetIndCurrentParam(ch, 0, false) > 0) ||
@@ -120,7 +115,7 @@ std::int32_t SourceSelector(CElement **e, ElemParamRec *r, std::uint32_t mask, c
         if (guarded(v) || guarded(own))
             return kNotAvailable;
     }
-    const std::int32_t old = own != 0 ? own : Stored(e, partner, r->channel, r->param);
+    const std::int32_t old = own != 0 ? own : readParam(e, partner, r->channel, r->param);
     auto inRange = [&](std::int32_t x) { return x >= pair.lo && x <= pair.hi; };
     bool inLock, outLock;
     if (pair.geq) {
@@ -160,7 +155,7 @@ std::int32_t Forward(CElement **e, ElemParamRec *r, std::uint32_t mask, bool eff
 
 std::int32_t CompPairGuard(CElement **e, const ElemParamRec *r, std::uint32_t pairElement)
 {
-    if (r->value == 0 && r->channel < e[pairElement]->GetNumChannels() && Stored(e, pairElement, r->channel, 0) != 0)
+    if (r->value == 0 && r->channel < e[pairElement]->GetNumChannels() && readParam(e, pairElement, r->channel, 0) != 0)
         return kNotAvailable;
     return kDone;
 }
@@ -182,8 +177,8 @@ std::int32_t XR412ExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
         return DescriptorDefaultOnly(e, r, kNotAvailable);
     if (!HeadAmpRecalling(e))
         return kDone;
-    return Stored(e, kXR412Setup, r->channel, P_kXR412Setup::kXR412Port) !=
-                   Stored(e, kSetupXR412, r->channel, P_kSetupXR412::kXR412Port)
+    return readParam(e, kXR412Setup, r->channel, P_kXR412Setup::kXR412Port) !=
+                   readParam(e, kSetupXR412, r->channel, P_kSetupXR412::kXR412Port)
                ? kUnchanged
                : kDone;
 }
@@ -192,7 +187,7 @@ std::int32_t XR412GainExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t
 {
     if (const std::int32_t res = XR412ExceptionProc(e, r, mask); res != kDone)
         return res;
-    if (Stored(e, kSetupXR412Type, r->channel, P_kSetupXR412Type::kXR412Type) != 2)
+    if (readParam(e, kSetupXR412Type, r->channel, P_kSetupXR412Type::kXR412Type) != 2)
         return kDone;
     // A recalled gain is delivered as stored: the head-amp post-recall rounds it up to the unit's
     // 6 dB steps inside the gain range (flooring it here as well would make 40 recall as 36).
@@ -229,7 +224,7 @@ std::int32_t BalanceExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
     const std::uint32_t pair = r->element == kMixBalance ? kMixPair
                                : r->element == kMatrixBalance ? kMatrixPair
                                                                : kStereoPair;
-    return r->channel < e[pair]->GetNumChannels() && Stored(e, pair, r->channel, 0) != 0 ? kDone : kOutOfRange;
+    return r->channel < e[pair]->GetNumChannels() && readParam(e, pair, r->channel, 0) != 0 ? kDone : kOutOfRange;
 }
 
 std::int32_t CueDCAExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t) { return CueTest(e, r, kDCAFader, kBackupDCAFader); }
@@ -254,7 +249,7 @@ std::int32_t RKXInPortExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t
 {
     if (const std::int32_t l = SetupLock(e, Lock::kLockSysConfig); l != kDone)
         return l;
-    const std::int32_t sel = Stored(e, kSetupDIOCascade, 0, P_kSetupDIOCascade::kDIOCascadeInPortSel);
+    const std::int32_t sel = readParam(e, kSetupDIOCascade, 0, P_kSetupDIOCascade::kDIOCascadeInPortSel);
     const std::int32_t v = r->value;
     bool refused;
     switch (sel) {
@@ -274,7 +269,7 @@ std::int32_t RKXMoniPortExceptionProc(CElement **e, ElemParamRec *r, std::uint32
         return l;
     const std::int32_t v = r->value;
     bool ok;
-    switch (Stored(e, kRKXSetup, 0, P_kRKXSetup::kRKXInPort)) {
+    switch (readParam(e, kRKXSetup, 0, P_kRKXSetup::kRKXInPort)) {
     case 1: ok = v >= 0 && v <= 8; break;
     case 2: ok = v == 0 || (v >= 9 && v <= 16); break;
     case 3: ok = v == 0 || (v >= 17 && v <= 24); break;
@@ -287,8 +282,8 @@ std::int32_t RKXMoniPortExceptionProc(CElement **e, ElemParamRec *r, std::uint32
 
 std::int32_t RKXPageExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
 {
-    return Stored(e, kRKXSetup, r->channel, P_kRKXSetup::kRKXConnect) == 2 ||
-                   Stored(e, kRKXSetup, r->channel, P_kRKXSetup::kRKXPage) != -1
+    return readParam(e, kRKXSetup, r->channel, P_kRKXSetup::kRKXConnect) == 2 ||
+                   readParam(e, kRKXSetup, r->channel, P_kRKXSetup::kRKXPage) != -1
                ? kDone
                : kNotAvailable;
 }
@@ -326,7 +321,7 @@ std::int32_t GEQSrcExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t ma
 
 std::int32_t GPICalibSelExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
 {
-    return Stored(e, r->element, r->channel, 2) == 1 ? kNotAvailable : kDone;
+    return readParam(e, r->element, r->channel, 2) == 1 ? kNotAvailable : kDone;
 }
 
 std::int32_t GainExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t) { return StepStored(e, r, 5); }
@@ -388,11 +383,11 @@ std::int32_t MixPanExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
 {
     const std::uint32_t ch = r->channel;
     const std::uint32_t mix = 2 * r->param;
-    const bool fixed = mix < e[kMixType]->GetNumChannels() && Stored(e, kMixType, mix, 0) == 1;
-    const bool follow = Stored(e, kInputToMix, ch, P_kInputToMix::kFollowPan) == 1;
-    const bool fixedPan = Stored(e, kInputToMix, ch, P_kInputToMix::kFixedMixPan) == 1;
-    const bool partnerFollows = Stored(e, kInputPan, ch, P_kInputPan::kPanMode) == 3 &&
-                                Stored(e, kInputToMix, ch ^ 1u, P_kInputToMix::kFollowPan) == 1;
+    const bool fixed = mix < e[kMixType]->GetNumChannels() && readParam(e, kMixType, mix, 0) == 1;
+    const bool follow = readParam(e, kInputToMix, ch, P_kInputToMix::kFollowPan) == 1;
+    const bool fixedPan = readParam(e, kInputToMix, ch, P_kInputToMix::kFixedMixPan) == 1;
+    const bool partnerFollows = readParam(e, kInputPan, ch, P_kInputPan::kPanMode) == 3 &&
+                                readParam(e, kInputToMix, ch ^ 1u, P_kInputToMix::kFollowPan) == 1;
     const bool redirect = fixed ? (fixedPan || partnerFollows) : (follow || partnerFollows);
     if (!redirect)
         return fixed ? kNotAvailable : kDone;
@@ -406,7 +401,7 @@ std::int32_t MixSendExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
     if (r->param < 3)
         return kDone;
     const std::uint32_t mix = (r->param - 3) / 3;
-    if (mix >= e[kMixType]->GetNumChannels() || Stored(e, kMixType, mix, 0) != 1)
+    if (mix >= e[kMixType]->GetNumChannels() || readParam(e, kMixType, mix, 0) != 1)
         return kDone;
     const std::uint32_t kind = (r->param - 3) % 3;
     if (kind == 0)
@@ -424,13 +419,13 @@ std::int32_t MixTypeExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
     if (const std::int32_t l = SceneLock(e, Lock::kLockSysConfig); l != kDone)
         return l;
     std::uint32_t buses;
-    switch (Stored(e, kSceneSurroundMode, 0, 0)) {
+    switch (readParam(e, kSceneSurroundMode, 0, 0)) {
     case 1: buses = 4; break;
     case 2: buses = 6; break;
     case 3: buses = 7; break;
     default: return kDone;
     }
-    const std::uint32_t first = Stored(e, kSetupSurrBusGroup, 0, 0) != 0 ? 8 : 0;
+    const std::uint32_t first = readParam(e, kSetupSurrBusGroup, 0, 0) != 0 ? 8 : 0;
     return r->channel >= first && r->channel < first + buses ? kNotAvailable : kDone;
 }
 
@@ -496,7 +491,7 @@ std::int32_t SetupXR412ExceptionProc(CElement **e, ElemParamRec *r, std::uint32_
 
 std::int32_t SoloSafeExceptionProc(CElement **e, ElemParamRec *, std::uint32_t)
 {
-    return Stored(e, kBackupKeySelect, 0, P_kBackupKeySelect::kKeySelectPreview) == 1 ? kNotAvailable : kDone;
+    return readParam(e, kBackupKeySelect, 0, P_kBackupKeySelect::kKeySelectPreview) == 1 ? kNotAvailable : kDone;
 }
 
 std::int32_t StereoMonoExceptionProc(CElement **, ElemParamRec *r, std::uint32_t)
@@ -515,7 +510,7 @@ std::int32_t SurrBusAssignExceptionProc(CElement **e, ElemParamRec *r, std::uint
 std::int32_t TimeCodeExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
 {
     static constexpr std::int32_t kRates[6] = {30, 30, 29, 29, 25, 24};
-    const std::int32_t sel = Stored(e, kSetupTCEventParams, 0, P_kSetupTCEventParams::kTCEventFrameRate);
+    const std::int32_t sel = readParam(e, kSetupTCEventParams, 0, P_kSetupTCEventParams::kTCEventFrameRate);
     const std::int32_t rate = kRates[sel >= 0 && sel < 6 ? sel : 0];
     const std::int32_t frames = r->value & 0xFF;
     // Frames equal to the rate are as invalid as frames above it.
@@ -526,7 +521,7 @@ std::int32_t TimeCodeExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
 
 std::int32_t TrackingRecallExceptionProc(CElement **e, ElemParamRec *, std::uint32_t)
 {
-    return Stored(e, kSetupTrackingRecallMaster, 0, P_kSetupTrackingRecallMaster::kTrackingOffsetLock) == 1
+    return readParam(e, kSetupTrackingRecallMaster, 0, P_kSetupTrackingRecallMaster::kTrackingOffsetLock) == 1
                ? kNotAvailable
                : kDone;
 }

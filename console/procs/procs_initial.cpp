@@ -6,6 +6,7 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
 #include "console/procs/procs_library.h"
+#include "console/procs/relatedjobs_p.h"
 
 #include <array>
 
@@ -18,11 +19,6 @@ namespace {
 constexpr std::uint32_t kFactoryFlags = 0x1FFF;
 constexpr std::uint32_t kInitialFlags = 0x13;
 constexpr std::uint32_t kMaxPorts = 256; // above the channel counts of the patch-assign counters
-
-std::int32_t Stored(CElement **e, std::uint32_t el, std::uint32_t ch, std::uint32_t p)
-{
-    return e[el]->GetIndParamCore(ch, p, kPreviewAutomatic);
-}
 
 void Set(CElement **e, std::uint32_t el, std::uint32_t ch, std::uint32_t p, std::int32_t v, std::uint32_t flags)
 {
@@ -41,7 +37,7 @@ void CopyInto(CElement **e, std::uint32_t backup, std::uint32_t source)
     CElement *s = e[source];
     for (std::uint32_t p = 0; p < b->GetNumParams() && p < s->GetNumParams(); ++p)
         for (std::uint32_t c = 0; c < b->GetNumChannels() && c < s->GetNumChannels(); ++c)
-            Write(e, backup, c, p, Stored(e, source, c, p));
+            Write(e, backup, c, p, readParam(e, source, c, p));
 }
 
 constexpr std::uint32_t Name(const char (&s)[5])
@@ -75,14 +71,14 @@ void RecallSafeCounters(CElement **e, std::uint32_t counter, std::uint32_t in, s
     std::array<std::int32_t, 11> c{};
     static constexpr std::uint32_t kInBits[8] = {1, 2, 3, 4, 5, 6, 7, 9};
     for (std::uint32_t ch = 0; ch < e[in]->GetNumChannels(); ++ch) {
-        c[0] += Stored(e, in, ch, P_kSceneRecallSafeIn::kRecallSafeOn) != 0;
-        const std::int32_t mode = Stored(e, in, ch, P_kSceneRecallSafeIn::kRecallSafeMode);
+        c[0] += readParam(e, in, ch, P_kSceneRecallSafeIn::kRecallSafeOn) != 0;
+        const std::int32_t mode = readParam(e, in, ch, P_kSceneRecallSafeIn::kRecallSafeMode);
         for (int b = 0; b < 8; ++b)
             c[kInBits[b]] += (mode >> b) & 1;
     }
     if (headAmps)
         for (std::uint32_t ch = 0; ch < e[kSetupRecallSafeHA]->GetNumChannels(); ++ch)
-            c[10] += Stored(e, kSetupRecallSafeHA, ch, 0) != 0;
+            c[10] += readParam(e, kSetupRecallSafeHA, ch, 0) != 0;
     for (std::uint32_t k = 0; k < c.size(); ++k)
         Write(e, counter, k, P_kBackupNumRecallSafe::kActiveNumInput, c[k]);
 
@@ -90,8 +86,8 @@ void RecallSafeCounters(CElement **e, std::uint32_t counter, std::uint32_t in, s
     static constexpr std::uint32_t kOutBits[7] = {1, 3, 5, 6, 7, 8, 9};
     for (std::uint32_t out : outs)
         for (std::uint32_t ch = 0; ch < e[out]->GetNumChannels(); ++ch) {
-            c[0] += Stored(e, out, ch, P_kSceneRecallSafeMix::kRecallSafeOn) != 0;
-            const std::int32_t mode = Stored(e, out, ch, P_kSceneRecallSafeMix::kRecallSafeMode);
+            c[0] += readParam(e, out, ch, P_kSceneRecallSafeMix::kRecallSafeOn) != 0;
+            const std::int32_t mode = readParam(e, out, ch, P_kSceneRecallSafeMix::kRecallSafeMode);
             for (int b = 0; b < 7; ++b)
                 c[kOutBits[b]] += (mode >> b) & 1;
         }
@@ -127,7 +123,7 @@ void BackupInputPanFactoryProc(CElement **e)
     // Stored raw: the full set path of the backup pan redirects to the live pan.
     for (std::uint32_t c = 0; c < e[kBackupInputPan]->GetNumChannels(); ++c)
         for (std::uint32_t p = 0; p < 2; ++p)
-            e[0]->SetRelatedParam(kBackupInputPan, c, p, Stored(e, kInputPan, c, p), 0x12);
+            e[0]->SetRelatedParam(kBackupInputPan, c, p, readParam(e, kInputPan, c, p), 0x12);
 }
 
 void BackupLibraryFactoryProc(CElement **e)
@@ -226,7 +222,7 @@ void XR412InitialProc(CElement **e)
     }
     CopyInto(e, kXR412Setup, kSetupXR412);
     for (std::uint32_t u = 0; u < units && u < e[kXR412]->GetNumChannels(); ++u)
-        Write(e, kXR412, u, P_kXR412::kXR412Type, Stored(e, kSetupXR412Type, u, P_kSetupXR412Type::kXR412Type));
+        Write(e, kXR412, u, P_kXR412::kXR412Type, readParam(e, kSetupXR412Type, u, P_kSetupXR412Type::kXR412Type));
 }
 
 void ActiveInputOnInitialProc(CElement **e) { ActiveOn(e, kBackupActiveInputOn, kInputOn); }
@@ -236,15 +232,15 @@ void ActiveStereoOnInitialProc(CElement **e) { ActiveOn(e, kBackupActiveStereoOn
 
 void BackupKeySelectInitialProc(CElement **e)
 {
-    if (Stored(e, kBackupKeySelect, 0, P_kBackupKeySelect::kKeySelectGEQAutoRestore) == 0)
+    if (readParam(e, kBackupKeySelect, 0, P_kBackupKeySelect::kKeySelectGEQAutoRestore) == 0)
         Write(e, kBackupKeySelect, 0, P_kBackupKeySelect::kKeySelectGEQFaderAssign, 0);
 }
 
 void BackupLibraryInitialProc(CElement **e)
 {
     for (std::uint32_t c = 0; c <= 12 && c < e[kBackupLibrary]->GetNumChannels(); ++c)
-        Set(e, kBackupLibrary, c, P_kBackupLibrary::kLibNow, Stored(e, kBackupLibrary, c, P_kBackupLibrary::kLibLast),
-            kInitialFlags);
+        Set(e, kBackupLibrary, c, P_kBackupLibrary::kLibNow,
+            readParam(e, kBackupLibrary, c, P_kBackupLibrary::kLibLast), kInitialFlags);
 }
 
 void DCAFaderInitialProc(CElement **e) { CopyInto(e, kBackupDCAFader, kDCAFader); }
@@ -267,7 +263,7 @@ void IndicatorInitialProc(CElement **e)
         Set(e, kBackupIndicator, c, 0, 0, kInitialFlags);
     auto anyOn = [&](std::uint32_t el) {
         for (std::uint32_t c = 0; c < e[el]->GetNumChannels(); ++c)
-            if (Stored(e, el, c, 0) != 0)
+            if (readParam(e, el, c, 0) != 0)
                 return true;
         return false;
     };
@@ -296,7 +292,7 @@ void PatchAssignInInitialProc(CElement **e)
     std::array<std::int32_t, kMaxPorts> counts{};
     for (std::uint32_t src : {kPatchInInput, kPatchInInsertInput, kPatchOutInsertInput, kPatchMonitorInsertInput})
         for (std::uint32_t c = 0; c < e[src]->GetNumChannels(); ++c)
-            CountInto(e, kBackupPatchAssignIn, Stored(e, src, c, 0), counts.data(), n);
+            CountInto(e, kBackupPatchAssignIn, readParam(e, src, c, 0), counts.data(), n);
     for (std::uint32_t port = 0; port < n; ++port)
         Set(e, kBackupPatchAssignIn, port, 0, counts[port], kInitialFlags);
 }
@@ -319,7 +315,7 @@ void PatchAssignOutInitialProc(CElement **e)
         CElement *el = e[s.element];
         for (std::uint32_t p = 0; p < el->GetNumParams(); ++p)
             for (std::uint32_t c = 0; c < el->GetNumChannels(); ++c) {
-                const std::int32_t v = Stored(e, s.element, c, p);
+                const std::int32_t v = readParam(e, s.element, c, p);
                 CountInto(e, kBackupPatchAssignOut, s.convert ? s.convert(v) : v, counts.data(), n);
             }
     }
@@ -341,7 +337,7 @@ void SelectiveRecallInitialProc(CElement **e)
 
 void TCEventInitialProc(CElement **e)
 {
-    if (Stored(e, kSetupTCEventSetting, 0, P_kSetupTCEventSetting::kTCEventNumValid) != 0)
+    if (readParam(e, kSetupTCEventSetting, 0, P_kSetupTCEventSetting::kTCEventNumValid) != 0)
         Set(e, kSetupTCEventSetting, 0, P_kSetupTCEventSetting::kTCEventNext, 0, kInitialFlags);
 }
 

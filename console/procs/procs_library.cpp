@@ -6,6 +6,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
+#include "console/procs/relatedjobs_p.h"
 #include "utilities/bigendian.h"
 
 namespace NS_Procs {
@@ -17,16 +18,6 @@ namespace {
 constexpr std::uint16_t kFromBuffer = 0xFFFF;
 constexpr std::uint32_t kInChLibrary = 3, kOutChLibrary = 4, kHeadAmpLibrary = 11;
 constexpr std::uint32_t kEventHeadAmpPorts = 43;
-
-std::int32_t Stored(CElement **e, std::uint32_t el, std::uint32_t ch, std::uint32_t p)
-{
-    return e[el]->GetIndParamCore(ch, p, kPreviewAutomatic);
-}
-
-void Write(CElement **e, std::uint32_t el, std::uint32_t ch, std::uint32_t p, std::int32_t v, std::uint32_t flags)
-{
-    e[0]->SetRelatedParam(el, ch, p, v, flags);
-}
 
 void SetStore(CElement **e, std::uint32_t el, std::uint32_t ch, std::uint32_t p, std::int32_t v, std::uint32_t flags)
 {
@@ -88,11 +79,11 @@ void CopyEvery(CElement **e, std::uint32_t from, std::uint32_t to, std::uint32_t
 {
     for (std::uint32_t p = 0; p < e[to]->GetNumParams() && p < e[from]->GetNumParams(); ++p)
         for (std::uint32_t c = 0; c < e[to]->GetNumChannels() && c < e[from]->GetNumChannels(); ++c) {
-            const std::int32_t v = Stored(e, from, c, p);
+            const std::int32_t v = readParam(e, from, c, p);
             if (set)
                 SetStore(e, to, c, p, v, flags);
             else
-                Write(e, to, c, p, v, flags);
+                writeParam(e, to, c, p, v, flags);
         }
 }
 
@@ -105,10 +96,10 @@ void LeaveLink(CElement **e, CLibraryBase *lib, const LibParamRec *r, std::uint3
                std::uint32_t flags)
 {
     const std::uint32_t ch = r->channel;
-    const std::int32_t l = Stored(e, linkElement, ch, 0);
+    const std::int32_t l = readParam(e, linkElement, ch, 0);
     const std::int32_t s = EntryValue(lib, r, linkElement, 0, kEntryChannel);
     if (l == 0 || l != s) {
-        Write(e, linkElement, ch, 0, 0, flags);
+        writeParam(e, linkElement, ch, 0, 0, flags);
         PutEntryValue(lib, r, linkElement, 0, kEntryChannel, 0);
     }
     PutExtraWord(lib, word, s);
@@ -143,7 +134,7 @@ std::uint32_t LinkFlags(CElement **e, std::uint32_t flags)
 {
     if (e[0]->GetInitializing())
         return flags;
-    return Stored(e, kBackupKeySelect, 0, P_kBackupKeySelect::kKeySelectPreview) ? 0x1D97 : 0x1FFF;
+    return readParam(e, kBackupKeySelect, 0, P_kBackupKeySelect::kKeySelectPreview) ? 0x1D97 : 0x1FFF;
 }
 
 void PatchPostRecall(CElement **e, LibParamRec *r, std::uint32_t flags, bool fromRecall, bool input)
@@ -159,7 +150,7 @@ void PatchPostRecall(CElement **e, LibParamRec *r, std::uint32_t flags, bool fro
         SetBackupSrc(e, kPatchOutGEQSrc, kPatchInGEQSrc, kBackupGEQSrc, flags);
     }
     if (r->number < 100)
-        Write(e, input ? kSceneInPatchLink : kSceneOutPatchLink, 0, P_kSceneInPatchLink::kLinkNo, r->number + 1,
+        writeParam(e, input ? kSceneInPatchLink : kSceneOutPatchLink, 0, P_kSceneInPatchLink::kLinkNo, r->number + 1,
               LinkFlags(e, flags));
 }
 
@@ -202,7 +193,7 @@ void EffectPreStoreProc(CElement **e, LibParamRec *r, std::uint32_t flags)
     if (r->number == kFromBuffer)
         return;
     for (std::uint32_t p = 0; p < 4; ++p)
-        SetStore(e, kEffect, r->channel, p, Stored(e, kBackupLibraryTitle, 10, p), flags);
+        SetStore(e, kEffect, r->channel, p, readParam(e, kBackupLibraryTitle, 10, p), flags);
 }
 
 void HAPreStoreProc(CElement **e, LibParamRec *, std::uint32_t flags)
@@ -213,7 +204,7 @@ void HAPreStoreProc(CElement **e, LibParamRec *, std::uint32_t flags)
 void MIDIRemotePreStoreProc(CElement **e, LibParamRec *r, std::uint32_t flags)
 {
     for (std::uint32_t p = 0; p < e[kBackupLibraryTitle]->GetNumParams(); ++p)
-        SetStore(e, kBackupLibraryTitle, 14, p, Stored(e, kSetupRemoteTitle, r->channel, p), flags);
+        SetStore(e, kBackupLibraryTitle, 14, p, readParam(e, kSetupRemoteTitle, r->channel, p), flags);
 }
 
 // ---- Pre-recall
@@ -222,12 +213,12 @@ void InChPreRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool, 
 {
     CLibraryBase *lib = Library(e, kInChLibrary);
     const std::uint32_t ch = r->channel;
-    PutExtraWord(lib, 0, Stored(e, kInputPan, ch, P_kInputPan::kPanMode));
-    PutExtraWord(lib, 1, Stored(e, kInputAttenuator, ch, 0));
-    PutExtraWord(lib, 2, Stored(e, kInputDelay, ch, 1));
-    Write(e, kInputPan, ch, P_kInputPan::kPanMode, 0, flags);
-    Write(e, kInputAttenuator, ch, 0, 0, flags);
-    Write(e, kInputDelay, ch, 1, 0, flags);
+    PutExtraWord(lib, 0, readParam(e, kInputPan, ch, P_kInputPan::kPanMode));
+    PutExtraWord(lib, 1, readParam(e, kInputAttenuator, ch, 0));
+    PutExtraWord(lib, 2, readParam(e, kInputDelay, ch, 1));
+    writeParam(e, kInputPan, ch, P_kInputPan::kPanMode, 0, flags);
+    writeParam(e, kInputAttenuator, ch, 0, 0, flags);
+    writeParam(e, kInputDelay, ch, 1, 0, flags);
     LeaveLink(e, lib, r, kInputCompLink, 3, flags);
     LeaveLink(e, lib, r, kInputEQLink, 4, flags);
 }
@@ -238,8 +229,8 @@ void OutChPreRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool,
     if (!OutElements(r->variant, &v))
         return;
     CLibraryBase *lib = Library(e, kOutChLibrary);
-    PutExtraWord(lib, 0, Stored(e, v.delay, r->channel, 1));
-    Write(e, v.delay, r->channel, 1, 0, flags);
+    PutExtraWord(lib, 0, readParam(e, v.delay, r->channel, 1));
+    writeParam(e, v.delay, r->channel, 1, 0, flags);
     LeaveLink(e, lib, r, v.compLink, 1, flags);
     LeaveLink(e, lib, r, v.eqLink, 2, flags);
 }
@@ -253,12 +244,12 @@ void HAPreRecallProc(CElement **e, LibParamRec *r, std::uint32_t, bool, bool fro
     if (!extra)
         return;
     for (std::uint32_t u = 0; u < e[kXR412]->GetNumChannels() && u < lib->GetExtraBufferSize(); ++u)
-        extra[u] = std::uint8_t(Stored(e, kXR412, u, P_kXR412::kXR412Type));
+        extra[u] = std::uint8_t(readParam(e, kXR412, u, P_kXR412::kXR412Type));
 }
 
 void SetupPreRecallProc(CElement **e, LibParamRec *, std::uint32_t, bool, bool)
 {
-    Write(e, kSetupTrackingRecallMaster, 0, P_kSetupTrackingRecallMaster::kTrackingOffsetLock, 0, 0x1FFF);
+    writeParam(e, kSetupTrackingRecallMaster, 0, P_kSetupTrackingRecallMaster::kTrackingOffsetLock, 0, 0x1FFF);
     for (std::uint32_t u = 0; u < e[kSetupXR412]->GetNumChannels(); ++u)
         e[kSetupXR412]->SetIndParam(u, P_kSetupXR412::kXR412Port, 0, 0x1FFF, kPreviewAutomatic);
 }
@@ -279,7 +270,7 @@ void SetEffectDst(CElement **e)
         for (std::uint32_t c = 0; c < e[row.element]->GetNumChannels(); ++c) {
             if (found[0] == 0xFF && found[1] == 0xFF)
                 return;
-            const std::int32_t v = Stored(e, row.element, c, 0);
+            const std::int32_t v = readParam(e, row.element, c, 0);
             if (v < 121 || v > 136)
                 continue;
             const std::uint32_t u = std::uint32_t(v - 121) / 2;
@@ -287,7 +278,7 @@ void SetEffectDst(CElement **e)
             if (found[side] & (1u << u))
                 continue;
             found[side] |= std::uint8_t(1u << u);
-            Write(e, kBackupEffectDst, u, side, row.base + std::int32_t(c), 0x1FFF);
+            writeParam(e, kBackupEffectDst, u, side, row.base + std::int32_t(c), 0x1FFF);
         }
 }
 
@@ -296,10 +287,10 @@ void SetBackupSrc(CElement **e, std::uint32_t source, std::uint32_t alternative,
 {
     for (std::uint32_t p = 0; p < e[source]->GetNumParams(); ++p)
         for (std::uint32_t c = 0; c < e[source]->GetNumChannels(); ++c) {
-            std::int32_t v = Stored(e, source, c, p);
+            std::int32_t v = readParam(e, source, c, p);
             if (v == 0)
-                v = Stored(e, alternative, c, p);
-            Write(e, destination, c, p, v, flags);
+                v = readParam(e, alternative, c, p);
+            writeParam(e, destination, c, p, v, flags);
         }
 }
 
@@ -317,20 +308,20 @@ void InChPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool,
 {
     CLibraryBase *lib = Library(e, kInChLibrary);
     const std::uint32_t ch = r->channel;
-    Write(e, kInputPan, ch, P_kInputPan::kPanMode, ExtraWord(lib, 0), flags);
-    Write(e, kInputAttenuator, ch, 0, ExtraWord(lib, 1), flags);
-    Write(e, kInputDelay, ch, 1, ExtraWord(lib, 2), flags);
+    writeParam(e, kInputPan, ch, P_kInputPan::kPanMode, ExtraWord(lib, 0), flags);
+    writeParam(e, kInputAttenuator, ch, 0, ExtraWord(lib, 1), flags);
+    writeParam(e, kInputDelay, ch, 1, ExtraWord(lib, 2), flags);
     if (r->number == 0) {
-        if (Stored(e, kSetupPreference, 20, 0) == 1)
+        if (readParam(e, kSetupPreference, 20, 0) == 1)
             SetRecall(e, kInputFader, ch, 0, 823, flags);
-        if (Stored(e, kInputPair, ch, 0) == 1) {
+        if (readParam(e, kInputPair, ch, 0) == 1) {
             CElement *pan = e[kInputPan];
             const std::int32_t v = (ch & 1) ? pan->GetIndParamMax(P_kInputPan::kChannelPan, ch)
                                             : pan->GetIndParamMin(P_kInputPan::kChannelPan, ch);
             SetRecall(e, kInputPan, ch, P_kInputPan::kChannelPan, v, flags);
         }
         for (std::uint32_t m = 0; m < e[kMixType]->GetNumChannels(); ++m)
-            if (Stored(e, kMixType, m, 0) == 1)
+            if (readParam(e, kMixType, m, 0) == 1)
                 SetRecall(e, kInputToMix, ch, P_kInputToMix::kMix1On + 3 * m, 0, flags);
     }
     JoinLink(e, lib, r, kInputCompLink, 3, flags);
@@ -343,7 +334,7 @@ void OutChPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool
     if (!OutElements(r->variant, &v))
         return;
     CLibraryBase *lib = Library(e, kOutChLibrary);
-    Write(e, v.delay, r->channel, 1, ExtraWord(lib, 0), flags);
+    writeParam(e, v.delay, r->channel, 1, ExtraWord(lib, 0), flags);
     JoinLink(e, lib, r, v.compLink, 1, flags);
     JoinLink(e, lib, r, v.eqLink, 2, flags);
 }
@@ -362,7 +353,7 @@ void EffectPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, boo
     if (Guarded(r, fromRecall))
         return;
     for (std::uint32_t p = 0; p < 4; ++p)
-        SetRecall(e, kEffect, r->channel, p, Stored(e, kBackupLibraryTitle, 10, p), flags);
+        SetRecall(e, kEffect, r->channel, p, readParam(e, kBackupLibraryTitle, 10, p), flags);
 }
 
 void HAPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool, bool fromRecall)
@@ -373,7 +364,8 @@ void HAPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool, b
     if (r->number != 0) {
         std::uint32_t moved = 0;
         for (std::uint32_t u = 0; u < units && u < 32; ++u)
-            if (Stored(e, kXR412Setup, u, P_kXR412Setup::kXR412Port) != Stored(e, kSetupXR412, u, P_kSetupXR412::kXR412Port))
+            if (readParam(e, kXR412Setup, u, P_kXR412Setup::kXR412Port) !=
+                readParam(e, kSetupXR412, u, P_kSetupXR412::kXR412Port))
                 moved |= 1u << u;
         CMixerMemory *mixer = e[0]->GetMixer();
         if (moved && e[0]->GetCallbackEnable())
@@ -383,10 +375,10 @@ void HAPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool, b
     CopyEvery(e, kSetupXR412, kXR412Setup, flags, true);
     CElement *ha = e[kXR412];
     for (std::uint32_t u = 0; u < ha->GetNumChannels(); ++u) {
-        if (Stored(e, kSetupXR412Type, u, P_kSetupXR412Type::kXR412Type) != 2)
+        if (readParam(e, kSetupXR412Type, u, P_kSetupXR412Type::kXR412Type) != 2)
             continue;
         for (std::uint32_t p = P_kXR412::kXR412Gain1; p <= P_kXR412::kXR412Gain8; ++p) {
-            const std::int32_t g = Stored(e, kXR412, u, p);
+            const std::int32_t g = readParam(e, kXR412, u, p);
             if (g % 6 == 0)
                 continue;
             // Rounded up to the unit's 6 dB steps, and kept inside the gain range.
@@ -397,15 +389,15 @@ void HAPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool, b
                 v = hi;
             if (v < lo)
                 v = lo;
-            Write(e, kXR412, u, p, v, flags);
+            writeParam(e, kXR412, u, p, v, flags);
         }
     }
     CLibraryBase *lib = Library(e, kHeadAmpLibrary);
     if (const std::uint8_t *extra = lib ? lib->GetExtraBufferAddr() : nullptr)
         for (std::uint32_t u = 0; u < ha->GetNumChannels() && u < lib->GetExtraBufferSize(); ++u)
-            Write(e, kXR412, u, P_kXR412::kXR412Type, extra[u], flags);
+            writeParam(e, kXR412, u, P_kXR412::kXR412Type, extra[u], flags);
     if (r->number < 200)
-        Write(e, kSceneHALink, 0, P_kSceneHALink::kLinkNo, r->number + 1, LinkFlags(e, flags));
+        writeParam(e, kSceneHALink, 0, P_kSceneHALink::kLinkNo, r->number + 1, LinkFlags(e, flags));
 }
 
 void TCEventPostRecallProc(CElement **e, LibParamRec *, std::uint32_t flags, bool, bool)

@@ -4,6 +4,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
 #include "console/engine/librarymapnames_p.h"
+#include "console/procs/relatedjobs_p.h"
 
 namespace NS_Procs {
 
@@ -12,11 +13,6 @@ using namespace NS_LibMap;
 namespace {
 
 constexpr std::uint32_t kLibraries = 12;
-
-std::int32_t Stored(CElement **e, std::uint32_t el, std::uint32_t ch, std::uint32_t p)
-{
-    return e[el]->GetIndParamCore(ch, p, kPreviewAutomatic);
-}
 
 // min..max: the bound asked for.
 std::int32_t Range(std::uint32_t isMax, std::int32_t lo, std::int32_t hi) { return isMax ? hi : lo; }
@@ -29,7 +25,7 @@ std::int32_t MaxKeepMin(const ElemParamRec *r, std::uint32_t isMax, std::int32_t
 
 std::int32_t CountUpTo(CElement **e, std::uint32_t el, std::uint32_t ch, std::uint32_t p, std::uint32_t isMax)
 {
-    const std::int32_t n = Stored(e, el, ch, p);
+    const std::int32_t n = readParam(e, el, ch, p);
     return Max(isMax, n == 0 ? 0 : n - 1);
 }
 
@@ -61,7 +57,7 @@ bool IsLeapYear(std::int32_t year)
 // The slot whose channel `ch` is selected by the word-clock source.
 bool SlotSelected(CElement **e, std::uint32_t ch)
 {
-    const std::int32_t m = Stored(e, kSetupDIOParam, 0, 0) & 0xFF;
+    const std::int32_t m = readParam(e, kSetupDIOParam, 0, 0) & 0xFF;
     return m > 8 && std::uint32_t((m - 9) / 8) == ch;
 }
 
@@ -87,7 +83,7 @@ std::int32_t ActiveNumInputMinMaxProc(CElement **, ElemParamRec *r, std::uint32_
 
 std::int32_t CascadeInPortSelMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
 {
-    switch (Stored(e, kSetupDIOCascade, r->channel, P_kSetupDIOCascade::kDIOCascadeFrom)) {
+    switch (readParam(e, kSetupDIOCascade, r->channel, P_kSetupDIOCascade::kDIOCascadeFrom)) {
     case 0: return Range(isMax, 0, 4);
     case 3: return Range(isMax, 2, 4);
     case 4: return Range(isMax, 1, 1);
@@ -97,7 +93,8 @@ std::int32_t CascadeInPortSelMinMaxProc(CElement **e, ElemParamRec *r, std::uint
 
 std::int32_t CascadeToMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
 {
-    return Max(isMax, Stored(e, kSetupDIOCascade, r->channel, P_kSetupDIOCascade::kDIOCascadeOutSrcSel) == 0 ? 1 : 0);
+    const std::int32_t sel = readParam(e, kSetupDIOCascade, r->channel, P_kSetupDIOCascade::kDIOCascadeOutSrcSel);
+    return Max(isMax, sel == 0 ? 1 : 0);
 }
 
 std::int32_t ClearUndoMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
@@ -109,7 +106,7 @@ std::int32_t CompMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
 {
     if (!isMax)
         return r->value;
-    const std::int32_t type = Stored(e, r->element, r->channel, P_kInputComp::kCompType);
+    const std::int32_t type = readParam(e, r->element, r->channel, P_kInputComp::kCompType);
     if (r->param == P_kInputComp::kCompRatio && (type == 2 || type == 3))
         return 14;
     if (r->param == P_kInputComp::kCompKnee && (type == 0 || type == 1))
@@ -126,7 +123,7 @@ std::int32_t RKXInPortMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t is
 {
     if (!isMax)
         return 0;
-    return Stored(e, kSetupDIOCascade, 0, P_kSetupDIOCascade::kDIOCascadeInPortSel) == 0 ? 4 : r->value;
+    return readParam(e, kSetupDIOCascade, 0, P_kSetupDIOCascade::kDIOCascadeInPortSel) == 0 ? 4 : r->value;
 }
 
 std::int32_t RKXMatrixSelChMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
@@ -134,7 +131,7 @@ std::int32_t RKXMatrixSelChMinMaxProc(CElement **e, ElemParamRec *r, std::uint32
     if (!isMax)
         return 0;
     const std::uint32_t p = r->value > 63 ? P_kRKXSetup2::kRKXMatrixSelChOutMax : P_kRKXSetup2::kRKXMatrixSelChInMax;
-    const std::int32_t other = Stored(e, kRKXSetup2, r->channel, p);
+    const std::int32_t other = readParam(e, kRKXSetup2, r->channel, p);
     return other < r->value ? other : r->value;
 }
 
@@ -146,7 +143,7 @@ std::int32_t RKXMonListMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t i
 std::int32_t RKXMoniPortMinMaxProc(CElement **e, ElemParamRec *, std::uint32_t isMax)
 {
     static constexpr std::int32_t kMax[6] = {0, 8, 16, 24, 32, 48};
-    const std::int32_t mode = Stored(e, kRKXSetup, 0, P_kRKXSetup::kRKXInPort);
+    const std::int32_t mode = readParam(e, kRKXSetup, 0, P_kRKXSetup::kRKXInPort);
     return Max(isMax, mode >= 1 && mode <= 5 ? kMax[mode] : 0);
 }
 
@@ -159,7 +156,7 @@ std::int32_t RKXOutPortMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t i
 {
     if (!isMax)
         return 0;
-    return Stored(e, kSetupDIOCascade, 0, P_kSetupDIOCascade::kDIOCascadeOutSrcSel) == 0 ? 4 : r->value;
+    return readParam(e, kSetupDIOCascade, 0, P_kSetupDIOCascade::kDIOCascadeOutSrcSel) == 0 ? 4 : r->value;
 }
 
 std::int32_t RKXParamMinMaxProc(CElement **, ElemParamRec *, std::uint32_t) { return 0; }
@@ -173,8 +170,8 @@ std::int32_t DateTimeMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isM
     case 0: return Max(isMax, 255);
     case 1: return Max(isMax, 11);
     case 2: {
-        const std::int32_t month = Stored(e, r->element, 1, r->param);
-        const bool leap = IsLeapYear(Stored(e, r->element, 0, r->param) + 2000);
+        const std::int32_t month = readParam(e, r->element, 1, r->param);
+        const bool leap = IsLeapYear(readParam(e, r->element, 0, r->param) + 2000);
         return Max(isMax, kDays[leap ? 1 : 0][month >= 0 && month < 12 ? month : 0]);
     }
     case 3: return Max(isMax, 23);
@@ -204,7 +201,7 @@ std::int32_t FaderStartMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t i
 {
     if (!isMax)
         return r->value;
-    const std::int32_t type = Stored(e, kSetupFaderStart, r->channel, P_kSetupFaderStart::kFaderStartType);
+    const std::int32_t type = readParam(e, kSetupFaderStart, r->channel, P_kSetupFaderStart::kFaderStartType);
     if (r->param == P_kSetupFaderStart::kFaderStartParam1) {
         switch (type) {
         case 1: return 12;
@@ -218,7 +215,7 @@ std::int32_t FaderStartMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t i
 
 std::int32_t FormInMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
 {
-    const std::int32_t c = Stored(e, kBackupDIOSlot, r->channel, P_kBackupDIOSlot::kSlotCardID);
+    const std::int32_t c = readParam(e, kBackupDIOSlot, r->channel, P_kBackupDIOSlot::kSlotCardID);
     const bool sel = SlotSelected(e, r->channel);
     switch (c) {
     case 4: case 6: return Range(isMax, 2, 2);
@@ -234,7 +231,7 @@ std::int32_t FormInMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax
 
 std::int32_t FormOutMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
 {
-    const std::int32_t c = Stored(e, kBackupDIOSlot, r->channel, P_kBackupDIOSlot::kSlotCardID);
+    const std::int32_t c = readParam(e, kBackupDIOSlot, r->channel, P_kBackupDIOSlot::kSlotCardID);
     switch (c) {
     case 0: case 1: case 2: case 5: case 9: case 14: case 15: case 16: case 17: case 20: return Range(isMax, 1, 2);
     case 3: return Range(isMax, 2, 2);
@@ -248,7 +245,7 @@ std::int32_t FormOutMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMa
 
 std::int32_t GEQMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
 {
-    switch (Stored(e, kGEQ, r->channel, P_kGEQ::kGEQLimitType)) {
+    switch (readParam(e, kGEQ, r->channel, P_kGEQ::kGEQLimitType)) {
     case 1: return Range(isMax, -120, 120);
     case 2: return Range(isMax, -60, 60);
     case 3: return Range(isMax, -240, 0);
@@ -259,7 +256,7 @@ std::int32_t GEQMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
 std::int32_t GPIInputMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
 {
     static constexpr std::int32_t kMax[12] = {0, 10, 1, 97, 97, 97, 5, 99, 99, 0, 0, 0};
-    const std::int32_t f = Stored(e, kSetupGPIInput, r->channel, P_kSetupGPIInput::kGPIFunc);
+    const std::int32_t f = readParam(e, kSetupGPIInput, r->channel, P_kSetupGPIInput::kGPIFunc);
     return MaxKeepMin(r, isMax, f >= 0 && f < 12 ? kMax[f] : 0);
 }
 
@@ -287,7 +284,7 @@ std::int32_t LibVersionMinMaxProc(CElement **, ElemParamRec *r, std::uint32_t is
 
 std::int32_t LocTime422MinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
 {
-    if (Stored(e, kSetupRemoteFunc, 0, P_kSetupRemoteFunc::kRemoteFunction) == 0)
+    if (readParam(e, kSetupRemoteFunc, 0, P_kSetupRemoteFunc::kRemoteFunction) == 0)
         return r->value;
     return Range(isMax, 0, r->param == P_kSetupLocTime422::kMachineLocTimeFrame ? 74 : 99);
 }
@@ -315,7 +312,7 @@ std::int32_t RecallUndoChMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t
     const std::uint32_t lib = r->channel;
     if (!isMax || !RecallUndoSupported(e, lib))
         return 0;
-    const std::int32_t variant = Stored(e, kBackupLibrary, lib, P_kBackupLibrary::kLibRecallUndoVariant);
+    const std::int32_t variant = readParam(e, kBackupLibrary, lib, P_kBackupLibrary::kLibRecallUndoVariant);
     switch (lib) {
     case 3: case 5: return Channels(e, kInputFader);
     case 4: case 6: {
@@ -352,20 +349,20 @@ std::int32_t StoreUndoMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t is
 std::int32_t TCEventTimeMinMaxProc(CElement **e, ElemParamRec *, std::uint32_t isMax)
 {
     static constexpr std::int32_t kFrames[6] = {30, 30, 29, 29, 25, 24};
-    const std::int32_t sel = Stored(e, kSetupTCEventParams, 0, P_kSetupTCEventParams::kTCEventFrameRate);
+    const std::int32_t sel = readParam(e, kSetupTCEventParams, 0, P_kSetupTCEventParams::kTCEventFrameRate);
     return Max(isMax, 0x173B3AFF + kFrames[sel >= 0 && sel < 6 ? sel : 0]);
 }
 
 std::int32_t UserDefineMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)
 {
-    const std::int32_t f = Stored(e, kSetupUserDefine, r->channel, P_kSetupUserDefine::kUdefFunc);
+    const std::int32_t f = readParam(e, kSetupUserDefine, r->channel, P_kSetupUserDefine::kUdefFunc);
     const bool known = f >= 0 && f <= 28;
     const UdefRow row = known ? kUdef[f] : UdefRow{0, 0, 0};
     if (r->param == P_kSetupUserDefine::kUdefParam1)
         return Max(isMax, row.a);
     if (!isMax)
         return row.b;
-    const std::int32_t v = Stored(e, kSetupUserDefine, r->channel, P_kSetupUserDefine::kUdefParam1);
+    const std::int32_t v = readParam(e, kSetupUserDefine, r->channel, P_kSetupUserDefine::kUdefParam1);
     switch (f) {
     case 1: case 24: return v == 2 ? row.c : 0;
     case 2: return v == 5 ? row.c : 0;
