@@ -978,6 +978,9 @@ std::int32_t CLibraryBase::SetCurrentData(std::uint16_t variant, std::uint16_t c
             }
         }
     }
+    // The post-recall procedures skip data applied from a buffer: the audible states follow it here.
+    if (const auto activeOn = m_mixer->GetTables().activeOnProc)
+        activeOn(m_mixer->GetElements(), mask);
     if (IsSceneStore()) {
         CElement *title = ElementAt(NS_LibMap::kBackupLibraryTitle);
         if (title) {

@@ -130,6 +130,8 @@ struct TableGlobal
     // Beside the sixteen: the map's channel-range defaults (none when null).
     const ChannelDefault *channelDefaults = nullptr; // gChannelDefaults
     std::uint32_t channelDefaultCount = 0;
+    // Recomputes every channel's audible state; run after a library applies current data (none when null).
+    void (*activeOnProc)(CElement **elements, std::uint32_t mask) = nullptr;
 };
 
 // The four raw blocks the owner allocates and keeps alive as long as the mixer.

@@ -412,6 +412,7 @@ const TableGlobal &ConsoleTables()
         t.postStoreProcs = gPostStoreProcTable;
         t.preRecallProcs = gPreRecallProcTable;
         t.postRecallProcs = gPostRecallProcTable;
+        t.activeOnProc = &SetActiveOnRecalled;
         return t;
     }();
     return tables;

@@ -200,3 +200,22 @@ INSTANTIATE_TEST_SUITE_P(Variants, VariantFilters,
                                            std::pair<std::uint16_t, std::uint32_t>{2, 5}));
 
 } // namespace
+
+namespace {
+
+// Current data applied from a buffer bypasses the scene's post-recall procedure; the audible states
+// still follow what was applied.
+TEST_F(LibraryProcs, SceneDataAppliedFromABufferRecomputesTheAudibleStates)
+{
+    put(kInputOn, 4, P_kInputOn::kChannelOn, 1);
+    ASSERT_EQ(store(0, 0, 0, 1), 0);
+    std::vector<std::uint8_t> record(lib(0).GetDataSize());
+    ASSERT_EQ(lib(0).GetData(1, record.data(), std::uint32_t(record.size())), 0);
+    put(kInputOn, 4, P_kInputOn::kChannelOn, 0);
+    put(kBackupActiveInputOn, 4, 0, 0);
+    ASSERT_EQ(lib(0).SetCurrentData(0, 0, 0x1FFF, record.data(), std::uint32_t(record.size()), false), 0);
+    EXPECT_EQ(get(kInputOn, 4, P_kInputOn::kChannelOn), 1);
+    EXPECT_EQ(get(kBackupActiveInputOn, 4, 0), 1);
+}
+
+} // namespace
