@@ -469,15 +469,9 @@ std::int32_t CEffectDisp::SetMainParam(int unit, int pos, int value, std::uint32
 
 std::int32_t CEffectDisp::SetSubParam(int unit, int pos, int value, std::uint32_t flags)
 {
-    const int type = m_elements[NS_LibMap::kEffect]->GetIndParamCore(std::uint32_t(unit), Fx::kEffectType, kFollow) & 0xFF;
-    if (type >= kTypeCount)
-        return kDispBadType;
-    FX_PRMINFO info;
-    const std::int32_t r = GetSubParam(unit, pos, &info, kReqExists);
-    if (!(r & 1))
+    int type = 0;
+    if (const std::int32_t r = subPositionServed(unit, pos, &type); r != kDispOk)
         return r;
-    if (!info.exists)
-        return kDispEmpty;
     switch (pos) {
     case 66: return SetBPMData(unit, pos, value, flags);
     case 81:
@@ -980,7 +974,7 @@ std::int32_t CEffectDisp::ResetMainParamDirty(int unit, int pos, std::uint32_t f
     return result;
 }
 
-std::int32_t CEffectDisp::subDirtyTarget(int unit, int pos, bool reading, SubControl &c)
+std::int32_t CEffectDisp::subPositionServed(int unit, int pos, int *typeOut)
 {
     const int type = m_elements[NS_LibMap::kEffect]->GetIndParamCore(std::uint32_t(unit), Fx::kEffectType, kFollow) & 0xFF;
     if (type >= kTypeCount)
@@ -991,17 +985,24 @@ std::int32_t CEffectDisp::subDirtyTarget(int unit, int pos, bool reading, SubCon
         return r;
     if (!info.exists)
         return kDispEmpty;
+    if (typeOut)
+        *typeOut = type;
+    return kDispOk;
+}
+
+std::int32_t CEffectDisp::subDirtyTarget(int unit, int pos, bool reading, SubControl &c)
+{
+    int type = 0;
+    if (const std::int32_t r = subPositionServed(unit, pos, &type); r != kDispOk)
+        return r;
     return subDirtyAddress(type, pos, reading, c) ? kDispOk : kDispEmpty;
 }
 
 std::int32_t CEffectDisp::GetSubParamDirty(int unit, int pos, std::uint32_t flags, bool clear)
 {
     if (pos == 89) {
-        FX_PRMINFO info;
-        const std::int32_t r = GetSubParam(unit, pos, &info, kReqExists);
-        if (!(r & 1))
-            return r;
-        return info.exists ? GetSwtEQParamDirty(unit, pos, flags, clear) : kDispEmpty;
+        const std::int32_t r = subPositionServed(unit, pos);
+        return r == kDispOk ? GetSwtEQParamDirty(unit, pos, flags, clear) : r;
     }
     SubControl c{};
     if (const std::int32_t r = subDirtyTarget(unit, pos, true, c); r != kDispOk)

@@ -139,6 +139,9 @@ protected:
     CElement **m_elements = nullptr;
 
 private:
+    // kDispOk when the unit's type is known and has the sub position, else the result to answer
+    // (bad type, the position's own refusal, or empty); the type through `typeOut` when asked.
+    std::int32_t subPositionServed(int unit, int pos, int *typeOut = nullptr);
     // The dirty address of a sub position of the unit's type: kDispOk with `c` filled, or the
     // result to answer (bad type, the position's own refusal, or empty).
     std::int32_t subDirtyTarget(int unit, int pos, bool reading, SubControl &c);
