@@ -31,6 +31,13 @@ std::int32_t CConsoleMixerMemory::Initialize(const TableGlobal &tables, const Me
     return r;
 }
 
+void CConsoleMixerMemory::PowerOnReset(bool full)
+{
+    CMixerMemory::PowerOnReset(full);
+    if (m_effectDisp)
+        NS_Effect::fx_comnReset(GetElements());
+}
+
 void CConsoleMixerMemory::RunInitialProcs()
 {
     NS_Procs::mem_InitialProc(GetElements());

@@ -22,6 +22,8 @@ public:
     // effect display. The base's result; the rack and display only after success.
     std::int32_t Initialize(const TableGlobal &tables, const MemoryGlobal &blocks, std::uint8_t contextCount,
                             std::uint8_t (*contextSelector)()) override;
+    // The engine's reset, then the effect rack's utility and tempo bases again (once started).
+    void PowerOnReset(bool full) override;
     // Null before a successful Initialize.
     NS_Effect::CEffectDisp *GetEffectDisp() const { return m_effectDisp.get(); }
 

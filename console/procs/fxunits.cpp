@@ -118,11 +118,16 @@ void fx_InitTempoPrmBase(CElement **e, int unit)
     base->SetIndParamAndDirty(ch, Base::kEffectTempoBaseBPM, bpm & 0xFFFF, kAllButEditor, kFollow);
 }
 
-void fx_comnInit(CElement **e, CLibraryBase **libraries)
+void fx_comnReset(CElement **e)
 {
     fx_setAllocAndUtility(e);
     for (int unit = 0; unit < kUnitCount; ++unit)
         refreshUnit(e, unit);
+}
+
+void fx_comnInit(CElement **e, CLibraryBase **libraries)
+{
+    fx_comnReset(e);
     if (libraries && libraries[0])
         libraries[0]->SetCallbackProc(2, &fx_ScnRecallCallBack);
 }

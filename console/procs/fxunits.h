@@ -30,6 +30,8 @@ KALO_CONSOLE_EXPORT void fx_setAllocAndUtility(CElement **elements);
 // Copies the unit's parameters and BPM into its tempo base (kBackupEffect), types with a tempo row
 // only, with the engine in recalling mode (restored afterwards).
 KALO_CONSOLE_EXPORT void fx_InitTempoPrmBase(CElement **elements, int unit);
+// The effect rack's state after a reset: utility and tempo bases (no hook).
+KALO_CONSOLE_EXPORT void fx_comnReset(CElement **elements);
 // Start-up of the effect rack: utility, tempo bases, and the recall hook entered with mask 2.
 KALO_CONSOLE_EXPORT void fx_comnInit(CElement **elements, CLibraryBase **libraries);
 // The recall hook: after a scene recall refreshes all units, after an effect-library recall the

@@ -1,0 +1,335 @@
+// MirelIMemAPI: the console memory API object, its mixer memory and the process-wide factory.
+#pragma once
+
+#include "console/console_global.h"
+#include "console/engine/enginetypes.h"
+#include "console/procs/cconsolemixermemory.h"
+#include "memapi/stdimemapi.h"
+
+#include <QtCore/QBitArray>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QTimer>
+#include <QtCore/QUuid>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CPlugin;
+class MirelIMemAPI;
+class MirelIMemAPIQObject;
+class QBuffer;
+class QEvent;
+class TTotalRecallTask;
+
+namespace NS_Effect {
+class CEffectDisp;
+}
+
+// The console's mixer memory as the memory API owns it: the engine with the console's tables, a
+// back reference through which the engine callback finds the API, the plug-in card store and the
+// four memory areas. Built and torn down only by Initialize and Dispose.
+class KALO_CONSOLE_EXPORT MirelCMixerMemory : public CConsoleMixerMemory
+{
+    Q_DISABLE_COPY(MirelCMixerMemory)
+
+public:
+    explicit MirelCMixerMemory(MirelIMemAPI *api);
+    // Clears the back reference first, so that events of the engine's own teardown reach nobody.
+    ~MirelCMixerMemory() override;
+
+    // Allocates the areas, builds and power-on resets the engine (effect rack included), installs
+    // the engine callback for every consumer but the send mark, creates the plug-in card store and
+    // registers the named-command handlers. The engine's result (0 on success).
+    static std::int32_t Initialize(const TableGlobal &tables, MirelCMixerMemory &mixer);
+    // Unregisters the command handlers, deletes the mixer, the plug-in store and the areas; null
+    // leaves nothing to do. `mixer` is null afterwards.
+    static void Dispose(MirelCMixerMemory *&mixer);
+
+    MirelIMemAPI *api() const { return m_api; }
+    CPlugin *plugin() const { return m_plugin.get(); }
+
+private:
+    MirelIMemAPI *m_api;
+    std::unique_ptr<CPlugin> m_plugin;
+    std::vector<std::uint8_t> m_areas[4];
+};
+
+// What the engine callback asks of the console link and of the recall machinery. The named
+// commands, the window opener and the selective recall fill it in; until one is installed, events
+// change the model and the document mark but send nothing. Every pointer may be null.
+struct TConsoleCommandSet
+{
+    // words: CallbackParams words 2-7.
+    void (*sendLibStoreRecallCommand)(MirelIMemAPI *api, const std::uint32_t words[6], const char *name) = nullptr;
+    void (*sendLibEditCommand)(MirelIMemAPI *api, int kind, int entry, int a, int b, const char *typeName) = nullptr;
+    void (*sendLibUndoCommand)(MirelIMemAPI *api, int library, int entry) = nullptr;
+    void (*sendTitleCommand)(MirelIMemAPI *api, const std::uint32_t words[6]) = nullptr;
+    void (*sendProtectCommand)(MirelIMemAPI *api, const std::uint32_t words[6]) = nullptr;
+    void (*sendLibLinkCommand)(MirelIMemAPI *api, int library, int entry, int kind, int target, bool on) = nullptr;
+    void (*sendLibCommentCommand)(MirelIMemAPI *api, int library, int entry, const char *text) = nullptr;
+    void (*sendLibMIDILinkCommand)(MirelIMemAPI *api, int library, int entry, const std::uint16_t *words, int count,
+                                   bool on) = nullptr;
+    void (*sendLibTimeStampCommand)(MirelIMemAPI *api, int library, int entry, int year, int month, int day, int hour,
+                                    int minute, int second) = nullptr;
+    void (*sendLibGPICommand)(MirelIMemAPI *api, int library, int entry, int a, int b) = nullptr;
+    void (*sendLibRmtTransportCommand)(MirelIMemAPI *api, int library, int entry, int a, int b) = nullptr;
+    void (*sendLibSelRecallCommand)(MirelIMemAPI *api, int library, int entry, bool on) = nullptr;
+    void (*sendPairCommand)(MirelIMemAPI *api, int first, int second, const char *name) = nullptr;
+    // Selective bulk reception of an entry stored from an internal file (event 2).
+    void (*pushSelectiveRecall)(MirelIMemAPI *api, int library, int entry, bool start) = nullptr;
+    // The consumer bit that marks a store made from an internal file; 0 when none.
+    std::uint32_t setDataFromInternalFileSizeBitMask = 0;
+    // Named-command handler table, registered with each new mixer memory.
+    void (*registerFunctionHandlers)(MirelIMemAPI *api) = nullptr;
+    void (*unregisterFunctionHandlers)(MirelIMemAPI *api) = nullptr;
+};
+
+// The console-specific memory API: the one object through which every window, control and add-on
+// reaches the console model. Made by the factory with one use; the last Release destroys it.
+//
+// Threads: every slot may be called from the GUI thread, the worker, the MIDI input thread, the
+// recall thread and reply waiters. The API lock (recursive) guards the model, the dirty marks, the
+// undo lists and the window controls; engine callbacks run inside it on the calling thread. Work
+// that touches widgets is posted to the GUI thread. Construction and the last Release belong on the
+// GUI thread (the QObject side and its timers live there).
+class KALO_CONSOLE_EXPORT MirelIMemAPI : public IMemAPIxtnd
+{
+public:
+    // Entry of the meter-table map: number of 16-bit entries and the table.
+    struct TMeterTableInformationEntry
+    {
+        int count = 0;
+        const std::uint16_t *table = nullptr;
+    };
+    // A registered window-control name.
+    struct TWinCtrlInfo
+    {
+        QUuid editor;
+        int baseIndex = 0;
+    };
+
+    // `outer`: an aggregating object (QueryInterface, AddRef and Release then delegate to it).
+    MirelIMemAPI(IUnknown *outer, const H_GUID &factory, bool registerWithFactory);
+
+    // --- identity --------------------------------------------------------------------------
+    HRes QueryInterface(const H_GUID &iid, void **out) override;
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+    static HRes NonDelegatingQueryInterface(IUnknown *self, const H_GUID &iid, void **out);
+    IMemAPIxtnd *MAPI_xtndInterface(HRes *err = nullptr) override;
+
+    // --- model ------------------------------------------------------------------------------
+    // Tears the model down and, with `create`, builds a fresh one with no display or send marks.
+    // Empties the undo lists; the device number comes from the preferences (0 outside 0-7).
+    void reset2defaults(bool create);
+    CElement **elements() const;
+    CLibraryBase **library() const;
+    CCollectionBase **collection() const;
+    NS_Effect::CEffectDisp *effects() const;
+    MirelCMixerMemory *mixer() const { return m_mixer; }
+    // The QObject side (also the session document).
+    MirelIMemAPIQObject *qobject() const;
+    // The engine callback, installed for every consumer but the send mark.
+    static void kalo_callback(CallbackParams params);
+    // The seam the named commands, window control and selective recall fill (null: none).
+    void setConsoleCommands(const TConsoleCommandSet *commands);
+    const TConsoleCommandSet *consoleCommands() const { return m_commands.load(); }
+    // Sets the session document's modified mark. Any thread.
+    void markDocumentModified();
+    const QMap<int, TMeterTableInformationEntry> &meterTables() const { return m_meterTables; }
+
+    // --- result texts -------------------------------------------------------------------------
+    HRes MAPI_translateErrorCode(HRes code, QString *text) override;
+
+    // --- parameter access ---------------------------------------------------------------------
+    HRes MAPI_pairCopy(short element, int a, int b, bool flag) override;
+    HRes MAPI_pairBreak(short element, int a, int b) override;
+    int MAPI_getNumElements(HRes *err = nullptr) const override;
+    int MAPI_getNumParams(short element, HRes *err = nullptr) const override;
+    int MAPI_getNumChannels(short element, HRes *err = nullptr) const override;
+    int MAPI_getIndParamDefault(short element, short param, short channel, bool alternate,
+                                HRes *err = nullptr) const override;
+    int MAPI_getIndParamMin(short element, short param, short channel, HRes *err = nullptr) const override;
+    int MAPI_getIndParamMax(short element, short param, short channel, HRes *err = nullptr) const override;
+    int MAPI_getIndParam(short element, short param, short channel, bool flag, HRes *err = nullptr) const override;
+    HRes MAPI_setIndParam(short element, short param, short channel, int value, unsigned int dirtyFlags,
+                          EPostAction post) override;
+    unsigned int MAPI_dirtyAllFlags(HRes *err = nullptr) const override;
+    unsigned int MAPI_lcdFlags(HRes *err = nullptr) const override;
+    unsigned int MAPI_vqFlags(HRes *err = nullptr) const override;
+    MemAPITask *MAPI_memApiTaskObject(HRes *err = nullptr) const override;
+    HRes MAPI_getIndParamDirectMemAPI(int &value, short element, short param, short channel) const override;
+    HRes MAPI_getElementDirty(short element, unsigned int flags) override;
+    HRes MAPI_getIndParamDirty(short element, short param, short channel, unsigned int flags, bool clear) override;
+    int MAPI_frequency(HRes *err = nullptr) const override;
+    int MAPI_maxAllChannels(HRes *err = nullptr) const override;
+    int MAPI_identicalElements(short element, short param, short otherParam, HRes *err = nullptr) const override;
+    int MAPI_getXR412FromInpatch(short baseElement, short baseIndex, short channel, bool *notFound,
+                                 TSingleBaseAddress *address, HRes *err = nullptr) override;
+    HRes MAPI_setXR412FromInpatch(short baseElement, short baseIndex, short channel, int value) override;
+    HRes MAPI_setIndParamAndDirty(short element, short param, short channel, int value, unsigned int flags) override;
+
+    // Wakes the worker for (element, param, channel); nothing while closing down.
+    void trigerMemAPITask(int element, int param, int channel);
+    // Under the API lock: the element's dirty parameters are handled now in the caller's thread,
+    // then the worker is woken. Without a worker it is made on the GUI thread.
+    void notifyTaskObject(int element, bool onGuiThread);
+    static void triggerMemAPITask_bridge(QObject *target, int element, int param, int channel);
+    static void notifyTaskObject_bridge(QObject *target, int element);
+    // Unprotects and clears an entry; -108 when the library does not exist.
+    std::int32_t clear(int library, unsigned short entry, unsigned int flags);
+    bool hasValidData(int library, unsigned short entry);
+    // The variant of a value table: the pair mode for the pairing tables, else the sampling-rate index.
+    int valueTableVariant(int tableId) const;
+    // Writing kEQFlat of an equaliser empties the undo history.
+    void flushUndoOnEQFlat(short element, short param);
+    // True when (element, param, channel) lies inside the element's descriptor.
+    bool validAddress(short element, short param, short channel) const;
+    int getIndParamAltDefault(short element, short param, HRes *code) const;
+    bool getIndParamDefaultFromPreset(short element, short param, short channel, int *out) const;
+    // Preferences 1 and 2: channel-select changes sent to and taken from the console.
+    bool channelSelect_pc2console() const;
+    bool channelSelect_console2pc() const;
+    static bool isChannelSelectParam(short element, short param);
+    static bool isInvertedFlatParam(short element, short param);
+
+    // --- fader law ------------------------------------------------------------------------------
+    HRes MAPI_faderConvertLinearToNonLinear(int &value, short element, short param, int flag) override;
+    HRes MAPI_faderConvertNonLinearToLinear(int &value, short element, short param, int flag) override;
+
+    // --- effect parameters and units ------------------------------------------------------------
+    // `info` is an NS_Effect::FX_PRMINFO.
+    int getFxParam(void *info, short element, short param, short unit, int mask) const;
+    int setFxParam(short element, short param, short unit, int value, unsigned int flags);
+    bool isHiddenFxParam(int unit, int position) const;
+    // The effect type of a unit (low 8 bits of kEffectType).
+    int effectType(int unit) const;
+    // `address` is an NS_Effect::FX_MEMAPI_ADR; `relation` may be null.
+    static int dispPosToAddress(int type, int position, void *address, int *relation);
+    int MAPI_selectedEffectUnit(HRes *err = nullptr) const override;
+    HRes MAPI_setCurrentEffectUnit(int unit) override;
+    HRes MAPI_recallEffect(int entry, int unit) override;
+    HRes MAPI_getParamName(int &relation, int &position, QString &name, short &element, short &param, int unit,
+                           bool *shown) const override;
+    int MAPI_fxTypeName2Index(const char *name, int *index, HRes *err = nullptr) const override;
+    HRes MAPI_effectTypeName(int unit, QString *name) const override;
+    HRes MAPI_effectTypeName(QString *name, int type) const override;
+    HRes MAPI_effectIOtype(QString *text, int type) const override;
+
+    // --- undo and redo ----------------------------------------------------------------------------
+    HRes MAPI_performUndoRedo(bool undo) override;
+    HRes MAPI_save4undo(TMemProxy *proxy) override;
+    HRes MAPI_pushUndoObject(QBuffer *buffer) override;
+    HRes MAPI_flushUndoBuffers() override;
+    const QList<QBuffer *> &undoData() const { return m_undo; }
+    const QList<QBuffer *> &redoData() const { return m_redo; }
+    // 1 when a new step was added, 0 when it replaced an identical newest undo step.
+    int pushUndoObject(QBuffer *step, bool intoUndo, bool clearRedo, bool unused);
+    static QBuffer *makeUndoBuffer(TMemProxy *const *proxies, int count);
+    static QBuffer *makeUndoBuffer(TMemProxy *proxy);
+    // GUI thread: the mouse filter of memory-bound controls (Ctrl-click default, undo recording).
+    bool eventFilter(QObject *watched, QEvent *event);
+    static constexpr int kMaxUndoSteps = 1024;
+
+    // --- window control and forced refresh (filled by the window-control code) -------------------
+    // GUI thread or any: opens the effect editor of `unit` (negative: the selected unit).
+    void activateEffectUnitEditor(bool flag, int unit);
+    void libraryAttributeChanged(int library, int entry, int extra);
+
+    // --- seams the protocol fills ---------------------------------------------------------------
+    HRes MAPI_writeMIDI(const void *data, int length) const override;
+    HRes MAPI_readMIDI(const void *data, int length, bool withoutStatus, bool ignore) override;
+    HRes MAPI_postParamChangeMIDImsg(short element, short param, short channel, int value) const override;
+    HRes MAPI_parse(TCompleteAddress &out, const QString *text) const override;
+    HRes MAPI_assignServerChannel(TMemProxy *proxy, int channel) const override;
+    HRes MAPI_assignServer(QObject *object, int channel) const override;
+    HRes MAPI_translateSymbolicNames(TSymbolQuery *query) const override;
+    int MAPI_getIndFloatParam(int tableId, float number, int selector) override;
+    HRes MAPI_getDisplayStringForValue(short channel, int tableId, QString *text, QPixmap *image, int value, int flag,
+                                       short element, short param) const override;
+    HRes MAPI_getLibData(bool fileSide, int library, short number, short variant, unsigned char *data, int size,
+                         int *written) const override;
+    HRes MAPI_setLibData(int library, short number, short variant, const unsigned char *data, int size,
+                         bool flag) override;
+    HRes MAPI_getLibInfo(int library, short number, QObject **object, TLibData *data, bool fileSide,
+                         unsigned char fileId) const override;
+
+    // GUI thread: (re)starts the single-shot selective-recall timer.
+    void restartSelectiveRecallTimer(int ms) { m_selRecallTimer.start(ms); }
+    // The recall lock, held by a total recall.
+    QRecursiveMutex &recallLock() { return *m_recallLock; }
+    // The API lock, for code of this library that must hold it across several slots.
+    TApiMutex &apiLock() const { return m_apiLock; }
+
+protected:
+    // Deleted only through Release.
+    ~MirelIMemAPI() override;
+
+private:
+    Q_DISABLE_COPY(MirelIMemAPI)
+    HRes Init_MirelIMemAPI();
+    void Destroy_MirelIMemAPI();
+    // Stops and deletes the worker; it ends cooperatively (it only try-locks the API lock).
+    void stopWorker();
+
+    std::int32_t m_useCount = 1; // changed only with InterlockedExchangeAdd
+    IUnknown *m_outer = nullptr;
+    HRes (*m_nonDelegatingQuery)(IUnknown *, const H_GUID &, void **) = &NonDelegatingQueryInterface;
+    H_GUID m_factoryId{};
+    bool m_registered = false;
+    MirelCMixerMemory *m_mixer = nullptr;
+    std::unique_ptr<TableGlobal> m_tables;
+    QMap<int, QBitArray> *m_selectiveMaps[2] = {nullptr, nullptr};
+    QTimer m_selRecallTimer;
+    QObject *m_fsNotifier = nullptr;
+    TMemProxyBasic *m_meterObserverProxy = nullptr;
+    std::int32_t m_meterRequestCount = 0;
+    TResponseHandler *m_incomingReplyHandler = nullptr;
+    TObserverProxy *m_meterObserverCache = nullptr;
+    TObserverProxy *m_timeCodeObserverCache = nullptr;
+    QMap<int, TMeterTableInformationEntry> m_meterTables;
+    QMap<unsigned int, QObject *> m_libInfoObjects;
+    TTotalRecallTask *m_totalRecallTask = nullptr;
+    std::unique_ptr<QRecursiveMutex> m_recallLock;
+    QList<QBuffer *> m_undo;
+    QList<QBuffer *> m_redo;
+    QPointer<QObject> m_lastUndoWidget;
+    QMap<QString, TWinCtrlInfo> m_winCtrl;
+    QElapsedTimer m_lastSend;
+    std::int32_t m_quickSendCount = 0; // atomic through InterlockedExchangeAdd
+    std::unique_ptr<QMap<HRes, QString>> m_errorTexts;
+    std::int32_t m_updateRequests = 0; // atomic through InterlockedExchangeAdd
+    std::atomic<const TConsoleCommandSet *> m_commands{nullptr};
+};
+
+// The process-wide factory of memory API objects.
+class KALO_CONSOLE_EXPORT MirelMemAPIFactory
+{
+public:
+    // A new MirelIMemAPI (one use, owned by the caller) for the memory API identifier; null and
+    // E_NOINTERFACE otherwise, E_NOINTERFACE for a null `out`.
+    virtual HRes QueryInterface(const H_GUID &iid, void **out);
+    virtual std::uint32_t AddRef();
+    // At 0 the factory deletes itself and the next MemAPI_Factory makes a new one.
+    virtual std::uint32_t Release();
+    // The current factory or null.
+    static MirelMemAPIFactory *current();
+
+protected:
+    friend MirelMemAPIFactory *makeMemAPIFactory();
+    MirelMemAPIFactory() = default;
+    virtual ~MirelMemAPIFactory();
+
+private:
+    Q_DISABLE_COPY(MirelMemAPIFactory)
+    std::int32_t m_useCount = 1;
+};
+
+// The library's entry point: the process-wide factory, created with one use or given one more.
+extern "C" KALO_CONSOLE_EXPORT MirelMemAPIFactory *MemAPI_Factory();

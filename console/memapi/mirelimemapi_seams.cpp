@@ -1,0 +1,49 @@
+// Slots of the console memory API that the protocol, named addresses, value tables and window control fill.
+#include "console/memapi/mirelimemapi.h"
+
+#include "console/memapi/faderlaw.h"
+
+// Until the SysEx protocol is in place nothing is written to or read from the console.
+HRes MirelIMemAPI::MAPI_writeMIDI(const void *, int) const { return E_NOTIMPL; }
+HRes MirelIMemAPI::MAPI_readMIDI(const void *, int, bool, bool) { return E_NOTIMPL; }
+HRes MirelIMemAPI::MAPI_postParamChangeMIDImsg(short, short, short, int) const { return E_NOTIMPL; }
+// Named addresses.
+HRes MirelIMemAPI::MAPI_parse(TCompleteAddress &, const QString *) const { return E_NOTIMPL; }
+HRes MirelIMemAPI::MAPI_assignServerChannel(TMemProxy *, int) const { return E_NOTIMPL; }
+HRes MirelIMemAPI::MAPI_assignServer(QObject *, int) const { return E_NOTIMPL; }
+HRes MirelIMemAPI::MAPI_translateSymbolicNames(TSymbolQuery *) const { return E_NOTIMPL; }
+// Value tables and display texts.
+int MirelIMemAPI::MAPI_getIndFloatParam(int, float, int) { return 0; }
+HRes MirelIMemAPI::MAPI_getDisplayStringForValue(short, int, QString *, QPixmap *, int, int, short, short) const
+{
+    return E_NOTIMPL;
+}
+// Library access.
+HRes MirelIMemAPI::MAPI_getLibData(bool, int, short, short, unsigned char *, int, int *written) const
+{
+    if (written)
+        *written = 0;
+    return E_NOTIMPL;
+}
+HRes MirelIMemAPI::MAPI_setLibData(int, short, short, const unsigned char *, int, bool) { return E_NOTIMPL; }
+HRes MirelIMemAPI::MAPI_getLibInfo(int, short, QObject **object, TLibData *data, bool, unsigned char) const
+{
+    if (object)
+        *object = nullptr;
+    if (data)
+        *data = {};
+    return E_NOTIMPL;
+}
+// Window control: the effect editor opens once editors can be opened by the window-control code.
+void MirelIMemAPI::activateEffectUnitEditor(bool, int) {}
+void MirelIMemAPI::libraryAttributeChanged(int, int, int) {}
+
+HRes MirelIMemAPI::MAPI_faderConvertLinearToNonLinear(int &value, short element, short param, int flag)
+{
+    return NS_FaderLaw::faderConvertLinearToNonLinear(value, element, param, flag);
+}
+
+HRes MirelIMemAPI::MAPI_faderConvertNonLinearToLinear(int &value, short element, short param, int flag)
+{
+    return NS_FaderLaw::faderConvertNonLinearToLinear(value, element, param, flag);
+}

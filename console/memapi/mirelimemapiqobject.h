@@ -1,0 +1,88 @@
+// MirelIMemAPIQObject: the QObject side of the console memory API, its link supervision and session document.
+#pragma once
+
+#include "console/console_global.h"
+#include "utilities/hresult.h"
+#include "utilities/tdocusaveload.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+#include <atomic>
+#include <memory>
+
+class MirelIMemAPI;
+
+// Lives on the GUI thread. Operations that other threads call (incomingMidiData, emit_mixerOnline,
+// emit_frequentServiceEvent) hand their work to the GUI thread with a marshalled call and return;
+// the timers and signals are only touched there. After terminate every operation and slot does
+// nothing. Deleted by the memory API's terminate.
+class KALO_CONSOLE_EXPORT MirelIMemAPIQObject : public QObject, public NS_Utilities::TDocuSaveLoad
+{
+    Q_OBJECT
+
+public:
+    // The watchdog: this long without a console-alive reply takes the console offline.
+    static constexpr int kAliveTimeoutMs = 1750;
+    static constexpr int kSelectiveRecallDelayMs = 1500;
+
+    explicit MirelIMemAPIQObject(MirelIMemAPI *api);
+    ~MirelIMemAPIQObject() override;
+
+    MirelIMemAPI *api() const { return m_api.load(); }
+    // The console answered: restart the watchdog, set the answering bit, report the online state.
+    // Any thread (the MIDI reader calls it under the API lock).
+    void incomingMidiData();
+    // Emits onlineChanged with the current state on the GUI thread.
+    void emit_mixerOnline();
+    void emit_frequentServiceEvent();
+    // GUI thread only: (re)starts the API's selective-recall timer, single shot.
+    void restart_selRecallTimer();
+    // GUI thread only: ends supervision for good; elsewhere nothing happens.
+    void terminate();
+    bool terminated() const { return m_terminated; }
+    // Any thread: forgets the memory API at once (its teardown off the GUI thread); the object is
+    // then deleted later on its own thread.
+    void detach() { m_api.store(nullptr); }
+    // Sets the document's modified mark; any thread (under the API lock).
+    void setDocumentModified() { m_dirty = true; }
+    // The watchdog (for tests): null after terminate.
+    const QTimer *watchdog() const { return m_watchdog.get(); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The session document. The frame asks for these; saving and loading come with the document code.
+    QString DSL_moduleName() const override;
+    void DSL_newSession() override;
+    HRes DSL_saveViaStream(QDataStream &stream, int format) override;
+    HRes DSL_loadViaStream(QDataStream &stream, int format) override;
+    void DSL_eraseCurrentDocument(int format) override;
+    void DSL_updateDocumentStatus(QString &path) override;
+    const char *DSL_hostAppName() const override;
+
+signals:
+    void effectChanged();
+    void onlineChanged(bool online);
+    void frequentServiceEvent();
+    void libAttrChanged(int library, int entry, int extra);
+
+public slots:
+    void toggleBlinkOnOffState();
+    void consoleNotResponding();
+    void doKillUndo(int);
+    void doFrequencyChangedNotifications(int);
+    void doReleaseSelf();
+    void startSelectiveBulkReception();
+
+private:
+    Q_DISABLE_COPY(MirelIMemAPIQObject)
+    // Runs `call` on the GUI thread: now when this is it, else posted (under the API lock, so that
+    // calls arrive in the order of the state they reflect). True when the caller is on the GUI thread.
+    bool onGuiThread(void (*call)(QObject *));
+
+    std::atomic<MirelIMemAPI *> m_api;
+    // Owned: released with this object even when terminate never ran.
+    std::unique_ptr<QTimer> m_watchdog;
+    bool m_terminated = false;
+};
