@@ -76,8 +76,10 @@ TEST_F(MemAPIObject, AFreshModelHasNoPendingMarksAndIsOfflineUntilTheConsoleAnsw
     ASSERT_NE(console().effects(), nullptr);
     const std::uint32_t count = console().mixer()->GetElementCount();
     EXPECT_EQ(count, 379u);
-    for (std::uint32_t e = 0; e < count; ++e)
-        EXPECT_NE(element(int(e))->GetElementDirty(0x22), 1) << "element " << e;
+    for (std::uint32_t e = 0; e < count; ++e) {
+        EXPECT_NE(element(int(e))->GetElementDirty(0x2), 1) << "element " << e;
+        EXPECT_NE(element(int(e))->GetElementDirty(0x20), 1) << "element " << e;
+    }
     // Link enabled; the answering bit is set by the constructor's first alive call.
     EXPECT_EQ(api().MAPI_online() & 1u, 1u);
     EXPECT_NE(console().qobject()->watchdog(), nullptr);
