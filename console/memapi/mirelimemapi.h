@@ -241,6 +241,8 @@ public:
     // GUI thread or any: opens the effect editor of `unit` (negative: the selected unit).
     void activateEffectUnitEditor(bool flag, int unit);
     void libraryAttributeChanged(int library, int entry, int extra);
+    // The host's frequent call: the QObject side emits frequentServiceEvent on the GUI thread.
+    HRes MAPI_serviceFrequentTasks() override;
 
     // --- seams the protocol fills ---------------------------------------------------------------
     HRes MAPI_writeMIDI(const void *data, int length) const override;

@@ -2,6 +2,7 @@
 #include "console/memapi/mirelimemapi.h"
 
 #include "console/memapi/faderlaw.h"
+#include "console/memapi/mirelimemapiqobject.h"
 
 // Until the SysEx protocol is in place nothing is written to or read from the console.
 HRes MirelIMemAPI::MAPI_writeMIDI(const void *, int) const { return E_NOTIMPL; }
@@ -37,6 +38,13 @@ HRes MirelIMemAPI::MAPI_getLibInfo(int, short, QObject **object, TLibData *data,
 // Window control: the effect editor opens once editors can be opened by the window-control code.
 void MirelIMemAPI::activateEffectUnitEditor(bool, int) {}
 void MirelIMemAPI::libraryAttributeChanged(int, int, int) {}
+
+HRes MirelIMemAPI::MAPI_serviceFrequentTasks()
+{
+    if (MirelIMemAPIQObject *side = qobject())
+        side->emit_frequentServiceEvent();
+    return S_OK;
+}
 
 HRes MirelIMemAPI::MAPI_faderConvertLinearToNonLinear(int &value, short element, short param, int flag)
 {

@@ -80,8 +80,7 @@ TEST_F(MemAPIObject, AFreshModelHasNoPendingMarksAndIsOfflineUntilTheConsoleAnsw
         EXPECT_NE(element(int(e))->GetElementDirty(0x2), 1) << "element " << e;
         EXPECT_NE(element(int(e))->GetElementDirty(0x20), 1) << "element " << e;
     }
-    // Link enabled; the answering bit is set by the constructor's first alive call.
-    EXPECT_EQ(api().MAPI_online() & 1u, 1u);
+    EXPECT_EQ(api().MAPI_online(), 1u);
     EXPECT_NE(console().qobject()->watchdog(), nullptr);
     EXPECT_TRUE(console().qobject()->watchdog()->isActive());
     EXPECT_EQ(console().meterTables().size(), 13);
