@@ -1,0 +1,64 @@
+// The console memory API's write path through IMemAPI and a worker scan of the whole console memory.
+#include "appbridge/cappserver.h"
+#include "console/engine/librarymapnames_p.h"
+#include "console/memapi/mirelimemapi.h"
+#include "memapi/memapitask.h"
+
+#include <QtWidgets/QApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char arg0[] = "bench_consoleapi";
+    static char *argv[] = {arg0, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    static CAppServer *server = CAppServer::Instance();
+    (void)server;
+}
+
+IMemAPI *makeAPI()
+{
+    ensureApplication();
+    MirelMemAPIFactory *factory = MemAPI_Factory();
+    void *out = nullptr;
+    factory->QueryInterface(IID_IMemAPI, &out);
+    factory->Release();
+    return static_cast<IMemAPI *>(out);
+}
+
+// MAPI_setIndParam of a changing value with the send action: value written, marks set, document
+// marked, worker woken.
+void BM_SetIndParamThroughTheInterface(benchmark::State &state)
+{
+    IMemAPI *api = makeAPI();
+    api->MAPI_memApiTaskObject();
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + 1) % 1024;
+        api->MAPI_setIndParam(NS_LibMap::kInputFader, 0, 5, value, api->MAPI_dirtyAllFlags(), IMemAPI::kPostSend);
+    }
+    state.SetItemsProcessed(state.iterations());
+    api->Release();
+}
+BENCHMARK(BM_SetIndParamThroughTheInterface);
+
+// One pass of the worker over all 379 elements with nothing dirty.
+void BM_WorkerScanOfTheWholeMemory(benchmark::State &state)
+{
+    IMemAPI *api = makeAPI();
+    MemAPITask task(api); // not started: the scan runs on this thread
+    const int elements = api->MAPI_getNumElements();
+    for (auto _ : state)
+        task.scanOnce(elements);
+    state.SetItemsProcessed(state.iterations() * elements);
+    api->Release();
+}
+BENCHMARK(BM_WorkerScanOfTheWholeMemory);
+
+} // namespace
