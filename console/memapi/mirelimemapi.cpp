@@ -145,7 +145,6 @@ HRes MirelIMemAPI::Init_MirelIMemAPI()
     NS_LookupUtility::AddRef();
     m_updateRequests = 0;
     m_errorTexts.reset();
-    m_quickSendCount = 0;
     StdIMemAPI::initialize();
     m_recallLock = std::make_unique<QRecursiveMutex>();
     auto *qself = new MirelIMemAPIQObject(this);

@@ -3,6 +3,7 @@
 
 #include "console/console_global.h"
 #include "console/engine/enginetypes.h"
+#include "console/memapi/tsendpacer.h"
 #include "console/procs/cconsolemixermemory.h"
 #include "memapi/stdimemapi.h"
 
@@ -10,6 +11,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
@@ -88,6 +90,9 @@ struct TConsoleCommandSet
     // Named-command handler table, registered with each new mixer memory.
     void (*registerFunctionHandlers)(MirelIMemAPI *api) = nullptr;
     void (*unregisterFunctionHandlers)(MirelIMemAPI *api) = nullptr;
+    // A named command from the console (body from its group byte 0x00, `length` bytes), after the
+    // reply waiters have seen it. Called under the API lock.
+    void (*processOtherData)(MirelIMemAPI *api, const std::uint8_t *body, int length) = nullptr;
 };
 
 // The console-specific memory API: the one object through which every window, control and add-on
@@ -244,10 +249,19 @@ public:
     // The host's frequent call: the QObject side emits frequentServiceEvent on the GUI thread.
     HRes MAPI_serviceFrequentTasks() override;
 
-    // --- seams the protocol fills ---------------------------------------------------------------
+    // --- SysEx protocol --------------------------------------------------------------------------
+    // Any thread. Paced: after 49 sends in quick succession the sender pauses 30 ms. E_FAIL without
+    // data, without a port, with the link disabled, or when the port refuses.
     HRes MAPI_writeMIDI(const void *data, int length) const override;
+    // The MIDI input thread, with one complete message (without its F0 when `withoutStatus`). Offers
+    // replies to the waiters before the API lock is taken. Always 0.
     HRes MAPI_readMIDI(const void *data, int length, bool withoutStatus, bool ignore) override;
+    // 0 without sending for an element with no wire address.
     HRes MAPI_postParamChangeMIDImsg(short element, short param, short channel, int value) const override;
+    // A received parameter change, `length` bytes from its group byte: 1 when applied (or taken as
+    // the reply it is), 0 when dropped. Nothing is applied from a short or malformed message.
+    int processParamChngMsg(const std::uint8_t *groupByte, int length);
+    // --- seams the named addresses and value tables fill ------------------------------------------
     HRes MAPI_parse(TCompleteAddress &out, const QString *text) const override;
     HRes MAPI_assignServerChannel(TMemProxy *proxy, int channel) const override;
     HRes MAPI_assignServer(QObject *object, int channel) const override;
@@ -303,8 +317,11 @@ private:
     QList<QBuffer *> m_redo;
     QPointer<QObject> m_lastUndoWidget;
     QMap<QString, TWinCtrlInfo> m_winCtrl;
-    QElapsedTimer m_lastSend;
-    std::int32_t m_quickSendCount = 0; // atomic through InterlockedExchangeAdd
+    // The send clock and its pacer, serialised by their own lock (held across a pause, so that
+    // concurrent senders keep the pace too).
+    mutable QMutex m_sendLock;
+    mutable QElapsedTimer m_sendClock;
+    mutable TSendPacer m_pacer;
     std::unique_ptr<QMap<HRes, QString>> m_errorTexts;
     std::int32_t m_updateRequests = 0; // atomic through InterlockedExchangeAdd
     std::atomic<const TConsoleCommandSet *> m_commands{nullptr};

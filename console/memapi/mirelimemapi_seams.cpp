@@ -4,10 +4,6 @@
 #include "console/memapi/faderlaw.h"
 #include "console/memapi/mirelimemapiqobject.h"
 
-// Until the SysEx protocol is in place nothing is written to or read from the console.
-HRes MirelIMemAPI::MAPI_writeMIDI(const void *, int) const { return E_NOTIMPL; }
-HRes MirelIMemAPI::MAPI_readMIDI(const void *, int, bool, bool) { return E_NOTIMPL; }
-HRes MirelIMemAPI::MAPI_postParamChangeMIDImsg(short, short, short, int) const { return E_NOTIMPL; }
 // Named addresses.
 HRes MirelIMemAPI::MAPI_parse(TCompleteAddress &, const QString *) const { return E_NOTIMPL; }
 HRes MirelIMemAPI::MAPI_assignServerChannel(TMemProxy *, int) const { return E_NOTIMPL; }

@@ -1,0 +1,153 @@
+// The console memory API's SysEx protocol: sending parameter changes, pacing, and the input dispatcher.
+#include "console/memapi/mirelimemapi.h"
+
+#include "console/engine/celement.h"
+#include "console/engine/librarymapnames_p.h"
+#include "console/memapi/mirelimemapiqobject.h"
+#include "console/memapi/syncutil.h"
+#include "memapi/tmidiproxyinout.h"
+#include "memapi/tobserverproxy.h"
+#include "utilities/utilities.h"
+
+#include <QtCore/QMutexLocker>
+
+namespace Sync = NS_SyncUtil;
+namespace Lib = NS_LibMap;
+
+HRes MirelIMemAPI::MAPI_postParamChangeMIDImsg(short element, short param, short channel, int value) const
+{
+    std::uint8_t message[Sync::kMaxParamChangeLength];
+    const int length = Sync::buildParamChange(message, deviceNumber(), element, param, channel, value);
+    if (length == 0)
+        return S_OK;
+    return MAPI_writeMIDI(message, length);
+}
+
+HRes MirelIMemAPI::MAPI_writeMIDI(const void *data, int length) const
+{
+    TMIDIProxyInOut *port = MAPI_ioProxy(0);
+    if (!data || length < 1 || !port || !(MAPI_online() & 1u))
+        return E_FAIL;
+    QMutexLocker locker(&m_sendLock);
+    if (!m_sendClock.isValid())
+        m_sendClock.start();
+    if (const int pause = m_pacer.beforeSend(m_sendClock.elapsed()))
+        NS_Utilities::milisecondDelay(pause);
+    return port->write(length, data) ? S_OK : E_FAIL;
+}
+
+HRes MirelIMemAPI::MAPI_readMIDI(const void *data, int length, bool withoutStatus, bool ignore)
+{
+    if (ignore || !data || length < 1)
+        return S_OK;
+    const auto *p = static_cast<const std::uint8_t *>(data);
+    int n = length;
+    if (!withoutStatus) {
+        if (p[0] != Sync::kSysEx)
+            return S_OK;
+        ++p;
+        --n;
+    }
+    const std::uint8_t device = deviceNumber();
+    const bool matched = n > 4 && p[0] == Sync::kManufacturer && p[1] == (Sync::kKindParamChange | device)
+                         && p[2] == Sync::kModelGroup && p[3] == Sync::kModelNumber;
+    if (matched && n > 5 && p[4] == 0x7F && p[5] == Sync::kEndOfSysEx) {
+        QMutexLocker locker(&m_apiLock);
+        if (MirelIMemAPIQObject *side = qobject())
+            side->incomingMidiData();
+        return S_OK;
+    }
+    if (!(MAPI_online() & 1u))
+        return S_OK;
+    if (!matched) {
+        // Bulk data of our device goes to the waiters only.
+        if (n > 4 && p[0] == Sync::kManufacturer && p[1] == (Sync::kKindBulkData | device) && p[2] == Sync::kModelGroup)
+            offerIncomingMessage(p + 4, n - 4);
+        return S_OK;
+    }
+    switch (p[4]) {
+    case 0x00: {
+        // Waiters see a reply before the lock is taken: one of them may hold it while it waits.
+        offerIncomingMessage(p + 4, n - 4);
+        QMutexLocker locker(&m_apiLock);
+        if (const TConsoleCommandSet *commands = consoleCommands(); commands && commands->processOtherData)
+            commands->processOtherData(this, p + 4, n - 4);
+        break;
+    }
+    case 0x01:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x08:
+        processParamChngMsg(p + 4, n - 4);
+        break;
+    case 0x21:
+    case 0x2B: {
+        const bool meter = p[4] == 0x21;
+        QMutexLocker locker(&m_apiLock);
+        TObserverProxy *&cache = meter ? m_meterObserverCache : m_timeCodeObserverCache;
+        if (!cache)
+            cache = MAPI_findObserver(meter ? kMeterObserverKey : kTimeCodeObserverKey);
+        if (cache)
+            cache->activate(meter ? p : p + 5);
+        break;
+    }
+    default:
+        break;
+    }
+    return S_OK;
+}
+
+int MirelIMemAPI::processParamChngMsg(const std::uint8_t *q, int length)
+{
+    Sync::ParamChangeHeader h;
+    if (!Sync::parseParamChangeHeader(q, length, MAPI_getNumElements(), &h))
+        return 0;
+    int channels = 0;
+    {
+        QMutexLocker locker(&m_apiLock);
+        const CElement *e = m_mixer ? m_mixer->GetElement(std::uint32_t(h.element)) : nullptr;
+        if (!e || h.element == 0 || h.param < 0 || std::uint32_t(h.param) >= e->GetNumParams())
+            return 0;
+        channels = int(e->GetNumChannels());
+    }
+    int first = h.channelField;
+    int last = h.channelField;
+    if ((h.channelField == Sync::kAllChannelsShort && channels <= 126) || h.channelField == Sync::kAllChannelsLong) {
+        first = 1;
+        last = channels;
+    } else if (h.channelField < 1 || h.channelField > channels) {
+        return 0;
+    }
+    // The values and the closing F7 must all lie inside the message, 7-bit, F7 exactly where expected.
+    const int end = h.valuesAt + 5 * (last - first + 1);
+    if (end >= length || q[end] != Sync::kEndOfSysEx)
+        return 0;
+    for (int i = h.valuesAt; i < end; ++i) {
+        if (q[i] > 0x7F)
+            return 0;
+    }
+    // A waiter may hold the API lock while it waits: it is told before the lock is taken.
+    offerIncomingParamChange(short(h.element), short(h.param), short(h.channelField - 1));
+
+    if (h.element == Lib::kBackupKeySelect && h.param == Lib::P_kBackupKeySelect::kKeySelectPreview)
+        return 1;
+    if (isChannelSelectParam(short(h.element), short(h.param)) && !channelSelect_console2pc())
+        return 0;
+
+    QMutexLocker locker(&m_apiLock);
+    if (!m_mixer)
+        return 0;
+    // Propagation to groups and pairs is the console's own business for what it sends us.
+    const bool propagation = m_mixer->GetGroupPairEnable();
+    m_mixer->SetGroupPairEnableAll(false);
+    const unsigned int flags = MAPI_dirtyAllFlags() & ~MAPI_vqFlags();
+    const std::uint8_t *value = q + h.valuesAt;
+    for (int k = first; k <= last; ++k, value += 5)
+        MAPI_setIndParamAndDirty(short(h.element), short(h.param), short(-k), Sync::readValue(value), flags);
+    if (m_mixer)
+        m_mixer->SetGroupPairEnableAll(propagation);
+    return 1;
+}
