@@ -27,6 +27,7 @@ class MirelIMemAPI;
 class MirelIMemAPIQObject;
 class QBuffer;
 class QEvent;
+class QWidget;
 class TTotalRecallTask;
 
 namespace NS_Effect {
@@ -242,9 +243,32 @@ public:
     bool eventFilter(QObject *watched, QEvent *event);
     static constexpr int kMaxUndoSteps = 1024;
 
-    // --- window control and forced refresh (filled by the window-control code) -------------------
-    // GUI thread or any: opens the effect editor of `unit` (negative: the selected unit).
+    // --- window control and forced refresh ---------------------------------------------------------
+    // The effect editor's class; window u + 1 shows unit u.
+    static const QUuid kEffectEditor;
+    // Index bit that shows a window even when another one is active.
+    static constexpr int kForceShow = 0x4000;
+    // A name of exactly 8 characters; a later registration replaces an earlier one. E_FAIL otherwise.
+    HRes MAPI_registerWindowControl(const char *name, const QUuid &editor, int baseIndex) override;
+    // Not sent by the editor: E_NOTIMPL.
+    HRes MAPI_sendWindowControl(const char *name, unsigned short value) override;
+    // The console's window-control command: `length` bytes after its command name (8-character
+    // window name, 14-bit window number, F7). 1 when well formed (a registered name's editor is
+    // opened on the GUI thread), 0 otherwise. Any thread.
+    int windowCtrlMsg(const std::uint8_t *command, int length);
+    // Preference 10: window-control commands from the console open windows.
+    bool windowControlFromConsole() const;
+    // GUI thread only: opens (or raises) window `index` of an editor class; the active window asked
+    // for again is closed instead.
+    void doOpenAnEditor(const QUuid &editor, int index);
+    // Any thread: opens the effect editor of `unit` (negative: the selected unit), forced to show.
     void activateEffectUnitEditor(bool flag, int unit);
+    // Any thread: requests a re-read of every memory-bound widget under `widget` (null: every
+    // window). Requests made before the GUI thread serves them are collected into one refresh.
+    HRes MAPI_forceRecursiveUpdate(QWidget *widget) override;
+    // GUI thread: re-reads every memory-bound widget of the subtree (null: every window).
+    void perform_forceRecursiveUpdate(QWidget *widget);
+    // Any thread: the QObject side emits libAttrChanged on the GUI thread.
     void libraryAttributeChanged(int library, int entry, int extra);
     // The host's frequent call: the QObject side emits frequentServiceEvent on the GUI thread.
     HRes MAPI_serviceFrequentTasks() override;
@@ -323,7 +347,10 @@ private:
     mutable QElapsedTimer m_sendClock;
     mutable TSendPacer m_pacer;
     std::unique_ptr<QMap<HRes, QString>> m_errorTexts;
-    std::int32_t m_updateRequests = 0; // atomic through InterlockedExchangeAdd
+    std::int32_t m_updateRequests = 0; // refresh requests since the last refresh; under the API lock
+    // Widgets of the pending forced refresh (a null entry: every window). Under the API lock.
+    QList<QPointer<QWidget>> m_updateWidgets;
+    bool m_updateAll = false;
     std::atomic<const TConsoleCommandSet *> m_commands{nullptr};
 };
 

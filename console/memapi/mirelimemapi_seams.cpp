@@ -2,7 +2,6 @@
 #include "console/memapi/mirelimemapi.h"
 
 #include "console/memapi/faderlaw.h"
-#include "console/memapi/mirelimemapiqobject.h"
 
 // Named addresses.
 HRes MirelIMemAPI::MAPI_parse(TCompleteAddress &, const QString *) const { return E_NOTIMPL; }
@@ -31,17 +30,6 @@ HRes MirelIMemAPI::MAPI_getLibInfo(int, short, QObject **object, TLibData *data,
         *data = {};
     return E_NOTIMPL;
 }
-// Window control: the effect editor opens once editors can be opened by the window-control code.
-void MirelIMemAPI::activateEffectUnitEditor(bool, int) {}
-void MirelIMemAPI::libraryAttributeChanged(int, int, int) {}
-
-HRes MirelIMemAPI::MAPI_serviceFrequentTasks()
-{
-    if (MirelIMemAPIQObject *side = qobject())
-        side->emit_frequentServiceEvent();
-    return S_OK;
-}
-
 HRes MirelIMemAPI::MAPI_faderConvertLinearToNonLinear(int &value, short element, short param, int flag)
 {
     return NS_FaderLaw::faderConvertLinearToNonLinear(value, element, param, flag);
