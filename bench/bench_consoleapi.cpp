@@ -62,3 +62,21 @@ void BM_WorkerScanOfTheWholeMemory(benchmark::State &state)
 BENCHMARK(BM_WorkerScanOfTheWholeMemory);
 
 } // namespace
+
+// A parameter change from the console: parsed, checked and applied without echo.
+void BM_ParseAndApplyIncomingChange(benchmark::State &state)
+{
+    IMemAPI *api = makeAPI();
+    api->MAPI_memApiTaskObject();
+    std::uint8_t message[] = {0x43, 0x10, 0x3E, 0x0F, 0x01, 0x27, 0x01, 0x06, 0x00, 0x00, 0x00, 0x05, 0x3C, 0xF7};
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + 1) & 0x3FF;
+        message[11] = std::uint8_t(value >> 7);
+        message[12] = std::uint8_t(value & 0x7F);
+        api->MAPI_readMIDI(message, int(sizeof message), true, false);
+    }
+    state.SetItemsProcessed(state.iterations());
+    api->Release();
+}
+BENCHMARK(BM_ParseAndApplyIncomingChange);
