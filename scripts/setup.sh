@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     librtmidi-dev jackd2 fonts-dejavu-core
+    clang libclang-rt-14-dev
 )
 
 missing=()

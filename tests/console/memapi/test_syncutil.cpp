@@ -71,8 +71,9 @@ TEST(SyncUtil, NumbersAndValuesRoundTripAndReadersStayInsideTheirBytes)
         int back = 0;
         EXPECT_EQ(Sync::readNumber(buffer, n, &back), n);
         EXPECT_EQ(back, number);
-        if (n == 3)
+        if (n == 3) {
             EXPECT_EQ(Sync::readNumber(buffer, 2, &back), 0) << "a cut three-byte number is refused";
+        }
     }
     std::uint8_t unused[3];
     EXPECT_EQ(Sync::writeNumber(unused, 0), 0);

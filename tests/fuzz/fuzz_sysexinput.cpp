@@ -1,0 +1,47 @@
+// libFuzzer target: any bytes offered to the console memory API's MIDI input never crash it or read out of bounds.
+#include "console/memapi/mirelimemapi.h"
+#include "console/memapi/syncutil.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+IMemAPI *g_api = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    MirelMemAPIFactory *factory = MemAPI_Factory();
+    void *out = nullptr;
+    factory->QueryInterface(IID_IMemAPI, &out);
+    factory->Release();
+    g_api = static_cast<IMemAPI *>(out);
+    // Channel-select changes from the console are taken too, so that their path is reached.
+    g_api->MAPI_setOnline(1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0 || size > 4096)
+        return 0;
+    // A copy of exactly `size` bytes, so that AddressSanitizer sees any read past the message.
+    const std::vector<std::uint8_t> message(data, data + size);
+    const int length = int(size);
+    g_api->MAPI_readMIDI(message.data(), length, true, false);
+    g_api->MAPI_readMIDI(message.data(), length, false, false);
+    auto *console = static_cast<MirelIMemAPI *>(g_api);
+    console->processParamChngMsg(message.data(), length);
+    console->windowCtrlMsg(message.data(), length);
+    NS_SyncUtil::ParamChangeHeader header;
+    NS_SyncUtil::parseParamChangeHeader(message.data(), length, 379, &header);
+    std::vector<std::uint8_t> scratch(message);
+    NS_SyncUtil::convert7to8(scratch.data(), length, nullptr);
+    return 0;
+}
