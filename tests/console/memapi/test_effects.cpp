@@ -16,6 +16,7 @@ constexpr int kMonoDelay = 7;
 constexpr int kEcho = 11;
 constexpr int kFreeze = 41;    // START at position 5; its second word also shows at 13 as a sample count
 constexpr int kReverbHall = 0; // no BPM position
+constexpr int kReelTone = 57;   // its make-up sum (offset 11) is kept in memory and shown nowhere
 
 short param(int offset)
 {
@@ -28,12 +29,14 @@ protected:
     CElement *fx() { return element(Lib::kEffect); }
     void setType(int unit, int type) { fx()->SetIndParamCore(std::uint32_t(unit), Fx::kEffectType, type, kPreviewCurrent); }
     void setUtility(int unit, int v) { fx()->SetIndParamCore(std::uint32_t(unit), Fx::kEffectUtility, v, kPreviewCurrent); }
-    int shown(int unit, int pos, std::uint32_t ask = NS_Effect::kReqValue)
+    // The value and the maximum shown at a display position.
+    NS_Effect::FX_PRMINFO atPosition(int unit, int pos)
     {
         NS_Effect::FX_PRMINFO info;
-        EXPECT_EQ(console().effects()->GetParam(unit, pos, &info, ask) & 1, 1);
-        return info.value;
+        EXPECT_EQ(console().effects()->GetParam(unit, pos, &info, NS_Effect::kReqValue | NS_Effect::kReqMax) & 1, 1);
+        return info;
     }
+    int shown(int unit, int pos) { return atPosition(unit, pos).value; }
     QString nameOf(short p, int unit)
     {
         NS_Effect::FX_PRMINFO info;
@@ -64,18 +67,29 @@ TEST_P(EffectPositions, ReadAndWriteGoThroughTheRightPosition)
 {
     const PositionCase c = GetParam();
     const int unit = 2;
+    const short p = param(c.offset);
     setType(unit, c.type);
-    EXPECT_EQ(nameOf(param(c.offset), unit), c.name);
+    EXPECT_EQ(nameOf(p, unit), c.name);
 
-    NS_Effect::FX_PRMINFO info;
-    ASSERT_EQ(console().getFxParam(&info, Lib::kEffect, param(c.offset), unit, NS_Effect::kReqMax), 1);
-    const int value = info.max / 3;
+    const int max = api().MAPI_getIndParamMax(Lib::kEffect, p, unit);
+    EXPECT_EQ(max, atPosition(unit, c.position).max);
+    EXPECT_EQ(api().MAPI_getIndParamMin(Lib::kEffect, p, unit), 0);
     EXPECT_FALSE(documentDirty());
-    ASSERT_EQ(console().setFxParam(Lib::kEffect, param(c.offset), unit, value, 0x1FFF), 1);
-    EXPECT_EQ(shown(unit, c.position), value);
+    EXPECT_EQ(api().MAPI_setIndParam(Lib::kEffect, p, unit, max / 3, 0x1FFF, IMemAPI::kPostSend), S_OK);
+    EXPECT_EQ(shown(unit, c.position), max / 3);
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kEffect, p, unit, false), max / 3);
     EXPECT_TRUE(documentDirty());
-    ASSERT_EQ(console().getFxParam(&info, Lib::kEffect, param(c.offset), unit, NS_Effect::kReqValue), 1);
-    EXPECT_EQ(info.value, value);
+
+    EXPECT_EQ(xt().MAPI_setIndParamAndDirty(Lib::kEffect, p, unit, max / 2, 0x1FFF), S_OK);
+    EXPECT_EQ(shown(unit, c.position), max / 2);
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kEffect, p, unit, false), max / 2);
+
+    // The display's own entry points answer the same.
+    NS_Effect::FX_PRMINFO info;
+    ASSERT_EQ(console().setFxParam(Lib::kEffect, p, unit, max / 4, 0x1FFF), 1);
+    ASSERT_EQ(console().getFxParam(&info, Lib::kEffect, p, unit, NS_Effect::kReqValue), 1);
+    EXPECT_EQ(info.value, max / 4);
+    EXPECT_EQ(shown(unit, c.position), max / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,15 +100,25 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{kFreeze, 5, 5, "START"},         // primary position
                       PositionCase{kFreeze, 6, 13, "[SAMPLE]"}));   // the value's second position
 
-TEST_F(EffectApi, AddressWithoutPositionIsNotHandledByTheDisplay)
+TEST_F(EffectApi, AddressWithoutPositionIsTheElementsOwn)
 {
-    setType(1, kReverbHall);
+    const int unit = 1;
+    const short p = param(11);
+    setType(unit, kReelTone);
+    fx()->SetIndParamCore(unit, std::uint32_t(p), 5, kPreviewCurrent);
     NS_Effect::FX_PRMINFO info;
     info.value = 77;
-    EXPECT_EQ(console().getFxParam(&info, Lib::kEffect, Fx::kEffectBPM, 1, NS_Effect::kReqValue), 0);
+    ASSERT_EQ(console().getFxParam(&info, Lib::kEffect, p, unit, NS_Effect::kReqValue), 0);
     EXPECT_EQ(info.value, 77);
-    EXPECT_EQ(console().setFxParam(Lib::kEffect, Fx::kEffectBPM, 1, 120, 0x1FFF), 0);
-    EXPECT_FALSE(documentDirty());
+
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kEffect, p, unit, false), 5);
+    EXPECT_EQ(api().MAPI_getIndParamMin(Lib::kEffect, p, unit), 0);
+    EXPECT_EQ(api().MAPI_getIndParamMax(Lib::kEffect, p, unit), fx()->GetIndParamMax(std::uint32_t(p), unit));
+    EXPECT_EQ(api().MAPI_getIndParamDefault(Lib::kEffect, p, unit, false), fx()->GetIndParamDefault(std::uint32_t(p)));
+    EXPECT_EQ(xt().MAPI_setIndParamAndDirty(Lib::kEffect, p, unit, 6, 0x1FFF), -108);
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kEffect, p, unit, false), 5);
+    EXPECT_EQ(console().setFxParam(Lib::kEffect, p, unit, 6, 0x1FFF), 0);
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kEffect, p, unit, false), 5);
 }
 
 struct BadAddress
@@ -208,6 +232,33 @@ TEST_F(EffectApi, ParamNameOfAUnitOutsideTheRackFails)
 
 // ---- Unit selection and recall
 
+struct SelectCase
+{
+    int asked;
+    int selected;
+};
+
+class EffectUnitSelection : public EffectApi, public ::testing::WithParamInterface<SelectCase>
+{
+};
+
+TEST_P(EffectUnitSelection, IsClamped)
+{
+    EXPECT_EQ(xt().MAPI_setCurrentEffectUnit(GetParam().asked == 0 ? 5 : 0), S_OK); // start elsewhere
+    EXPECT_EQ(xt().MAPI_setCurrentEffectUnit(GetParam().asked), S_OK);
+    HRes err = 5;
+    EXPECT_EQ(xt().MAPI_selectedEffectUnit(&err), GetParam().selected);
+    EXPECT_EQ(err, S_OK);
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectEff, 0, false),
+              GetParam().selected);
+    EXPECT_FALSE(documentDirty()); // the selection is not part of the document
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, EffectUnitSelection,
+                         ::testing::Values(SelectCase{-3, 0}, SelectCase{0, 0}, SelectCase{4, 4}, SelectCase{7, 7},
+                                           SelectCase{9, 7}));
+
+
 TEST_F(EffectApi, RecallClampsTheUnit)
 {
     CLibraryBase *library = console().mixer()->GetLibrary(10);
@@ -227,7 +278,7 @@ TEST_F(EffectApi, RecallIntoTheSelectedUnit)
     ASSERT_EQ(library->Store(0, 3, 60, 0x1FFF), 0);
     setType(3, kMonoDelay);
     setType(0, kMonoDelay);
-    element(Lib::kBackupKeySelect)->SetIndParamCore(0, Lib::P_kBackupKeySelect::kKeySelectEff, 3, kPreviewCurrent);
+    ASSERT_EQ(xt().MAPI_setCurrentEffectUnit(3), S_OK);
     EXPECT_EQ(xt().MAPI_recallEffect(60, -1), S_OK);
     EXPECT_EQ(console().effectType(3), kEcho);
     EXPECT_EQ(console().effectType(0), kMonoDelay);
