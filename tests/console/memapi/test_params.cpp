@@ -240,3 +240,19 @@ TEST_F(ParamAccess, PairingCopiesAndBreaks)
     EXPECT_EQ(api().MAPI_pairBreak(Lib::kInputPair, 0, 1), S_OK);
     EXPECT_EQ(api().MAPI_pairCopy(0, 0, 1, false), E_FAIL);
 }
+
+TEST_F(ParamAccess, WritingAnEqualiserFlatSwitchEmptiesTheUndoHistoryEvenUnchanged)
+{
+    for (short eq : {short(Lib::kInputEQ), short(Lib::kMixEQ), short(Lib::kMatrixEQ), short(Lib::kStereoEQ)}) {
+        auto *step = new QBuffer;
+        step->setData(QByteArray(10, '\0'));
+        ASSERT_EQ(api().MAPI_pushUndoObject(step), S_OK);
+        ASSERT_FALSE(console().undoData().isEmpty());
+        const int flat = api().MAPI_getIndParam(eq, Lib::P_kInputEQ::kEQFlat, 0, false);
+        clearModified();
+        EXPECT_EQ(api().MAPI_setIndParam(eq, Lib::P_kInputEQ::kEQFlat, 0, flat, 0x1FFF, IMemAPI::kPostSend), S_OK);
+        EXPECT_TRUE(console().undoData().isEmpty()) << eq;
+        // Otherwise the write was one of the same value: nothing else happened.
+        EXPECT_FALSE(modified()) << eq;
+    }
+}
