@@ -124,6 +124,13 @@ void TMemProxy::setNamedAddress(const QString &text)
         m_memAPI->MAPI_parse(m_parsed, &m_namedAddress);
 }
 
+void TMemProxy::adoptParsedAddress(const IMemAPI::TCompleteAddress &parsed, const QString &text)
+{
+    freeParsedAddress();
+    m_parsed = parsed;
+    m_namedAddress = text;
+}
+
 bool TMemProxy::isUndoEnable() const { return m_undoEnabled; }
 void TMemProxy::setUndoEnable(bool enable) { m_undoEnabled = enable; }
 int TMemProxy::numDefaultKind() const { return m_defaultKind; }

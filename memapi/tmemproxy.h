@@ -113,6 +113,10 @@ public:
     void setWidgetShowState(QWidget *widget);
 
     const IMemAPI::TCompleteAddress &parsedAddress() const { return m_parsed; }
+    // For the channel assignment's own first parse: frees the previous entries, takes `parsed`
+    // (entries made with new[], owned from now on) and keeps `text` as the named address. Neither
+    // disconnects nor parses.
+    void adoptParsedAddress(const IMemAPI::TCompleteAddress &parsed, const QString &text);
     std::uint8_t &silentCounter() { return m_silent; }
     std::uint8_t silentCount() const { return m_silent; }
 

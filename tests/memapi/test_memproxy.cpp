@@ -153,6 +153,25 @@ TEST(MemProxy, NamedAddressIsParsedWhenBoundAndDisconnectsFirst)
     EXPECT_EQ(proxy.parsedAddress().entries, nullptr);
 }
 
+TEST(MemProxy, AnAdoptedParsedAddressReplacesTheEntriesAndTheTextOnly)
+{
+    TestMemAPI api;
+    WidgetProxy proxy;
+    proxy.setMemAPI(&api);
+    proxy.setNamedAddress(QStringLiteral("2/5"));
+    proxy.setConnected(true);
+    IMemAPI::TCompleteAddress parsed;
+    parsed.entries = new IMemAPI::TSingleAddress[2];
+    parsed.entries[1].param = 9;
+    parsed.count = 2;
+    proxy.adoptParsedAddress(parsed, QStringLiteral("VOID"));
+    EXPECT_EQ(proxy.parsedAddress().entries, parsed.entries);
+    EXPECT_EQ(proxy.parsedAddress().count, 2);
+    EXPECT_EQ(proxy.parsedAddress().entries[1].param, 9);
+    EXPECT_EQ(proxy.namedAddress(), QStringLiteral("VOID"));
+    EXPECT_TRUE(proxy.isConnected());
+}
+
 TEST(MemProxy, SilentHelperNestsOnlyForRefresh)
 {
     std::uint8_t counter = 0;
