@@ -14,6 +14,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 
@@ -299,6 +300,34 @@ public:
                          bool flag) override;
     HRes MAPI_getLibInfo(int library, short number, QObject **object, TLibData *data, bool fileSide,
                          unsigned char fileId) const override;
+
+    // --- named addresses ------------------------------------------------------------------------
+    // The passes of a walk over a widget tree (assignServerChannel).
+    enum EActionMode {
+        kBlockSignals = 0,      // block the proxy's signals
+        kUnblockAndRefresh = 1, // unblock them and re-read the value (process refresh)
+        kAssign = 2,            // MAPI_assignServerChannel with the strip channel
+        kRefresh = 3,           // re-read only; the strip channel is unused (a window's forced re-read gives -1)
+    };
+    // A named address has at most this many entries; element and parameter names at most this many
+    // characters. A text beyond either limit, or one that ends inside a count or channel code, is
+    // refused whole: MAPI_parse gives no entries (and still answers 0).
+    static constexpr int kMaxNamedAddressEntries = 16;
+    static constexpr int kMaxSymbolLength = 127;
+    using TSymbolBuffer = char[kMaxSymbolLength + 1];
+    // GUI thread. One pass over `object` and everything below it, children before their parent, in
+    // the order of each child list; each TMemProxy met has its silent counter raised for its step.
+    // Takes the API lock; nothing while closing down or for a null object.
+    void assignServerChannel(EActionMode pass, QObject *object, int channel) const;
+    // Reads a channel code or a count (two hexadecimal digits) at `pos` and moves past it: 0-239, or
+    // -16...-1 for F0-FF. False, `pos` and `code` unchanged, when fewer than two characters remain.
+    static bool parseHexPair(QStringView text, qsizetype &pos, int &code);
+    // Cuts one name at `pos` into element name and parameter name (NUL-terminated, empty when
+    // absent) and moves past it and a ";" that ends it. The marker ('@' or '#') or 0; -1 when a name
+    // is longer than kMaxSymbolLength (the buffers then hold it cut short, not to be looked up). A
+    // character no symbolic name uses (outside 1-127) is kept as 0x7F, so such a name matches nothing.
+    static int splitSymbolicName(QStringView text, qsizetype &pos, TSymbolBuffer &elementName,
+                                 TSymbolBuffer &paramName);
 
     // GUI thread: (re)starts the single-shot selective-recall timer.
     void restartSelectiveRecallTimer(int ms) { m_selRecallTimer.start(ms); }

@@ -1,13 +1,8 @@
-// Slots of the console memory API that the protocol, named addresses, value tables and window control fill.
+// Slots of the console memory API that the protocol, value tables and window control fill.
 #include "console/memapi/mirelimemapi.h"
 
 #include "console/memapi/faderlaw.h"
 
-// Named addresses.
-HRes MirelIMemAPI::MAPI_parse(TCompleteAddress &, const QString *) const { return E_NOTIMPL; }
-HRes MirelIMemAPI::MAPI_assignServerChannel(TMemProxy *, int) const { return E_NOTIMPL; }
-HRes MirelIMemAPI::MAPI_assignServer(QObject *, int) const { return E_NOTIMPL; }
-HRes MirelIMemAPI::MAPI_translateSymbolicNames(TSymbolQuery *) const { return E_NOTIMPL; }
 // Value tables and display texts.
 int MirelIMemAPI::MAPI_getIndFloatParam(int, float, int) { return 0; }
 HRes MirelIMemAPI::MAPI_getDisplayStringForValue(short, int, QString *, QPixmap *, int, int, short, short) const
