@@ -165,14 +165,9 @@ void MirelIMemAPI::perform_forceRecursiveUpdate(QWidget *widget)
         }
         return;
     }
-    // Every memory-bound object of the subtree re-reads its value.
-    QList<QObject *> tree{widget};
-    tree += widget->findChildren<QObject *>();
-    QMutexLocker locker(&m_apiLock);
-    for (QObject *object : std::as_const(tree)) {
-        if (auto *proxy = dynamic_cast<TMemProxy *>(object); proxy && proxy->memAPIReady() && proxy->isConnected())
-            proxy->process(nullptr, TMemProxyBasic::kRefresh, 0);
-    }
+    // Every memory-bound object of the subtree re-reads its value (the refresh pass of the channel
+    // assignment, which walks the whole tree once).
+    assignServerChannel(kRefresh, widget, -1);
 }
 
 void MirelIMemAPI::libraryAttributeChanged(int library, int entry, int extra)
