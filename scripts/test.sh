@@ -23,5 +23,6 @@ fi
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"
 
-# A short fuzzing run of the console's MIDI input (clang, sanitizers); scripts/fuzz.sh N runs longer.
+# A short fuzzing run of the console's MIDI input and the record container reader (clang, sanitizers);
+# scripts/fuzz.sh N runs longer.
 "$root/scripts/fuzz.sh" 20
