@@ -5,6 +5,7 @@
 #include "utilities/hresult.h"
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 
 #include <QtCore/QString>
 
@@ -49,6 +50,23 @@ QList<TMIDIPortEntry> listPorts(RtMidi &midi, TMIDIApi api, TMIDIDirection direc
 
 // The period of the JACK server as frames and sample rate; false when no server answers.
 bool jackPeriod(quint32 *frames, quint32 *sampleRate);
+
+// The JACK server's frame time at the start of its current cycle, read through a client of our
+// own that is never activated: it advances by one period per cycle the server really ran, not
+// by wall time. Thread: one reader at a time (the output port's sender).
+class JackClock
+{
+public:
+    JackClock();
+    ~JackClock();
+    bool isValid() const { return m_client != nullptr; }
+    // False when the server does not answer (the frame time is then left alone).
+    bool cycleStart(quint32 *frames) const;
+
+private:
+    Q_DISABLE_COPY(JackClock)
+    jack_client_t *m_client = nullptr;
+};
 
 // A port name that no other port on this machine carries ("<base>-<process id>-<serial>"), so
 // that a port of ours can be found by name whatever name JACK gave its client.

@@ -28,6 +28,8 @@ struct TMIDIOutputPort::Private
     // Pacing, set before the sender starts and read only by it afterwards.
     qsizetype budget = 0;               // bytes per period, 0 = not paced
     std::chrono::nanoseconds period{0};
+    quint32 periodFrames = 0;
+    std::unique_ptr<JackClock> clock;   // the server's cycles; wall time when it does not answer
 
     mutable std::mutex lock;            // guards everything below
     std::condition_variable wake;       // the sender: work or stop
@@ -41,13 +43,18 @@ struct TMIDIOutputPort::Private
     void run();
 };
 
-// Sender thread: a token bucket of `budget` bytes refilled over one period. An event longer
-// than what the bucket holds goes once the bucket is full, leaving it in debt; so no window of
-// one period carries more than two budgets, well inside RtMidi's ring and JACK's port buffer.
+// Sender thread: a token bucket of `budget` bytes refilled by one budget per cycle the server
+// ran (per period of wall time when its clock does not answer). An event longer than what the
+// bucket holds goes once the bucket is full, leaving it in debt; so no cycle finds more than two
+// budgets waiting, well inside RtMidi's ring and JACK's port buffer, even when the server runs
+// late: RtMidi's output must never find its ring full, since it then waits inside sendMessage
+// and refills the ring while the process callback empties it, beyond what one cycle takes.
 void TMIDIOutputPort::Private::run()
 {
     double tokens = double(budget);
     Clock::time_point last = Clock::now();
+    quint32 lastFrames = 0;
+    bool haveFrames = clock && clock->cycleStart(&lastFrames);
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
         wake.wait(guard, [this] { return stopping || !events.empty(); });
@@ -56,7 +63,15 @@ void TMIDIOutputPort::Private::run()
         const qsizetype size = events.front().size();
         if (budget > 0) {
             const Clock::time_point now = Clock::now();
-            tokens += double(budget) * double((now - last).count()) / double(period.count());
+            quint32 frames = 0;
+            if (haveFrames && clock->cycleStart(&frames)) {
+                const quint32 elapsed = frames - lastFrames; // the frame time wraps around
+                tokens += double(budget) * double(elapsed) / double(periodFrames);
+                lastFrames = frames;
+            } else {
+                tokens += double(budget) * double((now - last).count()) / double(period.count());
+                haveFrames = clock && clock->cycleStart(&lastFrames);
+            }
             if (tokens > double(budget))
                 tokens = double(budget);
             last = now;
@@ -184,6 +199,8 @@ HRes TMIDIOutputPort::openWith(const QUuid &identity, const QString &virtualName
         if (jackPeriod(&frames, &rate) && frames > 0 && rate > 0) {
             d->budget = kBytesPerPeriod;
             d->period = std::chrono::nanoseconds(qint64(frames) * 1000000000 / qint64(rate));
+            d->periodFrames = frames;
+            d->clock = std::make_unique<JackClock>();
         } else {
             result = E_FAIL; // a virtual JACK port without a server cannot work either
         }
@@ -217,6 +234,7 @@ void TMIDIOutputPort::close()
     if (d->sender.joinable())
         d->sender.join();
     dispose(d->api, std::move(d->midi));
+    d->clock.reset();
     d->identity = QUuid();
 }
 

@@ -14,8 +14,9 @@
 // RtMidi's JACK output passes every message through a fixed ring of 16 KB that its process
 // callback empties into the port's buffer, dropping whatever does not fit there; a burst written
 // faster than the server's periods loses messages. This port therefore queues what it is given
-// and hands it on from its own sender thread at no more than bytesPerPeriod() bytes per JACK
-// period (measured when the port opens), in events of at most kMaxEventBytes bytes: a longer
+// and hands it on from its own sender thread at no more than bytesPerPeriod() bytes per cycle
+// the JACK server runs (counted on the server's frame clock, so a late server slows the sender
+// down), in events of at most kMaxEventBytes bytes: a longer
 // SysEx goes as an F0 event followed by continuation events, which RtMidi's input joins again.
 // ALSA takes messages as they come.
 //

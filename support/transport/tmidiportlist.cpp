@@ -151,6 +151,29 @@ static QByteArray helperClientName(const char *role)
         .toUtf8();
 }
 
+JackClock::JackClock()
+{
+    jack_status_t status{};
+    m_client = jack_client_open(helperClientName("clock").constData(), JackNoStartServer, &status);
+}
+
+JackClock::~JackClock()
+{
+    if (m_client)
+        jack_client_close(m_client);
+}
+
+bool JackClock::cycleStart(quint32 *frames) const
+{
+    jack_nframes_t current = 0;
+    jack_time_t currentUsecs = 0, nextUsecs = 0;
+    float periodUsecs = 0;
+    if (!m_client || jack_get_cycle_times(m_client, &current, &currentUsecs, &nextUsecs, &periodUsecs) != 0)
+        return false;
+    *frames = current;
+    return true;
+}
+
 bool jackPeriod(quint32 *frames, quint32 *sampleRate)
 {
     jack_status_t status{};
