@@ -5,6 +5,7 @@
 #include "transport/tmidioutputport.h"
 #include "transport/tmidiportwatcher.h"
 #include "transport/tmidireaderrefconinterface.h"
+#include "transport/tmiditransport.h"
 
 #include <RtMidi.h>
 #include <jack/jack.h>
@@ -182,6 +183,26 @@ TEST_F(JackLoopback, MessageWithoutItsEndIsDroppedAndTheNextKept)
     got.removeAll(probe); // a late probe may still come
     EXPECT_EQ(got, (QList<QByteArray>{QByteArray::fromHex("f00304f7"), QByteArray::fromHex("f007f7")}));
     EXPECT_EQ(input->droppedMessages(), 2u);
+}
+
+// Without a port object the record is filled from the transport's own listing of the running
+// JACK server: our sink is among the outputs, with its identity and name.
+TEST_F(JackLoopback, MIDIPortsWithoutAccessorListsTheServersPorts)
+{
+    ASSERT_EQ(TMIDIPortList::defaultApi(), TMIDIApi::Jack);
+    tagMPPORTDATA record{0, nullptr, 0, nullptr};
+    ASSERT_EQ(TMIDITransport::MIDIPorts(nullptr, true, &record), S_OK);
+    EXPECT_EQ(record.inputs, nullptr);
+    bool found = false;
+    for (int i = 0; i < record.outputCount; ++i) {
+        if (QString::fromUtf16(record.outputs[i].name) != sink.name)
+            continue;
+        found = true;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(record.outputs[i].id), 16),
+                  sink.identity.toRfc4122());
+    }
+    EXPECT_TRUE(found);
+    TMIDITransport::freePorts(&record, true);
 }
 
 // A client that comes back after others took its place is found again under its identity.
