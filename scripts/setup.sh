@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    librtmidi-dev jackd2 fonts-dejavu-core
+    librtmidi-dev libjack-jackd2-dev jackd2 fonts-dejavu-core
     clang libclang-rt-14-dev
 )
 

@@ -10,8 +10,13 @@ build="${KALO_BUILD_DIR:-$root/build}"
 
 export JACK_DEFAULT_SERVER="kalo-test-$$"
 export JACK_NO_AUDIO_RESERVATION=1
+# The MIDI tests skip without a server when run by hand; here a missing server fails them.
+export KALO_REQUIRE_JACK=1
 jack_log="$build/jackd.log"
-jackd -r -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$jack_log" 2>&1 &
+# Synchronous mode (-S): the server waits for every client in each cycle, so a client that the
+# loaded machine runs late delays the cycle instead of letting its readers see last cycle's MIDI
+# again or miss this one. A short period keeps MIDI round trips quick.
+jackd -r -S -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$jack_log" 2>&1 &
 jack_pid=$!
 trap 'kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null || true' EXIT
 if ! jack_wait -w -t 10 >/dev/null 2>&1; then

@@ -1,0 +1,85 @@
+// Private helpers of the transport library: RtMidi construction and errors, JACK server queries.
+#pragma once
+
+#include "transport/tmidiportlist.h"
+#include "utilities/hresult.h"
+
+#include <RtMidi.h>
+#include <jack/jack.h>
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace TransportPrivate {
+
+// Collects the texts RtMidi reports, so that nothing is printed and nothing is thrown once an
+// object carries it. Thread: RtMidi may report from its own threads; access is locked.
+class ErrorSink
+{
+public:
+    static void callback(RtMidiError::Type type, const std::string &text, void *userData);
+    void set(const QString &text);
+    QString last() const;
+
+private:
+    mutable std::mutex m_lock;
+    QString m_last;
+};
+
+RtMidi::Api toRtMidi(TMIDIApi api);
+
+// Create an RtMidi object of `api` with `sink` installed; null (and the reason in the sink)
+// when the system cannot be opened. Never throws.
+std::unique_ptr<RtMidiIn> makeInput(TMIDIApi api, const QString &clientName, ErrorSink &sink);
+std::unique_ptr<RtMidiOut> makeOutput(TMIDIApi api, const QString &clientName, ErrorSink &sink);
+
+// Disposes of an output object. RtMidi's JACK output frees its ring before closing its client,
+// while the client's process callback may still be reading the ring (it checks only that the
+// port is there, and the port goes a server round trip later): destroyed at once, a busy server
+// makes that a use after free. So the port is closed now and the object destroyed a second
+// later (on a later call, or at exit), when no callback can be inside it any more.
+// Thread: any.
+void retireOutput(std::unique_ptr<RtMidiOut> midi);
+
+// Every current port of an RtMidi object as entries (-1-indexed slots whose name could not be
+// read are left out). Never throws.
+QList<TMIDIPortEntry> listPorts(RtMidi &midi, TMIDIApi api, TMIDIDirection direction);
+
+// The period of the JACK server as frames and sample rate; false when no server answers.
+bool jackPeriod(quint32 *frames, quint32 *sampleRate);
+
+// The JACK server's frame time at the start of its current cycle, read through a client of our
+// own that is never activated: it advances by one period per cycle the server really ran, not
+// by wall time. Thread: one reader at a time (the output port's sender).
+class JackClock
+{
+public:
+    JackClock();
+    ~JackClock();
+    bool isValid() const { return m_client != nullptr; }
+    // False when the server does not answer (the frame time is then left alone).
+    bool cycleStart(quint32 *frames) const;
+
+private:
+    Q_DISABLE_COPY(JackClock)
+    jack_client_t *m_client = nullptr;
+};
+
+// A port name that no other port on this machine carries ("<base>-<process id>-<serial>"), so
+// that a port of ours can be found by name whatever name JACK gave its client.
+QString uniquePortName(const QString &base);
+
+// Connects our JACK port named `ownPortName` (as given to RtMidi) with the port whose full name is
+// `otherPort` (ours sends to it when `ownIsSource`, else it sends to ours), by name, so that no
+// port coming or going in between can make it the wrong one. Returns once the server runs the
+// connection (two whole cycles later), so that nothing sent through it right away is lost;
+// that blocks the caller for a few periods.
+// S_OK; E_INVALIDARG when `otherPort` is not there (any more); E_FAIL when no server answers,
+// our port is not found, the connection is refused or the server does not cycle in `timeoutMs`.
+HRes jackConnect(const QString &ownPortName, const QString &otherPort, bool ownIsSource,
+                 int timeoutMs);
+
+} // namespace TransportPrivate

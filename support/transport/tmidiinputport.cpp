@@ -1,0 +1,292 @@
+// TMIDIInputPort: receives from one port and delivers only complete, valid messages.
+#include "transport/tmidiinputport.h"
+
+#include "transport/rtmidisupport_p.h"
+#include "transport/tmidireaderrefconinterface.h"
+#include "transport/tsysexsplitter.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace TransportPrivate;
+
+// Longest wait at open for the JACK server to take a new connection into its graph.
+static constexpr int kSettleTimeoutMs = 2000;
+
+struct TMIDIInputPort::Private
+{
+    TMIDIApi api;
+    QString clientName;
+    ErrorSink sink;
+    std::unique_ptr<RtMidiIn> midi;
+    QUuid identity;
+    std::thread delivery;
+    TSysExSplitter splitter; // the delivery thread's only; reset while no thread runs
+
+    std::mutex lock; // guards the pending queue and the flags below
+    std::condition_variable wake;
+    std::deque<QByteArray> pending;
+    qsizetype pendingBytes = 0;
+    bool stopping = false;
+    bool open = false;
+
+    std::mutex receiverLock; // held while a receiver is called
+    Handler handler;
+    TMIDIReaderRefConInterface *reader = nullptr;
+
+    std::atomic<bool> channelMessages{false};
+    std::atomic<quint64> overflow{0};
+    std::atomic<quint64> splitterDropped{0}; // the splitter's count, published by its thread
+
+    explicit Private(qsizetype maxLength) : splitter(maxLength) {}
+
+    static void received(double, std::vector<unsigned char> *message, void *userData);
+    void run();
+    void deliver(const QByteArray &message, bool sysEx);
+    void take(const QByteArray &bytes);
+};
+
+// RtMidi's thread: copy and go.
+void TMIDIInputPort::Private::received(double, std::vector<unsigned char> *message, void *userData)
+{
+    auto *self = static_cast<Private *>(userData);
+    if (!self || !message || message->empty())
+        return;
+    try {
+        std::lock_guard<std::mutex> guard(self->lock);
+        if (self->stopping)
+            return;
+        if (self->pendingBytes + qsizetype(message->size()) > kMaxPendingBytes) {
+            ++self->overflow;
+            return;
+        }
+        self->pending.emplace_back(reinterpret_cast<const char *>(message->data()),
+                                   qsizetype(message->size()));
+        self->pendingBytes += qsizetype(message->size());
+        self->wake.notify_one();
+    } catch (...) {
+        ++self->overflow; // out of memory: the message is lost, never thrown into RtMidi
+    }
+}
+
+void TMIDIInputPort::Private::deliver(const QByteArray &message, bool sysEx)
+{
+    std::lock_guard<std::mutex> guard(receiverLock);
+    if (handler)
+        handler(message);
+    if (reader) {
+        if (sysEx)
+            reader->read(int(message.size() - 1), message.constData() + 1, true, false);
+        else
+            reader->read(int(message.size()), message.constData(), false, false);
+    }
+}
+
+// Delivery thread: one message RtMidi handed over.
+void TMIDIInputPort::Private::take(const QByteArray &bytes)
+{
+    const auto first = quint8(bytes.at(0));
+    if (splitter.idle() && first >= 0x80 && first != 0xF0 && first != 0xF7) {
+        // Not SysEx: a channel message when wanted and whole; system messages are not ours.
+        if (first < 0xF0 && channelMessages.load() && SUCCEEDED(TMIDIMessage::validate(bytes)))
+            deliver(bytes, false);
+        return;
+    }
+    QList<QByteArray> messages;
+    splitter.feed(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                  std::size_t(bytes.size()), messages);
+    for (const QByteArray &message : messages)
+        deliver(message, true);
+}
+
+void TMIDIInputPort::Private::run()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+        wake.wait(guard, [this] { return stopping || !pending.empty(); });
+        if (stopping)
+            return;
+        QByteArray bytes = std::move(pending.front());
+        pending.pop_front();
+        pendingBytes -= bytes.size();
+        guard.unlock();
+        try {
+            take(bytes);
+        } catch (...) {
+            // A receiver that throws loses its message; the thread goes on.
+        }
+        splitterDropped.store(splitter.dropped());
+        guard.lock();
+    }
+}
+
+TMIDIInputPort::TMIDIInputPort(TMIDIApi api, const QString &clientName, qsizetype maxMessageLength)
+    : d(std::make_unique<Private>(maxMessageLength))
+{
+    d->api = api;
+    d->clientName = clientName;
+}
+
+TMIDIInputPort::~TMIDIInputPort()
+{
+    close();
+}
+
+TMIDIApi TMIDIInputPort::api() const
+{
+    return d->api;
+}
+
+HRes TMIDIInputPort::open(const QUuid &identity)
+{
+    if (identity.isNull())
+        return E_INVALIDARG;
+    return openWith(identity, QString());
+}
+
+HRes TMIDIInputPort::openVirtual(const QString &portName)
+{
+    if (portName.isEmpty())
+        return E_INVALIDARG;
+    return openWith(QUuid(), portName);
+}
+
+// Opens `midi` on the listed port with `identity`, or as a port of our own named `virtualName`.
+static HRes connectPort(RtMidiIn &midi, TMIDIApi api, ErrorSink &sink, const QUuid &identity,
+                        const QString &virtualName)
+{
+    if (api == TMIDIApi::Jack && !TMIDIPortList::jackServerRunning())
+        return E_FAIL;
+    try {
+        if (!virtualName.isEmpty()) {
+            midi.openVirtualPort(virtualName.toStdString());
+            return S_OK;
+        }
+        TMIDIPortEntry source;
+        for (const TMIDIPortEntry &entry : listPorts(midi, api, TMIDIDirection::Input))
+            if (entry.identity == identity)
+                source = entry;
+        if (source.index < 0)
+            return TMIDIPortList::jackServerRunning() || api != TMIDIApi::Jack ? E_INVALIDARG : E_FAIL;
+        if (api == TMIDIApi::Jack) {
+            // By name: an index can point at another port by the time RtMidi uses it.
+            // Returns once the server runs the connection: what the source sends after open
+            // returned arrives.
+            const QString own = uniquePortName(QStringLiteral("in"));
+            midi.openVirtualPort(own.toStdString());
+            return jackConnect(own, source.name, false, kSettleTimeoutMs);
+        }
+        midi.openPort(unsigned(source.index), "in");
+        return midi.isPortOpen() ? S_OK : E_FAIL;
+    } catch (const RtMidiError &error) {
+        sink.set(QString::fromStdString(error.getMessage()));
+    } catch (...) {
+    }
+    return E_FAIL;
+}
+
+HRes TMIDIInputPort::openWith(const QUuid &identity, const QString &virtualName)
+{
+    close();
+    std::unique_ptr<RtMidiIn> midi = makeInput(d->api, d->clientName, d->sink);
+    if (!midi)
+        return E_FAIL;
+    {
+        std::lock_guard<std::mutex> guard(d->lock);
+        d->stopping = false;
+        d->pending.clear();
+        d->pendingBytes = 0;
+    }
+    d->splitter.reset();
+    d->splitterDropped.store(d->splitter.dropped());
+    d->delivery = std::thread([this] { d->run(); });
+    HRes result = E_FAIL;
+    try {
+        midi->ignoreTypes(false, true, true); // SysEx wanted; timing clock and sensing not
+        midi->setCallback(&Private::received, d.get());
+        result = connectPort(*midi, d->api, d->sink, identity, virtualName);
+    } catch (...) {
+        result = E_FAIL;
+    }
+    d->midi = std::move(midi);
+    if (FAILED(result)) {
+        close();
+        return result;
+    }
+    d->identity = identity;
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->open = true;
+    return S_OK;
+}
+
+void TMIDIInputPort::close()
+{
+    try {
+        d->midi.reset(); // no callback comes once the client is closed
+    } catch (...) {
+        (void)d->midi.release();
+    }
+    {
+        std::lock_guard<std::mutex> guard(d->lock);
+        d->stopping = true;
+        d->open = false;
+        d->pending.clear();
+        d->pendingBytes = 0;
+        d->wake.notify_all();
+    }
+    if (d->delivery.joinable())
+        d->delivery.join();
+    d->identity = QUuid();
+}
+
+bool TMIDIInputPort::isOpen() const
+{
+    std::lock_guard<std::mutex> guard(d->lock);
+    return d->open;
+}
+
+QUuid TMIDIInputPort::identity() const
+{
+    return d->identity;
+}
+
+void TMIDIInputPort::setHandler(Handler handler)
+{
+    std::lock_guard<std::mutex> guard(d->receiverLock);
+    d->handler = std::move(handler);
+}
+
+void TMIDIInputPort::setReader(TMIDIReaderRefConInterface *reader)
+{
+    std::lock_guard<std::mutex> guard(d->receiverLock);
+    d->reader = reader;
+}
+
+void TMIDIInputPort::setReceiveChannelMessages(bool receive)
+{
+    d->channelMessages.store(receive);
+}
+
+bool TMIDIInputPort::receiveChannelMessages() const
+{
+    return d->channelMessages.load();
+}
+
+quint64 TMIDIInputPort::droppedMessages() const
+{
+    return d->splitterDropped.load() + d->overflow.load();
+}
+
+qsizetype TMIDIInputPort::maxMessageLength() const
+{
+    return d->splitter.maxLength();
+}
+
+QString TMIDIInputPort::lastError() const
+{
+    return d->sink.last();
+}

@@ -1,0 +1,362 @@
+// TMIDIPortList: the MIDI ports of one RtMidi system, each with an identity that survives renumbering.
+#include "transport/tmidiportlist.h"
+
+#include "transport/rtmidisupport_p.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace TransportPrivate {
+
+void ErrorSink::callback(RtMidiError::Type, const std::string &text, void *userData)
+{
+    if (userData)
+        static_cast<ErrorSink *>(userData)->set(QString::fromStdString(text));
+}
+
+void ErrorSink::set(const QString &text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_last = text;
+}
+
+QString ErrorSink::last() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_last;
+}
+
+RtMidi::Api toRtMidi(TMIDIApi api)
+{
+    return api == TMIDIApi::Jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
+}
+
+template <typename T>
+static std::unique_ptr<T> make(TMIDIApi api, const QString &clientName, ErrorSink &sink)
+{
+    try {
+        // The constructor reports without the sink (it throws); every later call uses it.
+        auto midi = std::make_unique<T>(toRtMidi(api), clientName.toStdString());
+        midi->setErrorCallback(&ErrorSink::callback, &sink);
+        return midi;
+    } catch (const RtMidiError &error) {
+        sink.set(QString::fromStdString(error.getMessage()));
+    } catch (const std::exception &error) {
+        sink.set(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        sink.set(QStringLiteral("unknown RtMidi failure"));
+    }
+    return nullptr;
+}
+
+std::unique_ptr<RtMidiIn> makeInput(TMIDIApi api, const QString &clientName, ErrorSink &sink)
+{
+    return make<RtMidiIn>(api, clientName, sink);
+}
+
+std::unique_ptr<RtMidiOut> makeOutput(TMIDIApi api, const QString &clientName, ErrorSink &sink)
+{
+    return make<RtMidiOut>(api, clientName, sink);
+}
+
+namespace {
+
+class OutputReaper
+{
+public:
+    ~OutputReaper()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_retired.clear();
+    }
+
+    void retire(std::unique_ptr<RtMidiOut> midi)
+    {
+        std::deque<std::unique_ptr<RtMidiOut>> due; // destroyed outside the lock
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            const auto now = std::chrono::steady_clock::now();
+            while (!m_retired.empty() && now - m_retired.front().first > std::chrono::seconds(1)) {
+                due.push_back(std::move(m_retired.front().second));
+                m_retired.pop_front();
+            }
+            if (midi)
+                m_retired.emplace_back(now, std::move(midi));
+        }
+        for (auto &old : due) {
+            try {
+                old.reset();
+            } catch (...) {
+                (void)old.release();
+            }
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::unique_ptr<RtMidiOut>>> m_retired;
+};
+
+} // namespace
+
+void retireOutput(std::unique_ptr<RtMidiOut> midi)
+{
+    static OutputReaper reaper;
+    if (midi) {
+        try {
+            midi->setErrorCallback(&ErrorSink::callback, nullptr); // its sink may go first
+            midi->closePort();
+        } catch (...) {
+        }
+    }
+    reaper.retire(std::move(midi));
+}
+
+QList<TMIDIPortEntry> listPorts(RtMidi &midi, TMIDIApi api, TMIDIDirection direction)
+{
+    QList<TMIDIPortEntry> entries;
+    try {
+        const unsigned int count = midi.getPortCount();
+        for (unsigned int i = 0; i < count; ++i) {
+            // A port that went between the count and this read answers an empty name.
+            const QString name = QString::fromStdString(midi.getPortName(i));
+            if (name.isEmpty())
+                continue;
+            entries.append({TMIDIPortList::identity(api, direction, name), name, direction, int(i)});
+        }
+    } catch (...) {
+        entries.clear();
+    }
+    return entries;
+}
+
+// Our short-lived helper clients carry names of their own: libjack mixes up two clients of one
+// name that come and go at the same moment in different processes.
+static QByteArray helperClientName(const char *role)
+{
+    static std::atomic<int> serial{0};
+    return QStringLiteral("kalo-%1-%2-%3")
+        .arg(QLatin1String(role))
+        .arg(QCoreApplication::applicationPid())
+        .arg(++serial)
+        .toUtf8();
+}
+
+JackClock::JackClock()
+{
+    jack_status_t status{};
+    m_client = jack_client_open(helperClientName("clock").constData(), JackNoStartServer, &status);
+}
+
+JackClock::~JackClock()
+{
+    if (m_client)
+        jack_client_close(m_client);
+}
+
+bool JackClock::cycleStart(quint32 *frames) const
+{
+    jack_nframes_t current = 0;
+    jack_time_t currentUsecs = 0, nextUsecs = 0;
+    float periodUsecs = 0;
+    if (!m_client || jack_get_cycle_times(m_client, &current, &currentUsecs, &nextUsecs, &periodUsecs) != 0)
+        return false;
+    *frames = current;
+    return true;
+}
+
+bool jackPeriod(quint32 *frames, quint32 *sampleRate)
+{
+    jack_status_t status{};
+    jack_client_t *client = jack_client_open(helperClientName("probe").constData(),
+                                             JackNoStartServer, &status);
+    if (!client)
+        return false;
+    if (frames)
+        *frames = jack_get_buffer_size(client);
+    if (sampleRate)
+        *sampleRate = jack_get_sample_rate(client);
+    jack_client_close(client);
+    return true;
+}
+
+static int countCycle(jack_nframes_t, void *counter)
+{
+    static_cast<std::atomic<int> *>(counter)->fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+QString uniquePortName(const QString &base)
+{
+    static std::atomic<int> serial{0};
+    return QStringLiteral("%1-%2-%3").arg(base).arg(QCoreApplication::applicationPid()).arg(++serial);
+}
+
+HRes jackConnect(const QString &ownPortName, const QString &otherPort, bool ownIsSource,
+                 int timeoutMs)
+{
+    jack_status_t status{};
+    jack_client_t *client = jack_client_open(helperClientName("connect").constData(),
+                                             JackNoStartServer, &status);
+    if (!client)
+        return E_FAIL;
+    HRes result = E_FAIL;
+    std::atomic<int> cycles{0};
+    const QByteArray pattern = (QStringLiteral(":") + ownPortName + QStringLiteral("$")).toUtf8();
+    const char **own = jack_get_ports(client, pattern.constData(), JACK_DEFAULT_MIDI_TYPE, 0);
+    const QByteArray other = otherPort.toUtf8();
+    if (!jack_port_by_name(client, other.constData())) {
+        result = E_INVALIDARG;
+    } else if (own && own[0] && !own[1]) {
+        const char *source = ownIsSource ? own[0] : other.constData();
+        const char *destination = ownIsSource ? other.constData() : own[0];
+        const int connected = jack_connect(client, source, destination);
+        if (connected == 0 || connected == EEXIST) {
+            // The connection belongs to the running graph once a cycle began after it; the
+            // first cycle counted may have begun before, so wait for two more.
+            if (jack_set_process_callback(client, &countCycle, &cycles) == 0
+                && jack_activate(client) == 0) {
+                const auto deadline =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+                while (cycles.load(std::memory_order_relaxed) < 3
+                       && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (cycles.load(std::memory_order_relaxed) >= 3)
+                    result = S_OK;
+                jack_deactivate(client);
+            }
+        } else if (!jack_port_by_name(client, other.constData())) {
+            result = E_INVALIDARG;
+        }
+    }
+    if (own)
+        jack_free(own);
+    jack_client_close(client);
+    return result;
+}
+
+} // namespace TransportPrivate
+
+using namespace TransportPrivate;
+
+// Namespace of the transport's port identities; never change it, stored ports depend on it.
+static const QUuid kPortNamespace(0x57a0d1cb, 0x221f, 0x4146, 0xa8, 0x4a, 0xa7, 0x3e, 0xf4, 0x1f, 0xd1, 0xe5);
+
+struct TMIDIPortList::Private
+{
+    ErrorSink sink;
+    std::unique_ptr<RtMidiIn> input;
+    std::unique_ptr<RtMidiOut> output;
+    bool inputTried = false;
+    bool outputTried = false;
+};
+
+TMIDIPortList::TMIDIPortList(TMIDIApi api) : d(std::make_unique<Private>()), m_api(api) {}
+
+TMIDIPortList::~TMIDIPortList() = default;
+
+QList<TMIDIPortEntry> TMIDIPortList::ports(TMIDIDirection direction, HRes *result)
+{
+    const bool input = direction == TMIDIDirection::Input;
+    bool &tried = input ? d->inputTried : d->outputTried;
+    const bool missing = input ? !d->input : !d->output;
+    // RtMidi's JACK output allocates a new ring each time it fails to reach a server and never
+    // frees it: a JACK object is made only while a server answers, and kept while it lists ports.
+    if (missing && m_api == TMIDIApi::Jack && !jackServerRunning()) {
+        if (result)
+            *result = E_FAIL;
+        return {};
+    }
+    // ALSA refuses at construction when there is no sequencer: asked once, not on every call.
+    if (missing && (!tried || m_api == TMIDIApi::Jack)) {
+        if (input)
+            d->input = makeInput(m_api, QStringLiteral("kalo-list-in"), d->sink);
+        else
+            d->output = makeOutput(m_api, QStringLiteral("kalo-list-out"), d->sink);
+    }
+    tried = true;
+    RtMidi *midi = input ? static_cast<RtMidi *>(d->input.get()) : d->output.get();
+    if (!midi) {
+        if (result)
+            *result = E_FAIL;
+        return {};
+    }
+    QList<TMIDIPortEntry> entries = listPorts(*midi, m_api, direction);
+    HRes code = S_OK;
+    if (entries.isEmpty() && m_api == TMIDIApi::Jack) {
+        // RtMidi's JACK client answers nothing without a server and stays dead after the
+        // server went: start over with a new one next time.
+        if (input)
+            d->input.reset();
+        else
+            d->output.reset();
+        if (!jackServerRunning())
+            code = E_FAIL;
+    }
+    if (result)
+        *result = code;
+    return entries;
+}
+
+TMIDIPortEntry TMIDIPortList::find(const QUuid &identity, TMIDIDirection direction)
+{
+    for (const TMIDIPortEntry &entry : ports(direction))
+        if (entry.identity == identity)
+            return entry;
+    return {identity, QString(), direction, -1};
+}
+
+QString TMIDIPortList::lastError() const
+{
+    return d->sink.last();
+}
+
+QString TMIDIPortList::apiName(TMIDIApi api)
+{
+    return api == TMIDIApi::Jack ? QStringLiteral("jack") : QStringLiteral("alsa");
+}
+
+QString TMIDIPortList::stableName(TMIDIApi api, const QString &listedName)
+{
+    if (api != TMIDIApi::Alsa)
+        return listedName;
+    static const QRegularExpression address(QStringLiteral(" \\d+:\\d+$"));
+    QString name = listedName;
+    name.remove(address);
+    return name;
+}
+
+QUuid TMIDIPortList::identity(TMIDIApi api, TMIDIDirection direction, const QString &listedName)
+{
+    const QString key = QStringLiteral("%1/%2/%3")
+                            .arg(apiName(api),
+                                 direction == TMIDIDirection::Input ? QStringLiteral("input")
+                                                                    : QStringLiteral("output"),
+                                 stableName(api, listedName));
+    return QUuid::createUuidV5(kPortNamespace, key);
+}
+
+bool TMIDIPortList::jackServerRunning()
+{
+    return jackPeriod(nullptr, nullptr);
+}
+
+TMIDIApi TMIDIPortList::defaultApi()
+{
+    return jackServerRunning() ? TMIDIApi::Jack : TMIDIApi::Alsa;
+}
+
+QList<TMIDIPortEntry> TMIDIPortList::list(TMIDIApi api, TMIDIDirection direction, HRes *result)
+{
+    TMIDIPortList ports(api);
+    return ports.ports(direction, result);
+}

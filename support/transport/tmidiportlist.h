@@ -1,0 +1,85 @@
+// TMIDIPortList: the MIDI ports of one RtMidi system, each with an identity that survives renumbering.
+#pragma once
+
+#include "transport/transport_global.h"
+#include "utilities/hresult.h"
+
+#include <QtCore/QList>
+#include <QtCore/QMetaType>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <memory>
+
+// The MIDI systems the transport speaks through.
+enum class TMIDIApi { Jack, Alsa };
+
+// Input: a port that sends MIDI, which the transport receives from (RtMidiIn's list).
+// Output: a port that takes MIDI, which the transport sends to (RtMidiOut's list).
+enum class TMIDIDirection { Input, Output };
+
+// One port as listed now. The identity depends only on the system, the direction and the
+// port's name; the index is the port's position in RtMidi's current list, valid until the next
+// port appears or goes (-1 for a port not listed).
+struct TMIDIPortEntry
+{
+    QUuid identity;
+    QString name;
+    TMIDIDirection direction = TMIDIDirection::Input;
+    int index = -1;
+
+    friend bool operator==(const TMIDIPortEntry &a, const TMIDIPortEntry &b)
+    {
+        return a.identity == b.identity && a.name == b.name && a.direction == b.direction
+               && a.index == b.index;
+    }
+    friend bool operator!=(const TMIDIPortEntry &a, const TMIDIPortEntry &b) { return !(a == b); }
+};
+Q_DECLARE_METATYPE(TMIDIPortEntry)
+
+// Lists the ports of one system through RtMidi objects that it keeps between calls (one JACK
+// client or ALSA sequencer handle per direction, opened on first use).
+//
+// Thread: one thread uses an instance. Every RtMidi error stays inside: an unavailable system
+// (no JACK server, no ALSA sequencer device) lists no ports and reports E_FAIL.
+class KALO_TRANSPORT_EXPORT TMIDIPortList
+{
+public:
+    explicit TMIDIPortList(TMIDIApi api);
+    ~TMIDIPortList();
+
+    TMIDIApi api() const { return m_api; }
+
+    // The current ports of `direction` in RtMidi's order. `result`, when given: S_OK, or
+    // E_FAIL when the system could not be asked (the list is then empty).
+    QList<TMIDIPortEntry> ports(TMIDIDirection direction, HRes *result = nullptr);
+    // The current entry of the port with this identity; an entry with index -1 (and the
+    // identity given) when no such port is listed now.
+    TMIDIPortEntry find(const QUuid &identity, TMIDIDirection direction);
+
+    // The last error text RtMidi reported to this list (empty when none).
+    QString lastError() const;
+
+    // Short lower-case name of a system: "jack" or "alsa".
+    static QString apiName(TMIDIApi api);
+    // The part of a listed name that identifies the port: the name itself for JACK; for ALSA
+    // without the trailing client:port address ("Synth:Port 1 128:0" → "Synth:Port 1"),
+    // which the sequencer hands out anew when a client comes back.
+    static QString stableName(TMIDIApi api, const QString &listedName);
+    // Name-based identity (version 5 UUID in the transport's own namespace) of a port.
+    static QUuid identity(TMIDIApi api, TMIDIDirection direction, const QString &listedName);
+    // True when a JACK server answers (the one JACK_DEFAULT_SERVER names, if set). Never starts one.
+    static bool jackServerRunning();
+    // JACK while a JACK server runs, else ALSA.
+    static TMIDIApi defaultApi();
+    // One-shot listing through a temporary TMIDIPortList.
+    static QList<TMIDIPortEntry> list(TMIDIApi api, TMIDIDirection direction,
+                                      HRes *result = nullptr);
+
+private:
+    Q_DISABLE_COPY(TMIDIPortList)
+
+    struct Private;
+    std::unique_ptr<Private> d;
+    TMIDIApi m_api;
+};
