@@ -1,0 +1,152 @@
+// The console memory API against a stand-in console in a second process, over JACK with its dummy driver.
+#include "../memapi/apifixture.h"
+
+#include "console/engine/librarymapnames_p.h"
+#include "console/memapi/syncutil.h"
+#include "memapi/memapitask.h"
+#include "transport/tmidiinputport.h"
+#include "transport/tmidioutputport.h"
+#include "transport/tmidiportlist.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QProcess>
+
+using namespace apitest;
+namespace Lib = NS_LibMap;
+
+namespace {
+
+// The shell's port object as far as these tests need it: whole messages out through the transport,
+// complete SysEx in to the memory API without its F0.
+class TransportPort : public TMIDIProxyInOut
+{
+public:
+    TransportPort() : m_out(TMIDIApi::Jack, QStringLiteral("kalo-e2e-out")), m_in(TMIDIApi::Jack, QStringLiteral("kalo-e2e-in")) {}
+    int write(int length, const void *data) override
+    {
+        return SUCCEEDED(m_out.send(data, length)) ? 1 : 0;
+    }
+    int read(int length, const void *data, bool withoutStatus, bool ignore) override
+    {
+        return m_api ? int(m_api->MAPI_readMIDIFromPort(0, data, length, withoutStatus, ignore)) : 0;
+    }
+    HRes open(IMemAPI *api, const QString &prefix)
+    {
+        m_api = api;
+        m_in.setHandler([this](const QByteArray &message) {
+            if (message.size() > 1 && std::uint8_t(message[0]) == 0xF0)
+                read(int(message.size()) - 1, message.constData() + 1, true, false);
+        });
+        TMIDIPortList list(TMIDIApi::Jack);
+        QUuid to, from;
+        for (const TMIDIPortEntry &e : list.ports(TMIDIDirection::Output))
+            if (e.name.endsWith(prefix + QStringLiteral(" in")))
+                to = e.identity;
+        for (const TMIDIPortEntry &e : list.ports(TMIDIDirection::Input))
+            if (e.name.endsWith(prefix + QStringLiteral(" out")))
+                from = e.identity;
+        if (to.isNull() || from.isNull())
+            return E_FAIL;
+        const HRes out = m_out.open(to);
+        return FAILED(out) ? out : m_in.open(from);
+    }
+    TMIDIOutputPort m_out;
+    TMIDIInputPort m_in;
+    IMemAPI *m_api = nullptr;
+};
+
+class ConsoleOverJack : public ApiFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!TMIDIPortList::jackServerRunning()) {
+            // The test script sets KALO_REQUIRE_JACK: there a missing server is a failure.
+            if (!qEnvironmentVariableIsEmpty("KALO_REQUIRE_JACK"))
+                FAIL() << "no JACK server answers, and KALO_REQUIRE_JACK is set";
+            GTEST_SKIP() << "no JACK server (scripts/test.sh starts one with the dummy driver)";
+        }
+        ApiFixture::SetUp();
+        m_prefix = QStringLiteral("kalo-fake-%1").arg(QCoreApplication::applicationPid());
+        m_console.setProgram(QStringLiteral(KALO_FAKE_CONSOLE));
+        m_console.setArguments({m_prefix});
+        m_console.start();
+        ASSERT_TRUE(m_console.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return lines().contains(QStringLiteral("ready")); }, 10000))
+            << m_console.readAllStandardError().toStdString();
+        ASSERT_EQ(m_port.open(m_api, m_prefix), S_OK);
+        ASSERT_EQ(api().MAPI_associate(&m_port, &m_prefs, 0, &m_services), S_OK);
+    }
+    void TearDown() override
+    {
+        if (m_console.state() != QProcess::NotRunning) {
+            m_console.write("quit\n");
+            m_console.closeWriteChannel();
+            if (!m_console.waitForFinished(5000))
+                m_console.kill();
+        }
+        if (m_api)
+            ApiFixture::TearDown();
+    }
+    // Everything the stand-in printed so far, line by line.
+    QStringList lines()
+    {
+        m_output += QString::fromLatin1(m_console.readAllStandardOutput());
+        return m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QStringList received()
+    {
+        QStringList rx;
+        for (const QString &l : lines())
+            if (l.startsWith(QStringLiteral("rx ")))
+                rx << l.mid(3);
+        return rx;
+    }
+    void consoleSends(const QByteArray &message) { m_console.write("tx " + message.toHex() + "\n"); }
+
+    TransportPort m_port;
+    QProcess m_console;
+    QString m_prefix;
+    QString m_output;
+};
+
+} // namespace
+
+TEST_F(ConsoleOverJack, AModelChangeArrivesByteExact)
+{
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kInputFader, 0, 2, 700, 0x1FFF, IMemAPI::kPostSend), S_OK);
+    ASSERT_TRUE(waitFor([&] { return !received().isEmpty(); }, 10000));
+    EXPECT_EQ(received().first(), QStringLiteral("f043103e0f01270103000000053cf7"));
+}
+
+TEST_F(ConsoleOverJack, AConsoleChangeIsAppliedWithoutEcho)
+{
+    consoleSends(QByteArray::fromHex("f043103e0f012701040000000400f7")); // input 4 fader to 512
+    ASSERT_TRUE(waitFor([&] { return api().MAPI_getIndParam(Lib::kInputFader, 0, 3, false) == 512; }, 10000));
+    // Whatever the worker sends next comes after an echo would have: a change of our own is the
+    // first message the console sees.
+    api().MAPI_memApiTaskObject()->scanOnce(api().MAPI_getNumElements());
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kInputFader, 0, 5, 100, 0x1FFF, IMemAPI::kPostSend), S_OK);
+    ASSERT_TRUE(waitFor([&] { return !received().isEmpty(); }, 10000));
+    EXPECT_EQ(received().first(), QStringLiteral("f043103e0f012701060000000064f7"));
+}
+
+TEST_F(ConsoleOverJack, ABurstOfLargeMessagesArrivesWholeAndInOrder)
+{
+    constexpr int kMessages = 40;
+    constexpr int kLength = 4000;
+    for (int i = 0; i < kMessages; ++i) {
+        QByteArray m(kLength, char(i));
+        m[0] = char(0xF0);
+        m[kLength - 1] = char(0xF7);
+        ASSERT_EQ(api().MAPI_writeMIDI(m.constData(), kLength), S_OK);
+    }
+    ASSERT_TRUE(waitFor([&] { return received().size() == kMessages; }, 30000)) << received().size();
+    const QStringList rx = received();
+    for (int i = 0; i < kMessages; ++i) {
+        const QByteArray m = QByteArray::fromHex(rx[i].toLatin1());
+        ASSERT_EQ(m.size(), kLength) << i;
+        EXPECT_EQ(std::uint8_t(m[1]), std::uint8_t(i)) << i;
+    }
+}
