@@ -8,10 +8,12 @@
 #include <jack/jack.h>
 
 #include <QtCore/QString>
+#include <QtCore/QUuid>
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 namespace TransportPrivate {
 
@@ -81,5 +83,46 @@ QString uniquePortName(const QString &base);
 // our port is not found, the connection is refused or the server does not cycle in `timeoutMs`.
 HRes jackConnect(const QString &ownPortName, const QString &otherPort, bool ownIsSource,
                  int timeoutMs);
+
+// How long opening waits for the server to run a new connection.
+inline constexpr int kSettleTimeoutMs = 2000;
+
+// Opens `midi` (an RtMidiIn or RtMidiOut) on the listed port with `identity`, or as a port of our
+// own named `virtualName`. On JACK the connection is made by name and waited for (see
+// jackConnect), so that nothing sent right after open is lost.
+template <typename Midi>
+HRes connectPort(Midi &midi, TMIDIApi api, ErrorSink &sink, const QUuid &identity, const QString &virtualName)
+{
+    constexpr bool output = std::is_same_v<Midi, RtMidiOut>;
+    // Without a server RtMidi's JACK output leaks a ring on every attempt: do not ask it.
+    if (api == TMIDIApi::Jack && !TMIDIPortList::jackServerRunning())
+        return E_FAIL;
+    try {
+        if (!virtualName.isEmpty()) {
+            midi.openVirtualPort(virtualName.toStdString());
+            return S_OK;
+        }
+        TMIDIPortEntry other;
+        for (const TMIDIPortEntry &entry :
+             listPorts(midi, api, output ? TMIDIDirection::Output : TMIDIDirection::Input))
+            if (entry.identity == identity)
+                other = entry;
+        if (other.index < 0)
+            return TMIDIPortList::jackServerRunning() || api != TMIDIApi::Jack ? E_INVALIDARG : E_FAIL;
+        const QString role = output ? QStringLiteral("out") : QStringLiteral("in");
+        if (api == TMIDIApi::Jack) {
+            // By name: an index can point at another port by the time RtMidi uses it.
+            const QString own = uniquePortName(role);
+            midi.openVirtualPort(own.toStdString());
+            return jackConnect(own, other.name, output, kSettleTimeoutMs);
+        }
+        midi.openPort(unsigned(other.index), role.toStdString());
+        return midi.isPortOpen() ? S_OK : E_FAIL;
+    } catch (const RtMidiError &error) {
+        sink.set(QString::fromStdString(error.getMessage()));
+    } catch (...) {
+    }
+    return E_FAIL;
+}
 
 } // namespace TransportPrivate

@@ -15,7 +15,6 @@
 using namespace TransportPrivate;
 
 // Longest wait at open for the JACK server to take a new connection into its graph.
-static constexpr int kSettleTimeoutMs = 2000;
 
 struct TMIDIInputPort::Private
 {
@@ -153,40 +152,6 @@ HRes TMIDIInputPort::openVirtual(const QString &portName)
     if (portName.isEmpty())
         return E_INVALIDARG;
     return openWith(QUuid(), portName);
-}
-
-// Opens `midi` on the listed port with `identity`, or as a port of our own named `virtualName`.
-static HRes connectPort(RtMidiIn &midi, TMIDIApi api, ErrorSink &sink, const QUuid &identity,
-                        const QString &virtualName)
-{
-    if (api == TMIDIApi::Jack && !TMIDIPortList::jackServerRunning())
-        return E_FAIL;
-    try {
-        if (!virtualName.isEmpty()) {
-            midi.openVirtualPort(virtualName.toStdString());
-            return S_OK;
-        }
-        TMIDIPortEntry source;
-        for (const TMIDIPortEntry &entry : listPorts(midi, api, TMIDIDirection::Input))
-            if (entry.identity == identity)
-                source = entry;
-        if (source.index < 0)
-            return TMIDIPortList::jackServerRunning() || api != TMIDIApi::Jack ? E_INVALIDARG : E_FAIL;
-        if (api == TMIDIApi::Jack) {
-            // By name: an index can point at another port by the time RtMidi uses it.
-            // Returns once the server runs the connection: what the source sends after open
-            // returned arrives.
-            const QString own = uniquePortName(QStringLiteral("in"));
-            midi.openVirtualPort(own.toStdString());
-            return jackConnect(own, source.name, false, kSettleTimeoutMs);
-        }
-        midi.openPort(unsigned(source.index), "in");
-        return midi.isPortOpen() ? S_OK : E_FAIL;
-    } catch (const RtMidiError &error) {
-        sink.set(QString::fromStdString(error.getMessage()));
-    } catch (...) {
-    }
-    return E_FAIL;
 }
 
 HRes TMIDIInputPort::openWith(const QUuid &identity, const QString &virtualName)

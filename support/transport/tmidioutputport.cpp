@@ -14,7 +14,6 @@ using namespace TransportPrivate;
 using Clock = std::chrono::steady_clock;
 
 // Longest wait at open for the JACK server to take a new connection into its graph.
-static constexpr int kSettleTimeoutMs = 2000;
 
 struct TMIDIOutputPort::Private
 {
@@ -149,40 +148,6 @@ static void dispose(TMIDIApi api, std::unique_ptr<RtMidiOut> midi)
     } catch (...) {
         (void)midi.release(); // a destructor that throws leaves the object unusable: leak it
     }
-}
-
-// Opens `midi` on the listed port with `identity`, or as a port of our own named `virtualName`.
-static HRes connectPort(RtMidiOut &midi, TMIDIApi api, ErrorSink &sink, const QUuid &identity,
-                        const QString &virtualName)
-{
-    // Without a server RtMidi's JACK output leaks a ring on every attempt: do not ask it.
-    if (api == TMIDIApi::Jack && !TMIDIPortList::jackServerRunning())
-        return E_FAIL;
-    try {
-        if (!virtualName.isEmpty()) {
-            midi.openVirtualPort(virtualName.toStdString());
-            return S_OK;
-        }
-        TMIDIPortEntry target;
-        for (const TMIDIPortEntry &entry : listPorts(midi, api, TMIDIDirection::Output))
-            if (entry.identity == identity)
-                target = entry;
-        if (target.index < 0)
-            return TMIDIPortList::jackServerRunning() || api != TMIDIApi::Jack ? E_INVALIDARG : E_FAIL;
-        if (api == TMIDIApi::Jack) {
-            // By name: an index can point at another port by the time RtMidi uses it.
-            // Returns once the server runs the connection: nothing sent is lost to it.
-            const QString own = uniquePortName(QStringLiteral("out"));
-            midi.openVirtualPort(own.toStdString());
-            return jackConnect(own, target.name, true, kSettleTimeoutMs);
-        }
-        midi.openPort(unsigned(target.index), "out");
-        return midi.isPortOpen() ? S_OK : E_FAIL;
-    } catch (const RtMidiError &error) {
-        sink.set(QString::fromStdString(error.getMessage()));
-    } catch (...) {
-    }
-    return E_FAIL;
 }
 
 HRes TMIDIOutputPort::openWith(const QUuid &identity, const QString &virtualName)
