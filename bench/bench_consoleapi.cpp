@@ -1,26 +1,12 @@
 // The console memory API's write path through IMemAPI and a worker scan of the whole console memory.
-#include "appbridge/cappserver.h"
+#include "benchapp.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/mirelimemapi.h"
 #include "memapi/memapitask.h"
 
-#include <QtWidgets/QApplication>
-
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void ensureApplication()
-{
-    static int argc = 1;
-    static char arg0[] = "bench_consoleapi";
-    static char *argv[] = {arg0, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    static CAppServer *server = CAppServer::Instance();
-    (void)server;
-}
 
 IMemAPI *makeAPI()
 {

@@ -2,26 +2,11 @@
 #include "../tests/memapi/testhelpers.h"
 #include "../tests/memapi/testmemapi.h"
 
-#include "appbridge/cappserver.h"
-
-#include <QtWidgets/QApplication>
+#include "benchapp.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// One Qt application and one use of the bridge for the whole program (offscreen unless told otherwise).
-void ensureApplication()
-{
-    static int argc = 1;
-    static char arg0[] = "bench_memapi";
-    static char *argv[] = {arg0, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    static CAppServer *server = CAppServer::Instance();
-    (void)server;
-}
 
 // setIndParam on the GUI thread -> worker scan -> observer -> marshalled refresh -> process on the GUI thread.
 void BM_ChangeToGuiAlert(benchmark::State &state)
