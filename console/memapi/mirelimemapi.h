@@ -336,7 +336,7 @@ public:
     // The text (and for image values the image) of an effect parameter value at a display position
     // of `unit`: an image name "kalo_NNN.png" for note and no-text values, else the display's value
     // text, U+20AC for infinity. Always 0. The image is loaded on the GUI thread only (elsewhere it is
-    // left null). Any thread; takes the API lock.
+    // left untouched; a name no image carries loads a null pixmap). Any thread; takes the API lock.
     HRes getDisplayStringForEffectValue(int unit, int position, QString *text, QPixmap *image, int value) const;
 
     // GUI thread: (re)starts the single-shot selective-recall timer.

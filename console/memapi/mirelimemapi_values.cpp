@@ -107,11 +107,10 @@ HRes MirelIMemAPI::getDisplayStringForEffectValue(int unit, int position, QStrin
     if (flags & kImageFlags) {
         const int bank = (flags & 0x40) ? 100 : (flags & 0x80) ? 200 : 0;
         shown = QString::asprintf("kalo_%03lld.png", static_cast<long long>(value) + bank);
-        if (image) {
-            // Pixmaps belong to the GUI thread: elsewhere the image stays null and the name is the text.
-            const QCoreApplication *app = QCoreApplication::instance();
-            *image = app && QThread::currentThread() == app->thread() ? NS_Utilities::loadPixmap(shown) : QPixmap();
-        }
+        // Pixmaps belong to the GUI thread: elsewhere the image is left as it is and the name is the text.
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (image && app && QThread::currentThread() == app->thread())
+            *image = NS_Utilities::loadPixmap(shown);
     } else if (flags & 1) {
         shown = QString::fromLatin1(info.data, qsizetype(strnlen(info.data, sizeof info.data)));
         if (position == kTempoPosition)

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <set>
+#include <thread>
+#include <vector>
 
 using namespace NS_ValueTables;
 
@@ -20,6 +23,28 @@ QString textAt(int id, int selector, int index)
     if (!t || index < 0 || index > t->count)
         return QStringLiteral("<none>");
     return t->texts[index];
+}
+
+// Defined first so that it runs first: the tables are built by whichever thread asks first.
+TEST(ValueTablesFirstUse, ConcurrentFirstReadersShareOneBuild)
+{
+    constexpr int kReaders = 8;
+    std::array<const TTextVariant *, kReaders> seen{};
+    std::array<QString, kReaders> texts;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.emplace_back([&seen, &texts, i] {
+            seen[std::size_t(i)] = StringTableForTableId(23, 1);
+            texts[std::size_t(i)] = seen[std::size_t(i)]->texts[1];
+            EXPECT_EQ(valueForNumber(10, 1010.0f, 0), 72);
+        });
+    }
+    for (std::thread &t : readers)
+        t.join();
+    for (int i = 0; i < kReaders; ++i) {
+        EXPECT_EQ(seen[std::size_t(i)], seen[0]);
+        EXPECT_EQ(texts[std::size_t(i)], QStringLiteral("CH 25"));
+    }
 }
 
 // ---- Texts by table, variant and entry
