@@ -329,6 +329,16 @@ public:
     static int splitSymbolicName(QStringView text, qsizetype &pos, TSymbolBuffer &elementName,
                                  TSymbolBuffer &paramName);
 
+    // --- value tables --------------------------------------------------------------------------
+    // The texts of a value table in the variant the mixer memory selects; E_INVALIDARG for a null
+    // list or an id without a text table (the list is then empty). Any thread.
+    HRes MAPI_stringList(int tableId, QStringList *out) const override;
+    // The text (and for image values the image) of an effect parameter value at a display position
+    // of `unit`: an image name "kalo_NNN.png" for note and no-text values, else the display's value
+    // text, U+20AC for infinity. Always 0. The image is loaded on the GUI thread only (elsewhere it is
+    // left untouched; a name no image carries loads a null pixmap). Any thread; takes the API lock.
+    HRes getDisplayStringForEffectValue(int unit, int position, QString *text, QPixmap *image, int value) const;
+
     // GUI thread: (re)starts the single-shot selective-recall timer.
     void restartSelectiveRecallTimer(int ms) { m_selRecallTimer.start(ms); }
     // The recall lock, held by a total recall.

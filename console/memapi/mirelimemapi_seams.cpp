@@ -1,14 +1,8 @@
-// Slots of the console memory API that the protocol, value tables and window control fill.
+// Slots of the console memory API that the protocol and window control fill.
 #include "console/memapi/mirelimemapi.h"
 
 #include "console/memapi/faderlaw.h"
 
-// Value tables and display texts.
-int MirelIMemAPI::MAPI_getIndFloatParam(int, float, int) { return 0; }
-HRes MirelIMemAPI::MAPI_getDisplayStringForValue(short, int, QString *, QPixmap *, int, int, short, short) const
-{
-    return E_NOTIMPL;
-}
 // Library access.
 HRes MirelIMemAPI::MAPI_getLibData(bool, int, short, short, unsigned char *, int, int *written) const
 {
