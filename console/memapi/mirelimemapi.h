@@ -286,14 +286,7 @@ public:
     // A received parameter change, `length` bytes from its group byte: 1 when applied (or taken as
     // the reply it is), 0 when dropped. Nothing is applied from a short or malformed message.
     int processParamChngMsg(const std::uint8_t *groupByte, int length);
-    // --- seams the named addresses and value tables fill ------------------------------------------
-    HRes MAPI_parse(TCompleteAddress &out, const QString *text) const override;
-    HRes MAPI_assignServerChannel(TMemProxy *proxy, int channel) const override;
-    HRes MAPI_assignServer(QObject *object, int channel) const override;
-    HRes MAPI_translateSymbolicNames(TSymbolQuery *query) const override;
-    int MAPI_getIndFloatParam(int tableId, float number, int selector) override;
-    HRes MAPI_getDisplayStringForValue(short channel, int tableId, QString *text, QPixmap *image, int value, int flag,
-                                       short element, short param) const override;
+    // --- library access (the library access code fills these; until then E_NOTIMPL) -----------------
     HRes MAPI_getLibData(bool fileSide, int library, short number, short variant, unsigned char *data, int size,
                          int *written) const override;
     HRes MAPI_setLibData(int library, short number, short variant, const unsigned char *data, int size,
@@ -328,11 +321,18 @@ public:
     // character no symbolic name uses (outside 1-127) is kept as 0x7F, so such a name matches nothing.
     static int splitSymbolicName(QStringView text, qsizetype &pos, TSymbolBuffer &elementName,
                                  TSymbolBuffer &paramName);
+    HRes MAPI_parse(TCompleteAddress &out, const QString *text) const override;
+    HRes MAPI_assignServerChannel(TMemProxy *proxy, int channel) const override;
+    HRes MAPI_assignServer(QObject *object, int channel) const override;
+    HRes MAPI_translateSymbolicNames(TSymbolQuery *query) const override;
 
     // --- value tables --------------------------------------------------------------------------
     // The texts of a value table in the variant the mixer memory selects; E_INVALIDARG for a null
     // list or an id without a text table (the list is then empty). Any thread.
     HRes MAPI_stringList(int tableId, QStringList *out) const override;
+    int MAPI_getIndFloatParam(int tableId, float number, int selector) override;
+    HRes MAPI_getDisplayStringForValue(short channel, int tableId, QString *text, QPixmap *image, int value, int flag,
+                                       short element, short param) const override;
     // The text (and for image values the image) of an effect parameter value at a display position
     // of `unit`: an image name "kalo_NNN.png" for note and no-text values, else the display's value
     // text, U+20AC for infinity. Always 0. The image is loaded on the GUI thread only (elsewhere it is

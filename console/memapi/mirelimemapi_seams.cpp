@@ -1,4 +1,4 @@
-// Slots of the console memory API that the protocol and window control fill.
+// Library access slots of the console memory API until the library access code fills them, and the fader law.
 #include "console/memapi/mirelimemapi.h"
 
 #include "console/memapi/faderlaw.h"
@@ -19,6 +19,8 @@ HRes MirelIMemAPI::MAPI_getLibInfo(int, short, QObject **object, TLibData *data,
         *data = {};
     return E_NOTIMPL;
 }
+
+// The fader law.
 HRes MirelIMemAPI::MAPI_faderConvertLinearToNonLinear(int &value, short element, short param, int flag)
 {
     return NS_FaderLaw::faderConvertLinearToNonLinear(value, element, param, flag);
