@@ -89,11 +89,14 @@ protected:
         if (m_api)
             ApiFixture::TearDown();
     }
-    // Everything the stand-in printed so far, line by line.
+    // The complete lines the stand-in printed so far (a line still being written is left for later).
     QStringList lines()
     {
         m_output += QString::fromLatin1(m_console.readAllStandardOutput());
-        return m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList complete = m_output.split(QLatin1Char('\n'));
+        complete.removeLast(); // empty, or a line without its end yet
+        complete.removeAll(QString());
+        return complete;
     }
     QStringList received()
     {
