@@ -6,12 +6,15 @@
 #include "console/memapi/namedcommands.h"
 #include "console/memapi/syncutil.h"
 
+#include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QWaitCondition>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QMdiArea>
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace apitest;
@@ -174,6 +177,65 @@ TEST_F(NamedCommands, AStoreOfTheEngineIsSentAndWaitsForTheConsolesAcknowledgeme
     const std::uint32_t words[4] = {0, 5, 0, 0};
     m_replying.result = 5;
     EXPECT_EQ(Cmd::sendLibStoreRecallCommand(&console(), words, "LibStr__"), 5);
+}
+
+namespace {
+
+// A port written from another thread: the test waits for the first message and answers it itself.
+class CrossThreadPort : public FakePort
+{
+public:
+    int write(int length, const void *data) override
+    {
+        QMutexLocker locker(&mutex);
+        const auto *m = static_cast<const std::uint8_t *>(data);
+        first = Bytes(m, m + length);
+        ++count;
+        condition.wakeAll();
+        return 1;
+    }
+    bool waitForFirst(int ms)
+    {
+        QMutexLocker locker(&mutex);
+        QDeadlineTimer deadline(ms);
+        while (count == 0) {
+            if (!condition.wait(&mutex, deadline))
+                return false;
+        }
+        return true;
+    }
+    QMutex mutex;
+    QWaitCondition condition;
+    Bytes first;
+    int count = 0;
+};
+
+} // namespace
+
+// The sender waits while it holds the API lock; the reply arriving on the input thread is offered
+// to it before that thread takes the lock.
+TEST_F(NamedCommands, AStoreWaitingOnAnotherThreadUnderTheLockGetsItsReply)
+{
+    CrossThreadPort port;
+    port.api = m_api;
+    ASSERT_EQ(api().MAPI_associate(&port, &m_prefs, 0, &m_services), S_OK);
+    HRes result = 0;
+    std::thread sender([&] {
+        QMutexLocker locker(&console().apiLock());
+        const std::uint32_t words[4] = {0, 12, 0, 0};
+        result = Cmd::sendLibStoreRecallCommand(&console(), words, "LibStr__");
+    });
+    const bool sent = port.waitForFirst(4000);
+    if (sent) {
+        Bytes reply{0x43, 0x10, 0x3E, 0x0F, 0x00, 'R', 'L', 'i', 'b', 'S', 't', 'r', '_'};
+        reply.insert(reply.end(), port.first.begin() + 14, port.first.begin() + 24);
+        reply.insert(reply.end(), {0, 0, 0, 0, 3, 0xF7});
+        port.read(int(reply.size()), reply.data(), true, false);
+    }
+    sender.join();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(port.count, 1);
 }
 
 TEST_F(NamedCommands, RecallTitleAndProtectOfTheEngineAreSentByteExact)
