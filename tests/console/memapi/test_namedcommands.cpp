@@ -177,6 +177,11 @@ TEST_F(NamedCommands, AStoreOfTheEngineIsSentAndWaitsForTheConsolesAcknowledgeme
     const std::uint32_t words[4] = {0, 5, 0, 0};
     m_replying.result = 5;
     EXPECT_EQ(Cmd::sendLibStoreRecallCommand(&console(), words, "LibStr__"), 5);
+    // A clear waits for "RLibClr_" and answers its result too.
+    m_replying.result = 7;
+    EXPECT_EQ(Cmd::sendLibEditCommand(&console(), 2, 12, 0, 0, "SCENE___"), 7);
+    EXPECT_EQ(toBytes(written().last()), expected("LibClr__", "SCENE___", {0x00, 0x0C, 0, 0, 0, 0}));
+    EXPECT_EQ(m_replying.repliesSent, 3);
 }
 
 namespace {
@@ -434,6 +439,40 @@ TEST_F(NamedCommands, SceneEditsActOnTheirNumberAndOnlyOnTheScene)
     EXPECT_EQ(handle(Message("LibMov__", "SCENE___").number(5).number(0).number(9).bytes()), 1);
     EXPECT_TRUE(written().isEmpty());
     EXPECT_TRUE(nothingToSend());
+}
+
+namespace {
+struct Request
+{
+    int library, item;
+    bool upload;
+};
+std::vector<Request> g_requests;
+} // namespace
+
+TEST_F(NamedCommands, EntriesTheConsoleChangedAreRequestedThroughSelectiveRecall)
+{
+    TConsoleCommandSet withRequests = Cmd::commandSet();
+    withRequests.pushSelectiveRecall = [](MirelIMemAPI *, int library, int item, bool upload) {
+        g_requests.push_back({library, item, upload});
+    };
+    console().setConsoleCommands(&withRequests);
+    g_requests.clear();
+    receive(Message("LibUnRcl", "INCHNNL_").number(4).number(10).bytes());
+    receive(Message("LibUnRcl", "OUTCHNNL").number(4).number(1025).bytes());
+    receive(Message("LibUnRcl", "INPATCH_").number(4).number(512).bytes());
+    receive(Message("LibUnStr", "GATE____").number(30).number(3).bytes());
+    receive(Message("ColUnStr", "SETUP___").number(2).bytes());
+    receive(Message("LibStr__", "PLUGIN__").number(40).number(0).bytes());
+    console().setConsoleCommands(&Cmd::commandSet());
+    ASSERT_EQ(g_requests.size(), 6u);
+    const std::pair<int, int> want[] = {{3, 522}, {4, 1281}, {1, 512}, {7, 30}, {-1, 514}, {1965, 40}};
+    for (std::size_t i = 0; i < g_requests.size(); ++i) {
+        EXPECT_EQ(g_requests[i].library, want[i].first) << i;
+        EXPECT_EQ(g_requests[i].item, want[i].second) << i;
+        EXPECT_FALSE(g_requests[i].upload) << i;
+    }
+    EXPECT_TRUE(written().isEmpty());
 }
 
 TEST_F(NamedCommands, WindowControlFollowsPreferenceTen)
