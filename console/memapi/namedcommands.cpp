@@ -46,7 +46,7 @@ static_assert(kReceivedNames.size() == kColUnStr);
 
 std::atomic<int> g_uses{0};
 
-// Type names and the names of the edit and undo commands.
+// Command names of the library edits, by edit kind.
 constexpr const char *kEditNames[7] = {"LibCpy__", "LibPst__", "LibClr__", "LibCut__",
                                        "LibIns__", "LibMov__", "LibEdtUd"};
 constexpr int kEditClearKind = 2;
