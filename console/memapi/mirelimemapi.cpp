@@ -7,6 +7,7 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/lookuputility.h"
 #include "console/memapi/mirelimemapiqobject.h"
+#include "console/memapi/namedcommands.h"
 #include "console/memapi/ttotalrecalltask.h"
 #include "console/procs/proctables.h"
 #include "memapi/iprefsquery.h"
@@ -154,6 +155,7 @@ HRes MirelIMemAPI::Init_MirelIMemAPI()
     QObject::connect(&m_selRecallTimer, &QTimer::timeout, qself, &MirelIMemAPIQObject::startSelectiveBulkReception);
     for (const auto &[key, count] : kMeterTableCounts)
         m_meterTables.insert(key, TMeterTableInformationEntry{count, nullptr});
+    setConsoleCommands(&NS_NamedCommands::commandSet());
     reset2defaults(true);
     MAPI_fsNotifier(nullptr);
     return S_OK;

@@ -1,0 +1,98 @@
+// Reply waiters for the console's acknowledgements of bulk entries and library commands, and its empty-entry answer.
+#pragma once
+
+#include "console/console_global.h"
+#include "memapi/tresponsehandler.h"
+
+#include <cstdint>
+
+// Each is made with new on the thread that waits and deletes itself after wait (see
+// TResponseHandler). match runs on the thread that reads MIDI, without the API lock; it is handed
+// the message from its group byte (the byte after 0F) with `length` bytes, reads nothing beyond
+// them, and ignores a message too short for what it reads, with a byte that is not 7-bit where it
+// reads a number, or that concerns another reply, type or entry.
+//
+// A named reply from the group byte: 00, reply name (8), type name (8), entry (14 bits), then by
+// reply a 35-bit result in five 7-bit bytes (high first) and F7.
+namespace NS_ReplyMatchers {
+inline constexpr int kNameLength = 8;
+// Offsets from the group byte.
+inline constexpr int kReplyNameAt = 1;
+inline constexpr int kTypeAt = 9;
+inline constexpr int kEntryAt = 17;
+// The result value of five 7-bit bytes, or false when one of them is not 7-bit.
+KALO_CONSOLE_EXPORT bool readResult(const unsigned char *bytes, HRes *value);
+} // namespace NS_ReplyMatchers
+
+// "RBulkRcv": the console took the last block of an entry sent in bulk. Result at 19-23, F7 at 24.
+class KALO_CONSOLE_EXPORT TBulkResponseHandler : public TResponseHandler
+{
+public:
+    // `typeName`: the library's 8-character type name (copied).
+    TBulkResponseHandler(IMemAPI &api, const char *typeName, std::uint16_t entry);
+    void match(const unsigned char *data, int length) override;
+    using TResponseHandler::match;
+
+protected:
+    ~TBulkResponseHandler() override = default;
+
+private:
+    char m_type[NS_ReplyMatchers::kNameLength] = {};
+    std::uint16_t m_entry;
+};
+
+// "LibExist": the answer to an empty-entry query. found at 17, end at 20-21, next at 22-23, F7 at 24.
+// The out values are written for every well-formed "LibExist" (of any type); the wait ends only
+// for the waiter's type.
+class KALO_CONSOLE_EXPORT TLibExistsResponseHandler : public TResponseHandler
+{
+public:
+    // The out pointers must stay valid until wait returns; they are written on the MIDI thread and
+    // read by the waiting thread after wait.
+    TLibExistsResponseHandler(IMemAPI &api, const char *typeName, std::uint8_t *found, std::uint16_t *end,
+                              std::uint16_t *next);
+    void match(const unsigned char *data, int length) override;
+    using TResponseHandler::match;
+
+protected:
+    ~TLibExistsResponseHandler() override = default;
+
+private:
+    char m_type[NS_ReplyMatchers::kNameLength] = {};
+    std::uint8_t *m_found;
+    std::uint16_t *m_end;
+    std::uint16_t *m_next;
+};
+
+// The acknowledgement of a library edit command, by default "RLibClr_": two further numbers at
+// 19-22, result at 23-27, F7 at 28. A reply name other than 8 characters matches nothing.
+class KALO_CONSOLE_EXPORT TLibEditResponseHandler : public TResponseHandler
+{
+public:
+    TLibEditResponseHandler(IMemAPI &api, const char *typeName, std::uint16_t entry,
+                            const char *replyName = "RLibClr_");
+    void match(const unsigned char *data, int length) override;
+    using TResponseHandler::match;
+
+protected:
+    ~TLibEditResponseHandler() override = default;
+    // Reply name, type and entry are the waiter's.
+    bool concernsThis(const unsigned char *data, int length) const;
+
+    char m_type[NS_ReplyMatchers::kNameLength] = {};
+    std::uint16_t m_entry;
+    char m_reply[NS_ReplyMatchers::kNameLength + 1] = {};
+    bool m_replyValid = false;
+};
+
+// "RLibStr_": the console stored an entry. Result at 19-23, F7 at 24.
+class KALO_CONSOLE_EXPORT TLibStoreRecallResponseHandler : public TLibEditResponseHandler
+{
+public:
+    TLibStoreRecallResponseHandler(IMemAPI &api, const char *typeName, std::uint16_t entry);
+    void match(const unsigned char *data, int length) override;
+    using TResponseHandler::match;
+
+protected:
+    ~TLibStoreRecallResponseHandler() override = default;
+};

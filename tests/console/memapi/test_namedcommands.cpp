@@ -1,0 +1,603 @@
+// Named console commands through the console memory API: sent byte-exact, applied without echo, dropped when malformed.
+#include "apifixture.h"
+
+#include "console/engine/clibrarybase.h"
+#include "console/engine/librarymapnames_p.h"
+#include "console/memapi/namedcommands.h"
+#include "console/memapi/syncutil.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QWaitCondition>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QMdiArea>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace apitest;
+namespace Lib = NS_LibMap;
+namespace Cmd = NS_NamedCommands;
+namespace Store = NS_LibraryStore;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr unsigned int kSendMark = 0x20;
+constexpr unsigned int kAll = 0x1FFF;
+
+// Builds a command as the console sends it (F0 .. F7).
+class Message
+{
+public:
+    Message(const char *name, const char *type)
+    {
+        m_bytes = {0xF0, 0x43, 0x10, 0x3E, 0x0F, 0x00};
+        text(name, 8);
+        text(type, 8);
+    }
+    Message &number(int v)
+    {
+        m_bytes.push_back(std::uint8_t((v >> 7) & 0x7F));
+        m_bytes.push_back(std::uint8_t(v & 0x7F));
+        return *this;
+    }
+    Message &text(const char *t, int width)
+    {
+        const std::size_t n = std::strlen(t);
+        for (int i = 0; i < width; ++i)
+            m_bytes.push_back(std::uint8_t(std::size_t(i) < n ? t[i] : ' '));
+        return *this;
+    }
+    Message &byte(int v)
+    {
+        m_bytes.push_back(std::uint8_t(v));
+        return *this;
+    }
+    Bytes bytes() const
+    {
+        Bytes b = m_bytes;
+        b.push_back(0xF7);
+        return b;
+    }
+
+private:
+    Bytes m_bytes;
+};
+
+// The bytes the port is handed for a command (without its F0).
+Bytes expected(const char *name, const char *type, const Bytes &body)
+{
+    Bytes b{0x43, 0x10, 0x3E, 0x0F, 0x00};
+    b.insert(b.end(), name, name + 8);
+    b.insert(b.end(), type, type + 8);
+    b.insert(b.end(), body.begin(), body.end());
+    b.push_back(0xF7);
+    return b;
+}
+
+Bytes toBytes(const QByteArray &a)
+{
+    return Bytes(a.begin(), a.end());
+}
+
+// A port that answers a store or clear the way the console does, with a chosen result.
+class ReplyingPort : public FakePort
+{
+public:
+    int write(int length, const void *data) override
+    {
+        const int r = FakePort::write(length, data);
+        const auto *m = static_cast<const std::uint8_t *>(data);
+        if (!replies || length < 25)
+            return r;
+        const bool store = std::memcmp(m + 6, "LibStr__", 8) == 0;
+        const bool clear = std::memcmp(m + 6, "LibClr__", 8) == 0;
+        if (!store && !clear)
+            return r;
+        // Reply name, the same type and entry, (for a clear two numbers,) the result, F7.
+        Bytes reply{0x43, 0x10, 0x3E, 0x0F, 0x00};
+        const char *name = store ? "RLibStr_" : "RLibClr_";
+        reply.insert(reply.end(), name, name + 8);
+        reply.insert(reply.end(), m + 14, m + 24);
+        if (clear)
+            reply.insert(reply.end(), {0, 0, 0, 0});
+        reply.insert(reply.end(), {0, 0, 0, 0, std::uint8_t(result)});
+        reply.push_back(0xF7);
+        ++repliesSent;
+        read(int(reply.size()), reply.data(), true, false);
+        return r;
+    }
+    bool replies = true;
+    int result = 0;
+    int repliesSent = 0;
+};
+
+class NamedCommands : public ApiFixture
+{
+protected:
+    void SetUp() override
+    {
+        ApiFixture::SetUp();
+        m_replying.api = m_api;
+        ASSERT_EQ(api().MAPI_associate(&m_replying, &m_prefs, 0, &m_services), S_OK);
+    }
+    CLibraryBase *library(int id) { return console().mixer()->GetLibrary(std::uint32_t(id)); }
+    // Runs a library operation as the editor does: under the API lock.
+    template <typename F>
+    auto locked(F f)
+    {
+        QMutexLocker locker(&console().apiLock());
+        return f();
+    }
+    // Through the shell's port object, as the console's message arrives.
+    void receive(const Bytes &m) { m_replying.read(int(m.size()) - 1, m.data() + 1, true, false); }
+    // Straight to the command handler: 1 when acted on.
+    int handle(const Bytes &m) { return Cmd::process_otherdata(&console(), m.data() + 5, int(m.size()) - 5); }
+    QList<QByteArray> &written() { return m_replying.written; }
+    // True when no parameter of any element carries the send mark.
+    bool nothingToSend()
+    {
+        for (int e = 0; e < api().MAPI_getNumElements(); ++e) {
+            if (api().MAPI_getElementDirty(short(e), kSendMark) == S_OK)
+                return false;
+        }
+        return true;
+    }
+    std::string title(int lib, int entry)
+    {
+        char t[17] = {};
+        library(lib)->GetTitle(std::uint16_t(entry), t);
+        return t;
+    }
+    // A stored scene entry to work on; nothing sent for it.
+    void storeScene(int entry)
+    {
+        ASSERT_EQ(locked([&] { return library(0)->Store(0, 0, std::uint16_t(entry), kAll & ~kSendMark); }), 0);
+    }
+
+    ReplyingPort m_replying;
+};
+
+} // namespace
+
+// --- sent by the editor ---------------------------------------------------------------------------------
+
+TEST_F(NamedCommands, AStoreOfTheEngineIsSentAndWaitsForTheConsolesAcknowledgement)
+{
+    ASSERT_EQ(locked([&] { return library(0)->Store(0, 0, 5, kAll); }), 0);
+    ASSERT_EQ(written().size(), 1);
+    // Scene entry 5, channel code 512 whatever the channel.
+    EXPECT_EQ(toBytes(written()[0]), expected("LibStr__", "SCENE___", {0x00, 0x05, 0x04, 0x00}));
+    EXPECT_EQ(m_replying.repliesSent, 1);
+
+    // The sender answers the console's result, or 1460 when no reply matches.
+    const std::uint32_t words[4] = {0, 5, 0, 0};
+    m_replying.result = 5;
+    EXPECT_EQ(Cmd::sendLibStoreRecallCommand(&console(), words, "LibStr__"), 5);
+    // A clear waits for "RLibClr_" and answers its result too.
+    m_replying.result = 7;
+    EXPECT_EQ(Cmd::sendLibEditCommand(&console(), 2, 12, 0, 0, "SCENE___"), 7);
+    EXPECT_EQ(toBytes(written().last()), expected("LibClr__", "SCENE___", {0x00, 0x0C, 0, 0, 0, 0}));
+    EXPECT_EQ(m_replying.repliesSent, 3);
+}
+
+namespace {
+
+// A port written from another thread: the test waits for the first message and answers it itself.
+class CrossThreadPort : public FakePort
+{
+public:
+    int write(int length, const void *data) override
+    {
+        QMutexLocker locker(&mutex);
+        const auto *m = static_cast<const std::uint8_t *>(data);
+        first = Bytes(m, m + length);
+        ++count;
+        condition.wakeAll();
+        return 1;
+    }
+    bool waitForFirst(int ms)
+    {
+        QMutexLocker locker(&mutex);
+        QDeadlineTimer deadline(ms);
+        while (count == 0) {
+            if (!condition.wait(&mutex, deadline))
+                return false;
+        }
+        return true;
+    }
+    QMutex mutex;
+    QWaitCondition condition;
+    Bytes first;
+    int count = 0;
+};
+
+} // namespace
+
+// The sender waits while it holds the API lock; the reply arriving on the input thread is offered
+// to it before that thread takes the lock.
+TEST_F(NamedCommands, AStoreWaitingOnAnotherThreadUnderTheLockGetsItsReply)
+{
+    CrossThreadPort port;
+    port.api = m_api;
+    ASSERT_EQ(api().MAPI_associate(&port, &m_prefs, 0, &m_services), S_OK);
+    HRes result = 0;
+    std::thread sender([&] {
+        QMutexLocker locker(&console().apiLock());
+        const std::uint32_t words[4] = {0, 12, 0, 0};
+        result = Cmd::sendLibStoreRecallCommand(&console(), words, "LibStr__");
+    });
+    const bool sent = port.waitForFirst(4000);
+    if (sent) {
+        Bytes reply{0x43, 0x10, 0x3E, 0x0F, 0x00, 'R', 'L', 'i', 'b', 'S', 't', 'r', '_'};
+        reply.insert(reply.end(), port.first.begin() + 14, port.first.begin() + 24);
+        reply.insert(reply.end(), {0, 0, 0, 0, 3, 0xF7});
+        port.read(int(reply.size()), reply.data(), true, false);
+    }
+    sender.join();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(port.count, 1);
+}
+
+TEST_F(NamedCommands, RecallTitleAndProtectOfTheEngineAreSentByteExact)
+{
+    storeScene(5);
+    ASSERT_TRUE(written().isEmpty());
+    ASSERT_EQ(locked([&] { return library(0)->Recall(0, 0, 5, kAll, false); }), 0);
+    ASSERT_EQ(locked([&] { return library(0)->SetTitle(5, "Verse", kAll); }), 0);
+    ASSERT_EQ(locked([&] { return library(0)->SetProtect(5, true, kAll); }), 0);
+    ASSERT_EQ(written().size(), 3);
+    EXPECT_EQ(toBytes(written()[0]), expected("LibRcl__", "SCENE___", {0x00, 0x05, 0x04, 0x00}));
+    EXPECT_EQ(toBytes(written()[1]),
+              expected("LibTitl_", "SCENE___", {0x00, 0x05, 'V', 'e', 'r', 's', 'e', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                ' ', ' ', ' ', ' ', ' '}));
+    EXPECT_EQ(toBytes(written()[2]), expected("LibPrtc_", "SCENE___", {0x00, 0x05, 0x01}));
+}
+
+TEST_F(NamedCommands, AChangeWithoutTheSendMarkSendsNothing)
+{
+    storeScene(6);
+    locked([&] { return library(0)->SetTitle(6, "Quiet", kAll & ~kSendMark); });
+    EXPECT_TRUE(written().isEmpty());
+}
+
+struct CallbackCase
+{
+    const char *label;
+    CallbackParams params;
+    Bytes expected;
+    friend void PrintTo(const CallbackCase &c, std::ostream *os) { *os << c.label; }
+};
+
+class CallbackCommands : public NamedCommands, public ::testing::WithParamInterface<CallbackCase>
+{
+};
+
+TEST_P(CallbackCommands, AreSentByteExact)
+{
+    CallbackParams p = GetParam().params;
+    p.mixer = console().mixer();
+    p.word7 = kSendMark;
+    MirelIMemAPI::kalo_callback(p);
+    ASSERT_EQ(written().size(), 1);
+    EXPECT_EQ(toBytes(written()[0]), GetParam().expected);
+}
+
+CallbackParams event(std::uint32_t code, std::int32_t w2, std::uint32_t w3, std::uint32_t w4, std::uint32_t w5)
+{
+    CallbackParams p;
+    p.event = code;
+    p.word2 = w2;
+    p.element = w3;
+    p.param = w4;
+    p.channel = w5;
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, CallbackCommands,
+    ::testing::Values(
+        // Output channel library, variant 1 (matrix), channel 3: channel code 515.
+        CallbackCase{"MatrixRecall", event(1, 4, 7, 1, 3), expected("LibRcl__", "OUTCHNNL", {0x00, 0x07, 0x04, 0x03})},
+        CallbackCase{"InputChannelRecall", event(1, 3, 200, 0, 10),
+                     expected("LibRcl__", "INCHNNL_", {0x01, 0x48, 0x00, 0x0A})},
+        CallbackCase{"PairMade", event(26, Lib::kInputPair, 3, 4, 0),
+                     expected("ChlPirCp", "PAIRONCP", {0x00, 0x03, 0x00, 0x04})},
+        CallbackCase{"StereoPairMade", event(26, Lib::kMixPair, 2, 3, 1),
+                     expected("ChlPirCp", "PAIRONRS", {0x02, 0x02, 0x02, 0x03})},
+        CallbackCase{"PairBroken", event(36, Lib::kMatrixPair, 0, 1, 0),
+                     expected("ChlPirCp", "PAIROFF_", {0x04, 0x00, 0x04, 0x01})},
+        CallbackCase{"EditCopy", event(9, 0, 12, 0, 0),
+                     expected("LibCpy__", "SCENE___", {0x00, 0x0C, 0x00, 0x00, 0x00, 0x00})},
+        CallbackCase{"StoreUndo", event(4, 0, 12, 1, 1), expected("LibStrUd", "SCENE___", {0x00, 0x00, 0x00, 0x00})},
+        CallbackCase{"InPatchLink", event(15, 0, 9, 1, 33),
+                     expected("LibLink_", "SCENE___", {0x00, 0x09, 'I', 'N', 'P', 'A', 'T', 'C', 'H', '_', 0x00,
+                                                       0x21, 0x01})},
+        CallbackCase{"TimeStamp", event(20, 0, 9, (26u << 16) | (2u << 8) | 13u, (23u << 16) | (59u << 8) | 1u),
+                     expected("LibTime_", "SCENE___", {0x00, 0x09, 0x0F, 0x6A, 0x02, 0x0D, 0x17, 0x3B, 0x01})},
+        CallbackCase{"GPI", event(21, 0, 9, 3, 1), expected("LibGpi__", "SCENE___", {0x00, 0x09, 0x03, 0x01})},
+        CallbackCase{"RecallSafe", event(23, 0, 9, 1, 0), expected("LibSlct_", "SCENE___", {0x00, 0x09, 0x01})}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(NamedCommands, TextsArePaddedCutAndSevenBit)
+{
+    storeScene(5);
+    ASSERT_EQ(Cmd::sendLibCommentCommand(&console(), 0, 5, "\xC1" "bc"), S_OK);
+    ASSERT_EQ(written().size(), 1);
+    Bytes body{0x00, 0x05, 0x41, 'b', 'c'};
+    body.resize(2 + 32, ' ');
+    EXPECT_EQ(toBytes(written()[0]), expected("LibCmnt_", "SCENE___", body));
+
+    // A title is read from the library, 16 characters at most.
+    locked([&] { return library(0)->SetTitle(5, "Twenty characters!!!", kAll & ~kSendMark); });
+    const std::uint32_t words[2] = {0, 5};
+    ASSERT_EQ(Cmd::sendTitleCommand(&console(), words), S_OK);
+    EXPECT_EQ(written().last().mid(23, 17), QByteArray("Twenty character\xF7"));
+}
+
+TEST_F(NamedCommands, ArgumentsOutOfRangeSendNothing)
+{
+    const std::uint32_t store[4] = {0, 16384, 0, 0};
+    const std::uint32_t unknown[4] = {12, 1, 0, 0};
+    const std::uint32_t title[2] = {0, 16384};
+    const std::uint32_t protect[3] = {0, 16384, 1};
+    const std::uint16_t midi[2] = {1, 2};
+    const HRes results[] = {
+        Cmd::sendLibStoreRecallCommand(&console(), store, "LibRcl__"),
+        Cmd::sendLibStoreRecallCommand(&console(), unknown, "LibRcl__"),
+        Cmd::sendLibStoreRecallCommand(nullptr, unknown, "LibRcl__"),
+        Cmd::sendLibEditCommand(&console(), 0, 16384, 0, 0, "SCENE___"),
+        Cmd::sendLibEditCommand(&console(), 7, 1, 0, 0, "SCENE___"),
+        Cmd::sendLibEditCommand(&console(), 0, 1, 0, 0, "NOSUCH__"),
+        Cmd::sendTitleCommand(&console(), title),
+        Cmd::sendProtectCommand(&console(), protect),
+        Cmd::sendLibLinkCommand(&console(), 0, 16384, 1, 1, true),
+        Cmd::sendLibLinkCommand(&console(), 0, 1, 1, 16384, true),
+        Cmd::sendLibCommentCommand(&console(), 0, 16384, "x"),
+        Cmd::sendLibMIDILinkCommand(&console(), 0, 16384, midi, 2, true),
+        Cmd::sendLibTimeStampCommand(&console(), 0, 16384, 2026, 0, 0, 0, 0, 0),
+        Cmd::sendLibTimeStampCommand(&console(), 0, 1, 2026, 0, 0, 200, 0, 0),
+        Cmd::sendLibGPICommand(&console(), 0, 16384, 1, 1),
+        Cmd::sendLibGPICommand(&console(), 0, 1, 128, 1),
+        Cmd::sendLibRmtTransportCommand(&console(), 0, 16384, 1, 1),
+        Cmd::sendLibSelRecallCommand(&console(), 0, 16384, true),
+        Cmd::sendLibSelRecallCommand(&console(), -1, 1, true),
+        Cmd::sendLibUndoCommand(&console(), 0, 3),
+        Cmd::sendPairCommand(&console(), 16384, 1, "PAIROFF_"),
+    };
+    for (std::size_t i = 0; i < std::size(results); ++i)
+        EXPECT_EQ(results[i], E_FAIL) << "sender " << i;
+    EXPECT_TRUE(written().isEmpty());
+}
+
+// --- received from the console ---------------------------------------------------------------------------
+
+TEST_F(NamedCommands, ReceivedEntryAttributesAreAppliedWithoutEcho)
+{
+    storeScene(5);
+    QSignalSpy attributes(console().qobject(), &MirelIMemAPIQObject::libAttrChanged);
+    receive(Message("LibTitl_", "SCENE___").number(5).text("From desk", 16).bytes());
+    receive(Message("LibCmnt_", "SCENE___").number(5).text("Long comment from the console", 32).bytes());
+    receive(Message("LibTime_", "SCENE___").number(5).number(2026).byte(11).byte(13).byte(9).byte(30).byte(15).bytes());
+    receive(Message("LibGpi__", "SCENE___").number(5).byte(2).byte(1).bytes());
+    Message midi("LibMidi_", "SCENE___");
+    midi.number(5).byte(1);
+    for (int i = 0; i < 20; ++i)
+        midi.number(0x90 + i);
+    receive(midi.bytes());
+    receive(Message("LibPrtc_", "SCENE___").number(5).byte(1).bytes());
+
+    EXPECT_EQ(title(0, 5), "From desk       ");
+    char comment[33] = {};
+    locked([&] { return library(0)->GetComment(5, comment); });
+    EXPECT_STREQ(comment, "Long comment from the console   ");
+    DateTimeRecord dt{};
+    locked([&] { return library(0)->GetDateTime(5, &dt); });
+    EXPECT_EQ(Bytes(dt.b, dt.b + 6), (Bytes{26, 11, 13, 9, 30, 15}));
+    std::uint16_t words[20] = {};
+    bool on = false;
+    locked([&] { return library(0)->GetMIDIMessage(5, words, &on); });
+    EXPECT_TRUE(on);
+    EXPECT_EQ(words[0], 0x90);
+    EXPECT_EQ(words[19], 0x90 + 19);
+    EXPECT_TRUE(library(0)->GetProtect(5));
+
+    EXPECT_TRUE(written().isEmpty());
+    EXPECT_TRUE(nothingToSend());
+    ASSERT_EQ(attributes.size(), 6);
+    EXPECT_EQ(attributes[0], (QList<QVariant>{0, 5, 0}));
+}
+
+TEST_F(NamedCommands, AReceivedStoreUsesTheChannelCodeAndIsNotEchoed)
+{
+    // Output channel library, code 515: variant 1, channel 3.
+    QSignalSpy attributes(console().qobject(), &MirelIMemAPIQObject::libAttrChanged);
+    receive(Message("LibStr__", "OUTCHNNL").number(7).number(515).bytes());
+    EXPECT_TRUE(library(Store::kLibOutChannel)->HasValidData(7, false));
+    std::uint16_t variant = 0;
+    library(Store::kLibOutChannel)->GetVariant(7, &variant);
+    EXPECT_EQ(variant, 1);
+    EXPECT_TRUE(written().isEmpty());
+    EXPECT_TRUE(nothingToSend());
+    ASSERT_EQ(attributes.size(), 1);
+    EXPECT_EQ(attributes[0], (QList<QVariant>{Store::kLibOutChannel, 7, 515}));
+}
+
+TEST_F(NamedCommands, SceneEditsActOnTheirNumberAndOnlyOnTheScene)
+{
+    storeScene(5);
+    locked([&] { return library(0)->SetTitle(5, "Copied", kAll & ~kSendMark); });
+    EXPECT_EQ(handle(Message("LibCpy__", "INCHNNL_").number(5).number(0).number(0).bytes()), 0);
+    EXPECT_EQ(handle(Message("LibCpy__", "SCENE___").number(5).number(0).number(0).bytes()), 1);
+    // Paste acts on its third number.
+    EXPECT_EQ(handle(Message("LibPst__", "SCENE___").number(0).number(0).number(9).bytes()), 1);
+    EXPECT_EQ(title(0, 9), "Copied          ");
+    EXPECT_EQ(handle(Message("LibMov__", "SCENE___").number(5).number(0).number(9).bytes()), 1);
+    EXPECT_TRUE(written().isEmpty());
+    EXPECT_TRUE(nothingToSend());
+}
+
+namespace {
+struct Request
+{
+    int library, item;
+    bool upload;
+};
+std::vector<Request> g_requests;
+} // namespace
+
+TEST_F(NamedCommands, EntriesTheConsoleChangedAreRequestedThroughSelectiveRecall)
+{
+    TConsoleCommandSet withRequests = Cmd::commandSet();
+    withRequests.pushSelectiveRecall = [](MirelIMemAPI *, int library, int item, bool upload) {
+        g_requests.push_back({library, item, upload});
+    };
+    console().setConsoleCommands(&withRequests);
+    g_requests.clear();
+    receive(Message("LibUnRcl", "INCHNNL_").number(4).number(10).bytes());
+    receive(Message("LibUnRcl", "OUTCHNNL").number(4).number(1025).bytes());
+    receive(Message("LibUnRcl", "INPATCH_").number(4).number(512).bytes());
+    receive(Message("LibUnStr", "GATE____").number(30).number(3).bytes());
+    receive(Message("ColUnStr", "SETUP___").number(2).bytes());
+    receive(Message("LibStr__", "PLUGIN__").number(40).number(0).bytes());
+    console().setConsoleCommands(&Cmd::commandSet());
+    ASSERT_EQ(g_requests.size(), 6u);
+    const std::pair<int, int> want[] = {{3, 522}, {4, 1281}, {1, 512}, {7, 30}, {-1, 514}, {1965, 40}};
+    for (std::size_t i = 0; i < g_requests.size(); ++i) {
+        EXPECT_EQ(g_requests[i].library, want[i].first) << i;
+        EXPECT_EQ(g_requests[i].item, want[i].second) << i;
+        EXPECT_FALSE(g_requests[i].upload) << i;
+    }
+    EXPECT_TRUE(written().isEmpty());
+}
+
+TEST_F(NamedCommands, WindowControlFollowsPreferenceTen)
+{
+    QMdiArea area;
+    api().MAPI_setWorkspace(&area);
+    const QUuid editor{0x11111111, 0x2222, 0x3333, 0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
+    ASSERT_EQ(api().MAPI_registerWindowControl("PATCHWIN", editor, 0), S_OK);
+    // The window name and number follow the command name in place of a type.
+    Message m("WindCtrl", "PATCHWIN");
+    const Bytes command = m.number(2).bytes();
+
+    m_prefs.properties.insert(10, false);
+    receive(command);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_services.openCalls, 0);
+
+    m_prefs.properties.insert(10, true);
+    receive(command);
+    EXPECT_TRUE(waitFor([&] { return m_services.openCalls == 1; }));
+    api().MAPI_setWorkspace(nullptr);
+}
+
+// A received command that is short, malformed or not for this editor changes nothing.
+struct DroppedCase
+{
+    const char *label;
+    Bytes message;
+    friend void PrintTo(const DroppedCase &c, std::ostream *os) { *os << c.label; }
+};
+
+class DroppedCommands : public NamedCommands, public ::testing::WithParamInterface<DroppedCase>
+{
+};
+
+Bytes withByte(Bytes m, std::size_t at, std::uint8_t value)
+{
+    m[at] = value;
+    return m;
+}
+
+Bytes withExtraByte(Bytes m)
+{
+    m.insert(m.end() - 1, 0x20);
+    return m;
+}
+
+Bytes withoutLast(Bytes m, std::size_t n)
+{
+    m.resize(m.size() - n);
+    return m;
+}
+
+Bytes titleCommand(int entry)
+{
+    return Message("LibTitl_", "SCENE___").number(entry).text("Changed", 16).bytes();
+}
+
+TEST_P(DroppedCommands, ChangeNothing)
+{
+    storeScene(5);
+    locked([&] { return library(0)->SetTitle(5, "Kept", kAll & ~kSendMark); });
+    QSignalSpy attributes(console().qobject(), &MirelIMemAPIQObject::libAttrChanged);
+    const Bytes &m = GetParam().message;
+    EXPECT_EQ(handle(m), 0);
+    receive(m);
+    EXPECT_EQ(title(0, 5), "Kept            ");
+    EXPECT_FALSE(library(0)->HasValidData(6, false));
+    EXPECT_FALSE(library(Store::kLibOutChannel)->HasValidData(7, false));
+    EXPECT_EQ(attributes.size(), 0);
+    EXPECT_TRUE(written().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Received, DroppedCommands,
+    ::testing::Values(
+        DroppedCase{"NoClosingF7", withoutLast(titleCommand(5), 1)},
+        DroppedCase{"TitleCutShort", withByte(withoutLast(titleCommand(5), 2), 36, 0xF7)},
+        DroppedCase{"ExtraByteBeforeF7", withExtraByte(titleCommand(5))},
+        DroppedCase{"EntryNotSevenBit", withByte(titleCommand(5), 22, 0x80)},
+        DroppedCase{"TitleNotSevenBit", withByte(titleCommand(5), 25, 0xC1)},
+        DroppedCase{"UnknownName", Message("LibTitlX", "SCENE___").number(5).text("Changed", 16).bytes()},
+        DroppedCase{"AReplyName", Message("RLibStr_", "SCENE___").number(6).bytes()},
+        DroppedCase{"UnknownType", Message("LibTitl_", "NOSUCH__").number(5).text("Changed", 16).bytes()},
+        DroppedCase{"EntryBeyondTheLibrary", Message("LibStr__", "SCENE___").number(501).number(512).bytes()},
+        DroppedCase{"VariantOutOfRange", Message("LibStr__", "OUTCHNNL").number(7).number(2000).bytes()},
+        DroppedCase{"StoreWithoutCode", Message("LibStr__", "SCENE___").number(6).bytes()},
+        DroppedCase{"MemoryAreaHasNoLibrary", Message("LibStr__", "SETUP___").number(6).number(512).bytes()},
+        DroppedCase{"YearOutOfRange", Message("LibTime_", "SCENE___").number(5).number(1999).byte(1).byte(1).byte(1)
+                                          .byte(1).byte(1).bytes()},
+        DroppedCase{"MidiMessageShort", Message("LibMidi_", "SCENE___").number(5).byte(1).number(1).bytes()},
+        DroppedCase{"HeaderOnly", Message("LibTitl_", "SCENE___").bytes()},
+        DroppedCase{"NameCutShort", Bytes{0xF0, 0x43, 0x10, 0x3E, 0x0F, 0x00, 'L', 'i', 'b', 0xF7}}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(NamedCommands, EveryTruncationOfACommandIsDropped)
+{
+    storeScene(5);
+    locked([&] { return library(0)->SetTitle(5, "Kept", kAll & ~kSendMark); });
+    const Bytes full = titleCommand(5);
+    for (std::size_t n = 6; n < full.size(); ++n) {
+        // Exactly n bytes, as a message that ended early; a copy so that nothing past it can be read.
+        Bytes cut(full.begin(), full.begin() + std::ptrdiff_t(n));
+        EXPECT_EQ(Cmd::process_otherdata(&console(), cut.data() + 5, int(cut.size()) - 5), 0) << n;
+    }
+    EXPECT_EQ(title(0, 5), "Kept            ");
+    EXPECT_EQ(handle(full), 1);
+    EXPECT_EQ(title(0, 5), "Changed         ");
+}
+
+TEST(NamedCommandCodes, ChannelCodesBothWays)
+{
+    EXPECT_EQ(Cmd::consoleChannelCode(4, 1, 3), 515);
+    EXPECT_EQ(Cmd::consoleChannelCode(0, 0, 7), 512);
+    EXPECT_EQ(Cmd::consoleChannelCode(8, 3, 2), 1026);
+    EXPECT_EQ(Cmd::consoleChannelCode(8, 4, 2), 2); // no row: the channel itself
+    int variant = -1;
+    int channel = -1;
+    Cmd::decodeConsoleChannelCode(4, 515, &variant, &channel);
+    EXPECT_EQ(variant, 1);
+    EXPECT_EQ(channel, 3);
+    Cmd::decodeConsoleChannelCode(0, 512, &variant, &channel);
+    EXPECT_EQ(variant, 0);
+    EXPECT_EQ(channel, 0);
+    Cmd::decodeConsoleChannelCode(9, 40, &variant, &channel);
+    EXPECT_EQ(variant, 40);
+    EXPECT_EQ(channel, 0);
+}
