@@ -154,6 +154,7 @@ HRes MirelIMemAPI::Init_MirelIMemAPI()
     QObject::connect(&m_selRecallTimer, &QTimer::timeout, qself, &MirelIMemAPIQObject::startSelectiveBulkReception);
     for (const auto &[key, count] : kMeterTableCounts)
         m_meterTables.insert(key, TMeterTableInformationEntry{count, nullptr});
+    attachMeterTables();
     reset2defaults(true);
     MAPI_fsNotifier(nullptr);
     return S_OK;
