@@ -545,11 +545,13 @@ TEST_F(Meters, UnknownTablesAreRefused)
 
 // --- sampling frequency ----------------------------------------------------------------------------------
 
-// Puts a step into the undo history directly: how steps are made is not what these tests are about.
+// One step in the undo history.
 void addUndoStep(MirelIMemAPI &api)
 {
-    auto &undo = const_cast<QList<QBuffer *> &>(api.undoData());
-    undo.append(new QBuffer);
+    auto *step = new QBuffer;
+    step->setData(QByteArray(10, '\0'));
+    ASSERT_EQ(api.MAPI_pushUndoObject(step), S_OK);
+    ASSERT_FALSE(api.undoData().isEmpty());
 }
 
 TEST_F(Meters, TheFrequencyNotifierIsBoundAndAChangeEmptiesTheUndoHistory)
