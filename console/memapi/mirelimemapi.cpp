@@ -155,6 +155,7 @@ HRes MirelIMemAPI::Init_MirelIMemAPI()
     QObject::connect(&m_selRecallTimer, &QTimer::timeout, qself, &MirelIMemAPIQObject::startSelectiveBulkReception);
     for (const auto &[key, count] : kMeterTableCounts)
         m_meterTables.insert(key, TMeterTableInformationEntry{count, nullptr});
+    attachMeterTables();
     setConsoleCommands(&NS_NamedCommands::commandSet());
     reset2defaults(true);
     MAPI_fsNotifier(nullptr);

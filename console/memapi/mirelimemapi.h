@@ -24,11 +24,13 @@
 #include <vector>
 
 class CPlugin;
+class CSimpleNotifier;
 class MirelIMemAPI;
 class MirelIMemAPIQObject;
 class QBuffer;
 class QEvent;
 class QWidget;
+class TMeterObserverProxy;
 class TTotalRecallTask;
 
 namespace NS_Effect {
@@ -339,6 +341,27 @@ public:
     // left untouched; a name no image carries loads a null pixmap). Any thread; takes the API lock.
     HRes getDisplayStringForEffectValue(int unit, int position, QString *text, QPixmap *image, int value) const;
 
+    // --- meters and time code -------------------------------------------------------------------
+    // Any thread, under the API lock. Starts or ends one observer's watch of one channel of one
+    // meter point; the observer's process then receives 4 bytes (level, peak; 7-bit pairs) on the
+    // GUI thread at most every 100 ms. E_FAIL outside the meters or for an observer that is no QObject.
+    HRes MAPI_reqMeterData(bool on, TMemProxyBasic *observer, short element, short point,
+                           short channel) const override;
+    // The threshold table of `id` (maxIndex = entries - 1), or null with maxIndex 0 and E_FAIL.
+    const void *MAPI_meterTable(int id, int &maxIndex, HRes *err = nullptr) const override;
+    // Registers (on) or unregisters the observer for time code and asks the console to start or
+    // stop it; the write's status. The observer's process receives the bytes after the group byte,
+    // with their number (the closing F7 included) as the flags word, on the MIDI input thread.
+    HRes MAPI_reqTimeCodeCounter(bool on, TMemProxyBasic *observer) const override;
+    // The notifier of the console's sampling frequency (made on the first call); a change empties
+    // the undo history and refreshes every window. Lives on the GUI thread.
+    CSimpleNotifier *MAPI_fsNotifier(HRes *err = nullptr) const override;
+    // The meter observer, null before the first meter request; the number of meter watches in use.
+    TMeterObserverProxy *meterObserverProxy() const;
+    int meterRequestCount() const;
+    // Called by the meter observer as it goes, under the API lock: no message reaches it any more.
+    void meterObserverGone(TMeterObserverProxy *proxy);
+
     // GUI thread: (re)starts the single-shot selective-recall timer.
     void restartSelectiveRecallTimer(int ms) { m_selRecallTimer.start(ms); }
     // The recall lock, held by a total recall.
@@ -356,6 +379,8 @@ private:
     void Destroy_MirelIMemAPI();
     // Stops and deletes the worker; it ends cooperatively (it only try-locks the API lock).
     void stopWorker();
+    // meters and time code: points the meter-table map's entries at their data (counts checked).
+    void attachMeterTables();
 
     std::int32_t m_useCount = 1; // changed only with InterlockedExchangeAdd
     IUnknown *m_outer = nullptr;

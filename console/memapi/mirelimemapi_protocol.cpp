@@ -5,6 +5,8 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/mirelimemapiqobject.h"
 #include "console/memapi/syncutil.h"
+#include "console/memapi/syncutil_meters.h"
+#include "console/memapi/tmeterobserverproxy.h"
 #include "memapi/tmidiproxyinout.h"
 #include "memapi/tobserverproxy.h"
 #include "utilities/utilities.h"
@@ -83,15 +85,22 @@ HRes MirelIMemAPI::MAPI_readMIDI(const void *data, int length, bool withoutStatu
     case 0x08:
         processParamChngMsg(p + 4, n - 4);
         break;
-    case 0x21:
-    case 0x2B: {
-        const bool meter = p[4] == 0x21;
+    case Sync::kGroupMeter: {
         QMutexLocker locker(&m_apiLock);
-        TObserverProxy *&cache = meter ? m_meterObserverCache : m_timeCodeObserverCache;
-        if (!cache)
-            cache = MAPI_findObserver(meter ? kMeterObserverKey : kTimeCodeObserverKey);
-        if (cache)
-            cache->activate(meter ? p : p + 5);
+        if (!m_meterObserverCache)
+            m_meterObserverCache = MAPI_findObserver(kMeterObserverKey);
+        // Meter data are read with their length, by the meter observer only.
+        if (auto *meter = dynamic_cast<TMeterObserverProxy *>(m_meterObserverCache))
+            meter->receive(p, n);
+        break;
+    }
+    case Sync::kGroupTimeCode: {
+        QMutexLocker locker(&m_apiLock);
+        if (!m_timeCodeObserverCache)
+            m_timeCodeObserverCache = MAPI_findObserver(kTimeCodeObserverKey);
+        // The observers get the bytes after the group byte and, as the flags word, how many there are.
+        if (m_timeCodeObserverCache && n > 5)
+            emit m_timeCodeObserverCache->trigger(p + 5, 0, quint32(n - 5));
         break;
     }
     default:
