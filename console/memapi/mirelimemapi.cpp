@@ -158,6 +158,13 @@ HRes MirelIMemAPI::Init_MirelIMemAPI()
     attachMeterTables();
     setConsoleCommands(&NS_NamedCommands::commandSet());
     reset2defaults(true);
+    if (m_mixer) {
+        m_shape.resize(m_mixer->GetElementCount());
+        for (std::uint32_t e = 0; e < m_mixer->GetElementCount(); ++e) {
+            if (const CElement *element = m_mixer->GetElement(e))
+                m_shape[e] = {element->GetNumParams(), element->GetNumChannels()};
+        }
+    }
     MAPI_fsNotifier(nullptr);
     return S_OK;
 }

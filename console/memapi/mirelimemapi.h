@@ -388,6 +388,15 @@ private:
     H_GUID m_factoryId{};
     bool m_registered = false;
     MirelCMixerMemory *m_mixer = nullptr;
+    // Parameters and channels of every element, taken from the first model (every model has the
+    // same map) before any other thread sees the object: the count slots read it without the API
+    // lock, which the worker asks them while a reset holds that lock and waits for it to stop.
+    struct TElementShape
+    {
+        std::uint32_t params = 0;
+        std::uint32_t channels = 0;
+    };
+    std::vector<TElementShape> m_shape;
     std::unique_ptr<TableGlobal> m_tables;
     QMap<int, QBitArray> *m_selectiveMaps[2] = {nullptr, nullptr};
     QTimer m_selRecallTimer;

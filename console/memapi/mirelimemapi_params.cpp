@@ -473,34 +473,31 @@ HRes MirelIMemAPI::MAPI_getElementDirty(short element, unsigned int flags)
     return e && e->GetElementDirty(flags) == 1 ? S_OK : E_FAIL;
 }
 
-// --- shape of the model ----------------------------------------------------------------------------------
+// --- shape of the model (without the API lock) -----------------------------------------------------
 
 int MirelIMemAPI::MAPI_getNumElements(HRes *err) const
 {
     if (err)
         *err = S_OK;
-    QMutexLocker locker(&m_apiLock);
-    return m_mixer ? int(m_mixer->GetElementCount()) : 0;
+    return int(m_shape.size());
 }
 
 int MirelIMemAPI::MAPI_getNumParams(short element, HRes *err) const
 {
-    QMutexLocker locker(&m_apiLock);
-    const CElement *e = m_mixer && element > 0 ? m_mixer->GetElement(std::uint32_t(element)) : nullptr;
+    const bool known = element > 0 && std::size_t(element) < m_shape.size();
     if (err)
-        *err = e ? S_OK : E_FAIL;
-    return e ? int(e->GetNumParams()) : 0;
+        *err = known ? S_OK : E_FAIL;
+    return known ? int(m_shape[std::size_t(element)].params) : 0;
 }
 
 int MirelIMemAPI::MAPI_getNumChannels(short element, HRes *err) const
 {
-    QMutexLocker locker(&m_apiLock);
-    const CElement *e = m_mixer && element > 0 ? m_mixer->GetElement(std::uint32_t(element)) : nullptr;
+    const bool known = element > 0 && std::size_t(element) < m_shape.size();
     if (err)
-        *err = e ? S_OK : E_FAIL;
-    if (!e)
+        *err = known ? S_OK : E_FAIL;
+    if (!known)
         return 0;
-    return element == Lib::kSetupCueInput ? kCueInputChannelsShown : int(e->GetNumChannels());
+    return element == Lib::kSetupCueInput ? kCueInputChannelsShown : int(m_shape[std::size_t(element)].channels);
 }
 
 HRes MirelIMemAPI::MAPI_pairCopy(short element, int a, int b, bool flag)

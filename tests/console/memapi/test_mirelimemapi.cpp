@@ -268,3 +268,15 @@ TEST(LibraryMappingTable, LooksUpRowsByIdTypeNameAndCurrentData)
     ASSERT_NE(TTotalRecallTask::findLibInfoForCurrentData(std::uint16_t(-4), 517), nullptr);
     EXPECT_EQ(TTotalRecallTask::findLibInfoForCurrentData(std::uint16_t(-4), 517)->codeLetter, 'U');
 }
+
+TEST_F(MemAPIObject, AResetWhileTheWorkerScansStopsIt)
+{
+    // The reset holds the API lock while it waits for the worker; the worker's scan must get by
+    // without that lock (it asks the model's shape on every pass).
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_NE(api().MAPI_memApiTaskObject(), nullptr);
+        api().MAPI_setIndParam(NS_LibMap::kInputFader, 0, 1, 100 + round, 0x1FFF, IMemAPI::kPostSend);
+        console().reset2defaults(true);
+    }
+    EXPECT_EQ(api().MAPI_getNumElements(), 379);
+}
