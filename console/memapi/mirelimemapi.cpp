@@ -380,8 +380,9 @@ void MirelIMemAPI::kalo_callback(CallbackParams params)
     case 16:
     case 17:
         if (send && cmd && cmd->sendLibLinkCommand) {
-            const int kind = params.event == 15 ? 1 : params.event == 16 ? 2 : 11;
-            cmd->sendLibLinkCommand(api, lib, entry, kind, int(params.channel & 0xFFFF), params.param != 0);
+            // The linked library: input patch (15), output patch (16) or head amp (17).
+            const int linked = params.event == 15 ? 1 : params.event == 16 ? 2 : 11;
+            cmd->sendLibLinkCommand(api, lib, entry, linked, int(params.channel & 0xFFFF), params.param != 0);
         }
         break;
     case 18:

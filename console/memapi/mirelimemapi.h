@@ -73,11 +73,12 @@ struct TConsoleCommandSet
 {
     // words: CallbackParams words 2-7.
     void (*sendLibStoreRecallCommand)(MirelIMemAPI *api, const std::uint32_t words[6], const char *name) = nullptr;
-    void (*sendLibEditCommand)(MirelIMemAPI *api, int kind, int entry, int a, int b, const char *typeName) = nullptr;
-    void (*sendLibUndoCommand)(MirelIMemAPI *api, int library, int entry) = nullptr;
+    void (*sendLibEditCommand)(MirelIMemAPI *api, int kind, int a, int b, int c, const char *typeName) = nullptr;
+    void (*sendLibUndoCommand)(MirelIMemAPI *api, int library, int kind) = nullptr;
     void (*sendTitleCommand)(MirelIMemAPI *api, const std::uint32_t words[6]) = nullptr;
     void (*sendProtectCommand)(MirelIMemAPI *api, const std::uint32_t words[6]) = nullptr;
-    void (*sendLibLinkCommand)(MirelIMemAPI *api, int library, int entry, int kind, int target, bool on) = nullptr;
+    void (*sendLibLinkCommand)(MirelIMemAPI *api, int library, int entry, int linkedLibrary, int linkedEntry,
+                               bool on) = nullptr;
     void (*sendLibCommentCommand)(MirelIMemAPI *api, int library, int entry, const char *text) = nullptr;
     void (*sendLibMIDILinkCommand)(MirelIMemAPI *api, int library, int entry, const std::uint16_t *words, int count,
                                    bool on) = nullptr;
