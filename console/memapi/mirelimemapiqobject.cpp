@@ -18,11 +18,15 @@ MirelIMemAPIQObject::MirelIMemAPIQObject(MirelIMemAPI *api) : m_api(api), m_watc
 
 MirelIMemAPIQObject::~MirelIMemAPIQObject() = default;
 
-bool MirelIMemAPIQObject::onGuiThread(void (*call)(QObject *))
+template <void (MirelIMemAPIQObject::*Operation)()>
+bool MirelIMemAPIQObject::onGuiThread()
 {
     if (NS_Utilities::mainThreadRunning())
         return true;
-    TMarshallEvent::post(new TMarshallEvent(this, call));
+    TMarshallEvent::post(new TMarshallEvent(this, [](QObject *target) {
+        if (auto *self = qobject_cast<MirelIMemAPIQObject *>(target))
+            (self->*Operation)();
+    }));
     return false;
 }
 
@@ -32,10 +36,7 @@ void MirelIMemAPIQObject::incomingMidiData()
     if (m_terminated || !api)
         return;
     QMutexLocker locker(&api->apiLock());
-    if (!onGuiThread([](QObject *target) {
-            if (auto *self = qobject_cast<MirelIMemAPIQObject *>(target))
-                self->incomingMidiData();
-        }))
+    if (!onGuiThread<&MirelIMemAPIQObject::incomingMidiData>())
         return;
     if (m_watchdog)
         m_watchdog->start(kAliveTimeoutMs);
@@ -58,10 +59,7 @@ void MirelIMemAPIQObject::emit_mixerOnline()
     if (!api)
         return;
     QMutexLocker locker(&api->apiLock());
-    if (!onGuiThread([](QObject *target) {
-            if (auto *self = qobject_cast<MirelIMemAPIQObject *>(target))
-                self->emit_mixerOnline();
-        }))
+    if (!onGuiThread<&MirelIMemAPIQObject::emit_mixerOnline>())
         return;
     emit onlineChanged((api->MAPI_online() & 3) == 3);
 }
@@ -72,10 +70,7 @@ void MirelIMemAPIQObject::emit_frequentServiceEvent()
     if (!api)
         return;
     QMutexLocker locker(&api->apiLock());
-    if (!onGuiThread([](QObject *target) {
-            if (auto *self = qobject_cast<MirelIMemAPIQObject *>(target))
-                self->emit_frequentServiceEvent();
-        }))
+    if (!onGuiThread<&MirelIMemAPIQObject::emit_frequentServiceEvent>())
         return;
     emit frequentServiceEvent();
 }

@@ -77,9 +77,10 @@ public slots:
 
 private:
     Q_DISABLE_COPY(MirelIMemAPIQObject)
-    // Runs `call` on the GUI thread: now when this is it, else posted (under the API lock, so that
-    // calls arrive in the order of the state they reflect). True when the caller is on the GUI thread.
-    bool onGuiThread(void (*call)(QObject *));
+    // True on the GUI thread; elsewhere posts `Operation` to run there again (the caller holds the
+    // API lock, so calls arrive in the order of the state they reflect) and answers false.
+    template <void (MirelIMemAPIQObject::*Operation)()>
+    bool onGuiThread();
 
     std::atomic<MirelIMemAPI *> m_api;
     // Owned: released with this object even when terminate never ran.
