@@ -416,7 +416,7 @@ private:
     QPointer<QObject> m_lastUndoWidget;
     QMap<QString, TWinCtrlInfo> m_winCtrl;
     // The send clock and its pacer, serialised by their own lock (held across a pause, so that
-    // concurrent senders keep the pace too).
+    // concurrent senders keep the pace too; not held while the port is written).
     mutable QMutex m_sendLock;
     mutable QElapsedTimer m_sendClock;
     mutable TSendPacer m_pacer;

@@ -30,11 +30,16 @@ HRes MirelIMemAPI::MAPI_writeMIDI(const void *data, int length) const
     TMIDIProxyInOut *port = MAPI_ioProxy(0);
     if (!data || length < 1 || !port || !(MAPI_online() & 1u))
         return E_FAIL;
-    QMutexLocker locker(&m_sendLock);
-    if (!m_sendClock.isValid())
-        m_sendClock.start();
-    if (const int pause = m_pacer.beforeSend(m_sendClock.elapsed()))
-        NS_Utilities::milisecondDelay(pause);
+    {
+        // The clock and the pause are shared by every sender; the port is written outside this
+        // lock, so that a port answering at once (into MAPI_readMIDI and the API lock) cannot
+        // meet a sender that holds the API lock in the opposite order.
+        QMutexLocker locker(&m_sendLock);
+        if (!m_sendClock.isValid())
+            m_sendClock.start();
+        if (const int pause = m_pacer.beforeSend(m_sendClock.elapsed()))
+            NS_Utilities::milisecondDelay(pause);
+    }
     return port->write(length, data) ? S_OK : E_FAIL;
 }
 

@@ -6,13 +6,13 @@
 #include "console/memapi/namedcommands.h"
 #include "console/memapi/syncutil.h"
 
-#include <QtCore/QMutex>
-#include <QtCore/QMutexLocker>
-#include <QtCore/QWaitCondition>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QMdiArea>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,25 +192,21 @@ class CrossThreadPort : public FakePort
 public:
     int write(int length, const void *data) override
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         const auto *m = static_cast<const std::uint8_t *>(data);
         first = Bytes(m, m + length);
         ++count;
-        condition.wakeAll();
+        condition.notify_all();
         return 1;
     }
     bool waitForFirst(int ms)
     {
-        QMutexLocker locker(&mutex);
-        QDeadlineTimer deadline(ms);
-        while (count == 0) {
-            if (!condition.wait(&mutex, deadline))
-                return false;
-        }
-        return true;
+        std::unique_lock<std::mutex> locker(mutex);
+        return condition.wait_for(locker, std::chrono::milliseconds(ms), [this] { return count > 0; });
     }
-    QMutex mutex;
-    QWaitCondition condition;
+    // Standard primitives: ThreadSanitizer sees through them (Debian's Qt is not instrumented).
+    std::mutex mutex;
+    std::condition_variable condition;
     Bytes first;
     int count = 0;
 };
