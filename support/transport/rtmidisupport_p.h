@@ -38,13 +38,18 @@ RtMidi::Api toRtMidi(TMIDIApi api);
 std::unique_ptr<RtMidiIn> makeInput(TMIDIApi api, const QString &clientName, ErrorSink &sink);
 std::unique_ptr<RtMidiOut> makeOutput(TMIDIApi api, const QString &clientName, ErrorSink &sink);
 
-// Disposes of an output object. RtMidi's JACK output frees its ring before closing its client,
-// while the client's process callback may still be reading the ring (it checks only that the
-// port is there, and the port goes a server round trip later): destroyed at once, a busy server
-// makes that a use after free. So the port is closed now and the object destroyed a second
-// later (on a later call, or at exit), when no callback can be inside it any more.
+// Puts a JACK object (input or output) out of use for good. RtMidi unregisters a port while its
+// client's process callback may be inside it, and its output frees its ring before closing the
+// client: on a busy server either crashes the client thread. So a JACK object with a port is never
+// closed or destroyed: the connections of its port `ownPortName` are removed (and the server has
+// run the change before this returns), an input's callback is cancelled, and the object is kept,
+// idle, until the process ends. An object without a port is destroyed (nothing can race then).
 // Thread: any.
-void retireOutput(std::unique_ptr<RtMidiOut> midi);
+void retireJack(std::unique_ptr<RtMidiIn> midi, const QString &ownPortName);
+void retireJack(std::unique_ptr<RtMidiOut> midi, const QString &ownPortName);
+// Removes every connection of our port `ownPortName` and waits until the server runs without
+// them. S_OK, or E_FAIL when no server answers or the port is not found.
+HRes jackDisconnectAll(const QString &ownPortName, int timeoutMs);
 
 // Every current port of an RtMidi object as entries (-1-indexed slots whose name could not be
 // read are left out). Never throws.
@@ -91,7 +96,8 @@ inline constexpr int kSettleTimeoutMs = 2000;
 // own named `virtualName`. On JACK the connection is made by name and waited for (see
 // jackConnect), so that nothing sent right after open is lost.
 template <typename Midi>
-HRes connectPort(Midi &midi, TMIDIApi api, ErrorSink &sink, const QUuid &identity, const QString &virtualName)
+HRes connectPort(Midi &midi, TMIDIApi api, ErrorSink &sink, const QUuid &identity, const QString &virtualName,
+                 QString *ownPortName)
 {
     constexpr bool output = std::is_same_v<Midi, RtMidiOut>;
     // Without a server RtMidi's JACK output leaks a ring on every attempt: do not ask it.
@@ -100,6 +106,7 @@ HRes connectPort(Midi &midi, TMIDIApi api, ErrorSink &sink, const QUuid &identit
     try {
         if (!virtualName.isEmpty()) {
             midi.openVirtualPort(virtualName.toStdString());
+            *ownPortName = virtualName;
             return S_OK;
         }
         TMIDIPortEntry other;
@@ -114,6 +121,7 @@ HRes connectPort(Midi &midi, TMIDIApi api, ErrorSink &sink, const QUuid &identit
             // By name: an index can point at another port by the time RtMidi uses it.
             const QString own = uniquePortName(role);
             midi.openVirtualPort(own.toStdString());
+            *ownPortName = own;
             return jackConnect(own, other.name, output, kSettleTimeoutMs);
         }
         midi.openPort(unsigned(other.index), role.toStdString());

@@ -22,6 +22,7 @@ struct TMIDIInputPort::Private
     QString clientName;
     ErrorSink sink;
     std::unique_ptr<RtMidiIn> midi;
+    QString ownPortName; // the port of ours that `midi` opened
     QUuid identity;
     std::thread delivery;
     TSysExSplitter splitter; // the delivery thread's only; reset while no thread runs
@@ -173,7 +174,8 @@ HRes TMIDIInputPort::openWith(const QUuid &identity, const QString &virtualName)
     try {
         midi->ignoreTypes(false, true, true); // SysEx wanted; timing clock and sensing not
         midi->setCallback(&Private::received, d.get());
-        result = connectPort(*midi, d->api, d->sink, identity, virtualName);
+        d->ownPortName.clear();
+        result = connectPort(*midi, d->api, d->sink, identity, virtualName, &d->ownPortName);
     } catch (...) {
         result = E_FAIL;
     }
@@ -190,10 +192,15 @@ HRes TMIDIInputPort::openWith(const QUuid &identity, const QString &virtualName)
 
 void TMIDIInputPort::close()
 {
-    try {
-        d->midi.reset(); // no callback comes once the client is closed
-    } catch (...) {
-        (void)d->midi.release();
+    if (d->api == TMIDIApi::Jack) {
+        // Disconnected, callback cancelled and kept idle (see retireJack): nothing reaches us after.
+        retireJack(std::move(d->midi), d->ownPortName);
+    } else {
+        try {
+            d->midi.reset(); // no callback comes once the client is closed
+        } catch (...) {
+            (void)d->midi.release();
+        }
     }
     {
         std::lock_guard<std::mutex> guard(d->lock);

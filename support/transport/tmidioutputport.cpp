@@ -21,6 +21,7 @@ struct TMIDIOutputPort::Private
     QString clientName;
     ErrorSink sink;
     std::unique_ptr<RtMidiOut> midi; // used by the sender thread while it runs
+    QString ownPortName;             // the port of ours that `midi` opened
     QUuid identity;
     std::thread sender;
 
@@ -134,13 +135,13 @@ HRes TMIDIOutputPort::openVirtual(const QString &portName)
     return openWith(QUuid(), portName);
 }
 
-// Destroys an output object; see retireOutput for why JACK ones are kept a little longer.
-static void dispose(TMIDIApi api, std::unique_ptr<RtMidiOut> midi)
+// Destroys an output object; see retireJack for why JACK ones are kept idle instead.
+static void dispose(TMIDIApi api, std::unique_ptr<RtMidiOut> midi, const QString &ownPortName)
 {
     if (!midi)
         return;
     if (api == TMIDIApi::Jack) {
-        retireOutput(std::move(midi));
+        retireJack(std::move(midi), ownPortName);
         return;
     }
     try {
@@ -156,7 +157,8 @@ HRes TMIDIOutputPort::openWith(const QUuid &identity, const QString &virtualName
     std::unique_ptr<RtMidiOut> midi = makeOutput(d->api, d->clientName, d->sink);
     if (!midi)
         return E_FAIL;
-    HRes result = connectPort(*midi, d->api, d->sink, identity, virtualName);
+    d->ownPortName.clear();
+    HRes result = connectPort(*midi, d->api, d->sink, identity, virtualName, &d->ownPortName);
     d->budget = 0;
     d->period = std::chrono::nanoseconds(0);
     quint32 frames = 0, rate = 0;
@@ -171,7 +173,7 @@ HRes TMIDIOutputPort::openWith(const QUuid &identity, const QString &virtualName
         }
     }
     if (FAILED(result)) {
-        dispose(d->api, std::move(midi));
+        dispose(d->api, std::move(midi), d->ownPortName);
         return result;
     }
     d->midi = std::move(midi);
@@ -198,7 +200,7 @@ void TMIDIOutputPort::close()
     }
     if (d->sender.joinable())
         d->sender.join();
-    dispose(d->api, std::move(d->midi));
+    dispose(d->api, std::move(d->midi), d->ownPortName);
     d->clock.reset();
     d->identity = QUuid();
 }

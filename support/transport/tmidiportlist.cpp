@@ -11,9 +11,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 namespace TransportPrivate {
 
@@ -70,55 +71,43 @@ std::unique_ptr<RtMidiOut> makeOutput(TMIDIApi api, const QString &clientName, E
 
 namespace {
 
-class OutputReaper
+template <typename Midi>
+void retire(std::unique_ptr<Midi> midi, const QString &ownPortName)
 {
-public:
-    ~OutputReaper()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_retired.clear();
-    }
-
-    void retire(std::unique_ptr<RtMidiOut> midi)
-    {
-        std::deque<std::unique_ptr<RtMidiOut>> due; // destroyed outside the lock
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            const auto now = std::chrono::steady_clock::now();
-            while (!m_retired.empty() && now - m_retired.front().first > std::chrono::seconds(1)) {
-                due.push_back(std::move(m_retired.front().second));
-                m_retired.pop_front();
-            }
-            if (midi)
-                m_retired.emplace_back(now, std::move(midi));
+    if (!midi)
+        return;
+    if (ownPortName.isEmpty() || !midi->isPortOpen()) {
+        try {
+            midi.reset();
+        } catch (...) {
+            (void)midi.release();
         }
-        for (auto &old : due) {
-            try {
-                old.reset();
-            } catch (...) {
-                (void)old.release();
-            }
-        }
+        return;
     }
-
-private:
-    std::mutex m_lock;
-    std::deque<std::pair<std::chrono::steady_clock::time_point, std::unique_ptr<RtMidiOut>>> m_retired;
-};
+    jackDisconnectAll(ownPortName, kSettleTimeoutMs);
+    try {
+        if constexpr (std::is_same_v<Midi, RtMidiIn>)
+            midi->cancelCallback();
+        midi->setErrorCallback(&ErrorSink::callback, nullptr); // its sink goes with its owner
+    } catch (...) {
+    }
+    // Kept, and reachable, for the rest of the process.
+    static std::mutex lock;
+    static auto *const kept = new std::vector<std::unique_ptr<Midi>>;
+    std::lock_guard<std::mutex> guard(lock);
+    kept->push_back(std::move(midi));
+}
 
 } // namespace
 
-void retireOutput(std::unique_ptr<RtMidiOut> midi)
+void retireJack(std::unique_ptr<RtMidiIn> midi, const QString &ownPortName)
 {
-    static OutputReaper reaper;
-    if (midi) {
-        try {
-            midi->setErrorCallback(&ErrorSink::callback, nullptr); // its sink may go first
-            midi->closePort();
-        } catch (...) {
-        }
-    }
-    reaper.retire(std::move(midi));
+    retire(std::move(midi), ownPortName);
+}
+
+void retireJack(std::unique_ptr<RtMidiOut> midi, const QString &ownPortName)
+{
+    retire(std::move(midi), ownPortName);
 }
 
 QList<TMIDIPortEntry> listPorts(RtMidi &midi, TMIDIApi api, TMIDIDirection direction)
@@ -236,6 +225,40 @@ HRes jackConnect(const QString &ownPortName, const QString &otherPort, bool ownI
             }
         } else if (!jack_port_by_name(client, other.constData())) {
             result = E_INVALIDARG;
+        }
+    }
+    if (own)
+        jack_free(own);
+    jack_client_close(client);
+    return result;
+}
+
+HRes jackDisconnectAll(const QString &ownPortName, int timeoutMs)
+{
+    jack_status_t status{};
+    jack_client_t *client = jack_client_open(helperClientName("disconnect").constData(), JackNoStartServer, &status);
+    if (!client)
+        return E_FAIL;
+    HRes result = E_FAIL;
+    const QByteArray pattern = (QStringLiteral(":") + ownPortName + QStringLiteral("$")).toUtf8();
+    const char **own = jack_get_ports(client, pattern.constData(), JACK_DEFAULT_MIDI_TYPE, 0);
+    jack_port_t *port = own && own[0] && !own[1] ? jack_port_by_name(client, own[0]) : nullptr;
+    if (port) {
+        const bool ownIsSource = (jack_port_flags(port) & JackPortIsOutput) != 0;
+        if (const char **others = jack_port_get_all_connections(client, port)) {
+            for (const char **other = others; *other; ++other)
+                jack_disconnect(client, ownIsSource ? own[0] : *other, ownIsSource ? *other : own[0]);
+            jack_free(others);
+        }
+        // As for a connection: the graph without them runs once two more cycles have begun.
+        std::atomic<int> cycles{0};
+        if (jack_set_process_callback(client, &countCycle, &cycles) == 0 && jack_activate(client) == 0) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+            while (cycles.load(std::memory_order_relaxed) < 3 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (cycles.load(std::memory_order_relaxed) >= 3)
+                result = S_OK;
+            jack_deactivate(client);
         }
     }
     if (own)
