@@ -1,6 +1,8 @@
 // libFuzzer target: any bytes offered to the console memory API's MIDI input never crash it or read out of bounds.
 #include "console/memapi/mirelimemapi.h"
+#include "console/memapi/namedcommands.h"
 #include "console/memapi/syncutil.h"
+#include "console/memapi/syncutil_meters.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -41,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     console->windowCtrlMsg(message.data(), length);
     NS_SyncUtil::ParamChangeHeader header;
     NS_SyncUtil::parseParamChangeHeader(message.data(), length, 379, &header);
+    // The parsers behind observers that only exist while windows watch meters or commands arrive.
+    NS_SyncUtil::MeterData meter;
+    NS_SyncUtil::parseMeterData(message.data(), length, &meter);
+    NS_NamedCommands::ReceivedCommand command;
+    NS_NamedCommands::parseCommand(message.data(), length, &command);
     std::vector<std::uint8_t> scratch(message);
     NS_SyncUtil::convert7to8(scratch.data(), length, nullptr);
     return 0;
