@@ -6,6 +6,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
+#include "console/engine/samplerate.h"
 #include "console/memapi/mirelimemapiqobject.h"
 #include "console/procs/cfxdisplay.h"
 #include "console/procs/fxpositions.h"
@@ -536,16 +537,7 @@ int MirelIMemAPI::MAPI_identicalElements(short element, short param, short other
 
 int MirelIMemAPI::MAPI_frequency(HRes *err) const
 {
-    switch (MAPI_getIndParam(Lib::kBackupCurrentFs, Lib::P_kBackupCurrentFs::kCurrentFs, 0, false, err)) {
-    case 0:
-        return 44100;
-    case 2:
-        return 88200;
-    case 3:
-        return 96000;
-    default:
-        return 48000;
-    }
+    return NS_SampleRate::rateOf(MAPI_getIndParam(Lib::kBackupCurrentFs, Lib::P_kBackupCurrentFs::kCurrentFs, 0, false, err));
 }
 
 int MirelIMemAPI::valueTableVariant(int tableId) const

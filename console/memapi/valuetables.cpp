@@ -2,6 +2,8 @@
 // texts and typed-in numbers.
 #include "console/memapi/valuetables.h"
 
+#include "console/engine/samplerate.h"
+
 #include <QtCore/QtGlobal>
 
 #include <array>
@@ -240,18 +242,9 @@ void levelScale(const LevelRange (&ranges)[N], bool twoDecimalsThroughout, std::
     }
 }
 
-constexpr int kRates[kSelectorCount] = {44100, 48000, 88200, 96000};
-
-// 1, 2, ... 33, then steps of 2 that double every 16 entries.
-constexpr long long sampleSeries(int i)
-{
-    if (i < 33)
-        return i + 1;
-    long long s = 33;
-    for (int j = 33; j <= i; ++j)
-        s += 2LL << ((j - 33) / 16);
-    return s;
-}
+using NS_SampleRate::kRates;
+using NS_SampleRate::seriesCount;
+static_assert(std::size(kRates) == kSelectorCount);
 
 // A time of `samples` at `rate`: below 10 ms two decimals, below 100 ms one, below 1 s none, below
 // 10 s two decimals of seconds, then one. Each bracket is judged by the value rounded to its own
@@ -278,7 +271,7 @@ void times(int count, long long unit, int selector, std::vector<Entry> &out)
 {
     const long long rate = kRates[selector];
     for (int i = 0; i < count; ++i) {
-        const long long samples = sampleSeries(i) * unit;
+        const long long samples = seriesCount(i) * unit;
         out.push_back({timeText(samples, rate), double(samples) * 1000.0 / double(rate)});
     }
 }

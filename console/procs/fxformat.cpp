@@ -1,6 +1,8 @@
 // Value texts of the effect parameters: the formatters, label lists and numeric tables they use.
 #include "console/procs/fxparamtypes.h"
 
+#include "console/engine/samplerate.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -203,22 +205,8 @@ std::string noteLabel(std::int32_t n, int count)
 
 // ---- Numeric tables (generated once; the console holds the same numbers)
 
-int rateOf(int fs)
-{
-    static const int rates[4] = {44100, 48000, 88200, 96000};
-    return fs >= 0 && fs < 4 ? rates[fs] : 48000;
-}
-
-// Sample counts of the hold and decay series: 1, 2, ... 33, then steps that double every 16 entries.
-long seriesCount(int v)
-{
-    if (v < 33)
-        return v + 1;
-    long s = 33;
-    for (int i = 33; i <= v; ++i)
-        s += 2L << ((i - 33) / 16);
-    return s;
-}
+using NS_SampleRate::rateOf;
+using NS_SampleRate::seriesCount;
 
 // Hold time in hundredths of a millisecond (0-215); from entry 180 on in steps of a tenth.
 long holdTime(int v, int fs)
