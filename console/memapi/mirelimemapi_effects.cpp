@@ -36,6 +36,12 @@ int clampUnit(int unit)
     return std::clamp(unit, 0, NS_Effect::kUnitCount - 1);
 }
 
+// The text an effect-display call (result 1: found) wrote into `buffer`, or the empty text.
+QString displayText(std::int32_t result, const char *buffer)
+{
+    return result == 1 ? QString::fromLatin1(buffer) : QString();
+}
+
 } // namespace
 
 int MirelIMemAPI::effectType(int unit) const
@@ -217,10 +223,7 @@ HRes MirelIMemAPI::MAPI_effectTypeName(int unit, QString *name) const
     QMutexLocker locker(&m_apiLock);
     char buf[13] = {};
     CElement **e = elements();
-    if (e && NS_Effect::fx_getTypeName2(e, clampUnit(unit), buf) == 1)
-        *name = QString::fromLatin1(buf);
-    else
-        name->clear();
+    *name = displayText(e ? NS_Effect::fx_getTypeName2(e, clampUnit(unit), buf) : 0, buf);
     return S_OK;
 }
 
@@ -229,10 +232,7 @@ HRes MirelIMemAPI::MAPI_effectTypeName(QString *name, int type) const
     if (!name)
         return S_OK;
     char buf[17] = {};
-    if (NS_Effect::fx_getTypeName(type, buf) == 1)
-        *name = QString::fromLatin1(buf);
-    else
-        name->clear();
+    *name = displayText(NS_Effect::fx_getTypeName(type, buf), buf);
     return S_OK;
 }
 
@@ -241,9 +241,6 @@ HRes MirelIMemAPI::MAPI_effectIOtype(QString *text, int type) const
     if (!text)
         return E_FAIL;
     char buf[9] = {};
-    if (NS_Effect::fx_getIOType(type, buf) == 1)
-        *text = QString::fromLatin1(buf).simplified();
-    else
-        text->clear();
+    *text = displayText(NS_Effect::fx_getIOType(type, buf), buf).simplified();
     return S_OK;
 }
