@@ -297,6 +297,12 @@ public:
     HRes MAPI_getLibInfo(int library, short number, QObject **object, TLibData *data, bool fileSide,
                          unsigned char fileId) const override;
 
+    // --- session document (mirelimemapi_document.cpp) -------------------------------------------
+    // The editor file through the QObject side, under the API lock for the whole operation;
+    // E_FAIL without a QObject side. A refused file changes nothing.
+    HRes MAPI_saveViaStream(QDataStream &stream) override;
+    HRes MAPI_loadViaStream(QDataStream &stream) override;
+
     // --- named addresses ------------------------------------------------------------------------
     // The passes of a walk over a widget tree (assignServerChannel).
     enum EActionMode {

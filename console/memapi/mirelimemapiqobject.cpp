@@ -129,37 +129,3 @@ void MirelIMemAPIQObject::startSelectiveBulkReception()
 {
     // The selective bulk reception fills this in.
 }
-
-// --- session document ------------------------------------------------------------------------------
-// Saving and loading the session come with the document code; until then both refuse.
-
-QString MirelIMemAPIQObject::DSL_moduleName() const
-{
-    return QStringLiteral("Console");
-}
-
-void MirelIMemAPIQObject::DSL_newSession() {}
-
-HRes MirelIMemAPIQObject::DSL_saveViaStream(QDataStream &, int)
-{
-    return E_NOTIMPL;
-}
-
-HRes MirelIMemAPIQObject::DSL_loadViaStream(QDataStream &, int)
-{
-    return E_NOTIMPL;
-}
-
-void MirelIMemAPIQObject::DSL_eraseCurrentDocument(int) {}
-
-void MirelIMemAPIQObject::DSL_updateDocumentStatus(QString &path)
-{
-    m_name = path;
-    m_dirty = false;
-    m_saved = true;
-}
-
-const char *MirelIMemAPIQObject::DSL_hostAppName() const
-{
-    return "Orvanta";
-}

@@ -10,6 +10,7 @@
 #include <QtCore/QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class MirelIMemAPI;
@@ -52,14 +53,28 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // The session document. The frame asks for these; saving and loading come with the document code.
+    // --- session document (mirelimemapi_document.cpp) ---------------------------------------
+    // Format 0 is the editor file (the whole session), format 1 the console file (the model's
+    // libraries and memory areas). GUI thread, except the stream operations, which any thread may
+    // call with the API lock held (MAPI_saveViaStream, MAPI_loadViaStream).
+    //
+    // A file is checked whole before anything changes: DSL_loadTest keeps the bytes it checked,
+    // and the DSL_loadViaStream that follows on the same device loads exactly those. A refused
+    // file leaves the session as it was.
     QString DSL_moduleName() const override;
     void DSL_newSession() override;
+    HRes DSL_load(QWidget *parent, int value) override;
     HRes DSL_saveViaStream(QDataStream &stream, int format) override;
+    HRes DSL_loadTest(QDataStream &stream, int format) override;
     HRes DSL_loadViaStream(QDataStream &stream, int format) override;
     void DSL_eraseCurrentDocument(int format) override;
     void DSL_updateDocumentStatus(QString &path) override;
     const char *DSL_hostAppName() const override;
+    struct TCheckedDocument;
+    struct TCheckedDocumentDeleter
+    {
+        void operator()(TCheckedDocument *document) const;
+    };
 
 signals:
     void effectChanged();
@@ -86,4 +101,12 @@ private:
     // Owned: released with this object even when terminate never ran.
     std::unique_ptr<QTimer> m_watchdog;
     bool m_terminated = false;
+    // session document: the file DSL_loadTest accepted, until the load that follows takes it.
+    std::unique_ptr<TCheckedDocument, TCheckedDocumentDeleter> m_checked;
 };
+
+// --- session document: 4-byte lengths of the editor file --------------------------------------
+// Writes `value` as 4 bytes, most significant first; 0, or E_FAIL when the stream refused them.
+KALO_CONSOLE_EXPORT HRes write_int4(QDataStream &stream, std::uint32_t value);
+// Reads 4 bytes, most significant first; E_FAIL (value 0) when fewer than 4 remain.
+KALO_CONSOLE_EXPORT HRes read_int4(QDataStream &stream, std::uint32_t &value);

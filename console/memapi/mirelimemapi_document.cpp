@@ -1,0 +1,762 @@
+// The session document: the editor file and the console file, their checks before a load, erase and new session.
+#include "console/memapi/mirelimemapi.h"
+#include "console/memapi/mirelimemapiqobject.h"
+
+#include "appbridge/cappserver.h"
+#include "console/engine/ccollectionbase.h"
+#include "console/engine/clibrarybase.h"
+#include "console/engine/cplugin.h"
+#include "console/engine/librarymapnames_p.h"
+#include "console/memapi/cvqtdatadecoder.h"
+#include "console/memapi/cvqtdataencoder.h"
+#include "console/memapi/ttotalrecalltask.h"
+#include "memapi/iclientservices.h"
+#include "memapi/iprefsquery.h"
+#include "utilities/utilities.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDataStream>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QPointer>
+#include <QtCore/QUuid>
+#include <QtCore/QtEndian>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QProgressDialog>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace Lib = NS_LibMap;
+
+namespace {
+
+constexpr char kModuleName[] = "KALO Editor";
+constexpr char kVersionPrefix[] = "Version;3.00;Name;";
+constexpr float kDocumentVersion = 3.00f;
+// The console file's top container: named, of the nesting kind 0x00.
+constexpr char kConsoleFileName[] = "KALO [OSX, 2.1.3.69]";
+constexpr std::uint8_t kConsoleFileKind = 0x00;
+constexpr int kPluginStore = 1965;
+// Record id of a library's current data in the console file.
+constexpr short kCurrentDataId = -2;
+// Type number of a string in the version record (a QVariant in Qt 3 stream form).
+constexpr std::uint32_t kStringType = 3;
+constexpr std::uint32_t kNullStringLength = 0xFFFFFFFFu;
+// Limits on what a file may make us read: the whole file, the version record's text, one text of
+// the preferences and their count. A full session of every scene and library is a few tens of MB.
+constexpr qint64 kMaxDocumentBytes = qint64(512) * 1024 * 1024;
+constexpr std::uint32_t kMaxVersionRecordBytes = 1024;
+constexpr std::uint32_t kMaxPreferenceTextBytes = 4096;
+constexpr std::uint32_t kMaxPreferences = 256;
+
+// One record of a checked console file, pointing into the checked bytes.
+struct TLoadRecord
+{
+    const TCAT_ID_Plus_LibKind *row = nullptr;
+    short id = 0;
+    int number = 0;
+    const unsigned char *data = nullptr;
+    std::uint32_t length = 0;
+    // False for plug-in records of id 0 or below: counted in the progress, never loaded.
+    bool load = true;
+};
+
+const TCAT_ID_Plus_LibKind *rowOfKind(unsigned kind)
+{
+    for (const TCAT_ID_Plus_LibKind *row = TTotalRecallTask::LibMappings(); row->kind != TTotalRecallTask::kEndKind;
+         ++row) {
+        if (row->kind == kind)
+            return row;
+    }
+    return nullptr;
+}
+
+std::uint32_t be32(const unsigned char *p) { return qFromBigEndian<std::uint32_t>(p); }
+
+// Bounded reader over checked bytes: every read is checked against what remains.
+class TByteReader
+{
+public:
+    TByteReader(const unsigned char *data, qsizetype size) : m_data(data), m_size(size) {}
+    qsizetype remaining() const { return m_size - m_pos; }
+    qsizetype pos() const { return m_pos; }
+    bool u32(std::uint32_t &value)
+    {
+        if (remaining() < 4)
+            return false;
+        value = be32(m_data + m_pos);
+        m_pos += 4;
+        return true;
+    }
+    bool u8(std::uint8_t &value)
+    {
+        if (remaining() < 1)
+            return false;
+        value = m_data[m_pos++];
+        return true;
+    }
+    bool skip(qsizetype count)
+    {
+        if (count < 0 || count > remaining())
+            return false;
+        m_pos += count;
+        return true;
+    }
+    // A string in Qt 3 stream form: byte length (0xFFFFFFFF null), then UTF-16 big-endian. The
+    // length is checked against `maxBytes` and against what remains before anything is made.
+    bool string(QString &text, std::uint32_t maxBytes)
+    {
+        std::uint32_t length = 0;
+        if (!u32(length))
+            return false;
+        if (length == kNullStringLength) {
+            text = QString();
+            return true;
+        }
+        if (length % 2 != 0 || length > maxBytes || qsizetype(length) > remaining())
+            return false;
+        text.resize(qsizetype(length / 2));
+        for (qsizetype i = 0; i < text.size(); ++i)
+            text[i] = QChar(qFromBigEndian<std::uint16_t>(m_data + m_pos + 2 * i));
+        m_pos += length;
+        return true;
+    }
+
+private:
+    const unsigned char *m_data;
+    qsizetype m_size;
+    qsizetype m_pos = 0;
+};
+
+// Reads what remains of the stream's device, at most kMaxDocumentBytes. False when there is no
+// readable device or the rest is longer.
+bool readRemaining(QDataStream &stream, QByteArray &out)
+{
+    QIODevice *device = stream.device();
+    out.clear();
+    if (!device || !device->isReadable())
+        return false;
+    if (!device->isSequential()) {
+        const qint64 left = device->size() - device->pos();
+        if (left > kMaxDocumentBytes)
+            return false;
+        out.reserve(qsizetype(std::max<qint64>(left, 0)));
+    }
+    constexpr qint64 kChunk = 64 * 1024;
+    for (;;) {
+        const qsizetype before = out.size();
+        if (before > kMaxDocumentBytes)
+            return false;
+        out.resize(before + kChunk);
+        const qint64 got = device->read(out.data() + before, kChunk);
+        if (got < 0)
+            return false;
+        out.resize(before + got);
+        if (got == 0 && (device->atEnd() || !device->isSequential() || !device->waitForReadyRead(0)))
+            break;
+    }
+    return out.size() <= kMaxDocumentBytes;
+}
+
+// Checks one record of a console file against what MAPI_setLibData will do with it, with the
+// engine's own import checks. Caller holds the API lock. False refuses the file.
+bool checkRecord(MirelIMemAPI &api, TLoadRecord &record)
+{
+    const TCAT_ID_Plus_LibKind &row = *record.row;
+    MirelCMixerMemory *mixer = api.mixer();
+    if (!mixer || record.length > std::uint32_t(INT_MAX))
+        return false;
+    if (row.library == kPluginStore) {
+        if (record.id <= 0) {
+            record.load = false;
+            return true;
+        }
+        record.number = row.entryOffset + record.id;
+        return record.id < CPlugin::kScenes && (record.length == 0 || record.length == CPlugin::kRecordSize);
+    }
+    if (row.library >= 0) {
+        CLibraryBase *library = mixer->GetLibrary(std::uint32_t(row.library));
+        if (!library)
+            return false;
+        if (record.id == kCurrentDataId) {
+            record.number = row.currentBase;
+            if (record.length == 0
+                || !TTotalRecallTask::findLibInfoForCurrentData(std::uint16_t(row.library),
+                                                                std::uint16_t(record.number)))
+                return false;
+        } else {
+            record.number = record.id;
+            if (record.id < 0 || record.number > library->GetLibNumMax() || library->IsPreset(std::uint16_t(record.number)))
+                return false;
+            if (record.length == 0)
+                return true; // clears the entry
+        }
+        // The check leaves the library on the record's variant: give it back its own.
+        const std::uint16_t variant = library->GetVariant();
+        const std::int32_t valid = library->CheckSetDataValidity(record.data, record.length);
+        library->SetVariant(variant);
+        return valid == 0;
+    }
+    // A memory area (collection): its current-data items 0 ... count - 1.
+    const std::uint32_t index = std::uint32_t(-row.library - 1);
+    CCollectionBase *collection =
+        index < mixer->GetCollectionCount() && mixer->GetCollections() ? mixer->GetCollections()[index] : nullptr;
+    if (!collection || record.id < 0 || record.id >= row.currentCount || record.length == 0)
+        return false;
+    record.number = record.id;
+    return collection->CheckSetDataValidity(record.data, record.length) == 0;
+}
+
+// Checks a whole console file: a container of kind 0x00 whose every record passes the container's
+// checks and the engine's. Records of kinds no mapping row has are left out. Caller holds the API
+// lock. An empty file, bytes that are no container, another kind or one damaged record refuse
+// the file.
+bool checkConsoleData(MirelIMemAPI &api, const unsigned char *data, qsizetype size,
+                      std::vector<TLoadRecord> &records)
+{
+    records.clear();
+    if (size <= 0)
+        return false;
+    CVqtDataDecoder decoder;
+    if (!decoder.Start(nullptr, data, static_cast<unsigned long>(size), 0) || decoder.kind() != kConsoleFileKind)
+        return false;
+    if (CVqtDataDecoder::Check(data, static_cast<unsigned long>(size), 0) != CVqtDataDecoder::Error::None)
+        return false;
+    unsigned short kind = 0;
+    short id = 0;
+    unsigned long length = 0;
+    while (const void *bytes = decoder.GetData(&kind, &id, &length)) {
+        TLoadRecord record;
+        record.row = rowOfKind(kind);
+        if (!record.row)
+            continue;
+        record.id = id;
+        record.data = static_cast<const unsigned char *>(bytes);
+        record.length = std::uint32_t(length);
+        if (length > std::uint32_t(INT_MAX) || !checkRecord(api, record))
+            return false;
+        records.push_back(record);
+    }
+    return decoder.error() == CVqtDataDecoder::Error::None;
+}
+
+bool inParamRange(const MirelIMemAPI &api, short element, short param, int value)
+{
+    HRes err = S_OK;
+    const int low = api.MAPI_getIndParamMin(element, param, 0, &err);
+    if (err != S_OK)
+        return false;
+    const int high = api.MAPI_getIndParamMax(element, param, 0, &err);
+    return err == S_OK && value >= low && value <= high;
+}
+
+// The preference ids the shell defines, and what a document may hold for each.
+enum class PrefKind { Device, Flag, Number, PortIdentity, Text };
+bool preferenceKind(std::int32_t id, PrefKind &kind)
+{
+    switch (id) {
+    case 0: kind = PrefKind::Device; return true;
+    case 1: case 2: case 5: case 6: case 7: case 10: case 13: case 14: case 18: case 19: case 20: case 21:
+        kind = PrefKind::Flag;
+        return true;
+    case 3: case 4: case 15: case 16: case 17: kind = PrefKind::Number; return true;
+    case 8: case 9: kind = PrefKind::PortIdentity; return true;
+    case 11: case 12: kind = PrefKind::Text; return true;
+    default: return false;
+    }
+}
+
+// Checks the preferences section (a map of ids to values in Qt 3 stream form) before the shell's
+// preferences object reads it: every length against what remains, every id one the shell knows,
+// every value of its id's type and range (device number 0-7, flags 0 or 1, port identities in
+// identity form). Moves `reader` past the section.
+bool checkPreferences(TByteReader &reader)
+{
+    // Qt 3 type numbers of the values a preferences map holds.
+    constexpr std::uint32_t kInvalid = 0, kString = 3, kInt = 0x10, kUInt = 0x11, kBool = 0x12;
+    std::uint32_t count = 0;
+    if (!reader.u32(count) || count > kMaxPreferences)
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t key = 0, type = 0;
+        PrefKind kind;
+        if (!reader.u32(key) || !reader.u32(type) || !preferenceKind(std::int32_t(key), kind))
+            return false;
+        bool isNumber = false;
+        std::int64_t number = 0;
+        QString text;
+        bool isText = false;
+        switch (type) {
+        case kInt:
+        case kUInt: {
+            std::uint32_t raw = 0;
+            if (!reader.u32(raw))
+                return false;
+            number = type == kInt ? std::int64_t(std::int32_t(raw)) : std::int64_t(raw);
+            isNumber = true;
+            break;
+        }
+        case kBool: {
+            std::uint8_t raw = 0;
+            if (!reader.u8(raw) || raw > 1)
+                return false;
+            number = raw;
+            isNumber = true;
+            break;
+        }
+        case kString:
+            if (!reader.string(text, kMaxPreferenceTextBytes))
+                return false;
+            isText = true;
+            break;
+        case kInvalid:
+            // Qt writes an empty value as its type and a null string.
+            if (!reader.string(text, 0) || !text.isNull())
+                return false;
+            continue;
+        default:
+            return false;
+        }
+        switch (kind) {
+        case PrefKind::Device:
+            if (!isNumber || number < 0 || number > 7)
+                return false;
+            break;
+        case PrefKind::Flag:
+            if (!isNumber || (number != 0 && number != 1))
+                return false;
+            break;
+        case PrefKind::Number:
+            if (!isNumber)
+                return false;
+            break;
+        case PrefKind::PortIdentity:
+            if (!isText)
+                return false;
+            if (!text.isEmpty() && QUuid::fromString(text).isNull()
+                && text != QUuid().toString(QUuid::WithBraces))
+                return false;
+            break;
+        case PrefKind::Text:
+            if (!isText)
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+// Writes the console file (format 1) into `out`. Caller holds the API lock. The first failing
+// query or read stops the later rows; the container is still finished and the error returned.
+HRes writeConsoleData(MirelIMemAPI &api, QByteArray &out)
+{
+    out.clear();
+    CVqtDataEncoder encoder;
+    if (!encoder.Start(kConsoleFileName, sizeof kConsoleFileName - 1, kConsoleFileKind))
+        return E_FAIL;
+    HRes result = S_OK;
+    const auto add = [&](std::uint16_t kind, int id, const void *data, std::uint32_t length) {
+        if (encoder.SetData(std::uint8_t(kind), short(id), data, length) != length && result == S_OK)
+            result = E_FAIL;
+    };
+    std::vector<unsigned char> buffer;
+    for (const TCAT_ID_Plus_LibKind *row = TTotalRecallTask::LibMappings(); row->kind != TTotalRecallTask::kEndKind;
+         ++row) {
+        if (!(row->flags & (kTCAT_ConsoleFile | kTCAT_ConsoleFileCurrent)))
+            continue;
+        const bool plugin = row->library == kPluginStore;
+        if (result == S_OK && row->library >= 0) {
+            IMemAPI::TLibData info;
+            result = api.MAPI_getLibInfo(row->library, 0, nullptr, &info, false, std::uint8_t(row->kind));
+            const int first = info.first + info.readOnlyLast + (info.first == 0 && !plugin ? 1 : 0);
+            // Every entry is tried; the first entry that fails is the result (a file that lacks an
+            // entry must not count as saved).
+            for (int i = first; i <= info.last; ++i) {
+                const int number = row->entryOffset + (i - info.first);
+                QObject *object = nullptr;
+                HRes entry = api.MAPI_getLibInfo(row->library, short(number), &object, nullptr, false, 0);
+                if (entry == S_OK && object) {
+                    const QByteArray bytes = object->property("lib_buffer").toByteArray();
+                    add(row->kind, number, bytes.constData(), std::uint32_t(bytes.size()));
+                } else if (entry == S_OK) {
+                    // Without an information object the entry is read through the sized data slot.
+                    std::uint32_t size = 0;
+                    if (api.hasValidData(row->library, std::uint16_t(number)))
+                        size = plugin ? CPlugin::kRecordSize : info.dataSize;
+                    buffer.assign(size, 0);
+                    if (size > 0)
+                        entry = api.MAPI_getLibData(false, row->library, short(number), 0, buffer.data(), int(size),
+                                                    nullptr);
+                    if (entry == S_OK)
+                        add(row->kind, plugin ? number % 512 : number, buffer.data(), size);
+                }
+                if (entry != S_OK && result == S_OK)
+                    result = entry;
+            }
+        }
+        if (result == S_OK && row->currentCount >= 1 && (row->flags & kTCAT_ConsoleFileCurrent)) {
+            for (int k = 0; k < row->currentCount && result == S_OK; ++k) {
+                int number = row->currentBase + k;
+                if (plugin)
+                    number = api.MAPI_getIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibLast, 0, false)
+                             + 512 * (row->currentBase / 512);
+                IMemAPI::TLibData info;
+                result = api.MAPI_getLibInfo(row->library, short(number), nullptr, &info, false, 0);
+                if (result != S_OK)
+                    break;
+                if (info.dataSize == 0) {
+                    result = E_FAIL;
+                    break;
+                }
+                buffer.assign(info.dataSize, 0);
+                result = api.MAPI_getLibData(true, row->library, short(number), 0, buffer.data(), int(buffer.size()),
+                                             nullptr);
+                if (result == S_OK)
+                    add(row->kind, row->library >= 0 ? kCurrentDataId : k, buffer.data(), std::uint32_t(buffer.size()));
+            }
+        }
+    }
+    unsigned long size = 0;
+    const unsigned char *bytes = encoder.End(&size);
+    if (!bytes)
+        return E_FAIL;
+    out = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    return result;
+}
+
+// Loads checked records through the one import path. On the GUI thread a progress dialog shows
+// each record; elsewhere none is made. The first refusal is the result; the other records are
+// still loaded.
+HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &records, qsizetype total)
+{
+    CAppServer::PrepareForBusyAction();
+    QPointer<QProgressDialog> dialog;
+    const int steps = int(std::min<qsizetype>(total, INT_MAX));
+    if (NS_Utilities::mainThreadRunning() && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        dialog = new QProgressDialog(QString(), QString(), 0, steps, nullptr,
+                                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->setWindowTitle(QStringLiteral("KALO"));
+        dialog->setCancelButton(nullptr);
+        dialog->setMinimumWidth(288);
+        dialog->setFixedSize(dialog->size());
+    }
+    HRes result = S_OK;
+    qsizetype progress = 0;
+    for (const TLoadRecord &record : records) {
+        if (dialog) {
+            dialog->setLabelText(QStringLiteral("Loading %1 [%2]")
+                                     .arg(QString::fromLatin1(record.row->displayName))
+                                     .arg(record.id));
+            progress += record.length;
+            dialog->setValue(int(std::min<qsizetype>(progress, steps)));
+        }
+        if (!record.load)
+            continue;
+        const HRes r = api.MAPI_setLibData(record.row->library, short(record.number), 0, record.data,
+                                           int(record.length), true);
+        if (r != S_OK && result == S_OK)
+            result = r;
+    }
+    if (dialog) {
+        dialog->setValue(steps);
+        dialog->deleteLater();
+    }
+    return result;
+}
+
+} // namespace
+
+// What DSL_loadTest accepted: the bytes it read and where their parts lie.
+struct MirelIMemAPIQObject::TCheckedDocument
+{
+    int format = -1;
+    // The device the bytes came from: a load from another device checks its own bytes.
+    const QIODevice *device = nullptr;
+    QByteArray bytes;
+    std::vector<TLoadRecord> records;
+    qsizetype consoleSize = 0;
+    // Editor file only.
+    std::int32_t effectUnit = 0;
+    std::int32_t selectedChannel = 0;
+    std::int32_t selectedGEQ = 0;
+    qsizetype tailOffset = 0; // the preferences, then the window layout
+    bool hasPreferences = false;
+};
+
+void MirelIMemAPIQObject::TCheckedDocumentDeleter::operator()(TCheckedDocument *document) const
+{
+    delete document;
+}
+
+namespace {
+
+using TCheckedDocument = MirelIMemAPIQObject::TCheckedDocument;
+
+// Reads the rest of the stream and checks all of it for `format`. Caller holds the API lock.
+bool readAndCheck(MirelIMemAPIQObject &self, MirelIMemAPI &api, QDataStream &stream, int format,
+                  TCheckedDocument &document)
+{
+    document.format = format;
+    document.device = stream.device();
+    if (!readRemaining(stream, document.bytes))
+        return false;
+    const auto *data = reinterpret_cast<const unsigned char *>(document.bytes.constData());
+    const qsizetype size = document.bytes.size();
+    if (format == 1) {
+        document.consoleSize = size;
+        return checkConsoleData(api, data, size, document.records);
+    }
+    if (format != 0)
+        return false;
+
+    TByteReader reader(data, size);
+    // The version record: a string in Qt 3 stream form, read as bounded raw bytes.
+    std::uint32_t type = 0;
+    QString version;
+    if (!reader.u32(type) || type != kStringType || !reader.string(version, kMaxVersionRecordBytes)
+        || version.isNull() || !self.DSL_checkFileFormat(kDocumentVersion, QVariant(version)))
+        return false;
+    std::uint32_t consoleSize = 0;
+    if (!reader.u32(consoleSize) || qsizetype(consoleSize) > reader.remaining())
+        return false;
+    const qsizetype consoleOffset = reader.pos();
+    reader.skip(qsizetype(consoleSize));
+    document.consoleSize = qsizetype(consoleSize);
+    if (!checkConsoleData(api, data + consoleOffset, qsizetype(consoleSize), document.records))
+        return false;
+    std::uint32_t unit = 0, channel = 0, geq = 0;
+    if (!reader.u32(unit) || !reader.u32(channel) || !reader.u32(geq))
+        return false;
+    document.effectUnit = std::int32_t(unit);
+    document.selectedChannel = std::int32_t(channel);
+    document.selectedGEQ = std::int32_t(geq);
+    if (!inParamRange(api, Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectEff, document.effectUnit)
+        || !inParamRange(api, Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectSelCh, document.selectedChannel)
+        || !inParamRange(api, Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectGEQ, document.selectedGEQ))
+        return false;
+    document.tailOffset = reader.pos();
+    // The preferences are there when the file goes on and we have a preferences object to read them.
+    document.hasPreferences = api.MAPI_prefs() && reader.remaining() > 0;
+    if (document.hasPreferences && !checkPreferences(reader))
+        return false;
+    return true;
+}
+
+HRes loadChecked(MirelIMemAPI &api, const TCheckedDocument &document)
+{
+    const HRes r1 = loadConsoleRecords(api, document.records, document.consoleSize);
+    if (document.format == 1)
+        return r1;
+
+    // The rest is read by the shell's objects, from the checked bytes.
+    QByteArray tail = QByteArray::fromRawData(document.bytes.constData() + document.tailOffset,
+                                              document.bytes.size() - document.tailOffset);
+    QBuffer buffer(&tail);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    stream.setVersion(QDataStream::Qt_3_3);
+    HRes result = S_OK;
+    if (IPrefsQuery *prefs = api.MAPI_prefs(); prefs && document.hasPreferences) {
+        result = prefs->readFromStream(stream);
+        if (result == S_OK)
+            result = api.MAPI_associate(api.MAPI_ioProxy(0), api.MAPI_prefs(), 0, api.MAPI_cs());
+    }
+    if (result == S_OK) {
+        if (IClientServices *services = api.MAPI_cs())
+            result = services->CS_loadViaStream(stream);
+    }
+    api.MAPI_setCurrentEffectUnit(document.effectUnit);
+    api.MAPI_setIndParam(Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectSelCh, 0, document.selectedChannel,
+                         0x1FFF, IMemAPI::kPostSend);
+    api.MAPI_setIndParam(Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectGEQ, 0, document.selectedGEQ,
+                         0x1FFF, IMemAPI::kPostSend);
+    return result != S_OK ? result : r1;
+}
+
+} // namespace
+
+// --- 4-byte lengths ------------------------------------------------------------------------------
+
+HRes write_int4(QDataStream &stream, std::uint32_t value)
+{
+    unsigned char bytes[4];
+    qToBigEndian(value, bytes);
+    return stream.writeRawData(reinterpret_cast<const char *>(bytes), 4) == 4 ? S_OK : E_FAIL;
+}
+
+HRes read_int4(QDataStream &stream, std::uint32_t &value)
+{
+    unsigned char bytes[4];
+    value = 0;
+    if (stream.readRawData(reinterpret_cast<char *>(bytes), 4) != 4)
+        return E_FAIL;
+    value = qFromBigEndian<std::uint32_t>(bytes);
+    return S_OK;
+}
+
+// --- the document frame's operations ------------------------------------------------------------
+
+QString MirelIMemAPIQObject::DSL_moduleName() const
+{
+    return QString::fromLatin1(kModuleName);
+}
+
+const char *MirelIMemAPIQObject::DSL_hostAppName() const
+{
+    return kModuleName;
+}
+
+void MirelIMemAPIQObject::DSL_updateDocumentStatus(QString &path)
+{
+    m_name = path;
+    m_dirty = false;
+    m_saved = true;
+}
+
+HRes MirelIMemAPIQObject::DSL_load(QWidget *parent, int value)
+{
+    const HRes result = TDocuSaveLoad::DSL_load(parent, value);
+    // The bytes kept by the load test belong to this load only.
+    m_checked.reset();
+    return result;
+}
+
+HRes MirelIMemAPIQObject::DSL_saveViaStream(QDataStream &stream, int format)
+{
+    MirelIMemAPI *api = m_api.load();
+    if (!api || (format != 0 && format != 1))
+        return E_FAIL;
+    QMutexLocker locker(&api->apiLock());
+    QByteArray console;
+    const HRes consoleResult = writeConsoleData(*api, console);
+    if (format == 1) {
+        if (consoleResult == S_OK || !console.isEmpty()) {
+            if (stream.writeRawData(console.constData(), int(console.size())) != console.size())
+                return E_FAIL;
+        }
+        return consoleResult;
+    }
+
+    const int oldVersion = stream.version();
+    stream.setVersion(QDataStream::Qt_3_3);
+    // The version record: a string QVariant in Qt 3 stream form, written byte for byte.
+    const QString version = QString::fromLatin1(kVersionPrefix) + DSL_moduleName();
+    QByteArray record;
+    record.reserve(version.size() * 2);
+    for (QChar c : version) {
+        record.append(char(c.unicode() >> 8));
+        record.append(char(c.unicode() & 0xFF));
+    }
+    HRes result = consoleResult;
+    if (write_int4(stream, kStringType) != S_OK || write_int4(stream, std::uint32_t(record.size())) != S_OK
+        || stream.writeRawData(record.constData(), int(record.size())) != record.size())
+        result = E_FAIL;
+    if (result == S_OK) {
+        if (write_int4(stream, std::uint32_t(console.size())) != S_OK
+            || stream.writeRawData(console.constData(), int(console.size())) != console.size())
+            result = E_FAIL;
+        stream << qint32(api->MAPI_selectedEffectUnit(nullptr))
+               << qint32(api->MAPI_getIndParam(Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectSelCh, 0,
+                                               false))
+               << qint32(api->MAPI_getIndParam(Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectGEQ, 0,
+                                               false));
+        if (result == S_OK) {
+            if (IPrefsQuery *prefs = api->MAPI_prefs())
+                result = prefs->writeToStream(stream);
+        }
+        if (result == S_OK) {
+            if (IClientServices *services = api->MAPI_cs())
+                result = services->CS_saveViaStream(stream);
+        }
+    }
+    if (result == S_OK && stream.status() != QDataStream::Ok)
+        result = E_FAIL;
+    stream.setVersion(oldVersion);
+    return result;
+}
+
+HRes MirelIMemAPIQObject::DSL_loadTest(QDataStream &stream, int format)
+{
+    m_checked.reset();
+    MirelIMemAPI *api = m_api.load();
+    if (!api || (format != 0 && format != 1))
+        return E_FAIL;
+    QMutexLocker locker(&api->apiLock());
+    std::unique_ptr<TCheckedDocument, TCheckedDocumentDeleter> document(new TCheckedDocument);
+    if (!readAndCheck(*this, *api, stream, format, *document))
+        return E_FAIL;
+    m_checked = std::move(document);
+    return S_OK;
+}
+
+HRes MirelIMemAPIQObject::DSL_loadViaStream(QDataStream &stream, int format)
+{
+    MirelIMemAPI *api = m_api.load();
+    if (!api || (format != 0 && format != 1))
+        return E_FAIL;
+    QMutexLocker locker(&api->apiLock());
+    std::unique_ptr<TCheckedDocument, TCheckedDocumentDeleter> document = std::move(m_checked);
+    if (!document || document->format != format || document->device != stream.device()) {
+        // Not checked by a load test of this device: check it whole now, before anything changes.
+        document.reset(new TCheckedDocument);
+        if (!readAndCheck(*this, *api, stream, format, *document))
+            return E_FAIL;
+    }
+    return loadChecked(*api, *document);
+}
+
+void MirelIMemAPIQObject::DSL_eraseCurrentDocument(int format)
+{
+    CAppServer::PrepareForBusyAction();
+    MirelIMemAPI *api = m_api.load();
+    if (!api)
+        return;
+    IClientServices *services = api->MAPI_cs();
+    if (services && NS_Utilities::mainThreadRunning())
+        services->CS_closeEditor(nullptr);
+    api->MAPI_lock(true);
+    api->reset2defaults(true);
+    m_dirty = false;
+    m_saved = false;
+    m_name = QString();
+    api->MAPI_lock(false);
+    if (format == 1 && services)
+        services->CS_reopenDefaultEditors(false);
+}
+
+void MirelIMemAPIQObject::DSL_newSession()
+{
+    MirelIMemAPI *api = m_api.load();
+    if (!api)
+        return;
+    api->MAPI_setIgnoreIntermediateChanges(true);
+    QMdiArea *workspace = api->MAPI_workspace();
+    DSL_discardCurrentDocument(workspace ? workspace->parentWidget() : nullptr, 0);
+    if (!DSL_documentDirty())
+        DSL_eraseCurrentDocument(1);
+    api->MAPI_setIgnoreIntermediateChanges(false);
+}
+
+// --- memory API slots ---------------------------------------------------------------------------
+
+HRes MirelIMemAPI::MAPI_saveViaStream(QDataStream &stream)
+{
+    MirelIMemAPIQObject *document = qobject();
+    if (!document)
+        return E_FAIL;
+    QMutexLocker locker(&m_apiLock);
+    return document->DSL_saveViaStream(stream, 0);
+}
+
+HRes MirelIMemAPI::MAPI_loadViaStream(QDataStream &stream)
+{
+    MirelIMemAPIQObject *document = qobject();
+    if (!document)
+        return E_FAIL;
+    QMutexLocker locker(&m_apiLock);
+    return document->DSL_loadViaStream(stream, 0);
+}

@@ -1,0 +1,684 @@
+// The session document: editor and console files written and read back, refused files that change nothing, erase and new session.
+#include "apifixture.h"
+
+#include "../../utilities/fakeuserdialogs.h"
+#include "console/engine/clibrarybase.h"
+#include "console/engine/cplugin.h"
+#include "console/engine/librarymapnames_p.h"
+#include "console/memapi/cvqtdataencoder.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDataStream>
+#include <QtCore/QFile>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QProgressDialog>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace apitest;
+namespace Lib = NS_LibMap;
+
+namespace {
+
+constexpr unsigned int kSendMark = 0x20;
+constexpr unsigned int kAll = 0x1FFF;
+const QString kEditorFilter = QStringLiteral("Editor File( *.HSE)");
+const QString kConsoleFilter = QStringLiteral("Console File( *.KLV)");
+
+QByteArray utf16be(const QString &text)
+{
+    QByteArray out;
+    for (QChar c : text) {
+        out.append(char(c.unicode() >> 8));
+        out.append(char(c.unicode() & 0xFF));
+    }
+    return out;
+}
+
+QByteArray be32(std::uint32_t value)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(value, out.data());
+    return out;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Preferences that stream their map as the shell's preferences object does.
+class StreamPrefs : public FakePrefs
+{
+public:
+    HRes writeToStream(QDataStream &stream) override
+    {
+        if (failWrite)
+            return E_FAIL;
+        stream << properties;
+        return S_OK;
+    }
+    HRes readFromStream(QDataStream &stream) override
+    {
+        ++reads;
+        QMap<int, QVariant> map;
+        stream >> map;
+        if (stream.status() != QDataStream::Ok)
+            return E_FAIL;
+        properties = map;
+        return S_OK;
+    }
+    bool failWrite = false;
+    int reads = 0;
+};
+
+// Client services whose window layout is a marker text; counts the document's calls.
+class LayoutServices : public FakeServices
+{
+public:
+    HRes CS_closeEditor(QWidget *) override
+    {
+        ++closed;
+        return S_OK;
+    }
+    HRes CS_reopenDefaultEditors(bool) override
+    {
+        ++reopened;
+        return S_OK;
+    }
+    HRes CS_saveViaStream(QDataStream &stream) override
+    {
+        stream << QStringLiteral("layout");
+        return S_OK;
+    }
+    HRes CS_loadViaStream(QDataStream &stream) override
+    {
+        stream >> loadedLayout;
+        return S_OK;
+    }
+    int closed = 0;
+    int reopened = 0;
+    QString loadedLayout;
+};
+
+struct Record
+{
+    std::uint8_t kind;
+    short id;
+    QByteArray data;
+};
+
+QByteArray consoleFile(const std::vector<Record> &records, std::uint8_t topKind = 0x00)
+{
+    CVqtDataEncoder encoder;
+    const char name[] = "KALO [OSX, 2.1.3.69]";
+    EXPECT_TRUE(encoder.Start(name, sizeof name - 1, topKind));
+    for (const Record &r : records)
+        encoder.SetData(r.kind, r.id, r.data.constData(), std::uint32_t(r.data.size()));
+    unsigned long size = 0;
+    const unsigned char *bytes = encoder.End(&size);
+    return QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(size));
+}
+
+QByteArray preferences(const QMap<int, QVariant> &map)
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_3_3);
+    stream << map;
+    return out;
+}
+
+// An editor file as the document writes it, from its parts.
+QByteArray editorFile(const QString &version, const QByteArray &console, std::int32_t unit, std::int32_t channel,
+                      std::int32_t geq, const QByteArray &tail)
+{
+    const QByteArray text = utf16be(version);
+    return be32(3) + be32(std::uint32_t(text.size())) + text + be32(std::uint32_t(console.size())) + console
+           + be32(std::uint32_t(unit)) + be32(std::uint32_t(channel)) + be32(std::uint32_t(geq)) + tail;
+}
+
+const QMap<int, QVariant> kGoodPrefs{{0, 3},
+                                     {1, 1},
+                                     {8, QUuid::createUuidV5(QUuid(), QStringLiteral("in")).toString()},
+                                     {9, QUuid().toString()},
+                                     {11, QStringLiteral("Port name")}};
+
+class DocumentTest : public ApiFixture
+{
+protected:
+    void SetUp() override
+    {
+        ApiFixture::SetUp();
+        ASSERT_EQ(api().MAPI_associate(&m_port, &m_streamPrefs, 0, &m_layout), S_OK);
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    MirelIMemAPIQObject &doc() { return *console().qobject(); }
+    CLibraryBase *library(int id) { return console().mixer()->GetLibrary(std::uint32_t(id)); }
+    template <typename F>
+    auto locked(F f)
+    {
+        QMutexLocker locker(&console().apiLock());
+        return f();
+    }
+    QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    QByteArray entry(int lib, int number)
+    {
+        return locked([&] {
+            CLibraryBase *l = library(lib);
+            QByteArray out(qsizetype(l->GetDataSize()), '\0');
+            if (!l->HasValidData(std::uint16_t(number), false))
+                return QByteArray();
+            EXPECT_EQ(l->GetData(std::uint16_t(number), out.data(), std::uint32_t(out.size())), 0);
+            return out;
+        });
+    }
+    int selectedChannel()
+    {
+        return api().MAPI_getIndParam(Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectSelCh, 0, false);
+    }
+    void setParam(short e, short p, short c, int v)
+    {
+        ASSERT_EQ(api().MAPI_setIndParam(e, p, c, v, kAll & ~kSendMark, IMemAPI::kPostNone), S_OK);
+    }
+    // A session that differs from the defaults: scene 3 stored with a title, channel 9 selected,
+    // a named and modified document.
+    void makeSession()
+    {
+        setParam(Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectSelCh, 0, 9);
+        ASSERT_EQ(locked([&] { return library(0)->Store(0, 0, 3, kAll & ~kSendMark); }), 0);
+        ASSERT_EQ(locked([&] { return library(0)->SetTitle(3, "Kept scene", kAll & ~kSendMark); }), 0);
+        QString name = path("session.HSE");
+        doc().DSL_updateDocumentStatus(name);
+        doc().setDocumentModified();
+    }
+    struct Snapshot
+    {
+        QByteArray scene3;
+        int channel;
+        QString name;
+        bool dirty;
+        bool saved;
+        bool operator==(const Snapshot &) const = default;
+    };
+    Snapshot snapshot()
+    {
+        return {entry(0, 3), selectedChannel(), doc().DSL_documentName(), doc().DSL_documentDirty(),
+                doc().DSL_documentSaved()};
+    }
+    QByteArray validConsoleFile() { return consoleFile({{0x10, 5, entry(0, 3)}}); }
+
+    FakePort m_port;
+    StreamPrefs m_streamPrefs;
+    LayoutServices m_layout;
+    FakeUserDialogs m_dialogs;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(DocumentTest, EditorFileStartsWithTheVersionRecord)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    api().MAPI_saveViaStream(stream);
+    const QByteArray head = QByteArray::fromHex("000000030000003A") + utf16be(QStringLiteral("Version;3.00;Name;KALO Editor"));
+    ASSERT_GE(bytes.size(), 66);
+    EXPECT_EQ(bytes.left(66), head);
+}
+
+TEST(DocumentInt4, BigEndianBothWaysAndShortReadFails)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian); // the raw bytes do not follow the stream's order
+        EXPECT_EQ(write_int4(out, 0x1234ABCDu), S_OK);
+    }
+    EXPECT_EQ(bytes, QByteArray::fromHex("1234ABCD"));
+    QDataStream in(bytes);
+    std::uint32_t value = 0;
+    EXPECT_EQ(read_int4(in, value), S_OK);
+    EXPECT_EQ(value, 0x1234ABCDu);
+    EXPECT_EQ(read_int4(in, value), E_FAIL);
+    EXPECT_EQ(value, 0u);
+}
+
+// --- refused files: the session stays exactly as it was ---------------------------------------------
+
+struct RefusedCase
+{
+    const char *name;
+    int format;
+    std::function<QByteArray(QByteArray validConsole, QByteArray sceneRecord)> make;
+};
+
+class RefusedFileTest : public DocumentTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+const QString kVersion = QStringLiteral("Version;3.00;Name;KALO Editor");
+
+QByteArray damaged(QByteArray record)
+{
+    record[40] = char(record[40] ^ 0x5A);
+    return record;
+}
+
+const RefusedCase kRefusedConsoleFiles[] = {
+    {"ConsoleFileOfKind10", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene}}, 0x10); }},
+    {"EmptyConsoleFile", 1, [](QByteArray, QByteArray) { return QByteArray(); }},
+    {"NotAContainer", 1, [](QByteArray, QByteArray) { return QByteArray("plain text, no container"); }},
+    {"OneDamagedRecordAfterAGoodOne", 1,
+     [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene}, {0x10, 6, damaged(scene)}}); }},
+    {"RecordCutShort", 1, [](QByteArray good, QByteArray) { return good.left(good.size() - 10); }},
+    {"RecordOfTheWrongSize", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene.left(100)}}); }},
+    {"ReadOnlySceneZero", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 0, scene}}); }},
+    {"EntryBeyondTheLibrary", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 4000, scene}}); }},
+    {"PlugInRecordOfTheWrongSize", 1,
+     [](QByteArray, QByteArray) { return consoleFile({{0xF1, 7, QByteArray(1000, '\1')}}); }},
+};
+
+const RefusedCase kRefusedEditorFiles[] = {
+    {"EmptyEditorFile", 0, [](QByteArray, QByteArray) { return QByteArray(); }},
+    {"NewerMinorVersion", 0,
+     [](QByteArray good, QByteArray) {
+         return editorFile(QStringLiteral("Version;3.10;Name;KALO Editor"), good, 0, 0, 0, {});
+     }},
+    {"OtherMajorVersion", 0,
+     [](QByteArray good, QByteArray) {
+         return editorFile(QStringLiteral("Version;4.00;Name;KALO Editor"), good, 0, 0, 0, {});
+     }},
+    {"VersionRecordNotAString", 0,
+     [](QByteArray good, QByteArray) {
+         QByteArray bytes = editorFile(kVersion, good, 0, 0, 0, {});
+         bytes[3] = 0x10;
+         return bytes;
+     }},
+    {"VersionLengthBeyondTheFile", 0,
+     [](QByteArray, QByteArray) { return be32(3) + be32(0x7FFFFFF0u) + utf16be(kVersion); }},
+    {"ConsoleLengthBeyondTheFile", 0,
+     [](QByteArray good, QByteArray) {
+         QByteArray bytes = editorFile(kVersion, good, 0, 0, 0, {});
+         bytes.replace(66, 4, be32(std::uint32_t(good.size() + 13)));
+         return bytes;
+     }},
+    {"DamagedConsoleData", 0,
+     [](QByteArray, QByteArray scene) {
+         return editorFile(kVersion, consoleFile({{0x10, 5, damaged(scene)}}), 0, 0, 0, {});
+     }},
+    {"SelectionsMissing", 0,
+     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, {}).chopped(12); }},
+    {"SelectedChannelOutOfRange", 0,
+     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 5000, 0, {}); }},
+    {"DeviceNumberAboveSeven", 0,
+     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, preferences({{0, 9}})); }},
+    {"FlagThatIsNoBoolean", 0,
+     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, preferences({{1, 2}})); }},
+    {"PortIdentityNotAnIdentity", 0,
+     [](QByteArray good, QByteArray) {
+         return editorFile(kVersion, good, 0, 0, 0, preferences({{9, QStringLiteral("not a port")}}));
+     }},
+    {"DeviceNumberAsText", 0,
+     [](QByteArray good, QByteArray) {
+         return editorFile(kVersion, good, 0, 0, 0, preferences({{0, QStringLiteral("3")}}));
+     }},
+    {"UnknownPreference", 0,
+     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, preferences({{77, 1}})); }},
+    {"PreferenceTextBeyondTheFile", 0,
+     [](QByteArray good, QByteArray) {
+         return editorFile(kVersion, good, 0, 0, 0, be32(1) + be32(11) + be32(3) + be32(0x00FFFFF0u) + "ab");
+     }},
+};
+
+TEST_P(RefusedFileTest, ThroughTheFrameLeavesTheSessionAsItWas)
+{
+    makeSession();
+    const RefusedCase &c = GetParam();
+    const QString file = path(c.format == 0 ? "refused.HSE" : "refused.KLV");
+    ASSERT_TRUE(writeFile(file, c.make(validConsoleFile(), entry(0, 3))));
+    const Snapshot before = snapshot();
+
+    m_dialogs.answers = {QMessageBox::No}; // do not save the modified session first
+    m_dialogs.fileAnswer = file;
+    m_dialogs.filterAnswer = c.format == 0 ? kEditorFilter : kConsoleFilter;
+    EXPECT_EQ(doc().DSL_load(nullptr, 0), E_FAIL);
+
+    ASSERT_FALSE(m_dialogs.boxes.empty());
+    EXPECT_EQ(m_dialogs.boxes.back().text, QStringLiteral("Different Kinds of Data!"));
+    EXPECT_EQ(m_layout.closed, 0) << "the session was erased";
+    EXPECT_TRUE(snapshot() == before);
+}
+
+using RefusedHostStreamTest = RefusedFileTest;
+
+TEST_P(RefusedHostStreamTest, ChangesNothing)
+{
+    makeSession();
+    const Snapshot before = snapshot();
+    QByteArray bytes = GetParam().make(validConsoleFile(), entry(0, 3));
+    QDataStream stream(bytes);
+    EXPECT_EQ(api().MAPI_loadViaStream(stream), E_FAIL);
+    EXPECT_TRUE(snapshot() == before);
+    EXPECT_EQ(m_streamPrefs.reads, 0);
+}
+
+const auto caseName = [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(ConsoleFile, RefusedFileTest, ::testing::ValuesIn(kRefusedConsoleFiles), caseName);
+INSTANTIATE_TEST_SUITE_P(EditorFile, RefusedFileTest, ::testing::ValuesIn(kRefusedEditorFiles), caseName);
+INSTANTIATE_TEST_SUITE_P(EditorFile, RefusedHostStreamTest, ::testing::ValuesIn(kRefusedEditorFiles), caseName);
+
+TEST_F(DocumentTest, AnyModuleNameAfterTheVersionIsAccepted)
+{
+    for (const QString &module : {QStringLiteral("KALO Editor"), QStringLiteral("Another Module")}) {
+        QByteArray bytes = editorFile(QStringLiteral("Version;3.00;Name;") + module, validConsoleFile(), 0, 0, 0,
+                                      preferences(kGoodPrefs));
+        QDataStream stream(bytes);
+        EXPECT_EQ(doc().DSL_loadTest(stream, 0), S_OK) << qPrintable(module);
+    }
+}
+
+TEST_F(DocumentTest, BytesKeptByTheLoadTestServeOnlyTheirOwnDevice)
+{
+    makeSession();
+    QByteArray good = editorFile(kVersion, validConsoleFile(), 0, 0, 0, preferences(kGoodPrefs));
+    QBuffer goodBuffer(&good);
+    goodBuffer.open(QIODevice::ReadOnly);
+    QDataStream goodStream(&goodBuffer);
+    ASSERT_EQ(doc().DSL_loadTest(goodStream, 0), S_OK);
+
+    // A load from another device checks its own bytes, whatever an earlier test accepted.
+    const Snapshot before = snapshot();
+    QByteArray bad = editorFile(QStringLiteral("Version;3.10;Name;KALO Editor"), validConsoleFile(), 0, 0, 0, {});
+    QDataStream badStream(bad);
+    EXPECT_EQ(api().MAPI_loadViaStream(badStream), E_FAIL);
+    EXPECT_TRUE(snapshot() == before);
+}
+
+// --- round trips ---------------------------------------------------------------------------------------
+
+// Everything the console file carries, read straight from the engine.
+struct Memory
+{
+    std::vector<QByteArray> parts;
+    bool operator==(const Memory &) const = default;
+};
+
+class RoundTripTest : public DocumentTest
+{
+protected:
+    Memory memory()
+    {
+        Memory m;
+        locked([&] {
+            MirelCMixerMemory *mixer = console().mixer();
+            for (std::uint32_t id = 0; id < mixer->GetLibraryCount(); ++id) {
+                CLibraryBase *l = mixer->GetLibrary(id);
+                if (!l)
+                    continue;
+                QByteArray all;
+                for (int n = l->GetReadOnlyMax() + 1; n <= l->GetLibNumMax(); ++n) {
+                    QByteArray e(qsizetype(l->GetDataSize()), '\0');
+                    if (l->HasValidData(std::uint16_t(n), false))
+                        l->GetData(std::uint16_t(n), e.data(), std::uint32_t(e.size()));
+                    all += e;
+                }
+                m.parts.push_back(all);
+            }
+            QByteArray cards(qsizetype(CPlugin::kRecordSize), '\0');
+            for (std::uint16_t scene = 1; scene < CPlugin::kScenes; ++scene)
+                for (std::uint16_t slot = 0; slot < CPlugin::kSlots; ++slot) {
+                    mixer->plugin()->GetData(scene, slot, cards.data(), std::uint32_t(cards.size()));
+                    m.parts.push_back(cards);
+                }
+            return 0;
+        });
+        // Current data of the scene and of the memory areas, as the file takes them.
+        for (auto [lib, number] : {std::pair{0, 512}, std::pair{-1, 512}, std::pair{-5, 512}, std::pair{-2, 513}}) {
+            IMemAPI::TLibData info;
+            EXPECT_EQ(api().MAPI_getLibInfo(lib, short(number), nullptr, &info, false, 0), S_OK);
+            QByteArray data(qsizetype(info.dataSize), '\0');
+            EXPECT_EQ(api().MAPI_getLibData(true, lib, short(number), 0, reinterpret_cast<unsigned char *>(data.data()),
+                                            int(data.size()), nullptr),
+                      S_OK);
+            m.parts.push_back(data);
+        }
+        return m;
+    }
+    // Scene 3 stored and titled, an input fader moved, an EQ entry stored, plug-in card 3 of scene 7 set.
+    void fill()
+    {
+        makeSession();
+        setParam(Lib::kInputFader, 0, 5, 700);
+        setParam(Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectGEQ, 0, 4);
+        ASSERT_EQ(locked([&] { return library(5)->Store(0, 0, 20, kAll & ~kSendMark); }), 0);
+        m_card = QByteArray(qsizetype(CPlugin::kRecordSize), '\x33');
+        ASSERT_EQ(locked([&] {
+                      return console().mixer()->plugin()->SetData(7, 2, m_card.constData(),
+                                                                  std::uint32_t(m_card.size()), true);
+                  }),
+                  0);
+    }
+    QByteArray saveConsoleFile()
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        EXPECT_EQ(doc().DSL_saveViaStream(out, 1), S_OK);
+        return bytes;
+    }
+    QByteArray m_card;
+};
+
+TEST_F(RoundTripTest, ConsoleFileLoadsBackTheSameMemory)
+{
+    fill();
+    const Memory before = memory();
+    const QByteArray file = saveConsoleFile();
+    // Named container of kind 0x00: header, format 0x0110, kind 0, flags 0xC0, count, id 0, name.
+    ASSERT_GT(file.size(), 56);
+    EXPECT_EQ(file.left(12), QByteArray::fromHex("0100000000000028011000C0"));
+    EXPECT_EQ(file.mid(14, 2), QByteArray::fromHex("0000"));
+    EXPECT_EQ(file.mid(16, 20), QByteArray("KALO [OSX, 2.1.3.69]"));
+
+    doc().DSL_eraseCurrentDocument(1);
+    ASSERT_FALSE(memory() == before);
+    QDataStream in(file);
+    EXPECT_EQ(doc().DSL_loadViaStream(in, 1), S_OK);
+    EXPECT_TRUE(memory() == before);
+    EXPECT_EQ(saveConsoleFile(), file);
+}
+
+TEST_F(RoundTripTest, EditorFileSaveNewLoadRestoresTheSession)
+{
+    fill();
+    m_streamPrefs.properties = kGoodPrefs;
+    ASSERT_EQ(console().MAPI_setCurrentEffectUnit(2), S_OK);
+    const Memory before = memory();
+    const QString file = path("song.HSE");
+    m_dialogs.fileAnswer = file;
+    m_dialogs.filterAnswer = kEditorFilter;
+    doc().DSL_saveAs(nullptr, 0);
+    ASSERT_FALSE(doc().DSL_documentDirty());
+    const QByteArray bytes = readFile(file);
+    ASSERT_GT(bytes.size(), 70);
+    EXPECT_EQ(bytes.left(8), QByteArray::fromHex("000000030000003A"));
+    const std::uint32_t consoleSize = qFromBigEndian<std::uint32_t>(bytes.constData() + 66);
+    ASSERT_LE(qsizetype(consoleSize) + 82, bytes.size());
+    EXPECT_EQ(bytes.mid(70, 2), QByteArray::fromHex("0100"));
+    EXPECT_EQ(qFromBigEndian<std::int32_t>(bytes.constData() + 70 + consoleSize), 2);
+    EXPECT_EQ(qFromBigEndian<std::int32_t>(bytes.constData() + 74 + consoleSize), 9);
+    EXPECT_EQ(qFromBigEndian<std::int32_t>(bytes.constData() + 78 + consoleSize), 4);
+
+    doc().DSL_newSession();
+    ASSERT_FALSE(memory() == before);
+    ASSERT_EQ(selectedChannel(), 0);
+    m_streamPrefs.properties.clear();
+
+    m_dialogs.fileAnswer = file;
+    EXPECT_EQ(doc().DSL_load(nullptr, 0), S_OK);
+    EXPECT_TRUE(memory() == before);
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kInputFader, 0, 5, false), 700);
+    EXPECT_EQ(selectedChannel(), 9);
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectGEQ, 0, false), 4);
+    EXPECT_EQ(console().MAPI_selectedEffectUnit(), 2);
+    EXPECT_EQ(m_streamPrefs.properties, kGoodPrefs);
+    EXPECT_EQ(console().deviceNumber(), 3) << "the loaded preferences reach the association";
+    EXPECT_EQ(m_layout.loadedLayout, QStringLiteral("layout"));
+    EXPECT_EQ(doc().DSL_documentName(), file);
+    EXPECT_FALSE(doc().DSL_documentDirty());
+    EXPECT_TRUE(doc().DSL_documentSaved());
+}
+
+TEST_F(RoundTripTest, AFailedSaveKeepsTheOldFileAndTheSessionDirty)
+{
+    fill();
+    const QString file = path("kept.HSE");
+    m_dialogs.fileAnswer = file;
+    m_dialogs.filterAnswer = kEditorFilter;
+    ASSERT_EQ(doc().DSL_saveAs(nullptr, 0), S_OK);
+    const QByteArray old = readFile(file);
+
+    setParam(Lib::kInputFader, 0, 5, 100);
+    doc().setDocumentModified();
+    m_streamPrefs.failWrite = true;
+    EXPECT_EQ(doc().DSL_save(nullptr, 0), E_FAIL);
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_TRUE(doc().DSL_documentDirty());
+    EXPECT_FALSE(doc().DSL_documentSaved());
+}
+
+TEST_F(RoundTripTest, PlugInRecordsLoadIntoTheirCardAndIdsZeroAndMinusTwoAreLeftOut)
+{
+    const QByteArray card(qsizetype(CPlugin::kRecordSize), '\x21');
+    const QByteArray other(qsizetype(CPlugin::kRecordSize), '\x42');
+    QByteArray file = consoleFile({{0xF3, 7, card}, {0xF1, 0, other}, {0xF1, -2, other}});
+    QDataStream in(file);
+    EXPECT_EQ(doc().DSL_loadViaStream(in, 1), S_OK);
+    QByteArray got(qsizetype(CPlugin::kRecordSize), '\0');
+    // Entry 1031: the third card, slot 7.
+    EXPECT_EQ(api().MAPI_getLibData(false, 1965, 1031, 0, reinterpret_cast<unsigned char *>(got.data()),
+                                    int(got.size()), nullptr),
+              S_OK);
+    EXPECT_EQ(got, card);
+    locked([&] { return console().mixer()->plugin()->GetData(0, 0, got.data(), std::uint32_t(got.size())); });
+    EXPECT_NE(got, other);
+}
+
+// Label of the progress dialog while scene 12 is stored (the engine's set-data event).
+QString g_labelAtScene12;
+void captureLabel(CallbackParams params)
+{
+    if (params.event != NS_LibraryStore::kEvSetData || params.word2 != 0 || params.element != 12)
+        return;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QProgressDialog *>(w))
+            g_labelAtScene12 = dialog->labelText();
+}
+
+TEST_F(RoundTripTest, ProgressShowsEachRecordOnTheGuiThread)
+{
+    makeSession();
+    const QByteArray scene = entry(0, 3);
+    QByteArray file = consoleFile({{0x10, 11, scene}, {0x10, 12, scene}});
+    g_labelAtScene12.clear();
+    ASSERT_TRUE(locked([&] { return library(0)->SetCallbackProc(0xFFFFFFFFu, &captureLabel); }));
+    QDataStream in(file);
+    EXPECT_EQ(doc().DSL_loadViaStream(in, 1), S_OK);
+    EXPECT_EQ(g_labelAtScene12, QStringLiteral("Loading Scene [12]"));
+    QProgressDialog *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QProgressDialog *>(w))
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->maximum(), file.size());
+    EXPECT_EQ(dialog->value(), file.size());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("KALO"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(RoundTripTest, OffTheGuiThreadALoadShowsNoDialogAndLoadsTheSame)
+{
+    fill();
+    const Memory before = memory();
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        ASSERT_EQ(api().MAPI_saveViaStream(out), S_OK);
+    }
+    doc().DSL_eraseCurrentDocument(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    HRes result = E_FAIL;
+    std::thread loader([&] {
+        QDataStream in(bytes);
+        result = api().MAPI_loadViaStream(in);
+    });
+    loader.join();
+    EXPECT_EQ(result, S_OK);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<QProgressDialog *>(w), nullptr);
+    EXPECT_TRUE(memory() == before);
+    EXPECT_EQ(selectedChannel(), 9);
+}
+
+// --- erase and new session ---------------------------------------------------------------------------
+
+TEST_F(DocumentTest, EraseResetsTheModelAndForgetsTheDocument)
+{
+    makeSession();
+    doc().DSL_eraseCurrentDocument(1);
+    EXPECT_TRUE(entry(0, 3).isEmpty());
+    EXPECT_EQ(selectedChannel(), 0);
+    EXPECT_FALSE(doc().DSL_documentDirty());
+    EXPECT_FALSE(doc().DSL_documentSaved());
+    EXPECT_TRUE(doc().DSL_documentName().startsWith(QStringLiteral("Untitled")));
+    EXPECT_EQ(m_layout.closed, 1);
+    EXPECT_EQ(m_layout.reopened, 1);
+    doc().DSL_eraseCurrentDocument(0);
+    EXPECT_EQ(m_layout.reopened, 1) << "an editor file reopens its own windows";
+}
+
+TEST_F(DocumentTest, NewSessionAsksFirstAndACancelKeepsEverything)
+{
+    makeSession();
+    const Snapshot before = snapshot();
+    m_dialogs.answers = {QMessageBox::Cancel};
+    doc().DSL_newSession();
+    EXPECT_TRUE(snapshot() == before);
+
+    m_dialogs.answers = {QMessageBox::No};
+    doc().DSL_newSession();
+    EXPECT_TRUE(entry(0, 3).isEmpty());
+    EXPECT_EQ(selectedChannel(), 0);
+    EXPECT_FALSE(doc().DSL_documentDirty());
+    EXPECT_EQ(api().MAPI_ignoreIntermediateChanges(), E_FAIL) << "left ignoring changes";
+}
+
+TEST_F(DocumentTest, NamesAndOtherFormats)
+{
+    EXPECT_EQ(doc().DSL_moduleName(), QStringLiteral("KALO Editor"));
+    EXPECT_STREQ(doc().DSL_hostAppName(), "KALO Editor");
+    EXPECT_EQ(doc().DSL_prompt(), QStringLiteral("Editor File( *.HSE);;Console File( *.KLV)"));
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    EXPECT_EQ(doc().DSL_saveViaStream(out, 2), E_FAIL);
+    EXPECT_TRUE(bytes.isEmpty());
+    QDataStream in(validConsoleFile());
+    EXPECT_EQ(doc().DSL_loadTest(in, 2), E_FAIL);
+    EXPECT_EQ(doc().DSL_loadViaStream(in, 2), E_FAIL);
+}
+
+} // namespace
