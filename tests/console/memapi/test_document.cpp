@@ -267,6 +267,11 @@ struct RefusedCase
     std::function<QByteArray(QByteArray validConsole, QByteArray sceneRecord)> make;
 };
 
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class RefusedFileTest : public DocumentTest, public ::testing::WithParamInterface<RefusedCase>
 {
 };
