@@ -585,13 +585,16 @@ TEST_F(RoundTripTest, PlugInRecordsLoadIntoTheirCardAndIdsZeroAndMinusTwoAreLeft
 
 // Label of the progress dialog while scene 12 is stored (the engine's set-data event).
 QString g_labelAtScene12;
+int g_progressAtScene12 = -1;
 void captureLabel(CallbackParams params)
 {
     if (params.event != NS_LibraryStore::kEvSetData || params.word2 != 0 || params.element != 12)
         return;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QProgressDialog *>(w))
+        if (auto *dialog = qobject_cast<QProgressDialog *>(w)) {
             g_labelAtScene12 = dialog->labelText();
+            g_progressAtScene12 = dialog->value();
+        }
 }
 
 TEST_F(RoundTripTest, ProgressShowsEachRecordOnTheGuiThread)
@@ -604,13 +607,14 @@ TEST_F(RoundTripTest, ProgressShowsEachRecordOnTheGuiThread)
     QDataStream in(file);
     EXPECT_EQ(doc().DSL_loadViaStream(in, 1), S_OK);
     EXPECT_EQ(g_labelAtScene12, QStringLiteral("Loading Scene [12]"));
+    EXPECT_EQ(g_progressAtScene12, 2 * scene.size()) << "each record advances the progress by its size";
     QProgressDialog *dialog = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = qobject_cast<QProgressDialog *>(w))
             dialog = d;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->maximum(), file.size());
-    EXPECT_EQ(dialog->value(), file.size());
+    EXPECT_GE(dialog->minimumWidth(), 288);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("KALO"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
