@@ -464,16 +464,16 @@ protected:
         }
         return m;
     }
-    // Scene 3 stored and titled, an input fader moved, an EQ entry stored, plug-in card 3 of scene 7 set.
+    // Scene 3 stored and titled with plug-in card 3 set, an input fader moved, an EQ entry stored.
     void fill()
     {
         makeSession();
         setParam(Lib::kInputFader, 0, 5, 700);
         setParam(Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectGEQ, 0, 4);
-        ASSERT_EQ(locked([&] { return library(5)->Store(0, 0, 20, kAll & ~kSendMark); }), 0);
+        ASSERT_EQ(locked([&] { return library(5)->Store(0, 0, library(5)->GetReadOnlyMax() + 3, kAll & ~kSendMark); }), 0);
         m_card = QByteArray(qsizetype(CPlugin::kRecordSize), '\x33');
         ASSERT_EQ(locked([&] {
-                      return console().mixer()->plugin()->SetData(7, 2, m_card.constData(),
+                      return console().mixer()->plugin()->SetData(3, 2, m_card.constData(),
                                                                   std::uint32_t(m_card.size()), true);
                   }),
                   0);
