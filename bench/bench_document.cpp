@@ -121,6 +121,11 @@ void BM_LoadFullSession(benchmark::State &state)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     api->Release();
 }
-BENCHMARK(BM_LoadFullSession)->Arg(0)->Arg(1)->ArgName("off_gui_thread")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFullSession)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("off_gui_thread")
+    ->UseRealTime() // the load off the GUI thread runs on another thread
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
