@@ -4,6 +4,8 @@
 #include "console/engine/clibrarybase.h"
 #include "console/memapi/cmirellibinfo.h"
 #include "console/memapi/ilibaccessor.h"
+#include "console/memapi/libaccessfile.h"
+#include "console/memapi/libaccessmapi.h"
 
 #include <QtCore/QMutexLocker>
 
@@ -21,8 +23,14 @@ unsigned int cacheKey(int library, int number, bool fileSide)
     return (unsigned(library) << 16) + unsigned(number) * 4u + (fileSide ? 1u : 0u);
 }
 
-// The back end of a new object (none until the memory and file back ends are built in).
-ILibAccessor *makeLibAccessor(MirelIMemAPI *, int, CLibraryBase *, bool) { return nullptr; }
+// The back end of a new object: the library file's entry held in memory on the file side, the live
+// library on the console side. Owned by the object.
+ILibAccessor *makeLibAccessor(MirelIMemAPI *api, int library, CLibraryBase *libraryObject, bool fileSide)
+{
+    if (fileSide)
+        return new CLibAccessFile(api, library, libraryObject);
+    return new CLibAccessMapi(api, library, libraryObject);
+}
 
 } // namespace
 

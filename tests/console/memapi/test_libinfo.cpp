@@ -4,6 +4,8 @@
 #include "console/engine/clibrarybase.h"
 #include "console/memapi/cmirellibinfo.h"
 #include "console/memapi/ilibaccessor.h"
+#include "console/memapi/libaccessfile.h"
+#include "console/memapi/libaccessmapi.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
@@ -298,6 +300,11 @@ struct BadWrite
     int value;
 };
 
+void PrintTo(const BadWrite &c, std::ostream *os)
+{
+    *os << c.property << " = " << c.value;
+}
+
 class LibInfoBadWrite : public LibInfoUndo, public ::testing::WithParamInterface<BadWrite>
 {
 };
@@ -333,6 +340,11 @@ struct NeutralRead
     const char *property;
     QVariant value;
 };
+
+void PrintTo(const NeutralRead &c, std::ostream *os)
+{
+    *os << c.property;
+}
 
 class LibInfoWithoutBackEnd : public ::testing::TestWithParam<NeutralRead>
 {
@@ -434,6 +446,11 @@ struct NoObject
     int number;
 };
 
+void PrintTo(const NoObject &c, std::ostream *os)
+{
+    *os << "library " << c.library << " entry " << c.number;
+}
+
 class LibInfoCacheRefuses : public LibInfoCache, public ::testing::WithParamInterface<NoObject>
 {
 };
@@ -484,6 +501,223 @@ TEST_F(LibInfoCache, NoModelNoObject)
     EXPECT_EQ(object(3, 7, false), nullptr);
     console().reset2defaults(true);
     EXPECT_NE(object(3, 7, false), nullptr);
+}
+
+// --- over the real back ends ---------------------------------------------------------------------
+
+// Entries of the live model reached through the API's objects, as windows reach them.
+class LibInfoEntries : public LibInfoCache
+{
+protected:
+    CLibraryBase *lib(int id) { return console().mixer()->GetLibrary(std::uint32_t(id)); }
+    int firstFree(int id) { return lib(id)->GetReadOnlyMax() + 1; }
+    // Gives entry `number` the data of the library's last preset (through the API's raw copy).
+    void fill(int id, int number)
+    {
+        const int preset = lib(id)->GetReadOnlyMax();
+        std::vector<unsigned char> record(lib(id)->GetDataSize());
+        ASSERT_EQ(api().MAPI_getLibData(false, id, short(preset), 0, record.data(), int(record.size()), nullptr), S_OK);
+        const std::uint32_t size = lib(id)->GetDataSize(record[19]);
+        ASSERT_EQ(api().MAPI_setLibData(id, short(number), 0, record.data(), int(size), false), S_OK);
+        ASSERT_TRUE(lib(id)->HasValidData(std::uint16_t(number), false));
+    }
+    QString engineTitle(int id, int number)
+    {
+        char title[17] = {};
+        if (lib(id)->GetTitle(std::uint16_t(number), title) != 0)
+            return QString();
+        return QString::fromLatin1(title, 16);
+    }
+    QObject &entry(int id, int number, bool fileSide = false)
+    {
+        QObject *o = object(id, number, fileSide);
+        EXPECT_NE(o, nullptr);
+        return o ? *o : m_none;
+    }
+    static void undo(QObject &o) { ASSERT_TRUE(o.setProperty("lib_undo", true)); }
+
+    QObject m_none;
+};
+
+TEST_F(LibInfoEntries, EachSideHasItsOwnBackEnd)
+{
+    auto *console = qobject_cast<CMirelLibInfoBase *>(object(3, 7, false));
+    auto *file = qobject_cast<CMirelLibInfoBase *>(object(3, 7, true));
+    ASSERT_TRUE(console && file);
+    EXPECT_NE(dynamic_cast<CLibAccessMapi *>(console->accessor()), nullptr);
+    EXPECT_NE(dynamic_cast<CLibAccessFile *>(file->accessor()), nullptr);
+    EXPECT_EQ(console->accessor()->libraryId(), 3);
+    EXPECT_EQ(file->accessor()->getFileSide(), 1);
+}
+
+TEST_F(LibInfoEntries, TitleIsPaddedToSixteenAndItsChangeUndoneAndRedone)
+{
+    const int n = firstFree(3);
+    fill(3, n);
+    QObject &info = entry(3, n);
+    const QString before = info.property("lib_title").toString();
+    ASSERT_EQ(before.size(), 16);
+    ASSERT_TRUE(info.setProperty("lib_title", QStringLiteral("ABC")));
+    EXPECT_EQ(engineTitle(3, n), QStringLiteral("ABC             "));
+    EXPECT_EQ(info.property("lib_title").toString(), QStringLiteral("ABC             "));
+    undo(info);
+    EXPECT_EQ(info.property("lib_title").toString(), before);
+    EXPECT_EQ(engineTitle(3, n), before);
+    undo(info);
+    EXPECT_EQ(engineTitle(3, n), QStringLiteral("ABC             "));
+}
+
+TEST_F(LibInfoEntries, FileSideEntryWithoutDataReadsThePlaceholderTitle)
+{
+    QObject &file = entry(3, 7, true);
+    EXPECT_FALSE(file.property("lib_valid").toBool());
+    EXPECT_EQ(file.property("lib_title").toString(), QStringLiteral("[   No Data!   ]"));
+    // The placeholder is no title to go back to.
+    file.setProperty("lib_title", QStringLiteral("ABC"));
+    EXPECT_FALSE(file.property("lib_has_undo").toBool());
+}
+
+TEST_F(LibInfoEntries, FileSideTitleChangeIsUndoneInTheHeldEntryOnly)
+{
+    const int n = firstFree(3);
+    fill(3, n);
+    QObject &file = entry(3, n, true);
+    ASSERT_TRUE(file.setProperty("lib_buffer", entry(3, n).property("lib_buffer")));
+    ASSERT_TRUE(file.property("lib_valid").toBool());
+    file.setProperty("lib_clear_undo", true); // only the title change below is undone
+    const QString before = file.property("lib_title").toString();
+    file.setProperty("lib_title", QStringLiteral("FILE"));
+    EXPECT_EQ(file.property("lib_title").toString(), QStringLiteral("FILE            "));
+    EXPECT_EQ(engineTitle(3, n), before);
+    undo(file);
+    EXPECT_EQ(file.property("lib_title").toString(), before);
+}
+
+TEST_F(LibInfoEntries, InputPatchLinkOfASceneShowsTheLinkedTitle)
+{
+    const int scene = firstFree(0);
+    fill(0, scene);
+    fill(1, 4);
+    QObject &patch = entry(1, 4);
+    patch.setProperty("lib_title", QStringLiteral("PATCH FOUR"));
+    QObject &info = entry(0, scene);
+    ASSERT_TRUE(info.setProperty("lib_in_patch_num", 4));
+
+    std::uint16_t link = 0;
+    bool on = false;
+    ASSERT_EQ(lib(0)->GetInPatch(std::uint16_t(scene), &link, &on), 0);
+    EXPECT_EQ(link, 5);
+    EXPECT_TRUE(on);
+    EXPECT_EQ(info.property("lib_in_patch_num").toInt(), 4);
+    EXPECT_EQ(info.property("lib_in_patch_string").toString(), QStringLiteral("PATCH FOUR      "));
+    EXPECT_TRUE(info.property("lib_has_undo").toBool());
+
+    info.setProperty("lib_in_patch_num", -1);
+    EXPECT_EQ(info.property("lib_in_patch_num").toInt(), -1);
+    EXPECT_TRUE(info.property("lib_in_patch_string").toString().isNull());
+}
+
+TEST_F(LibInfoEntries, ALinkToAnEntryBeyondThePatchLibraryShowsNoTitle)
+{
+    const int scene = firstFree(0);
+    fill(0, scene);
+    const std::uint16_t last = lib(1)->GetLibNumMax();
+    // The engine takes link last + 1 (entry `last`); a stored link beyond it is read back as it is.
+    ASSERT_EQ(lib(0)->SetInPatch(std::uint16_t(scene), std::uint16_t(last + 1), true, 0), 0);
+    QObject &info = entry(0, scene);
+    EXPECT_EQ(info.property("lib_in_patch_num").toInt(), last);
+    info.setProperty("lib_in_patch_num", last + 1);
+    EXPECT_EQ(info.property("lib_in_patch_num").toInt(), last);
+}
+
+TEST_F(LibInfoEntries, StoreIntoAnEmptySceneIsUndoneAndRedone)
+{
+    const int n = firstFree(0);
+    QObject &info = entry(0, n);
+    ASSERT_FALSE(info.property("lib_valid").toBool());
+    info.setProperty("lib_store", true);
+    ASSERT_TRUE(info.property("lib_valid").toBool()) << info.property("lib_recallstoreerr").toString().toStdString();
+    const QByteArray stored = info.property("lib_buffer").toByteArray();
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(info.property("lib_data_time").toDateTime().isValid());
+
+    undo(info);
+    EXPECT_FALSE(info.property("lib_valid").toBool());
+    EXPECT_FALSE(lib(0)->HasValidData(std::uint16_t(n), false));
+    undo(info);
+    EXPECT_TRUE(info.property("lib_valid").toBool());
+    EXPECT_EQ(info.property("lib_buffer").toByteArray(), stored);
+}
+
+TEST_F(LibInfoEntries, StoreIntoAnEmptyLibraryEntryIsUndoneAndRedone)
+{
+    const int n = firstFree(3);
+    QObject &info = entry(3, n);
+    info.setProperty("lib_store", true);
+    ASSERT_TRUE(info.property("lib_valid").toBool()) << info.property("lib_recallstoreerr").toString().toStdString();
+    const QByteArray stored = info.property("lib_buffer").toByteArray();
+    undo(info);
+    EXPECT_FALSE(lib(3)->HasValidData(std::uint16_t(n), false));
+    undo(info);
+    EXPECT_EQ(info.property("lib_buffer").toByteArray(), stored);
+}
+
+TEST_F(LibInfoEntries, TransportTextsFollowTheRemoteAssignment)
+{
+    const int n = firstFree(0);
+    fill(0, n);
+    QObject &info = entry(0, n);
+    ASSERT_EQ(info.property("lib_remote").toInt(), 0);
+    EXPECT_TRUE(info.property("lib_transport_string").toString().isEmpty());
+    EXPECT_TRUE(info.property("lib_remote_string").toString().isEmpty());
+
+    info.setProperty("lib_transport", 2);
+    EXPECT_EQ(info.property("lib_transport").toInt(), 2);
+    EXPECT_TRUE(info.property("lib_transport_string").toString().isEmpty());
+
+    info.setProperty("lib_remote", 1);
+    EXPECT_EQ(info.property("lib_remote").toInt(), 1);
+    EXPECT_EQ(info.property("lib_transport").toInt(), 2); // kept from the cache
+    QString remote, transport;
+    api().MAPI_getDisplayStringForValue(0, CMirelLibInfo::kRemoteTable, &remote, nullptr, 1, 0, 0, 0);
+    api().MAPI_getDisplayStringForValue(0, CMirelLibInfo::kTransportTable, &transport, nullptr, 2, 0, 0, 0);
+    EXPECT_EQ(info.property("lib_remote_string").toString(), remote);
+    EXPECT_EQ(info.property("lib_transport_string").toString(), transport);
+    EXPECT_FALSE(transport.isEmpty());
+}
+
+TEST_F(LibInfoEntries, MidiMessageAndTransmitFlagAreWrittenTogether)
+{
+    const int n = firstFree(0);
+    fill(0, n);
+    QObject &info = entry(0, n);
+    const QByteArray before = info.property("lib_midi_msg").toByteArray();
+    ASSERT_EQ(before.size(), 40);
+    info.setProperty("lib_tx_on", true);
+    const QByteArray message = QByteArray::fromHex("00f0 0043 0010 00f7");
+    info.setProperty("lib_midi_msg", message);
+    EXPECT_TRUE(info.property("lib_tx_on").toBool());
+    EXPECT_EQ(info.property("lib_midi_msg").toByteArray(), message + QByteArray(32, '\0'));
+    std::uint16_t words[20] = {};
+    bool on = false;
+    ASSERT_EQ(lib(0)->GetMIDIMessage(std::uint16_t(n), words, &on), 0);
+    EXPECT_EQ(words[0], 0xF0);
+    EXPECT_EQ(words[3], 0xF7);
+    EXPECT_TRUE(on);
+}
+
+TEST_F(LibInfoEntries, SceneFieldWritesStampTheEntry)
+{
+    const int n = firstFree(0);
+    fill(0, n);
+    QObject &info = entry(0, n);
+    ASSERT_TRUE(info.setProperty("lib_data_time", QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6))));
+    EXPECT_EQ(info.property("lib_data_time").toDateTime(), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    info.setProperty("lib_gpi_3", 2);
+    EXPECT_EQ(info.property("lib_gpi_3").toInt(), 2);
+    EXPECT_GT(info.property("lib_data_time").toDateTime().date().year(), 2001);
+    info.setProperty("lib_comment", QStringLiteral("a comment"));
+    EXPECT_EQ(info.property("lib_comment").toString(), QStringLiteral("a comment").leftJustified(32));
 }
 
 } // namespace
