@@ -343,11 +343,15 @@ void CMirelLibInfoBase::set_lib_recall_lib(const bool)
 {
     if (!usable())
         return;
+    QMutexLocker locker(m_mutex);
+    const std::size_t records = m_undo.size();
     // Only a scene recall into the console's memory has an undo of its own in the library.
     if (qobject_cast<CMirelLibInfo *>(this) && m_accessor->getFileSide() == 0)
         addUndo(CUndoData::kRecall);
-    QMutexLocker locker(m_mutex);
-    m_accessor->Recall(number(), kAllConsumers);
+    // A recall that failed left the library's recall undo as it was: a record of it would undo
+    // an earlier recall.
+    if (m_accessor->Recall(number(), kAllConsumers) != S_OK && m_undo.size() > records)
+        m_undo.pop_back();
 }
 
 void CMirelLibInfoBase::set_lib_clear(const bool)

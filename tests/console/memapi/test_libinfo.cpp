@@ -35,6 +35,7 @@ public:
     QMap<int, QByteArray> entries;
     QByteArray current;
     bool recallUndoSucceeds = true;
+    bool recallSucceeds = true;
     QStringList calls;
 
     static QByteArray record(const char *title, const QByteArray &payload = QByteArray("payload"))
@@ -52,7 +53,7 @@ public:
     HRes Recall(unsigned short n, unsigned int) override
     {
         calls << QStringLiteral("Recall %1").arg(n);
-        return S_OK;
+        return recallSucceeds ? S_OK : E_FAIL;
     }
     HRes Clear(unsigned short n) override
     {
@@ -291,6 +292,17 @@ TEST_F(LibInfoUndo, SceneRecallIsUndoneThroughTheBackEndUntilItFails)
     m_fake->calls.clear();
     undo(); // the failed record no longer acts
     EXPECT_TRUE(m_fake->calls.isEmpty());
+}
+
+TEST_F(LibInfoUndo, AFailedRecallLeavesNothingToUndo)
+{
+    m_fake->entries[5] = FakeAccessor::record("SCENE");
+    m_fake->recallSucceeds = false;
+    info().setProperty("lib_recall_lib", true);
+    EXPECT_FALSE(info().property("lib_has_undo").toBool());
+    m_fake->calls.clear();
+    undo(); // would undo whatever the library recalled before
+    EXPECT_FALSE(m_fake->calls.contains(QStringLiteral("RecallUndo")));
 }
 
 // Scene writes with values that do not fit the entry's fields: nothing reaches the back end.
