@@ -24,7 +24,7 @@ bool readEntryData(ILibAccessor &accessor, unsigned short number, QByteArray &ou
 // Under the lock: writes `data` (not empty) as the entry's data, for every consumer.
 HRes writeEntryData(ILibAccessor &accessor, unsigned short number, const QByteArray &data)
 {
-    return accessor.SetData(number, data.constData(), std::uint32_t(data.size()), CMirelLibInfoBase::kAllConsumers,
+    return accessor.SetData(number, data.constData(), std::uint32_t(data.size()), ILibAccessor::kAllConsumers,
                             true);
 }
 
@@ -104,7 +104,7 @@ void CMirelLibInfoBase::CUndoData::goDoUndo()
         break;
     case kRecall:
     case kRecallAgain:
-        if (m_accessor->RecallUndo(kAllConsumers, true) == S_OK)
+        if (m_accessor->RecallUndo(ILibAccessor::kAllConsumers, true) == S_OK)
             m_kind = kRecallAgain;
         else
             m_valid = 0;
@@ -168,7 +168,7 @@ QString CMirelLibInfoBase::readTitle(unsigned short number) const
 HRes CMirelLibInfoBase::writeTitle(unsigned short number, const QString &title)
 {
     QByteArray bytes = toFixedAscii(title, kTitleLength);
-    return m_accessor->SetTitle(number, bytes.data(), kAllConsumers);
+    return m_accessor->SetTitle(number, bytes.data(), ILibAccessor::kAllConsumers);
 }
 
 HRes CMirelLibInfoBase::clearEntry(unsigned short number)
@@ -299,7 +299,7 @@ void CMirelLibInfoBase::set_lib_recallsafeonoff(const bool on)
     if (!usable())
         return;
     QMutexLocker locker(m_mutex);
-    m_accessor->SetRecallSafeMaster(number(), on, kAllConsumers);
+    m_accessor->SetRecallSafeMaster(number(), on, ILibAccessor::kAllConsumers);
 }
 
 void CMirelLibInfoBase::set_lib_title(const QString &title)
@@ -317,7 +317,7 @@ void CMirelLibInfoBase::set_lib_protect(const bool &on)
         return;
     addUndo(CUndoData::kData);
     QMutexLocker locker(m_mutex);
-    m_accessor->SetProtect(number(), on, kAllConsumers);
+    m_accessor->SetProtect(number(), on, ILibAccessor::kAllConsumers);
 }
 
 void CMirelLibInfoBase::set_lib_index_buffer(const int index)
@@ -350,7 +350,7 @@ void CMirelLibInfoBase::set_lib_recall_lib(const bool)
         addUndo(CUndoData::kRecall);
     // A recall that failed left the library's recall undo as it was: a record of it would undo
     // an earlier recall.
-    if (m_accessor->Recall(number(), kAllConsumers) != S_OK && m_undo.size() > records)
+    if (m_accessor->Recall(number(), ILibAccessor::kAllConsumers) != S_OK && m_undo.size() > records)
         m_undo.pop_back();
 }
 
@@ -408,7 +408,7 @@ void CMirelLibInfoBase::set_lib_store(const bool)
         return;
     addUndo(CUndoData::kData);
     QMutexLocker locker(m_mutex);
-    if (m_accessor->Store(number(), kAllConsumers) == S_OK)
+    if (m_accessor->Store(number(), ILibAccessor::kAllConsumers) == S_OK)
         stampDateTime();
 }
 
@@ -556,7 +556,7 @@ void CMirelLibInfo::setMidiMsg()
         words[i / 2] |= (i % 2 == 0) ? static_cast<unsigned short>(b << 8) : b;
     }
     QMutexLocker locker(mutex());
-    if (accessor()->SetMIDIMessage(number(), words, m_txOn != 0, kAllConsumers) == S_OK)
+    if (accessor()->SetMIDIMessage(number(), words, m_txOn != 0, ILibAccessor::kAllConsumers) == S_OK)
         stampDateTime();
 }
 

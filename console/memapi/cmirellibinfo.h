@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/console_global.h"
-#include "support/utilities/hresult.h"
+#include "utilities/hresult.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
@@ -49,8 +49,6 @@ class KALO_CONSOLE_EXPORT CMirelLibInfoBase : public QObject
     Q_PROPERTY(QString lib_recallstoreerr READ lib_recallstoreerr)
 
 public:
-    // Consumer marks with which the object's own writes reach the model (all consumers).
-    static constexpr unsigned int kAllConsumers = 0x1FFF;
     static constexpr int kTitleLength = 16;
     static constexpr int kCommentLength = 32;
 
