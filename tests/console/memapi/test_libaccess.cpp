@@ -290,6 +290,7 @@ TEST_F(LibDataTest, EntryInLargerBufferIsTakenAndShortOneRefused)
     EXPECT_LT(api().MAPI_setLibData(id, short(free), 0, record.data(), int(size - 4), false), 0);
     EXPECT_EQ(api().MAPI_setLibData(id, short(free), 0, record.data(), 10, false), -6);
     EXPECT_EQ(api().MAPI_setLibData(id, short(free), 0, nullptr, int(size), false), -2);
+    EXPECT_EQ(api().MAPI_setLibData(id, short(free), 0, record.data(), -1, false), kFail);
     EXPECT_FALSE(lib(id)->HasValidData(free, false));
 
     record.resize(size + 8, 0xEE);
