@@ -12,7 +12,9 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 #include <cstring>
 
 using namespace apitest;
@@ -730,6 +732,38 @@ TEST_F(LibInfoEntries, SceneFieldWritesStampTheEntry)
     EXPECT_GT(info.property("lib_data_time").toDateTime().date().year(), 2001);
     info.setProperty("lib_comment", QStringLiteral("a comment"));
     EXPECT_EQ(info.property("lib_comment").toString(), QStringLiteral("a comment").leftJustified(32));
+}
+
+TEST_F(LibInfoEntries, ObjectsWorkWhileAnotherThreadWritesTheSameLibrary)
+{
+    const int n = firstFree(3);
+    fill(3, n);
+    fill(3, n + 1);
+    std::vector<unsigned char> record(lib(3)->GetDataSize());
+    ASSERT_EQ(api().MAPI_getLibData(false, 3, short(n), 0, record.data(), int(record.size()), nullptr), S_OK);
+    const int size = int(lib(3)->GetDataSize(record[19]));
+    QObject &info = entry(3, n);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread other([&] {
+        while (!stop.load()) {
+            api().MAPI_setLibData(3, short(n), 0, record.data(), size, false);
+            QObject *neighbour = nullptr;
+            if (api().MAPI_getLibInfo(3, short(n + 1), &neighbour, nullptr, false, 0) == S_OK && neighbour)
+                neighbour->property("lib_title");
+            rounds.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 200 || (rounds.load() < 20 && i < 100000); ++i) {
+        info.setProperty("lib_title", QStringLiteral("T%1").arg(i));
+        EXPECT_FALSE(info.property("lib_buffer").toByteArray().isEmpty());
+        info.property("lib_title");
+    }
+    stop.store(true);
+    other.join();
+    EXPECT_TRUE(info.property("lib_valid").toBool());
+    EXPECT_EQ(info.property("lib_title").toString().size(), 16);
 }
 
 } // namespace
