@@ -48,7 +48,8 @@ inline constexpr char kNoDataTitle[] = "[   No Data!   ]"; // 16 characters
 // only as the codec of the entry's fields and as the source and target of current data.
 //
 // Results: every operation answers 0 on success and 0x80000008 on failure unless its comment says
-// otherwise; without a library or memory API every operation answers 0x80000008. A library result
+// otherwise; without a library or memory API every operation but the file side's Clear and
+// HasValidData answers 0x80000008. A library result
 // code that is not 0 is kept as an error text (getRecallStoreError, see checkForError).
 //
 // Threads and locks: an accessor is not thread-safe by itself. Recall (console side) takes the
@@ -125,7 +126,8 @@ public:
     virtual HRes SetMIDIMessage(std::uint16_t number, const std::uint16_t *words, bool transmit,
                                 std::uint32_t flags) = 0;
     virtual HRes GetMIDIMessage(std::uint16_t number, std::uint16_t *words, bool *transmit) = 0;
-    // Scene store time, to the second (years 2000-2255).
+    // Scene store time, to the second (years 2000-2255). Console side: scenes other than 0 only;
+    // file side: a write for another library is ignored (0).
     virtual HRes SetDateTime(std::uint16_t number, const QDateTime *dateTime, std::uint32_t flags) = 0;
     virtual HRes GetDateTime(std::uint16_t number, QDateTime *dateTime) = 0;
     virtual HRes SetGPIOutControl(std::uint16_t number, std::uint8_t port, std::uint8_t value,
@@ -137,7 +139,7 @@ public:
     virtual HRes SetRecallSafeMaster(std::uint16_t number, bool on, std::uint32_t flags) = 0;
     // `on`: recall-safe master on; `mode`: the recall-or-safe flag.
     virtual HRes GetRecallSafeMaster(std::uint16_t number, bool *on, bool *mode) = 0;
-    // Not offered by either back end: 0x80000008.
+    // Not offered by either back end: 0x80000008. (IsReadOnly of the file side: false and 0x80000008.)
     virtual HRes RecallDCAParams(std::uint16_t number, std::uint16_t dca, std::uint32_t flags) = 0;
     virtual HRes RecallMuteMasterParam(std::uint16_t number, std::uint16_t group, std::uint32_t flags) = 0;
 

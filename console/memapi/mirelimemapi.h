@@ -309,6 +309,10 @@ public:
     // entry (console or file side; `fileId` names the card of a plug-in card file: 242-244).
     HRes MAPI_getLibInfo(int library, short number, QObject **object, TLibData *data, bool fileSide,
                          unsigned char fileId) const override;
+    // --- library entry information objects (mirelimemapi_libinfo.cpp) ---------------------------------
+    // Under the API lock: deletes every cached information object and empties the cache. Called by
+    // reset2defaults before the model goes; the objects' back ends refer to its libraries.
+    void deleteLibInfoObjects();
 
     // --- session document (mirelimemapi_document.cpp) -------------------------------------------
     // The editor file through the QObject side, under the API lock for the whole operation;

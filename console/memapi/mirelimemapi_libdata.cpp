@@ -248,11 +248,3 @@ HRes MirelIMemAPI::MAPI_getLibInfo(int library, short number, QObject **object, 
         return result;
     return getLibInfoObject(library, number, object, fileSide);
 }
-
-// object part: lands with the information objects
-HRes MirelIMemAPI::getLibInfoObject(int, short, QObject **object, bool) const
-{
-    if (object)
-        *object = nullptr;
-    return S_OK;
-}
