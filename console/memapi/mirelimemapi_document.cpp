@@ -9,6 +9,7 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/cvqtdatadecoder.h"
 #include "console/memapi/cvqtdataencoder.h"
+#include "console/memapi/ilibaccessor.h"
 #include "console/memapi/ttotalrecalltask.h"
 #include "memapi/iclientservices.h"
 #include "memapi/iprefsquery.h"
@@ -194,9 +195,11 @@ bool checkRecord(MirelIMemAPI &api, TLoadRecord &record)
             if (record.length == 0)
                 return true; // clears the entry
         }
-        // The check leaves the library on the record's variant: give it back its own.
+        // The same check as the import, on the record its buffer holds; it leaves the library on the
+        // record's variant: give it back its own.
         const std::uint16_t variant = library->GetVariant();
-        const std::int32_t valid = library->CheckSetDataValidity(record.data, record.length);
+        const std::int32_t valid = library->CheckSetDataValidity(
+            record.data, ILibAccessor::recordSizeIn(library, record.data, record.length));
         library->SetVariant(variant);
         return valid == 0;
     }

@@ -464,13 +464,20 @@ protected:
         }
         return m;
     }
-    // Scene 3 stored and titled with plug-in card 3 set, an input fader moved, an EQ entry stored.
+    // Scene 3 stored and titled with plug-in card 3 set, an input fader moved, EQ and compressor entries stored.
     void fill()
     {
         makeSession();
         setParam(Lib::kInputFader, 0, 5, 700);
         setParam(Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectGEQ, 0, 4);
         ASSERT_EQ(locked([&] { return library(5)->Store(0, 0, library(5)->GetReadOnlyMax() + 3, kAll & ~kSendMark); }), 0);
+        // Compressor entries of two variants: records smaller than the library's largest.
+        for (std::uint16_t variant : {0, 2})
+            ASSERT_EQ(locked([&] {
+                          return library(8)->Store(variant, 0, library(8)->GetReadOnlyMax() + 1 + variant,
+                                                   kAll & ~kSendMark);
+                      }),
+                      0);
         m_card = QByteArray(qsizetype(CPlugin::kRecordSize), '\x33');
         ASSERT_EQ(locked([&] {
                       return console().mixer()->plugin()->SetData(3, 2, m_card.constData(),
