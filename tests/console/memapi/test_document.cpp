@@ -414,6 +414,26 @@ TEST_F(DocumentTest, BytesKeptByTheLoadTestServeOnlyTheirOwnDevice)
     EXPECT_TRUE(snapshot() == before);
 }
 
+TEST_F(DocumentTest, TheLoadUsesExactlyTheBytesTheLoadTestChecked)
+{
+    makeSession();
+    const QByteArray scene = entry(0, 3);
+    QByteArray bytes = consoleFile({{0x10, 5, scene}});
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    {
+        QDataStream test(&buffer);
+        ASSERT_EQ(doc().DSL_loadTest(test, 1), S_OK);
+    }
+    // The file changes between its check and its load.
+    bytes = consoleFile({{0x10, 5, damaged(scene)}, {0x10, 6, scene}});
+    buffer.seek(0);
+    QDataStream load(&buffer);
+    EXPECT_EQ(doc().DSL_loadViaStream(load, 1), S_OK);
+    EXPECT_EQ(entry(0, 5), scene);
+    EXPECT_TRUE(entry(0, 6).isEmpty());
+}
+
 // --- round trips ---------------------------------------------------------------------------------------
 
 // Everything the console file carries, read straight from the engine.
