@@ -5,6 +5,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cplugin.h"
 #include "console/engine/librarymapnames_p.h"
+#include "console/memapi/cvqtdatadecoder.h"
 #include "console/memapi/cvqtdataencoder.h"
 
 #include <QtCore/QBuffer>
@@ -532,6 +533,38 @@ TEST_F(RoundTripTest, ConsoleFileLoadsBackTheSameMemory)
     EXPECT_EQ(doc().DSL_loadViaStream(in, 1), S_OK);
     EXPECT_TRUE(memory() == before);
     EXPECT_EQ(saveConsoleFile(), file);
+}
+
+TEST_F(RoundTripTest, ConsoleFileRecordsFollowTheMappingTable)
+{
+    fill();
+    const QByteArray file = saveConsoleFile();
+    CVqtDataDecoder decoder;
+    ASSERT_TRUE(decoder.Start(nullptr, file.constData(), static_cast<unsigned long>(file.size()), 0));
+    std::vector<int> kinds;
+    QMap<int, QList<int>> ids;
+    unsigned short kind = 0;
+    short id = 0;
+    unsigned long length = 0;
+    while (decoder.GetData(&kind, &id, &length)) {
+        if (kinds.empty() || kinds.back() != kind)
+            kinds.push_back(kind);
+        ids[kind].append(id);
+    }
+    const std::vector<int> order{0x50, 0x37, 0x38, 0x3B, 0x10, 0xF1, 0xF2, 0xF3, 0xF4, 0x60, 0x70, 0x20,
+                                 0x43, 0x41, 0x44, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x3C, 0x3D};
+    EXPECT_EQ(kinds, order);
+    EXPECT_EQ(ids[0x50], QList<int>{0}) << "setup memory: current data with id 0";
+    EXPECT_EQ(ids[0x43], (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(ids[0x44], (QList<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(ids[0x10].first(), 1);
+    EXPECT_EQ(ids[0x10].last(), -2) << "scene: entries, then the current data";
+    // Plug-in cards: entries 1025 ... 1524 of the third card as slots 1 ... 500, then current data.
+    EXPECT_EQ(ids[0xF3].size(), 501);
+    EXPECT_EQ(ids[0xF3].first(), 1);
+    EXPECT_EQ(ids[0xF3].at(499), 500);
+    EXPECT_EQ(ids[0xF3].last(), -2);
+    EXPECT_FALSE(ids[0x31].contains(-2)) << "EQ library: no current data";
 }
 
 TEST_F(RoundTripTest, EditorFileSaveNewLoadRestoresTheSession)
