@@ -234,9 +234,13 @@ void CompIMPInitialise::doNotifyAboutUIEvent(unsigned int code)
         m_addOns->notifyUIEvent(code);
 }
 
-void CompIMPInitialise::postTeardown()
+bool CompIMPInitialise::postTeardown()
 {
-    TMarshallEvent::post(new TMarshallEvent(new ObjectWrapper(this), &ObjectWrapper::rerunTeardown));
+    auto *wrapper = new ObjectWrapper(this);
+    if (TMarshallEvent::post(new TMarshallEvent(wrapper, &ObjectWrapper::rerunTeardown)))
+        return true;
+    delete wrapper; // no dispatcher: nothing will run it
+    return false;
 }
 
 void CompIMPInitialise::Destroy_CompIMPInitialise()
@@ -275,7 +279,8 @@ void CompIMPInitialise::Destroy_CompIMPInitialise()
     // A host thread: the GUI thread does the work. The shared state outlives the component,
     // which the GUI thread may delete before this thread has left its wait.
     const std::shared_ptr<TComponentSync> sync = m_sync;
-    postTeardown();
+    if (!postTeardown())
+        return; // without a Qt application nobody could finish the teardown
     QMutexLocker lock(&sync->waitMutex);
     const QDeadlineTimer deadline(kTeardownWaitMs);
     while (!sync->disposed) {

@@ -91,8 +91,8 @@ private:
 
     HRes Init_CompIMPInitialise();
     void Destroy_CompIMPInitialise();
-    // Posts a re-run of the teardown to the GUI thread.
-    void postTeardown();
+    // Posts a re-run of the teardown to the GUI thread; false when there is no dispatcher.
+    bool postTeardown();
     // The destructive step's end, GUI thread only: deletes the component, then wakes waiters.
     void deleteSelf();
 

@@ -80,8 +80,8 @@ struct TGP_Information
     void setWindowControlId(const char *id)
     {
         std::memset(windowControlId, 0, sizeof windowControlId);
-        if (id)
-            std::strncpy(windowControlId, id, 8);
+        for (int i = 0; id && i < 8 && id[i]; ++i)
+            windowControlId[i] = id[i];
     }
 };
 
