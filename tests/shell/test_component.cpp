@@ -5,9 +5,12 @@
 #include "shell/hostinterfaces.h"
 #include "shell/shellguids.h"
 
+#include "appbridge/cappserver.h"
 #include "memapi/imemapi.h"
+#include "utilities/utilities.h"
 
 #include <QtWidgets/QApplication>
+#include <QtCore/QRecursiveMutex>
 #include <QtWidgets/QDialog>
 
 #include <cstdlib>
@@ -29,6 +32,15 @@ struct FactoryCase
 
 void PrintTo(const FactoryCase &c, std::ostream *os) { *os << c.name; }
 
+// Uses of the Qt application bridge now held (0 once it is gone).
+std::int32_t bridgeUses()
+{
+    if (!CAppServer::s_lock)
+        return 0;
+    QMutexLocker lock(CAppServer::s_lock);
+    return CAppServer::s_singleton ? CAppServer::s_singleton->usageCount() : 0;
+}
+
 class FactoryTest : public ShellFixture, public ::testing::WithParamInterface<FactoryCase>
 {
 };
@@ -36,6 +48,8 @@ class FactoryTest : public ShellFixture, public ::testing::WithParamInterface<Fa
 TEST_P(FactoryTest, AnswersOnlyItsTwoTypes)
 {
     const FactoryCase &c = GetParam();
+    const std::int32_t componentsBefore = InterlockedExchangeAdd(&g_cComponents, 0);
+    const std::int32_t usesBefore = bridgeUses();
     IUnknown *object = MyFactoryFunction(nullptr, &c.type);
     IUnknown *viaLoader = MacLoaderFactory(nullptr, &c.type);
     if (c.made == Made::Nothing) {
@@ -45,6 +59,8 @@ TEST_P(FactoryTest, AnswersOnlyItsTwoTypes)
     }
     ASSERT_NE(object, nullptr);
     ASSERT_NE(viaLoader, nullptr);
+    EXPECT_EQ(InterlockedExchangeAdd(&g_cComponents, 0), componentsBefore + 2);
+    EXPECT_EQ(bridgeUses(), usesBefore + 2) << "one use of the application bridge each";
     EXPECT_NE(object, viaLoader) << "every call makes a new object";
     const H_GUID &own = c.made == Made::Component ? IID_IMPInitialise : IID_IPropertyPage;
     for (IUnknown *made : {object, viaLoader}) {
@@ -60,6 +76,7 @@ TEST_P(FactoryTest, AnswersOnlyItsTwoTypes)
             EXPECT_EQ(made->Release(), 0u);
     }
     QCoreApplication::processEvents();
+    EXPECT_EQ(bridgeUses(), usesBefore) << "every use given back at disposal";
 }
 
 INSTANTIATE_TEST_SUITE_P(
