@@ -15,11 +15,11 @@
 #include "utilities/utilities.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
+#include <chrono>
 #include <cstdlib>
 
 std::int32_t g_cComponents = 0;
@@ -281,12 +281,10 @@ void CompIMPInitialise::Destroy_CompIMPInitialise()
     const std::shared_ptr<TComponentSync> sync = m_sync;
     if (!postTeardown())
         return; // without a Qt application nobody could finish the teardown
-    QMutexLocker lock(&sync->waitMutex);
-    const QDeadlineTimer deadline(kTeardownWaitMs);
-    while (!sync->disposed) {
-        if (!sync->torn.wait(&sync->waitMutex, deadline))
-            break; // the GUI thread completes the teardown on its own
-    }
+    // After the deadline the GUI thread completes the teardown on its own.
+    std::unique_lock lock(sync->waitMutex);
+    sync->torn.wait_for(lock, std::chrono::milliseconds(kTeardownWaitMs),
+                        [&] { return sync->disposed; });
 }
 
 void CompIMPInitialise::deleteSelf()
@@ -298,8 +296,8 @@ void CompIMPInitialise::deleteSelf()
     }
     delete this;
     {
-        QMutexLocker lock(&sync->waitMutex);
+        std::lock_guard lock(sync->waitMutex);
         sync->disposed = true;
     }
-    sync->torn.wakeAll();
+    sync->torn.notify_all();
 }

@@ -4,13 +4,13 @@
 #include "shell/genericeditor_global.h"
 #include "shell/hostinterfaces.h"
 
-#include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QRecursiveMutex>
-#include <QtCore/QWaitCondition>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class CompIMPEventFilter;
 class CompIMPNotificationSink;
@@ -26,12 +26,13 @@ class TAddOnList;
 // The component lock and the teardown condition. Shared between the component and every thread
 // that waits for its teardown: a waiter keeps its own reference, so the GUI thread may delete
 // the component while the waiter is still leaving its wait.
+// The wait uses the standard primitives, whose whole wait the thread sanitizer can follow.
 struct TComponentSync
 {
-    QRecursiveMutex lock;  // the component lock
-    mutable QMutex waitMutex; // guards `disposed`
-    QWaitCondition torn;   // woken once `disposed` is set
-    bool disposed = false; // the component has been deleted
+    QRecursiveMutex lock;              // the component lock
+    mutable std::mutex waitMutex;      // guards `disposed`
+    std::condition_variable torn;      // notified once `disposed` is set
+    bool disposed = false;             // the component has been deleted
 };
 
 // Created by the shell's factory (MyFactoryFunction) on the GUI thread; reference counted,

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 namespace shelltest {
 
@@ -35,7 +36,7 @@ bool pumpUntil(Pred done, int ms = 30000)
 
 inline bool isDisposed(const std::shared_ptr<const TComponentSync> &sync)
 {
-    QMutexLocker lock(&sync->waitMutex);
+    std::lock_guard lock(sync->waitMutex);
     return sync->disposed;
 }
 
