@@ -7,7 +7,7 @@ build="${KALO_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 
-host="$build/bin/kalo_host"
+host="$build/bin/kalo"
 if [ ! -x "$host" ]; then
     echo "Everything is built, but the editor is not yet assembled: there is no host program to start."
     exit 0

@@ -1,0 +1,303 @@
+// CompIMPInitialise: the component object that stands for one editor connection, and its COM-style aggregates.
+#include "shell/compimpinitialise.h"
+
+#include "appbridge/cappserver.h"
+#include "appbridge/tmarshallevent.h"
+#include "console/memapi/mirelimemapi.h"
+#include "memapi/imemapi.h"
+#include "shell/compaggregates_p.h"
+#include "shell/compimpinitialise_p.h"
+#include "shell/cuserinterfaceserver.h"
+#include "shell/genericeditorfactory.h"
+#include "shell/shellguids.h"
+#include "shell/taddonlist.h"
+#include "utilities/tmodaldialogobserver.h"
+#include "utilities/utilities.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+
+#include <chrono>
+#include <cstdlib>
+
+std::int32_t g_cComponents = 0;
+
+namespace {
+
+// How long a host thread waits for the GUI thread to finish the teardown.
+constexpr int kTeardownWaitMs = 4000;
+
+void countDownComponent()
+{
+    InterlockedExchangeAdd(&g_cComponents, -1);
+}
+
+} // namespace
+
+// --- aggregates ---------------------------------------------------------------------------
+
+HRes CompIPersistStream::GetClassID(H_GUID *classId)
+{
+    if (!classId)
+        return E_INVALIDARG;
+    *classId = CLSID_CompIMPInitialise;
+    return S_OK;
+}
+
+HRes CompISpecifyPropertyPages::GetPages(tagCAUUID *pages)
+{
+    if (!pages)
+        return E_OUTOFMEMORY;
+    auto *block = static_cast<H_GUID *>(std::malloc(sizeof(H_GUID)));
+    if (!block)
+        return E_OUTOFMEMORY;
+    *block = CLSID_CompIPropertyPage;
+    pages->cElems = 1;
+    pages->pElems = block;
+    return S_OK;
+}
+
+// --- teardown helper ----------------------------------------------------------------------
+
+ObjectWrapper::ObjectWrapper(CompIMPInitialise *component) : m_component(component)
+{
+    // Made on a host thread it would belong to a thread without an event loop, and neither its
+    // timer nor its deleteLater would ever run.
+    if (QCoreApplication *app = QCoreApplication::instance(); app && thread() != app->thread())
+        moveToThread(app->thread());
+}
+
+void ObjectWrapper::rerunTeardown(QObject *target)
+{
+    auto *wrapper = qobject_cast<ObjectWrapper *>(target);
+    if (!wrapper)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    wrapper->m_component->Destroy_CompIMPInitialise();
+    wrapper->deleteLater();
+}
+
+void ObjectWrapper::doDiposeSelfAndFramework()
+{
+    m_component->deleteSelf();
+    m_component = nullptr;
+    deleteLater();
+    qAddPostRoutine(countDownComponent);
+    TerminateFramework();
+}
+
+// --- component ----------------------------------------------------------------------------
+
+CompIMPInitialise *CompIMPInitialise::create()
+{
+    auto *component = new CompIMPInitialise;
+    component->Init_CompIMPInitialise();
+    return component;
+}
+
+CompIMPInitialise::CompIMPInitialise() = default;
+
+CompIMPInitialise::~CompIMPInitialise()
+{
+    delete m_uiServer.data();
+    if (m_hostOutput)
+        m_hostOutput->Release();
+    if (m_hostObject)
+        m_hostObject->Release();
+    // The use count is 0 now, so each aggregate counts down its own use and deletes itself.
+    if (m_notificationSink)
+        m_notificationSink->Release();
+    if (m_pageSpecifier)
+        m_pageSpecifier->Release();
+    if (m_eventFilter)
+        m_eventFilter->Release();
+    if (m_persistStream)
+        m_persistStream->Release();
+    if (m_services)
+        m_services->Release();
+}
+
+HRes CompIMPInitialise::Init_CompIMPInitialise()
+{
+    InitializeFramework();
+    m_sync = std::make_shared<TComponentSync>();
+    m_pageWidth = 996;
+    m_pageHeight = 716;
+    m_firstTime = 1;
+    m_destroying = 0;
+    m_addOns = std::make_unique<TAddOnList>();
+    m_uiServer = new CUserInterfaceServer(this);
+    m_addOns->discover(TAddOnList::pluginFolder());
+    m_memAPIFactory = MemAPI_Factory();
+
+    // Each is created with one use of its own; the host's uses go to the component.
+    m_notificationSink = new CompIMPNotificationSink(this);
+    m_pageSpecifier = new CompISpecifyPropertyPages(this);
+    m_eventFilter = new CompIMPEventFilter(this);
+    m_persistStream = new CompIPersistStream(this);
+    m_services = new CompIMPServices(this);
+
+    InterlockedExchangeAdd(&g_cComponents, 1);
+    return S_OK;
+}
+
+HRes CompIMPInitialise::QueryInterface(const H_GUID &iid, void **out)
+{
+    return NonDelegatingQueryInterface(iid, out);
+}
+
+std::uint32_t CompIMPInitialise::AddRef()
+{
+    return std::uint32_t(InterlockedExchangeAdd(&m_useCount, 1) + 1);
+}
+
+std::uint32_t CompIMPInitialise::Release()
+{
+    const std::int32_t now = InterlockedExchangeAdd(&m_useCount, -1) - 1;
+    if (now == 0)
+        Destroy_CompIMPInitialise(); // `this` may be gone when it returns
+    return std::uint32_t(now);
+}
+
+std::int32_t CompIMPInitialise::useCount() const
+{
+    return InterlockedExchangeAdd(const_cast<std::int32_t *>(&m_useCount), 0);
+}
+
+HRes CompIMPInitialise::NonDelegatingQueryInterface(const H_GUID &iid, void **out)
+{
+    if (!out)
+        return E_NOINTERFACE;
+    if (iid == IID_IUnknown || iid == IID_IMPInitialise) {
+        AddRef();
+        *out = static_cast<IMPInitialise *>(this);
+        return S_OK;
+    }
+    if (AggrQueryInterface(iid, out) == S_OK)
+        return S_OK;
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRes CompIMPInitialise::AggrQueryInterface(const H_GUID &iid, void **out)
+{
+    if (m_services && m_services->NonDelegatingQueryInterface(iid, out) == S_OK)
+        return S_OK;
+    if (m_eventFilter && m_eventFilter->NonDelegatingQueryInterface(iid, out) == S_OK)
+        return S_OK;
+    if (m_persistStream && m_persistStream->NonDelegatingQueryInterface(iid, out) == S_OK)
+        return S_OK;
+    if (m_notificationSink && m_notificationSink->NonDelegatingQueryInterface(iid, out) == S_OK)
+        return S_OK;
+    if (m_pageSpecifier && m_pageSpecifier->NonDelegatingQueryInterface(iid, out) == S_OK)
+        return S_OK;
+    return E_NOINTERFACE;
+}
+
+HRes CompIMPInitialise::MPConnect(IUnknown *, IMPAsyncOutput *, _MPINITIALISE_MODE, std::uint32_t,
+                                  std::uint32_t *)
+{
+    return E_NOTIMPL;
+}
+
+HRes CompIMPInitialise::MPDisconnect()
+{
+    QMutexLocker lock(&m_sync->lock);
+    if (m_hostOutput)
+        m_hostOutput->Release();
+    m_hostOutput = nullptr;
+    if (m_hostObject)
+        m_hostObject->Release();
+    m_hostObject = nullptr;
+    return S_OK;
+}
+
+CUserInterfaceServer *CompIMPInitialise::userInterfaceServer() const
+{
+    return m_uiServer.data();
+}
+
+HRes CompIMPInitialise::initializeAddOnModules(CUserInterfaceServer *server)
+{
+    QMutexLocker lock(&m_sync->lock);
+    if (m_addOns)
+        m_addOns->initialize(m_memAPI, server);
+    return S_OK;
+}
+
+void CompIMPInitialise::doNotifyAboutUIEvent(unsigned int code)
+{
+    QMutexLocker lock(&m_sync->lock);
+    if (m_addOns)
+        m_addOns->notifyUIEvent(code);
+}
+
+bool CompIMPInitialise::postTeardown()
+{
+    auto *wrapper = new ObjectWrapper(this);
+    if (TMarshallEvent::post(new TMarshallEvent(wrapper, &ObjectWrapper::rerunTeardown)))
+        return true;
+    delete wrapper; // no dispatcher: nothing will run it
+    return false;
+}
+
+void CompIMPInitialise::Destroy_CompIMPInitialise()
+{
+    if (m_hostObject)
+        MPDisconnect();
+    if (m_memAPI)
+        m_memAPI->MAPI_closingDown(true);
+
+    if (NS_Utilities::mainThreadRunning()) {
+        if (m_destroying)
+            return;
+        TModalDialogObserver *modal = m_uiServer ? m_uiServer->modalDialogObserver() : nullptr;
+        if (modal && modal->moreProcessingNeeded()) {
+            modal->cancelAllDialogs();
+            postTeardown();
+            return;
+        }
+        m_destroying = 1;
+        {
+            QMutexLocker lock(&m_sync->lock);
+            delete m_uiServer.data();
+            m_addOns.reset(); // each add-on released, then its library unloaded
+            if (m_memAPI)
+                m_memAPI->Release();
+            m_memAPI = nullptr;
+            if (m_memAPIFactory)
+                m_memAPIFactory->Release();
+            m_memAPIFactory = nullptr;
+        }
+        auto *wrapper = new ObjectWrapper(this);
+        QTimer::singleShot(0, wrapper, &ObjectWrapper::doDiposeSelfAndFramework);
+        return;
+    }
+
+    // A host thread: the GUI thread does the work. The shared state outlives the component,
+    // which the GUI thread may delete before this thread has left its wait.
+    const std::shared_ptr<TComponentSync> sync = m_sync;
+    if (!postTeardown())
+        return; // without a Qt application nobody could finish the teardown
+    // After the deadline the GUI thread completes the teardown on its own.
+    std::unique_lock lock(sync->waitMutex);
+    sync->torn.wait_for(lock, std::chrono::milliseconds(kTeardownWaitMs),
+                        [&] { return sync->disposed; });
+}
+
+void CompIMPInitialise::deleteSelf()
+{
+    const std::shared_ptr<TComponentSync> sync = m_sync;
+    {
+        // No other thread may still be inside the component lock.
+        QMutexLocker lock(&sync->lock);
+    }
+    delete this;
+    {
+        std::lock_guard lock(sync->waitMutex);
+        sync->disposed = true;
+    }
+    sync->torn.notify_all();
+}

@@ -1,0 +1,257 @@
+// The host application's COM-style interfaces: those the shell implements, those it calls, their identifiers and records.
+#pragma once
+
+#include "memapi/iunknown.h"
+#include "utilities/hguid.h"
+#include "utilities/hresult.h"
+
+#include <cstdint>
+
+// Slots 0 to 2 of every interface are IUnknown's; the operations below follow in slot order.
+// Numbers the host passes as "unsigned long" are 32 bits wide on every build. 16-bit strings
+// handed to the host are new blocks from CreateOLEString, which the host frees with free().
+
+// Status word of the host interfaces beyond utilities/hresult.h.
+inline constexpr HRes E_OUTOFMEMORY = HRes(0x80000002u);
+
+// Interfaces the shell implements.
+inline constexpr H_GUID IID_IMPInitialise{0x0958ECA1, 0x6709, 0x4267, 0x96, 0x96, 0x33, 0xD5, 0x6F, 0xEC, 0x4F, 0x6A};
+inline constexpr H_GUID IID_IMPEventFilter{0x0958ECA3, 0x6709, 0x4267, 0x96, 0x96, 0x33, 0xD5, 0x6F, 0xEC, 0x4F, 0x6A};
+inline constexpr H_GUID IID_IMPNotificationSink{0x0958ECAB, 0x6709, 0x4267, 0x96, 0x96, 0x33, 0xD5, 0x6F, 0xEC, 0x4F, 0x6A};
+inline constexpr H_GUID IID_IMPServices{0xFF804522, 0x7B40, 0x44D4, 0x8C, 0x42, 0xBE, 0xB6, 0x56, 0xA2, 0x81, 0x01};
+inline constexpr H_GUID IID_IPersistStream{0x00000109, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+inline constexpr H_GUID IID_ISpecifyPropertyPages{0xB196B28B, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07};
+inline constexpr H_GUID IID_IPropertyPage{0xB196B28D, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07};
+
+// Interfaces the shell calls.
+inline constexpr H_GUID IID_IConnectionPointContainer{0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07};
+inline constexpr H_GUID IID_IMPPortInformation{0x0958ECA9, 0x6709, 0x4267, 0x96, 0x96, 0x33, 0xD5, 0x6F, 0xEC, 0x4F, 0x6A};
+inline constexpr H_GUID IID_IMPPortAssignment{0xD2CB5842, 0xC52D, 0x421A, 0x85, 0x47, 0xF5, 0xCB, 0x3A, 0xEB, 0x2E, 0x6C};
+inline constexpr H_GUID IID_IMPClientInfo{0x0958ECAA, 0x6709, 0x4267, 0x96, 0x96, 0x33, 0xD5, 0x6F, 0xEC, 0x4F, 0x6A};
+
+// Message identifier of the host's "MIDI ports have changed" notification.
+inline constexpr H_GUID MPMSG_PortsChanged{0x9DD48DE6, 0x9F3F, 0x4E80, 0xBC, 0xB5, 0x44, 0x82, 0xA5, 0xB5, 0x24, 0x0A};
+
+// Host records.
+
+// A list of class identifiers; the shell allocates `elems` with malloc and the host frees it.
+struct tagCAUUID
+{
+    std::uint32_t cElems = 0;
+    H_GUID *pElems = nullptr;
+};
+
+struct tagRECT
+{
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+struct tagSIZE
+{
+    std::int32_t cx = 0;
+    std::int32_t cy = 0;
+};
+
+// What the page reports of itself; the strings are new blocks from CreateOLEString.
+struct tagPROPPAGEINFO
+{
+    std::uint32_t cb = sizeof(tagPROPPAGEINFO);
+    char16_t *pszTitle = nullptr;
+    tagSIZE size;
+    char16_t *pszDocString = nullptr;
+    char16_t *pszHelpFile = nullptr;
+    std::uint32_t dwHelpContext = 0;
+};
+
+// A host notification: the message identifier followed by the host's own payload.
+struct tagMPMSG
+{
+    H_GUID msgId;
+    std::uint32_t param1 = 0;
+    std::uint32_t param2 = 0;
+};
+
+// Queue status handed to the event filter; bit 0x40 of `flags` allows event processing.
+struct tagMPQSTATUS
+{
+    std::uint32_t reserved[6] = {};
+    std::uint32_t flags = 0;
+};
+
+inline constexpr std::uint32_t kMPQueueProcessEvents = 0x40;
+
+// One MIDI event as the host exchanges it (the layout of the host's 44-byte record in native
+// form; the data pointer is native).
+struct tagMPEVENT
+{
+    std::uint32_t type = 0; // 0x10000: system-exclusive data
+    std::uint32_t reserved1 = 0;
+    std::uint32_t reserved2 = 0;
+    std::uint32_t port = 0; // host port number
+    std::uint32_t reserved3 = 0;
+    std::uint32_t reserved4 = 0;
+    std::uint64_t sequence = 0;
+    std::uint32_t count = 0;
+    std::uint32_t length = 0;
+    const void *data = nullptr; // SysEx: the bytes after 0xF0, through the closing 0xF7
+};
+
+inline constexpr std::uint32_t kMPEventSysEx = 0x10000;
+
+// 64-bit size of IPersistStream::GetSizeMax.
+struct ULARGE_INTEGER
+{
+    std::uint64_t QuadPart = 0;
+};
+
+enum _MPINITIALISE_MODE : std::int32_t { MPINIT_NORMAL = 0 };
+enum _MPTIME_FORMAT : std::int32_t { MPTIME_NONE = 0 };
+
+// Called by the shell.
+
+class IMPAsyncOutput : public IUnknown
+{
+public:
+    // Sends `count` event records; 0 when they were taken.
+    virtual HRes MPSend(const tagMPEVENT *events, std::uint32_t count) = 0;
+};
+
+class IMPEventQueue : public IUnknown
+{
+public:
+    // Takes the first (MPGetFirst) or the next (MPGetNext) event matching `mask`: *hasEvent
+    // is non-zero when `event` was filled, *more when further events wait.
+    virtual HRes MPGetFirst(std::uint32_t *hasEvent, tagMPEVENT *event, std::uint32_t *more,
+                            std::uint32_t mask) = 0;
+    virtual HRes MPGetNext(std::uint32_t *hasEvent, tagMPEVENT *event, std::uint32_t *more,
+                           std::uint32_t mask) = 0;
+};
+
+class IConnectionPoint : public IUnknown
+{
+public:
+    virtual HRes GetConnectionInterface(H_GUID *iid) = 0;
+    virtual HRes GetConnectionPointContainer(IUnknown **container) = 0;
+    virtual HRes Advise(IUnknown *sink, std::uint32_t *cookie) = 0;
+    virtual HRes Unadvise(std::uint32_t cookie) = 0;
+};
+
+class IConnectionPointContainer : public IUnknown
+{
+public:
+    virtual HRes EnumConnectionPoints(void **enumerator) = 0;
+    virtual HRes FindConnectionPoint(const H_GUID &iid, IConnectionPoint **point) = 0;
+};
+
+class IStream : public IUnknown
+{
+public:
+    // Reads up to `count` bytes; *read receives the number read. 0 on success.
+    virtual HRes Read(void *buffer, std::uint32_t count, std::uint32_t *read) = 0;
+    // Writes `count` bytes; *written receives the number written. 0 on success.
+    virtual HRes Write(const void *buffer, std::uint32_t count, std::uint32_t *written) = 0;
+};
+
+class IMPClientProgressHandler : public IUnknown
+{
+};
+
+class IMPClientInfo : public IUnknown
+{
+};
+
+class IPropertyPageSite : public IUnknown
+{
+};
+
+// Fills the host's port list of one direction (record defined by the transport library).
+class IMPPortInformation : public IUnknown
+{
+public:
+    virtual HRes MPFillPortList(bool output, void *portList) = 0;
+};
+
+// Port assignment: operations 0 release, 1 assign, 3 change to another port.
+class IMPPortAssignment : public IUnknown
+{
+public:
+    virtual HRes MPReserved3() = 0;
+    virtual HRes MPReserved4() = 0;
+    virtual HRes MPReserved5() = 0;
+    virtual HRes MPReserved6() = 0;
+    virtual HRes MPAssign(std::int32_t operation, const H_GUID *port, const char16_t *clientPortName,
+                          const H_GUID *clientClass, IUnknown *client, std::int32_t proxyIndex) = 0;
+};
+
+// Implemented by the shell.
+
+class IMPInitialise : public IUnknown
+{
+public:
+    // Connects the editor to the host's MIDI system; only bit 0x40 of *flags is kept.
+    virtual HRes MPConnect(IUnknown *host, IMPAsyncOutput *output, _MPINITIALISE_MODE mode,
+                           std::uint32_t reserved, std::uint32_t *flags) = 0;
+    virtual HRes MPDisconnect() = 0;
+};
+
+class IMPEventFilter : public IUnknown
+{
+public:
+    virtual HRes MPOnEvents(IMPEventQueue *queue, const tagMPQSTATUS &status) = 0;
+    virtual HRes MPGetSupportedTimeFormats(_MPTIME_FORMAT *first, _MPTIME_FORMAT *second,
+                                           std::uint32_t *count) = 0;
+    virtual HRes MPSetTimeFormat(_MPTIME_FORMAT format) = 0;
+};
+
+class IMPNotificationSink : public IUnknown
+{
+public:
+    virtual HRes MPNotify(const tagMPMSG &message) = 0;
+};
+
+class IMPServices : public IUnknown
+{
+public:
+    virtual HRes MPRecall(bool send, IMPClientProgressHandler *handler, std::uint32_t flags) = 0;
+    virtual HRes MPTranslateErrorCode(std::int32_t code, char16_t **text) = 0;
+    virtual HRes MPTerminateRecall() = 0;
+    virtual HRes MPImageURL(char16_t **online, char16_t **offline) = 0;
+    virtual HRes MPRecallFeatureSet(std::uint32_t *features, char16_t **names, std::uint32_t *count,
+                                    bool *flag, std::uint32_t *reserved) = 0;
+};
+
+class IPersistStream : public IUnknown
+{
+public:
+    virtual HRes GetClassID(H_GUID *classId) = 0; // from IPersist
+    virtual HRes IsDirty() = 0;
+    virtual HRes Load(IStream *stream) = 0;
+    virtual HRes Save(IStream *stream, bool clearDirty) = 0;
+    virtual HRes GetSizeMax(ULARGE_INTEGER *size) = 0;
+};
+
+class ISpecifyPropertyPages : public IUnknown
+{
+public:
+    // Count 1 and a malloc'd block holding the page's class identifier; the host frees it.
+    virtual HRes GetPages(tagCAUUID *pages) = 0;
+};
+
+class IPropertyPage : public IUnknown
+{
+public:
+    virtual HRes SetPageSite(IPropertyPageSite *site) = 0;
+    virtual HRes Activate(void **nativeWindow, const tagRECT *rect, bool modal) = 0;
+    virtual HRes Deactivate() = 0;
+    virtual HRes GetPageInfo(tagPROPPAGEINFO *info) = 0;
+    virtual HRes SetObjects(std::uint32_t count, IUnknown **objects) = 0;
+    virtual HRes Show(unsigned int command) = 0;
+    virtual HRes Move(const tagRECT *rect) = 0;
+    virtual HRes IsPageDirty() = 0;
+    virtual HRes Apply() = 0;
+    virtual HRes Help(const char16_t *helpDir) = 0;
+    virtual HRes TranslateAccelerator(void **message) = 0;
+};

@@ -1,0 +1,104 @@
+// TAddOnList: discovery, one-time initialisation, event broadcast and unloading of the editor add-ons.
+#pragma once
+
+#include "shell/genericeditor_global.h"
+#include "utilities/hresult.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+
+#include <memory>
+#include <vector>
+
+class IClientServices;
+class IGenericEditorPluginInterface;
+class IMemAPI;
+class IUnknown;
+
+// One opened add-on library (dlopen handle); destroying it unloads the library.
+class KALO_GENERICEDITOR_EXPORT TAddOnLibrary
+{
+public:
+    // Loads `path` (RTLD_NOW | RTLD_LOCAL); isLoaded() tells whether that worked.
+    explicit TAddOnLibrary(const QString &path);
+    ~TAddOnLibrary();
+    Q_DISABLE_COPY(TAddOnLibrary)
+
+    bool isLoaded() const { return m_handle != nullptr; }
+    void *resolve(const char *symbol) const;
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    void *m_handle = nullptr;
+};
+
+// One loaded add-on. Destroying it releases the add-on object (its last call) and then unloads
+// the library.
+struct KALO_GENERICEDITOR_EXPORT TAddOnDescriptor
+{
+    TAddOnDescriptor(std::unique_ptr<TAddOnLibrary> library, IGenericEditorPluginInterface *addOn,
+                     const QDir &folder);
+    ~TAddOnDescriptor();
+    Q_DISABLE_COPY(TAddOnDescriptor)
+
+    QUuid identifier; // null when loaded; set from the add-on's records when the menus are built
+    std::unique_ptr<TAddOnLibrary> library;
+    IGenericEditorPluginInterface *addOn = nullptr; // the one reference the shell holds
+    QDir folder;                                    // directory that holds the library file
+};
+
+// The component's add-on list. Not locked itself: the component calls it under its lock.
+// The order of the list is the order of every walk over the add-ons; it does not change
+// between discovery and destruction.
+class KALO_GENERICEDITOR_EXPORT TAddOnList
+{
+public:
+    TAddOnList() = default;
+    // Releases and unloads every add-on, first to last. GP_terminate is not called.
+    ~TAddOnList();
+    Q_DISABLE_COPY(TAddOnList)
+
+    // The plug-in folder of the shell: "<resources>/Plugins", where <resources> is the folder
+    // that KALO_RESOURCE_DIR names, else "Resources" beside the shell library itself (found
+    // from this library's own address). Empty when neither can be found: there is no
+    // fallback to the host program's folder or the working directory.
+    static QString pluginFolder();
+
+    // Whether `path` (a file listed below the plug-in folder) may be loaded: its name ends in
+    // ".so" in any letter case, it is a regular file and not a symbolic link, and neither its
+    // group nor others may write it.
+    static bool isLoadable(const QString &path);
+
+    // Loads every loadable file below `folder` (name order ignoring case, each subfolder at its
+    // place, symbolic links neither listed nor followed) that exports kalo_factory and whose
+    // factory answers an object. Every other library is unloaded again. Appends to the list;
+    // a missing or empty folder adds nothing. Returns the number of add-ons appended.
+    int discover(const QString &folder);
+
+    // GP_initialize(api, services) on every add-on in list order, once for the life of the
+    // list. Without a memory API nothing is called and the list stays uninitialised, so a
+    // later call with one still initialises the add-ons. True when the add-ons were
+    // initialised by this call. Results of GP_initialize are ignored.
+    bool initialize(IMemAPI *api, IClientServices *services);
+    bool initialized() const { return m_initialized; }
+
+    // GP_uiEvent(code) on every add-on in list order; results ignored.
+    void notifyUIEvent(unsigned int code);
+
+    // The first add-on whose descriptor has `id`, or null.
+    TAddOnDescriptor *findById(const QUuid &id) const;
+    // The add-on whose object is `addOn`, or null (also for null).
+    TAddOnDescriptor *findByObject(const IUnknown *addOn) const;
+    // The first non-null GP_queryInterface answer in list order, or null.
+    void *queryInterface(const QUuid &iid) const;
+
+    int count() const { return int(m_items.size()); }
+    TAddOnDescriptor *at(int i) const { return m_items.at(std::size_t(i)).get(); }
+
+private:
+    std::vector<std::unique_ptr<TAddOnDescriptor>> m_items;
+    bool m_initialized = false;
+};

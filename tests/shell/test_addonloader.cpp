@@ -1,0 +1,271 @@
+// The add-on loader over a tree of tiny add-ons: what is loaded and in which order, what is skipped and unloaded, one-time initialisation and the last release from another thread.
+#include "shellfixture.h"
+
+#include "addons/testaddonids.h"
+#include "console/memapi/mirelimemapi.h"
+#include "memapi/imemapi.h"
+#include "shell/cuserinterfaceserver.h"
+#include "shell/igenericeditorplugininterface.h"
+#include "shell/taddonlist.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace shelltest;
+
+namespace {
+
+// The names whose factory ran, in order.
+QStringList factoryOrder()
+{
+    QStringList names;
+    for (const QString &event : addonprobe::events())
+        if (event.endsWith(QStringLiteral(":factory")))
+            names.append(event.section(u':', 0, 0));
+    return names;
+}
+
+class LoaderTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        useTree();
+    }
+};
+
+TEST_F(LoaderTest, PluginFolderFollowsTheResourceFolder)
+{
+    EXPECT_EQ(TAddOnList::pluginFolder(), QDir::cleanPath(m_tree->pluginDir()));
+    qunsetenv(NS_Utilities::kResourceDirVariable);
+    // Beside the shell library itself, never the program's or the working folder.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void *>(&MyFactoryFunction), &info), 0);
+    const QString shellDir = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    ASSERT_NE(shellDir, QCoreApplication::applicationDirPath()) << "the test needs them apart";
+    EXPECT_EQ(TAddOnList::pluginFolder(), QDir::cleanPath(shellDir + QStringLiteral("/Resources/Plugins")));
+}
+
+TEST_F(LoaderTest, LoadsOnlyOurAddOnsInNameOrderIgnoringCase)
+{
+    TAddOnList list;
+    EXPECT_EQ(list.discover(m_tree->pluginDir()), 4);
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(factoryOrder(), TPluginTree::expectedAddOns());
+
+    const QStringList expectedFiles = {m_tree->file("alpha.so"), m_tree->file("Bravo.so"),
+                                       m_tree->file("charlie/delta.SO"), m_tree->file("echo.so")};
+    for (int i = 0; i < list.count(); ++i) {
+        const TAddOnDescriptor *item = list.at(i);
+        EXPECT_EQ(item->library->path(), expectedFiles.at(i));
+        EXPECT_EQ(item->folder.absolutePath(), QFileInfo(expectedFiles.at(i)).absolutePath());
+        EXPECT_TRUE(item->identifier.isNull());
+        EXPECT_TRUE(TPluginTree::isMapped(expectedFiles.at(i)));
+    }
+    // Neither the symbolic link nor the group-writable file was even opened.
+    for (const QString &name : TPluginTree::skippedAddOns())
+        EXPECT_TRUE(addonprobe::eventsOf(name).isEmpty()) << name.toStdString();
+    EXPECT_FALSE(TPluginTree::isMapped(m_tree->file("hotel.so")));
+    // Opened, found not to be ours, unloaded again.
+    EXPECT_EQ(addonprobe::eventsOf("foreign"), (QStringList{"load", "unload"}));
+    EXPECT_FALSE(TPluginTree::isMapped(m_tree->file("foreign.so")));
+    EXPECT_EQ(addonprobe::eventsOf("november"), (QStringList{"load", "unload"}));
+    EXPECT_FALSE(TPluginTree::isMapped(m_tree->file("november.so")));
+}
+
+struct LoadableCase
+{
+    const char *name;
+    const char *file;
+    bool loadable;
+};
+
+void PrintTo(const LoadableCase &c, std::ostream *os) { *os << c.name; }
+
+class LoadableTest : public LoaderTest, public ::testing::WithParamInterface<LoadableCase>
+{
+};
+
+TEST_P(LoadableTest, JudgesAFileByNameKindAndMode)
+{
+    EXPECT_EQ(TAddOnList::isLoadable(m_tree->file(GetParam().file)), GetParam().loadable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadableTest,
+    ::testing::Values(LoadableCase{"plain", "alpha.so", true},
+                      LoadableCase{"upper_case_suffix", "charlie/delta.SO", true},
+                      LoadableCase{"not_ours_but_a_library", "foreign.so", true},
+                      LoadableCase{"symbolic_link", "golf.so", false},
+                      LoadableCase{"group_writable", "hotel.so", false},
+                      LoadableCase{"text_file", "readme.txt", false},
+                      LoadableCase{"folder", "charlie", false},
+                      LoadableCase{"missing", "zulu.so", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LoaderTest, WritableByOthersIsSkippedToo)
+{
+    ASSERT_TRUE(QFile::setPermissions(m_tree->file("echo.so"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                          | QFile::WriteOther));
+    TAddOnList list;
+    EXPECT_EQ(list.discover(m_tree->pluginDir()), 3);
+    EXPECT_EQ(factoryOrder(), (QStringList{"alpha", "bravo", "delta"}));
+}
+
+TEST_F(LoaderTest, MissingOrEmptyFolderLoadsNothing)
+{
+    TAddOnList list;
+    EXPECT_EQ(list.discover(QString()), 0);
+    EXPECT_EQ(list.discover(m_tree->pluginDir() + QStringLiteral("/nothing-here")), 0);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_TRUE(addonprobe::events().isEmpty());
+}
+
+TEST_F(LoaderTest, DestroyingTheListReleasesThenUnloadsEachAddOn)
+{
+    {
+        TAddOnList list;
+        ASSERT_EQ(list.discover(m_tree->pluginDir()), 4);
+        addonprobe::clear();
+    }
+    QStringList expected;
+    for (const QString &name : TPluginTree::expectedAddOns())
+        expected << name + QStringLiteral(":release") << name + QStringLiteral(":unload");
+    EXPECT_EQ(addonprobe::events(), expected) << "first to last; GP_terminate never called";
+    for (const QString &path : m_tree->libraryFiles())
+        EXPECT_FALSE(TPluginTree::isMapped(path)) << path.toStdString();
+}
+
+// The console memory API from the console library's factory, as the connection makes it.
+class InitialiseTest : public LoaderTest
+{
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        MirelMemAPIFactory *factory = MemAPI_Factory();
+        ASSERT_NE(factory, nullptr);
+        void *out = nullptr;
+        ASSERT_EQ(factory->QueryInterface(IID_IMemAPI, &out), S_OK);
+        factory->Release();
+        m_api = static_cast<IMemAPI *>(out);
+    }
+    void TearDown() override
+    {
+        if (m_api)
+            m_api->Release();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LoaderTest::TearDown();
+    }
+    IMemAPI *m_api = nullptr;
+};
+
+TEST_F(InitialiseTest, EachAddOnIsInitialisedOnceOnlyWhenTheMemoryApiExists)
+{
+    TAddOnList list;
+    ASSERT_EQ(list.discover(m_tree->pluginDir()), 4);
+
+    // Before the memory API exists: nothing runs and nothing is marked.
+    EXPECT_FALSE(list.initialize(nullptr, nullptr));
+    EXPECT_FALSE(list.initialized());
+
+    EXPECT_TRUE(list.initialize(m_api, nullptr));
+    EXPECT_TRUE(list.initialized());
+    EXPECT_FALSE(list.initialize(m_api, nullptr));
+
+    for (const QString &name : TPluginTree::expectedAddOns())
+        EXPECT_EQ(addonprobe::eventsOf(name), (QStringList{"load", "factory", "initialize"}))
+            << name.toStdString();
+}
+
+TEST_F(LoaderTest, ComponentLeavesAddOnsUninitialisedWithoutMemoryApi)
+{
+    CompIMPInitialise *component = newComponent();
+    ASSERT_NE(component, nullptr);
+    ASSERT_EQ(component->modules()->count(), 4);
+    EXPECT_EQ(component->initializeAddOnModules(component->userInterfaceServer()), S_OK);
+    EXPECT_FALSE(component->modules()->initialized());
+    for (const QString &name : TPluginTree::expectedAddOns())
+        EXPECT_FALSE(addonprobe::eventsOf(name).contains("initialize")) << name.toStdString();
+
+    component->doNotifyAboutUIEvent(kUIEventMenusBuilt);
+    for (const QString &name : TPluginTree::expectedAddOns())
+        EXPECT_EQ(addonprobe::eventsOf(name).count("uievent"), 1) << name.toStdString();
+    releaseAndSettle(component);
+}
+
+TEST_F(LoaderTest, ClientServicesAnswerAboutTheAddOns)
+{
+    CompIMPInitialise *component = newComponent();
+    ASSERT_NE(component, nullptr);
+    CUserInterfaceServer *server = component->userInterfaceServer();
+    ASSERT_NE(server, nullptr);
+    TAddOnList *list = component->modules();
+    ASSERT_EQ(list->count(), 4);
+
+    QString path;
+    EXPECT_EQ(server->CS_modulePath(list->at(2)->addOn, path), S_OK);
+    EXPECT_EQ(path, QFileInfo(m_tree->file("charlie/delta.SO")).absolutePath());
+    path = QStringLiteral("unchanged");
+    EXPECT_EQ(server->CS_modulePath(component, path), E_FAIL);
+    EXPECT_EQ(server->CS_modulePath(nullptr, path), E_FAIL);
+    EXPECT_EQ(path, QStringLiteral("unchanged"));
+
+    // The first add-on in list order answers.
+    EXPECT_EQ(server->CS_queryInterface(kTestAddOnProbeInterface),
+              static_cast<void *>(list->at(0)->addOn));
+    EXPECT_EQ(server->CS_queryInterface(QUuid::createUuid()), nullptr);
+
+    // Identifiers are learnt from the add-ons' records when the menus are built.
+    IUnknown *found = nullptr;
+    EXPECT_EQ(server->CS_iUnk(QUuid::createUuid(), &found), E_FAIL);
+    EXPECT_EQ(server->CS_iUnk(QUuid(), nullptr), E_FAIL);
+    const QUuid shared = QUuid::createUuid();
+    list->at(1)->identifier = shared;
+    list->at(3)->identifier = shared;
+    EXPECT_EQ(server->CS_iUnk(shared, &found), S_OK);
+    EXPECT_EQ(found, static_cast<IUnknown *>(list->at(1)->addOn));
+    EXPECT_EQ(server->CS_compInitialize(), component);
+    releaseAndSettle(component);
+}
+
+// The host's last release on a thread of its own: the GUI thread tears the component down, the
+// caller returns once that is done, with every add-on released and unloaded.
+TEST_F(LoaderTest, LastReleaseFromAnotherThreadReturnsWithEveryAddOnUnloaded)
+{
+    CompIMPInitialise *component = newComponent();
+    ASSERT_NE(component, nullptr);
+    ASSERT_EQ(component->modules()->count(), 4);
+    const std::shared_ptr<const TComponentSync> sync = component->teardownState();
+
+    std::atomic<bool> returned{false};
+    std::atomic<bool> disposedOnReturn{false};
+    std::uint32_t count = 99;
+    std::thread host([&] {
+        count = component->Release();
+        disposedOnReturn = isDisposed(sync);
+        returned = true;
+    });
+    const bool finished = pumpUntil([&] { return returned.load(); });
+    host.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(disposedOnReturn) << "returned before the GUI thread had finished the teardown";
+
+    for (const QString &name : TPluginTree::expectedAddOns()) {
+        const QStringList events = addonprobe::eventsOf(name);
+        EXPECT_EQ(events.mid(events.size() - 2), (QStringList{"release", "unload"})) << name.toStdString();
+        EXPECT_FALSE(events.contains("terminate"));
+    }
+    for (const QString &path : m_tree->libraryFiles())
+        EXPECT_FALSE(TPluginTree::isMapped(path)) << path.toStdString();
+}
+
+} // namespace
