@@ -125,11 +125,6 @@ void MirelIMemAPIQObject::doReleaseSelf()
         api->Release();
 }
 
-void MirelIMemAPIQObject::startSelectiveBulkReception()
-{
-    // The selective bulk reception fills this in.
-}
-
 // --- session document ------------------------------------------------------------------------------
 // Saving and loading the session come with the document code; until then both refuse.
 
