@@ -402,7 +402,8 @@ public:
     // Takes the API lock. The receive set (or with `upload` the send set), null while empty; with
     // `take` the API forgets it and the caller owns it (delete it).
     QMap<int, QBitArray> *selectiveBulkRequests(bool take, bool upload);
-    // API lock held: deletes a total-recall task whose thread has ended; true while one still runs.
+    // GUI thread, API lock held: deletes a total-recall task whose thread has ended; true while its
+    // thread still runs or a recall further out on this thread still waits for it.
     bool settleTotalRecallTask();
     const QTimer &selectiveRecallTimer() const { return m_selRecallTimer; }
     // The recall lock, held by a total recall.

@@ -26,15 +26,16 @@ using TRequestSet = QMap<int, QBitArray>;
 // Bits a request set's array gets beyond the entry that made it grow.
 constexpr int kGrowth = 256;
 
-// True when the task's thread has ended. Written over the task's type: the task is the recall
-// code's thread object; a task type without a thread of its own has nothing to wait for.
+// Whether the total-recall task still holds a batch back: its thread runs, or a recall further out
+// on this thread still waits for it (and deletes it itself). Written over the task's type, so that
+// it follows the recall code's task class; a task type without a thread holds nothing back.
 template <typename Task>
-bool threadEnded(Task *task)
+bool taskBusy(const Task *task)
 {
     if constexpr (std::is_base_of_v<QThread, Task>)
-        return task->isFinished();
+        return !task->isFinished() || task->m_callers > 0;
     else
-        return true;
+        return false;
 }
 
 } // namespace
@@ -73,8 +74,10 @@ bool MirelIMemAPI::settleTotalRecallTask()
     QMutexLocker locker(&m_apiLock);
     if (!m_totalRecallTask)
         return false;
-    if (!threadEnded(m_totalRecallTask))
+    if (taskBusy(m_totalRecallTask))
         return true;
+    // A cancel on another thread reads the task under the recall lock (and takes no API lock there).
+    QMutexLocker recall(m_recallLock.get());
     delete std::exchange(m_totalRecallTask, nullptr);
     return false;
 }
