@@ -220,6 +220,8 @@ public:
     const std::uint8_t *GetSortTableAddress() const { return m_sort; }
     std::uint32_t GetSortTableSize() const;
     std::uint16_t GetIndSortTableData(std::uint16_t entry) const;
+    // A table from outside: -6 wrong size, -1 not a permutation with the presets in place (nothing
+    // changed). An accepted table ends the store undo and the edit undo.
     std::int32_t SetSortTable(const void *buffer, std::uint32_t size, std::uint32_t mask);
     virtual void EditTableChangeProc(bool after, std::uint16_t entry, std::uint16_t kind);
 

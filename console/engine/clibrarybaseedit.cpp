@@ -66,6 +66,10 @@ std::int32_t CLibraryBase::SetSortTable(const void *buffer, std::uint32_t size, 
     }
     std::memcpy(m_sort, buffer, size);
     CalcValidCache();
+    // The undo buffers know their entry by number only: once the numbers map to other slots, an
+    // undo would write its record over whichever scene now holds that number.
+    ClearStoreUndo();
+    ClearEditUndo();
     PostEvent(kEvSortTable, mask, 0);
     return kDone;
 }

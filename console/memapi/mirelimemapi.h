@@ -98,6 +98,10 @@ struct TConsoleCommandSet
     // A named command from the console (body from its group byte 0x00, `length` bytes), after the
     // reply waiters have seen it. Called under the API lock.
     void (*processOtherData)(MirelIMemAPI *api, const std::uint8_t *body, int length) = nullptr;
+    // --- selective recall ---
+    // Asked by a selective batch on the GUI thread under the API lock: whether a total recall's
+    // thread still runs (a finished task is deleted on the way). Null: none runs.
+    bool (*totalRecallRunning)(MirelIMemAPI *api) = nullptr;
 };
 
 // The console-specific memory API: the one object through which every window, control and add-on
@@ -388,6 +392,26 @@ public:
 
     // GUI thread: (re)starts the single-shot selective-recall timer.
     void restartSelectiveRecallTimer(int ms) { m_selRecallTimer.start(ms); }
+
+    // --- selective recall (mirelimemapi_selective.cpp) ------------------------------------------
+    // The re-synchronise window (window kResyncWindow of this editor class) runs a selective recall.
+    static const QUuid kResyncEditor;
+    static constexpr int kResyncWindow = 5;
+    // Highest entry or item number a request can carry (the console's numbers are 16-bit signed).
+    static constexpr int kMaxSelectiveEntry = 0x7FFF;
+    // Any thread; takes the API lock. Requests item `entry` of `library` (a library mapping id) for
+    // the next batch: received from the console, or with `upload` sent to it. Creates the set when
+    // there is none; an entry outside 0-kMaxSelectiveEntry sets no bit and leaves the timer alone,
+    // any other restarts the batch timer on the GUI thread (a marshalled call), so that the batch
+    // runs once no request has come for 1500 ms.
+    void pushSelectiveRecall(int library, int entry, bool upload);
+    // Takes the API lock. The receive set (or with `upload` the send set), null while empty; with
+    // `take` the API forgets it and the caller owns it (delete it).
+    QMap<int, QBitArray> *selectiveBulkRequests(bool take, bool upload);
+    // GUI thread, API lock held: deletes a total-recall task whose thread has ended; true while its
+    // thread still runs or a recall further out on this thread still waits for it.
+    bool settleTotalRecallTask();
+    const QTimer &selectiveRecallTimer() const { return m_selRecallTimer; }
     // The recall lock, held by a total recall.
     QRecursiveMutex &recallLock() { return *m_recallLock; }
     // The API lock, for code of this library that must hold it across several slots.

@@ -124,8 +124,3 @@ void MirelIMemAPIQObject::doReleaseSelf()
     if (MirelIMemAPI *api = m_api.load())
         api->Release();
 }
-
-void MirelIMemAPIQObject::startSelectiveBulkReception()
-{
-    // The selective bulk reception fills this in.
-}

@@ -6,6 +6,7 @@
 #include "console/memapi/replymatchers.h"
 #include "console/memapi/syncutil.h"
 #include "console/memapi/ttotalrecalltask.h"
+#include "console/memapi/vqtcontainer.h"
 #include "utilities/utilities.h"
 
 #include <QtCore/QMutexLocker>
@@ -729,6 +730,13 @@ const TConsoleCommandSet &commandSet()
         s.processOtherData = [](MirelIMemAPI *api, const std::uint8_t *body, int length) {
             process_otherdata(api, body, length);
         };
+        // Selective recall: entries the console changed, entries stored from a file, and the
+        // running recall that holds a batch back.
+        s.pushSelectiveRecall = [](MirelIMemAPI *api, int library, int entry, bool upload) {
+            api->pushSelectiveRecall(library, entry, upload);
+        };
+        s.setDataFromInternalFileSizeBitMask = ::setDataFromInternalFileSizeBitMask();
+        s.totalRecallRunning = [](MirelIMemAPI *api) { return api->settleTotalRecallTask(); };
         return s;
     }();
     return set;

@@ -135,7 +135,7 @@ KALO_CONSOLE_EXPORT bool parseCommand(const std::uint8_t *body, int length, Rece
 // library it does not concern, or an entry outside the library).
 KALO_CONSOLE_EXPORT int process_otherdata(MirelIMemAPI *api, const std::uint8_t *body, int length);
 
-// The set installed in every console memory API. Selective recall is not part of it.
+// The set installed in every console memory API, with the selective recall's requests.
 KALO_CONSOLE_EXPORT const TConsoleCommandSet &commandSet();
 
 } // namespace NS_NamedCommands

@@ -3,6 +3,8 @@
 
 #include "console/memapi/syncutil.h"
 
+#include <QtCore/QMutexLocker>
+
 #include <cstring>
 
 namespace Sync = NS_SyncUtil;
@@ -87,9 +89,22 @@ void TBulkResponseHandler::match(const unsigned char *data, int length)
 
 TLibExistsResponseHandler::TLibExistsResponseHandler(IMemAPI &api, const char *typeName, std::uint8_t *found,
                                                      std::uint16_t *end, std::uint16_t *next)
-    : TResponseHandler(api), m_found(found), m_end(end), m_next(next)
+    : TResponseHandler(api), m_outputs(std::make_shared<Outputs>())
 {
+    m_outputs->found = found;
+    m_outputs->end = end;
+    m_outputs->next = next;
     copyName(m_type, typeName);
+}
+
+HRes TLibExistsResponseHandler::wait(const void *request, int length, int timeoutMs)
+{
+    // The base's wait deletes this handler; a reader may still be inside match afterwards.
+    const std::shared_ptr<Outputs> outputs = m_outputs;
+    const HRes result = TResponseHandler::wait(request, length, timeoutMs);
+    QMutexLocker locker(&outputs->lock);
+    outputs->open = false;
+    return result;
 }
 
 void TLibExistsResponseHandler::match(const unsigned char *data, int length)
@@ -100,13 +115,18 @@ void TLibExistsResponseHandler::match(const unsigned char *data, int length)
     const int next = number(data, kExistNextAt);
     if (data[kFoundAt] > 0x7F || end < 0 || next < 0)
         return;
-    // Every answer updates the values, whatever its type; only the waiter's own type ends the wait.
-    if (m_found)
-        *m_found = data[kFoundAt];
-    if (m_end)
-        *m_end = std::uint16_t(end);
-    if (m_next)
-        *m_next = std::uint16_t(next);
+    {
+        // Every answer updates the values, whatever its type; only the waiter's own type ends the wait.
+        QMutexLocker locker(&m_outputs->lock);
+        if (!m_outputs->open)
+            return;
+        if (m_outputs->found)
+            *m_outputs->found = data[kFoundAt];
+        if (m_outputs->end)
+            *m_outputs->end = std::uint16_t(end);
+        if (m_outputs->next)
+            *m_outputs->next = std::uint16_t(next);
+    }
     if (data[kExistCloseAt] == Sync::kEndOfSysEx && sameName(data + kTypeAt, m_type))
         msgReceived(S_OK);
 }

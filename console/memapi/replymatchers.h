@@ -5,6 +5,7 @@
 #include "memapi/tresponsehandler.h"
 
 #include <cstdint>
+#include <memory>
 
 // Each is made with new on the thread that waits and deletes itself after wait (see
 // TResponseHandler). match runs on the thread that reads MIDI, without the API lock; it is handed
@@ -42,15 +43,17 @@ private:
 };
 
 // "LibExist": the answer to an empty-entry query. found at 17, end at 20-21, next at 22-23, F7 at 24.
-// The out values are written for every well-formed "LibExist" (of any type); the wait ends only
-// for the waiter's type.
+// The out values are written for every well-formed "LibExist" (of any type) while the handler
+// waits; the wait ends only for the waiter's type.
 class KALO_CONSOLE_EXPORT TLibExistsResponseHandler : public TResponseHandler
 {
 public:
-    // The out pointers must stay valid until wait returns; they are written on the MIDI thread and
-    // read by the waiting thread after wait.
+    // The out pointers must stay valid until wait returns and are read by the waiting thread after
+    // it. They are written on the MIDI thread under the handler's own lock, and never once wait has
+    // returned: an answer still being matched then (after a time-out) is not written.
     TLibExistsResponseHandler(IMemAPI &api, const char *typeName, std::uint8_t *found, std::uint16_t *end,
                               std::uint16_t *next);
+    HRes wait(const void *request, int length, int timeoutMs) override;
     void match(const unsigned char *data, int length) override;
     using TResponseHandler::match;
 
@@ -58,10 +61,18 @@ protected:
     ~TLibExistsResponseHandler() override = default;
 
 private:
+    // The caller's out values and whether they may still be written. Shared with the waiting
+    // thread, which closes it after the handler (deleted inside the base's wait) is gone.
+    struct Outputs
+    {
+        QMutex lock;
+        bool open = true;
+        std::uint8_t *found;
+        std::uint16_t *end;
+        std::uint16_t *next;
+    };
     char m_type[NS_ReplyMatchers::kNameLength] = {};
-    std::uint8_t *m_found;
-    std::uint16_t *m_end;
-    std::uint16_t *m_next;
+    std::shared_ptr<Outputs> m_outputs;
 };
 
 // The acknowledgement of a library edit command, by default "RLibClr_": two further numbers at

@@ -4,6 +4,7 @@
 #include "console/engine/cplugin.h"
 
 #include <algorithm>
+#include <string>
 
 using namespace libtest;
 using namespace NS_LibraryStore;
@@ -184,6 +185,56 @@ TEST_F(Edit, SortTableFromOutsideMustBeAPermutation)
     EXPECT_EQ(scenes().SetSortTable(t.data(), 1000, 0x1FFF), -6);
     EXPECT_EQ(scenes().GetIndSortTableData(10), 11) << "a refused table changes nothing";
 }
+
+// A sort table from outside ends the store undo and the edit undo: each would otherwise put its
+// record back at the slot its entry number maps to now, over another scene.
+struct SortTableUndoCase
+{
+    const char *label;
+    std::uint16_t undoEntry;  // the entry the undo would restore
+    std::uint16_t swapWith;   // the entry whose slot the table exchanges with it
+    std::int32_t (*makeUndo)(CLibraryBase &scenes);
+    std::int32_t (*undo)(CLibraryBase &scenes);
+    std::uint32_t statusParam; // the undo's status parameter, 0 once it is gone
+    std::int32_t statusMask;
+    friend void PrintTo(const SortTableUndoCase &c, std::ostream *os) { *os << c.label; }
+};
+
+class SortTableUndo : public Edit, public ::testing::WithParamInterface<SortTableUndoCase>
+{
+};
+
+TEST_P(SortTableUndo, ATableFromOutsideEndsTheUndo)
+{
+    const SortTableUndoCase &c = GetParam();
+    fill(10, 12);
+    ASSERT_EQ(c.makeUndo(scenes()), 0);
+    ASSERT_NE(status(0, c.statusParam) & c.statusMask, 0);
+    std::vector<std::uint8_t> t(scenes().GetSortTableSize());
+    ASSERT_EQ(scenes().GetSortTable(t.data(), std::uint32_t(t.size())), 0);
+    std::swap_ranges(t.begin() + 2 * c.undoEntry, t.begin() + 2 * c.undoEntry + 2, t.begin() + 2 * c.swapWith);
+    // A refused table leaves the undo as it was.
+    EXPECT_EQ(scenes().SetSortTable(t.data(), 1000, 0x1FFF), -6);
+    EXPECT_NE(status(0, c.statusParam) & c.statusMask, 0);
+
+    ASSERT_EQ(scenes().SetSortTable(t.data(), std::uint32_t(t.size()), 0x1FFF), 0);
+    const std::int32_t moved = storedFader(c.undoEntry); // the scene that now has the undo's number
+    EXPECT_EQ(status(0, c.statusParam) & c.statusMask, 0);
+    EXPECT_EQ(c.undo(scenes()), -3);
+    EXPECT_EQ(storedFader(c.undoEntry), moved) << "the scene behind the number is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edit, SortTableUndo,
+    ::testing::Values(
+        SortTableUndoCase{"StoreUndo", 10, 11,
+                          // A store over scene 10, which holds data.
+                          [](CLibraryBase &s) { return s.Store(0, 0, 10, 0x1FFF); },
+                          [](CLibraryBase &s) { return s.StoreUndo(0x1FFF); }, Lib::kLibUndoStatus,
+                          std::int32_t(kUndoStore)},
+        SortTableUndoCase{"EditUndo", 12, 11, [](CLibraryBase &s) { return s.EditClear(12, true, 0x1FFF); },
+                          [](CLibraryBase &s) { return s.EditUndo(0x1FFF); }, Lib::kLibEditUndoStatus, 0x7F}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 // --- Plug-in card store ----------------------------------------------------------------------------
 

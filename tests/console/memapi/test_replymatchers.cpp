@@ -3,9 +3,15 @@
 
 #include "console/memapi/replymatchers.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace apitest;
@@ -161,4 +167,102 @@ TEST_F(LibExists, ShortOrMalformedAnswersChangeNothing)
     h->match(unclosed.data(), int(unclosed.size()));
     EXPECT_EQ(m_end, 5);
     EXPECT_EQ(h->wait(nullptr, 0, 0), TResponseHandler::kTimeout);
+}
+
+namespace {
+
+// Holds the MIDI reader inside match until the test lets it go on.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+
+    void set(bool Gate::*flag)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            this->*flag = true;
+        }
+        changed.notify_all();
+    }
+    bool isSet(bool Gate::*flag)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return this->*flag;
+    }
+    bool await(bool Gate::*flag)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return this->*flag; });
+    }
+};
+
+class GatedExists : public TLibExistsResponseHandler
+{
+public:
+    GatedExists(IMemAPI &api, Gate &gate, std::uint8_t *found, std::uint16_t *end, std::uint16_t *next)
+        : TLibExistsResponseHandler(api, "SCENE___", found, end, next), m_gate(gate)
+    {
+    }
+    void match(const unsigned char *data, int length) override
+    {
+        m_gate.set(&Gate::entered);
+        m_gate.await(&Gate::open);
+        TLibExistsResponseHandler::match(data, length);
+    }
+    using TResponseHandler::match;
+
+protected:
+    ~GatedExists() override = default;
+
+private:
+    Gate &m_gate;
+};
+
+} // namespace
+
+// An answer still being matched when the wait ends (the reader held up beyond the wait's drain)
+// writes nothing into the caller's values once wait has returned: they may be gone by then.
+TEST_F(LibExists, AnAnswerMatchedAfterTheWaitReturnedWritesNothing)
+{
+    struct Values
+    {
+        std::uint8_t found = 9;
+        std::uint16_t end = 9;
+        std::uint16_t next = 9;
+    };
+    const auto values = std::make_unique<Values>(); // outlives the wait, so a late write shows
+    Gate gate;
+    std::atomic<TResponseHandler *> handler{nullptr};
+    HRes result = S_OK;
+    std::thread waiter([&] {
+        auto *h = new GatedExists(api(), gate, &values->found, &values->end, &values->next);
+        handler.store(h);
+        result = h->wait(nullptr, 0, 30000);
+    });
+    Bytes message{0xF0, 0x43, 0x10, 0x3E, 0x0F};
+    const Bytes body = answer("SCENE___", 1, 5, 6);
+    message.insert(message.end(), body.begin(), body.end());
+    std::thread reader([&] {
+        // Offered until the waiter is listed; the offer that reaches it stays in match.
+        while (!gate.isSet(&Gate::entered))
+            api().MAPI_readMIDI(message.data(), int(message.size()), false, false);
+    });
+
+    EXPECT_TRUE(gate.await(&Gate::entered));
+    // The wait ends (as by its time-out) while the reader is still in match.
+    if (TResponseHandler *h = handler.load())
+        h->msgReceived(TResponseHandler::kTimeout);
+    waiter.join();
+    EXPECT_EQ(result, TResponseHandler::kTimeout);
+    EXPECT_EQ(values->found, 9);
+
+    gate.set(&Gate::entered);
+    gate.set(&Gate::open);
+    reader.join();
+    EXPECT_EQ(values->found, 9);
+    EXPECT_EQ(values->end, 9);
+    EXPECT_EQ(values->next, 9);
 }
