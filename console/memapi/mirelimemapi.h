@@ -363,6 +363,21 @@ public:
     // Called by the meter observer as it goes, under the API lock: no message reaches it any more.
     void meterObserverGone(TMeterObserverProxy *proxy);
 
+    // --- total recall (mirelimemapi_recall.cpp) ---------------------------------------------------
+    // GUI thread. Runs one recall in its own thread and serves Qt events until it ends; a recall
+    // still running from before is waited for first. `cancel` (may be null), when it turns non-zero,
+    // cancels the recall with that code. Answers the recall's soft error; the outcome goes to the handler.
+    HRes MAPI_totalRecall(void *recallMap, bool send, unsigned int flags, IMPClientProgressHandler *handler,
+                          HRes *cancel) override;
+    // Any thread but the recall's own: marks the running recall cancelled, ends its pending reply
+    // waits and waits for its thread at most kCancelWaitMs.
+    void MAPI_cancelRecall() override;
+    static constexpr unsigned long kCancelWaitMs = 10000;
+    // The current or last recall task (null when none); owned by the API.
+    TTotalRecallTask *totalRecallTask() const { return m_totalRecallTask; }
+    // Under the API lock (the reset): cancels a running task, deletes a finished one nobody waits for.
+    void disposeTotalRecallTask();
+
     // GUI thread: (re)starts the single-shot selective-recall timer.
     void restartSelectiveRecallTimer(int ms) { m_selRecallTimer.start(ms); }
     // The recall lock, held by a total recall.
