@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -87,6 +88,8 @@ protected:
     LibraryApi *m_api = nullptr;
     std::unique_ptr<ConsolePort> m_port;
     FakePrefs m_prefs;
+    // The codec and the component outlive the API, which keeps the last task until it goes.
+    RunLengthCodec m_codec;
     CodecServices m_services;
     Component m_component;
     ProgressRecorder m_progress;
@@ -171,7 +174,7 @@ class RecallCodec : public RecallFixture, public ::testing::WithParamInterface<C
 TEST_P(RecallCodec, NegotiatesOrSwitchesOff)
 {
     const CodecCase &c = GetParam();
-    RunLengthCodec codec;
+    RunLengthCodec &codec = m_codec;
     codec.type_ = c.serviceType;
     if (c.permitted)
         permitCompression(c.service ? &codec : nullptr);
@@ -199,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ends through its own code: the compression it negotiated is still switched off on the console.
 TEST_F(RecallFixture, CancelValueEndsTheRecall)
 {
-    RunLengthCodec codec;
+    RunLengthCodec &codec = m_codec;
     permitCompression(&codec);
     m_port->values[{Lib::kCodec, Lib::P_kCodec::kCodecType, 0}] = RunLengthCodec::kType;
     HRes cancel = 0;
@@ -262,14 +265,26 @@ TEST_F(RecallFixture, BumpsCoalesceIntoOneReport)
 TEST_F(RecallFixture, HandlerRunsWithoutTheTaskLock)
 {
     TTotalRecallTask &t = task();
+    std::mutex m;
+    std::condition_variable readDone;
+    bool read = false;
     bool otherThreadGotIn = false;
+    std::thread reader;
     m_progress.onProgress = [&] {
-        auto reader = std::async(std::launch::async, [&t] { return t.get_msg(); });
-        otherThreadGotIn = reader.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        reader = std::thread([&] {
+            t.get_msg();
+            std::lock_guard<std::mutex> g(m);
+            read = true;
+            readDone.notify_all();
+        });
+        std::unique_lock<std::mutex> g(m);
+        otherThreadGotIn = readDone.wait_for(g, std::chrono::seconds(5), [&] { return read; });
     };
     const QString text = QStringLiteral("one");
     t.bumpProgress(1, &text, true);
     QCoreApplication::sendPostedEvents();
+    if (reader.joinable())
+        reader.join();
     ASSERT_EQ(m_progress.calls.size(), 1);
     EXPECT_TRUE(otherThreadGotIn);
 }
@@ -365,7 +380,7 @@ TEST_F(RecallFixture, RefusedItemIsResentWithRetryText)
 // arrives back whole through the bulk receiver's decompression.
 TEST_F(RecallFixture, CompressedItemRoundTrip)
 {
-    RunLengthCodec codec;
+    RunLengthCodec &codec = m_codec;
     permitCompression(&codec);
     TTotalRecallTask &t = task(true);
     setCodecActive(true);
