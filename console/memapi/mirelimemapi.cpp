@@ -231,7 +231,8 @@ void MirelIMemAPI::reset2defaults(bool create)
         delete std::exchange(map, nullptr);
     m_selRecallTimer.stop();
     stopWorker();
-    qDeleteAll(std::exchange(m_libInfoObjects, {}));
+    // The information objects refer to the libraries about to go: no object outlives its model.
+    deleteLibInfoObjects();
 
     // The device number fits the low nibble of the message header: 0-7, else 0.
     std::uint8_t device = 0;

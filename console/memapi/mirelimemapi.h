@@ -289,13 +289,30 @@ public:
     // A received parameter change, `length` bytes from its group byte: 1 when applied (or taken as
     // the reply it is), 0 when dropped. Nothing is applied from a short or malformed message.
     int processParamChngMsg(const std::uint8_t *groupByte, int length);
-    // --- library access (the library access code fills these; until then E_NOTIMPL) -----------------
-    HRes MAPI_getLibData(bool fileSide, int library, short number, short variant, unsigned char *data, int size,
-                         int *written) const override;
-    HRes MAPI_setLibData(int library, short number, short variant, const unsigned char *data, int size,
+    // --- library access ----------------------------------------------------------------------------
+    // Library ids: 0-11 libraries, 1965 the plug-in card store (entry = 512 x card + scene), -1 ... -19
+    // the collections. Any other id answers 0x80000008 before a table is looked at. Any thread;
+    // each takes the API lock.
+    // Copies an entry, a collection record (bank = number mod 512) or, past a library's last entry,
+    // the current data of the library mapping row that holds the number (channel = number - row
+    // base) into `data` of `size` bytes; `flag`: a scene's current data carry the last numbers.
+    // *dataSize (when given) = the data size. 0 or 0x80000008 (also for a buffer too small).
+    HRes MAPI_getLibData(bool flag, int library, short number, short reserved, unsigned char *data, int size,
+                         int *dataSize) const override;
+    // Writes `size` bytes into an entry, a collection record or current data, addressed as above,
+    // with every consumer mark but the send mark. Size 0 clears an entry (an empty one too). A
+    // record is checked whole (layout, checksum, value ranges) before anything is written. 0, or
+    // a negative library code: -3 no such target, -6 wrong size, or the library's own refusal.
+    HRes MAPI_setLibData(int library, short number, short reserved, const unsigned char *data, int size,
                          bool flag) override;
+    // Library facts in `data` and, for libraries 0-11 with `object`, the information object of the
+    // entry (console or file side; `fileId` names the card of a plug-in card file: 242-244).
     HRes MAPI_getLibInfo(int library, short number, QObject **object, TLibData *data, bool fileSide,
                          unsigned char fileId) const override;
+    // --- library entry information objects (mirelimemapi_libinfo.cpp) ---------------------------------
+    // Under the API lock: deletes every cached information object and empties the cache. Called by
+    // reset2defaults before the model goes; the objects' back ends refer to its libraries.
+    void deleteLibInfoObjects();
 
     // --- named addresses ------------------------------------------------------------------------
     // The passes of a walk over a widget tree (assignServerChannel).
@@ -391,6 +408,11 @@ protected:
 
 private:
     Q_DISABLE_COPY(MirelIMemAPI)
+    // --- library access: information objects ---------------------------------------------------------
+    // The information object of a library (0-11) entry, from the cache or made with its back end;
+    // *object null when the library has none. Called by MAPI_getLibInfo with `object` given.
+    HRes getLibInfoObject(int library, short number, QObject **object, bool fileSide) const;
+    // --- end library access -----------------------------------------------------------------------------
     HRes Init_MirelIMemAPI();
     void Destroy_MirelIMemAPI();
     // Stops and deletes the worker; it ends cooperatively (it only try-locks the API lock).

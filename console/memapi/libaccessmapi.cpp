@@ -1,0 +1,439 @@
+// CLibAccessMapi: entries of the live library (store, recall, clear, data, fields) and the linked auto store.
+#include "console/memapi/libaccessmapi.h"
+
+#include "console/engine/clibrarybase.h"
+#include "console/engine/librarymapnames_p.h"
+#include "console/memapi/mirelimemapi.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QMutexLocker>
+
+namespace Lib = NS_LibMap;
+using namespace NS_LibraryStore;
+
+namespace {
+
+// Before a scene is stored, each library the scene links to (input patch, output patch, head amp)
+// gets the entry the scene will link to: a new entry when the library was edited since its last
+// store (or its last entry is empty), else the last one. Runs under the API lock.
+class AutoStoreHelper
+{
+public:
+    AutoStoreHelper(MirelIMemAPI *api, CLibraryBase *linked, CLibraryBase *scene, std::uint16_t linkElement)
+        : m_api(api)
+        , m_linked(linked)
+        , m_scene(scene)
+        , m_linkElement(linkElement)
+        , m_libraryId(linked ? linked->GetLibraryIndex() : 0)
+    {
+    }
+
+    void autoStore(std::uint32_t flags)
+    {
+        if (!m_api || !m_linked || !m_scene)
+            return;
+        const std::uint16_t n = defaultLibNoToBeStored();
+        const bool edited = backupLibrary(Lib::P_kBackupLibrary::kLibEditFlag) != 0;
+        int linkOn = 0;
+        if (edited || !m_linked->HasValidData(n, false)) {
+            // The stored entry is titled like the scene.
+            for (short p = 0; p < 4; ++p) {
+                const int word = m_api->MAPI_getIndParam(Lib::kBackupLibraryTitle, p, 0, false);
+                m_api->MAPI_setIndParam(Lib::kBackupLibraryTitle, p, short(m_libraryId), word, flags,
+                                        IMemAPI::kPostSend);
+            }
+            m_linked->Store(0, 0, n, flags);
+            linkOn = 1;
+        } else {
+            linkOn = m_api->MAPI_getIndParam(short(m_linkElement), Lib::P_kSceneInPatchLink::kLinkOn, 0, false) > 0;
+        }
+        m_api->MAPI_setIndParam(short(m_linkElement), Lib::P_kSceneInPatchLink::kLinkNo, 0, n + 1, flags,
+                                IMemAPI::kPostSend);
+        m_api->MAPI_setIndParam(short(m_linkElement), Lib::P_kSceneInPatchLink::kLinkOn, 0, linkOn, flags,
+                                IMemAPI::kPostSend);
+    }
+
+private:
+    int backupLibrary(std::uint16_t param) const
+    {
+        return m_api->MAPI_getIndParam(Lib::kBackupLibrary, short(param), short(m_libraryId), false);
+    }
+    // The first free entry when the library was edited and one is free, else the last entry.
+    std::uint16_t defaultLibNoToBeStored() const
+    {
+        const int last = backupLibrary(Lib::P_kBackupLibrary::kLibLast);
+        const int max = m_api->MAPI_getIndParamMax(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibLast,
+                                                   short(m_libraryId));
+        const int free = m_linked->GetLeastAvailableLibIndex();
+        const bool edited = backupLibrary(Lib::P_kBackupLibrary::kLibEditFlag) != 0;
+        return std::uint16_t(edited && free <= max ? free : last);
+    }
+
+    MirelIMemAPI *m_api;
+    CLibraryBase *m_linked;
+    CLibraryBase *m_scene;
+    std::uint16_t m_linkElement; // kSceneInPatchLink, kSceneOutPatchLink or kSceneHALink
+    std::uint16_t m_libraryId;
+};
+
+} // namespace
+
+CLibAccessMapi::CLibAccessMapi(IMemAPI *api, int libraryId, CLibraryBase *library)
+    : ILibAccessor(api, libraryId, library)
+{
+}
+
+CLibAccessMapi::~CLibAccessMapi() = default;
+
+HRes CLibAccessMapi::result(std::int32_t code)
+{
+    return checkForError(short(code)) == 0 ? S_OK : E_FAIL;
+}
+
+HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
+{
+    if (!ready())
+        return E_FAIL;
+    std::uint16_t variant = 0;
+    std::uint16_t channel = 0;
+    if (!getStoreRecallParams(variant, channel)) {
+        setError(QString::fromLatin1(NS_LibAccess::kDifferentKindsOfData));
+        return E_FAIL;
+    }
+    if (m_libraryId == kLibScene) {
+        MirelCMixerMemory *mixer = m_api->mixer();
+        static constexpr struct {
+            std::uint16_t library;
+            std::uint16_t linkElement;
+        } kLinks[] = {{kLibInPatch, Lib::kSceneInPatchLink},
+                      {kLibOutPatch, Lib::kSceneOutPatchLink},
+                      {kLibHA, Lib::kSceneHALink}};
+        for (const auto &link : kLinks) {
+            AutoStoreHelper helper(m_api, mixer ? mixer->GetLibrary(link.library) : nullptr, m_library,
+                                   link.linkElement);
+            helper.autoStore(flags);
+        }
+    }
+    if (result(m_library->Store(variant, channel, number, flags)) != S_OK)
+        return E_FAIL;
+    refreshWindows();
+    wakeWorker();
+    return S_OK;
+}
+
+HRes CLibAccessMapi::Recall(std::uint16_t number, std::uint32_t flags)
+{
+    if (!ready())
+        return E_FAIL;
+    std::uint16_t variant = 0;
+    std::uint16_t channel = 0;
+    if (!getStoreRecallParams(variant, channel)) {
+        setError(QString::fromLatin1(NS_LibAccess::kDifferentKindsOfData));
+        return E_FAIL;
+    }
+    std::int32_t r = 0;
+    {
+        QMutexLocker locker(&m_api->apiLock());
+        r = m_library->Recall(variant, channel, number, flags, false);
+    }
+    if (result(r) != S_OK)
+        return E_FAIL;
+    wakeWorker();
+    return S_OK;
+}
+
+HRes CLibAccessMapi::Clear(std::uint16_t number)
+{
+    if (!ready())
+        return E_FAIL;
+    // Libraries with entry editing clear through it (their plain clear is not available).
+    const bool edit = m_libraryId == kLibScene || m_library->GetEditSupport() != 0;
+    return result(edit ? m_library->EditClear(number, true, kAllConsumers) : m_library->Clear(number, kAllConsumers));
+}
+
+HRes CLibAccessMapi::StoreUndo(std::uint32_t flags)
+{
+    return ready() ? result(m_library->StoreUndo(flags)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::RecallUndo(std::uint32_t flags, bool forceCurrent)
+{
+    if (!ready() || result(m_library->RecallUndo(flags, forceCurrent)) != S_OK)
+        return E_FAIL;
+    refreshWindows();
+    wakeWorker();
+    return S_OK;
+}
+
+HRes CLibAccessMapi::ClearUndo(std::uint32_t flags)
+{
+    return ready() ? result(m_library->ClearUndo(flags)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::PrepareForundo()
+{
+    return ready() ? S_OK : E_FAIL;
+}
+
+HRes CLibAccessMapi::GetSize(std::uint16_t, std::uint32_t *size)
+{
+    if (!ready() || !size)
+        return E_FAIL;
+    *size = m_library->GetDataSize();
+    return S_OK;
+}
+
+HRes CLibAccessMapi::GetData(std::uint16_t number, unsigned char **data, int &size)
+{
+    size = 0;
+    if (!data)
+        return E_FAIL;
+    *data = nullptr;
+    std::uint32_t n = 0;
+    if (GetSize(number, &n) != S_OK || n == 0)
+        return E_FAIL;
+    auto *buffer = new unsigned char[n]();
+    if (result(m_library->GetData(number, buffer, n)) != S_OK) {
+        delete[] buffer;
+        return E_FAIL;
+    }
+    *data = buffer;
+    size = int(n);
+    return S_OK;
+}
+
+HRes CLibAccessMapi::SetData(std::uint16_t number, const void *data, std::uint32_t size, std::uint32_t flags,
+                             bool force)
+{
+    if (!ready() || !data || size == 0)
+        return E_FAIL;
+    // Data from a file are checked whole (layout, checksum, every value's range) before the entry
+    // is touched; the entry is then marked as stored from a file, which sends it to the console.
+    const std::uint32_t record = recordSizeIn(m_library, data, size);
+    std::int32_t r = m_library->CheckSetDataValidity(data, record);
+    if (r == 0)
+        r = m_library->SetData(number, data, record, flags | NS_LibAccess::kFromInternalFile, force);
+    if (result(r) != S_OK)
+        return E_FAIL;
+    refreshWindows();
+    wakeWorker();
+    return S_OK;
+}
+
+HRes CLibAccessMapi::HasValidData(std::uint16_t number, bool &valid)
+{
+    valid = false;
+    if (!ready())
+        return E_FAIL;
+    valid = m_library->HasValidData(number, false);
+    return S_OK;
+}
+
+HRes CLibAccessMapi::SetTitle(std::uint16_t number, const char *title, std::uint32_t)
+{
+    if (!ready() || !title || result(m_library->SetTitle(number, title, kAllConsumers)) != S_OK)
+        return E_FAIL;
+    refreshWindows();
+    wakeWorker();
+    return S_OK;
+}
+
+HRes CLibAccessMapi::GetTitle(std::uint16_t number, char *out)
+{
+    return ready() && out ? result(m_library->GetTitle(number, out)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::SetProtect(std::uint16_t number, bool on, std::uint32_t)
+{
+    if (!ready() || result(m_library->SetProtect(number, on, kAllConsumers)) != S_OK)
+        return E_FAIL;
+    refreshWindows();
+    return S_OK;
+}
+
+bool CLibAccessMapi::parentIsProtected(std::uint16_t number) const
+{
+    if (!ready() || !m_library->HasValidData(number, false))
+        return false;
+    if (m_api->MAPI_getIndParam(Lib::kSetupPreference, Lib::P_kSetupPreference::kPreference, 14, false) == 0)
+        return false;
+    MirelCMixerMemory *mixer = m_api->mixer();
+    CLibraryBase *scenes = mixer ? mixer->GetLibrary(kLibScene) : nullptr;
+    if (!scenes)
+        return false;
+    for (std::uint32_t scene = scenes->GetLibNumMin(); scene <= scenes->GetLibNumMax(); ++scene) {
+        const auto s = std::uint16_t(scene);
+        if (!scenes->HasValidData(s, false) || !scenes->GetProtect(s))
+            continue;
+        std::uint16_t link = 0;
+        bool on = false;
+        std::int32_t r = -1;
+        switch (m_libraryId) {
+        case kLibInPatch:
+            r = scenes->GetInPatch(s, &link, &on);
+            break;
+        case kLibOutPatch:
+            r = scenes->GetOutPatch(s, &link, &on);
+            break;
+        case kLibHA:
+            r = scenes->GetHALink(s, &link, &on);
+            break;
+        default:
+            return false;
+        }
+        // The stored link is the entry number + 1 (0: no link).
+        if (r == 0 && link != 0 && link - 1 == number)
+            return true;
+    }
+    return false;
+}
+
+HRes CLibAccessMapi::GetProtect(std::uint16_t number, std::uint16_t *protect)
+{
+    if (!ready() || !protect)
+        return E_FAIL;
+    bool on = m_library->GetProtect(number);
+    if (m_libraryId == kLibInPatch || m_libraryId == kLibOutPatch || m_libraryId == kLibHA)
+        on = on || parentIsProtected(number);
+    *protect = on ? 1 : 0;
+    return S_OK;
+}
+
+HRes CLibAccessMapi::IsReadOnly(std::uint16_t number, bool *readOnly)
+{
+    if (!ready() || !readOnly)
+        return E_FAIL;
+    *readOnly = m_library->IsReadOnly(number);
+    return S_OK;
+}
+
+HRes CLibAccessMapi::SetInPatch(std::uint16_t number, std::uint16_t link, bool on, std::uint32_t)
+{
+    return ready() ? result(m_library->SetInPatch(number, link, on, kAllConsumers)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::GetInPatch(std::uint16_t number, std::uint16_t *link, bool *on)
+{
+    return ready() ? result(m_library->GetInPatch(number, link, on)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::SetOutPatch(std::uint16_t number, std::uint16_t link, bool on, std::uint32_t)
+{
+    return ready() ? result(m_library->SetOutPatch(number, link, on, kAllConsumers)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::GetOutPatch(std::uint16_t number, std::uint16_t *link, bool *on)
+{
+    return ready() ? result(m_library->GetOutPatch(number, link, on)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::SetHALink(std::uint16_t number, std::uint16_t link, bool on, std::uint32_t)
+{
+    return ready() ? result(m_library->SetHALink(number, link, on, kAllConsumers)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::GetHALink(std::uint16_t number, std::uint16_t *link, bool *on)
+{
+    return ready() ? result(m_library->GetHALink(number, link, on)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::SetComment(std::uint16_t number, const char *text, std::uint8_t length, std::uint32_t)
+{
+    if (!ready() || !text)
+        return E_FAIL;
+    return result(m_library->SetComment(number, text, length, kAllConsumers));
+}
+
+HRes CLibAccessMapi::GetComment(std::uint16_t number, char *out)
+{
+    return ready() && out ? result(m_library->GetComment(number, out)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::SetMIDIMessage(std::uint16_t number, const std::uint16_t *words, bool transmit,
+                                    std::uint32_t flags)
+{
+    if (!ready() || !words)
+        return E_FAIL;
+    return result(m_library->SetMIDIMessage(number, words, transmit, flags));
+}
+
+HRes CLibAccessMapi::GetMIDIMessage(std::uint16_t number, std::uint16_t *words, bool *transmit)
+{
+    return ready() && words ? result(m_library->GetMIDIMessage(number, words, transmit)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::SetDateTime(std::uint16_t number, const QDateTime *dateTime, std::uint32_t)
+{
+    DateTimeRecord record{};
+    if (!ready() || m_libraryId != kLibScene || number == 0 || !dateTime || !toDateTimeRecord(*dateTime, record))
+        return E_FAIL;
+    return result(m_library->SetDateTime(number, record, kAllConsumers));
+}
+
+HRes CLibAccessMapi::GetDateTime(std::uint16_t number, QDateTime *dateTime)
+{
+    if (!ready() || m_libraryId != kLibScene || number == 0 || !dateTime)
+        return E_FAIL;
+    DateTimeRecord record{};
+    if (result(m_library->GetDateTime(number, &record)) != S_OK)
+        return E_FAIL;
+    *dateTime = fromDateTimeRecord(record);
+    return S_OK;
+}
+
+HRes CLibAccessMapi::SetGPIOutControl(std::uint16_t number, std::uint8_t port, std::uint8_t value, std::uint32_t)
+{
+    return ready() ? result(m_library->SetGPIOutControl(number, port, value, kAllConsumers)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::GetGPIOutControl(std::uint16_t number, std::uint8_t port, std::uint8_t *value)
+{
+    if (!ready() || !value)
+        return E_FAIL;
+    std::uint16_t v = 0;
+    if (result(m_library->GetGPIOutControl(number, port, &v)) != S_OK)
+        return E_FAIL;
+    *value = std::uint8_t(v);
+    return S_OK;
+}
+
+HRes CLibAccessMapi::SetRemoteTransport(std::uint16_t number, std::uint8_t remote, std::uint8_t transport,
+                                        std::uint32_t)
+{
+    return ready() ? result(m_library->SetRemoteTransport(number, remote, transport, kAllConsumers)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::GetRemoteTransport(std::uint16_t number, std::uint8_t *remote, std::uint8_t *transport)
+{
+    if (!ready() || !remote || !transport)
+        return E_FAIL;
+    std::uint16_t r = 0;
+    std::uint16_t t = 0;
+    if (result(m_library->GetRemoteTransport(number, &r, &t)) != S_OK)
+        return E_FAIL;
+    *remote = std::uint8_t(r);
+    *transport = std::uint8_t(t);
+    return S_OK;
+}
+
+HRes CLibAccessMapi::SetRecallSafeMaster(std::uint16_t number, bool on, std::uint32_t)
+{
+    return ready() ? result(m_library->SetRecallSafeMaster(number, on, kAllConsumers)) : E_FAIL;
+}
+
+HRes CLibAccessMapi::GetRecallSafeMaster(std::uint16_t number, bool *on, bool *mode)
+{
+    if (!ready() || !on || !mode)
+        return E_FAIL;
+    return result(m_library->GetRecallSafeMaster(number, on, mode));
+}
+
+HRes CLibAccessMapi::RecallDCAParams(std::uint16_t, std::uint16_t, std::uint32_t)
+{
+    return E_FAIL;
+}
+
+HRes CLibAccessMapi::RecallMuteMasterParam(std::uint16_t, std::uint16_t, std::uint32_t)
+{
+    return E_FAIL;
+}
