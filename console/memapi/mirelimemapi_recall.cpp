@@ -39,29 +39,45 @@ bool isZero(const QVariant &v)
 HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int flags, IMPClientProgressHandler *handler,
                                     HRes *cancel)
 {
-    TTotalRecallTask *task = nullptr;
+    // The recall lock is never held while this thread waits for a task or takes the API lock: a
+    // reset holds the API lock when it cancels (and takes the recall lock), and a task may be
+    // waiting for the API lock. The caller count keeps a task alive while it is waited for.
+    TTotalRecallTask *previous = nullptr;
     {
         QMutexLocker recall(m_recallLock.get());
-        if (TTotalRecallTask *previous = std::exchange(m_totalRecallTask, nullptr)) {
-            previous->wait();
+        previous = m_totalRecallTask;
+        if (previous)
+            ++previous->m_callers;
+    }
+    if (previous)
+        previous->wait();
+    if (TMeterObserverProxy *meters = meterObserverProxy())
+        meters->suspend();
+    IUnknown *client = componentObject(MAPI_cs());
+    if (IPrefsQuery *prefs = MAPI_prefs()) {
+        if (nonZero(prefs->getProperty(14)) && nonZero(prefs->getProperty(15)))
+            flags |= TTotalRecallTask::kCompressionPermitted;
+        for (int card = 0; card < 4; ++card) {
+            if (isZero(prefs->getProperty(18 + card)))
+                flags |= TTotalRecallTask::kLeaveOutCard1 << card;
+        }
+    }
+    auto *task = new TTotalRecallTask(static_cast<QMap<int, QBitArray> *>(recallMap), this, send, flags, handler,
+                                      deviceNumber(), client);
+    {
+        QMutexLocker recall(m_recallLock.get());
+        if (previous) {
+            if (m_totalRecallTask == previous)
+                m_totalRecallTask = nullptr;
             // A caller further out on this thread still waits for it: that one deletes it.
-            if (previous->m_callers == 0)
+            if (--previous->m_callers == 0)
                 delete previous;
         }
-        if (TMeterObserverProxy *meters = meterObserverProxy())
-            meters->suspend();
-        IUnknown *client = componentObject(MAPI_cs());
-        if (IPrefsQuery *prefs = MAPI_prefs()) {
-            if (nonZero(prefs->getProperty(14)) && nonZero(prefs->getProperty(15)))
-                flags |= TTotalRecallTask::kCompressionPermitted;
-            for (int card = 0; card < 4; ++card) {
-                if (isZero(prefs->getProperty(18 + card)))
-                    flags |= TTotalRecallTask::kLeaveOutCard1 << card;
-            }
-        }
-        task = new TTotalRecallTask(static_cast<QMap<int, QBitArray> *>(recallMap), this, send, flags, handler,
-                                    deviceNumber(), client);
-        m_totalRecallTask = task;
+        // Only the GUI thread starts recalls, and it ran nothing else since the wait above: no
+        // other task can be here; one that were is left to its own callers.
+        TTotalRecallTask *other = std::exchange(m_totalRecallTask, task);
+        if (other && other->m_callers == 0 && other->isFinished())
+            delete other;
         ++task->m_callers;
         task->start();
     }
