@@ -207,6 +207,13 @@ int channelCode(int element, int channel, int channels)
     return channels <= 126 ? NS_SyncUtil::kAllChannelsShort : NS_SyncUtil::kAllChannelsLong;
 }
 
+// A copy that shares no data with `text`: texts cross threads only this way, so that no two
+// threads change the use count of one buffer inside Qt (where the thread sanitizer cannot see it).
+QString detached(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+
 // How long the task pauses after telling the console to switch compression, before verifying.
 constexpr unsigned long kCodecSettleMs = 50;
 
@@ -308,13 +315,13 @@ void TTotalRecallTask::setCodecActive(bool on) const
 QString TTotalRecallTask::get_msg() const
 {
     QMutexLocker locker(&m_lock);
-    return m_message;
+    return detached(m_message);
 }
 
 void TTotalRecallTask::set_msg(const QString &text) const
 {
     QMutexLocker locker(&m_lock);
-    m_message = text;
+    m_message = detached(text);
 }
 
 int TTotalRecallTask::count_jobs(const TPrePostParams *list, bool channelsOnce) const
@@ -388,8 +395,8 @@ void TTotalRecallTask::bumpProgress(int steps, const QString *text, bool posted)
             return;
         m_done += steps;
         if (text)
-            m_message = *text;
-        m_progressText = m_message;
+            m_message = detached(*text);
+        m_progressText = detached(m_message);
         if (posted && ++m_pendingPosts != 1)
             return; // the update already on its way shows this too
     }
@@ -431,8 +438,10 @@ void TTotalRecallTask::update_progress(QObject *target)
             return;
         done = task->m_done;
         total = task->m_total;
-        text = fast ? QStringLiteral("%1 via Fast Sync").arg(task->m_progressText) : task->m_progressText;
+        text = detached(task->m_progressText);
     }
+    if (fast)
+        text = QStringLiteral("%1 via Fast Sync").arg(text);
     // The handler runs without the task lock: it may call into the memory API or cancel the recall.
     task->m_handler->MPProgress(task->m_client, done, total, reinterpret_cast<const char16_t *>(text.utf16()));
 }
@@ -543,8 +552,8 @@ void TTotalRecallTask::run()
         QMutexLocker locker(&m_lock);
         if (final == 0)
             m_done = m_total;
-        m_message = message;
-        m_progressText = message;
+        m_message = detached(message);
+        m_progressText = detached(message);
     }
     TMarshallEvent::post(new TMarshallEvent(this, &TTotalRecallTask::report_end));
 }
@@ -566,8 +575,10 @@ void TTotalRecallTask::report_end(QObject *target)
         done = task->m_done;
         total = task->m_total;
         error = task->m_error;
-        text = fast ? QStringLiteral("%1 via Fast Sync").arg(task->m_progressText) : task->m_progressText;
+        text = detached(task->m_progressText);
     }
+    if (fast)
+        text = QStringLiteral("%1 via Fast Sync").arg(text);
     task->m_handler->MPProgress(task->m_client, done, total, reinterpret_cast<const char16_t *>(text.utf16()));
     if (error != 0)
         task->m_handler->MPAbort(task->m_client, error);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/console_global.h"
+#include "memapi/stdimemapi.h"
 #include "utilities/hresult.h"
 
 #include <QtCore/QBitArray>
@@ -188,7 +189,8 @@ private:
     QMap<int, QBitArray> *const m_recallMap;
     ICompressionService *m_compression = nullptr;
 
-    mutable QRecursiveMutex m_lock;
+    // Recursive; a TApiMutex so that the thread sanitizer sees it (Qt's own recursive mutex is not).
+    mutable TApiMutex m_lock;
     HRes m_error = 0;
     mutable HRes m_softError = 0;
     bool m_terminated = false;
