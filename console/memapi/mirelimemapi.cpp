@@ -226,10 +226,7 @@ void MirelIMemAPI::reset2defaults(bool create)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     QMutexLocker locker(&m_apiLock);
-    if (m_totalRecallTask) {
-        // The recall task's own code decides when it has finished; until then it is cancelled and kept.
-        MAPI_cancelRecall();
-    }
+    disposeTotalRecallTask();
     for (auto &map : m_selectiveMaps)
         delete std::exchange(map, nullptr);
     m_selRecallTimer.stop();

@@ -98,10 +98,6 @@ struct TConsoleCommandSet
     // A named command from the console (body from its group byte 0x00, `length` bytes), after the
     // reply waiters have seen it. Called under the API lock.
     void (*processOtherData)(MirelIMemAPI *api, const std::uint8_t *body, int length) = nullptr;
-    // --- selective recall ---
-    // Asked by a selective batch on the GUI thread under the API lock: whether a total recall's
-    // thread still runs (a finished task is deleted on the way). Null: none runs.
-    bool (*totalRecallRunning)(MirelIMemAPI *api) = nullptr;
 };
 
 // The console-specific memory API: the one object through which every window, control and add-on
@@ -389,6 +385,21 @@ public:
     int meterRequestCount() const;
     // Called by the meter observer as it goes, under the API lock: no message reaches it any more.
     void meterObserverGone(TMeterObserverProxy *proxy);
+
+    // --- total recall (mirelimemapi_recall.cpp) ---------------------------------------------------
+    // GUI thread. Runs one recall in its own thread and serves Qt events until it ends; a recall
+    // still running from before is waited for first. `cancel` (may be null), when it turns non-zero,
+    // cancels the recall with that code. Answers the recall's soft error; the outcome goes to the handler.
+    HRes MAPI_totalRecall(void *recallMap, bool send, unsigned int flags, IMPClientProgressHandler *handler,
+                          HRes *cancel) override;
+    // Any thread but the recall's own: marks the running recall cancelled, ends its pending reply
+    // waits and waits for its thread at most kCancelWaitMs.
+    void MAPI_cancelRecall() override;
+    static constexpr unsigned long kCancelWaitMs = 10000;
+    // The current or last recall task (null when none); owned by the API.
+    TTotalRecallTask *totalRecallTask() const { return m_totalRecallTask; }
+    // Under the API lock (the reset): cancels a running task, deletes a finished one nobody waits for.
+    void disposeTotalRecallTask();
 
     // GUI thread: (re)starts the single-shot selective-recall timer.
     void restartSelectiveRecallTimer(int ms) { m_selRecallTimer.start(ms); }

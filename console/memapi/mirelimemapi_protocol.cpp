@@ -67,9 +67,10 @@ HRes MirelIMemAPI::MAPI_readMIDI(const void *data, int length, bool withoutStatu
     if (!(MAPI_online() & 1u))
         return S_OK;
     if (!matched) {
-        // Bulk data of our device goes to the waiters only.
+        // Bulk data of our device goes to the waiters only, from its kind byte (message position 2):
+        // the bulk receiver checks the kind and 3E and needs the whole count field (positions 4-5).
         if (n > 4 && p[0] == Sync::kManufacturer && p[1] == (Sync::kKindBulkData | device) && p[2] == Sync::kModelGroup)
-            offerIncomingMessage(p + 4, n - 4);
+            offerIncomingMessage(p + 1, n - 1);
         return S_OK;
     }
     switch (p[4]) {

@@ -14,7 +14,6 @@
 #include <QtWidgets/QWidget>
 
 #include <memory>
-#include <type_traits>
 #include <utility>
 
 const QUuid MirelIMemAPI::kResyncEditor{0x86188FFD, 0x1AD8, 0x4BC1, 0x92, 0xB0, 0xB3, 0x9A, 0x68, 0x9E, 0xBF, 0xC7};
@@ -27,15 +26,10 @@ using TRequestSet = QMap<int, QBitArray>;
 constexpr int kGrowth = 256;
 
 // Whether the total-recall task still holds a batch back: its thread runs, or a recall further out
-// on this thread still waits for it (and deletes it itself). Written over the task's type, so that
-// it follows the recall code's task class; a task type without a thread holds nothing back.
-template <typename Task>
-bool taskBusy(const Task *task)
+// on this thread still waits for it (and deletes it itself).
+bool taskBusy(const TTotalRecallTask *task)
 {
-    if constexpr (std::is_base_of_v<QThread, Task>)
-        return !task->isFinished() || task->m_callers > 0;
-    else
-        return false;
+    return !task->isFinished() || task->m_callers > 0;
 }
 
 } // namespace
@@ -99,9 +93,7 @@ void MirelIMemAPIQObject::startSelectiveBulkReception()
     bool upload = false;
     {
         QMutexLocker locker(&api->apiLock());
-        const TConsoleCommandSet *commands = api->consoleCommands();
-        const bool running = commands && commands->totalRecallRunning && commands->totalRecallRunning(api);
-        if (running) {
+        if (api->settleTotalRecallTask()) {
             api->restartSelectiveRecallTimer(kSelectiveRecallDelayMs);
         } else {
             set.reset(api->selectiveBulkRequests(true, false));

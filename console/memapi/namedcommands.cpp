@@ -730,13 +730,11 @@ const TConsoleCommandSet &commandSet()
         s.processOtherData = [](MirelIMemAPI *api, const std::uint8_t *body, int length) {
             process_otherdata(api, body, length);
         };
-        // Selective recall: entries the console changed, entries stored from a file, and the
-        // running recall that holds a batch back.
+        // Selective recall: entries the console changed and entries stored from a file.
         s.pushSelectiveRecall = [](MirelIMemAPI *api, int library, int entry, bool upload) {
             api->pushSelectiveRecall(library, entry, upload);
         };
         s.setDataFromInternalFileSizeBitMask = ::setDataFromInternalFileSizeBitMask();
-        s.totalRecallRunning = [](MirelIMemAPI *api) { return api->settleTotalRecallTask(); };
         return s;
     }();
     return set;

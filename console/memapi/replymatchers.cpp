@@ -1,7 +1,13 @@
 // Reply waiters for the console's acknowledgements of bulk entries and library commands, and its empty-entry answer.
 #include "console/memapi/replymatchers.h"
 
+#include "console/engine/librarymapnames_p.h"
+#include "console/memapi/icompressionservice.h"
 #include "console/memapi/syncutil.h"
+#include "console/memapi/ttotalrecalltask.h"
+#include "memapi/imemapi.h"
+
+#include <QtCore/QMutexLocker>
 
 #include <QtCore/QMutexLocker>
 
@@ -175,4 +181,98 @@ void TLibStoreRecallResponseHandler::match(const unsigned char *data, int length
     if (data[kResultAt + 5] != Sync::kEndOfSysEx || !readResult(data + kResultAt, &result))
         return;
     msgReceived(result);
+}
+
+// --- TBulkRcvResponseHandler --------------------------------------------------------------------------
+
+TBulkRcvResponseHandler::TBulkRcvResponseHandler(IMemAPI &api, const QString &format, char codeLetter,
+                                                 std::uint16_t entry, std::int16_t library,
+                                                 const TTotalRecallTask *task)
+    : TResponseHandler(api), m_format(format), m_task(task), m_entry(entry), m_letter(codeLetter),
+      m_library(library)
+{
+}
+
+void TBulkRcvResponseHandler::match(const unsigned char *data, int length)
+{
+    // Only bulk data: kind 0x0n followed by 3E. Named replies (from their group byte) never have 3E second.
+    if (!data || length < 2 || (data[0] & 0xF0) != 0 || data[1] != Sync::kModelGroup)
+        return;
+    QMutexLocker locker(&m_blockLock);
+    if (replied())
+        return;
+    bool last = false;
+    const HRes result = takeBlock(data, length, &last);
+    if (result != S_OK || !last) {
+        if (result != S_OK)
+            msgReceived(result);
+        return;
+    }
+    // The last block: the whole item is stored (an item without data clears the entry).
+    const int size = int(m_data.size());
+    const HRes stored = m_api->MAPI_setLibData(m_library, short(m_entry), 0,
+                                               reinterpret_cast<const unsigned char *>(m_data.constData()), size, true);
+    msgReceived(stored);
+}
+
+HRes TBulkRcvResponseHandler::takeBlock(const unsigned char *data, int length, bool *last)
+{
+    if (length < kDataAt)
+        return E_POINTER;
+    const int count = number(data, kCountAt);
+    // The count covers 0F .. the data; the checksum and F7 follow it, inside the message.
+    if (count < kCountedHead || data[kModelAt] != Sync::kModelNumber || length < kModelAt + count + 2
+        || data[kModelAt + count + 1] != Sync::kEndOfSysEx)
+        return kMalformedBlock;
+    if (data[kLetterAt] != std::uint8_t(m_letter) || number(data, kEntryAt) != int(m_entry))
+        return S_OK;
+    const int blocks = data[kBlocksAt] + 1;
+    const int index = data[kIndexAt] + 1;
+    if (data[kBlocksAt] > 0x7F || data[kIndexAt] > 0x7F)
+        return kMalformedBlock;
+    if (index != m_received + 1)
+        return S_OK; // not the next block: ignored, nothing changes
+    if (index > blocks || (m_blocks >= 0 && blocks != m_blocks))
+        return kMalformedBlock;
+    m_blocks = blocks;
+    ++m_received;
+
+    const bool compressed = m_api->MAPI_getIndParam(NS_LibMap::kCodec, NS_LibMap::P_kCodec::kCodecActive, 0, false) != 0;
+    const QString text = m_format.arg(m_entry).arg(m_received).arg(blocks);
+
+    const unsigned char *packed = data + kDataAt;
+    const int packedLength = count - kCountedHead;
+    HRes result = S_OK;
+    if (Sync::calcChecksum(data + kModelAt, count) != data[kModelAt + count]) {
+        result = kChecksumError;
+    } else if (!compressed) {
+        m_data.append(reinterpret_cast<const char *>(packed), packedLength);
+    } else {
+        QByteArray block(reinterpret_cast<const char *>(packed), packedLength);
+        const int unpacked = Sync::convert7to8(reinterpret_cast<std::uint8_t *>(block.data()), packedLength, nullptr);
+        if (unpacked < 1) {
+            result = kChecksumError;
+        } else if (block[0] == 0) {
+            m_data.append(block.constData() + 1, unpacked - 1);
+        } else {
+            ICompressionService *codec = m_task ? m_task->compressionService() : nullptr;
+            unsigned char out[kDecompressBufferSize];
+            int written = kDecompressBufferSize;
+            if (!codec || codec->CMP_decompress(block.constData() + 1, unpacked - 1, out, &written) != 0
+                || written < 0 || written > kDecompressBufferSize)
+                result = kChecksumError;
+            else if (written > 0)
+                m_data.append(reinterpret_cast<const char *>(out), written);
+        }
+    }
+    if (result != S_OK)
+        return result;
+    *last = index == blocks;
+    if (m_task)
+        m_task->bumpProgress(*last ? 1 : 0, &text, true);
+    if (*last && !compressed) {
+        const int size = Sync::convert7to8(reinterpret_cast<std::uint8_t *>(m_data.data()), int(m_data.size()), nullptr);
+        m_data.truncate(size);
+    }
+    return S_OK;
 }

@@ -4,8 +4,14 @@
 #include "console/console_global.h"
 #include "memapi/tresponsehandler.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+
 #include <cstdint>
 #include <memory>
+
+class TTotalRecallTask;
 
 // Each is made with new on the thread that waits and deletes itself after wait (see
 // TResponseHandler). match runs on the thread that reads MIDI, without the API lock; it is handed
@@ -106,4 +112,58 @@ public:
 
 protected:
     ~TLibStoreRecallResponseHandler() override = default;
+};
+
+// Receives one library entry or current-data item that the console sends in bulk, and stores it.
+//
+// Bulk blocks are offered from the message's kind byte (position 2, 0x0n with the device number):
+// kind, 3E, count (14 bits: 6 + packed length), 0F, code letter, entry (14 bits), blocks - 1,
+// block index - 1, packed data, checksum over 0F ... the data, F7. Every position is checked
+// against the length before it is read. Results: E_POINTER for a block shorter than its head;
+// kMalformedBlock without 0F, with a count that does not fit the message, without F7 where the
+// count puts it, with a block index beyond its block count, or with a block count that changes
+// within the entry; kChecksumError for a wrong checksum or data that do not decompress; else the
+// result of MAPI_setLibData once the last block is stored. Blocks of another entry or code letter,
+// and a block that is not the next one, are ignored. match takes MAPI_lock through the slots it calls.
+class KALO_CONSOLE_EXPORT TBulkRcvResponseHandler : public TResponseHandler
+{
+public:
+    static constexpr HRes kMalformedBlock = 9;
+    static constexpr HRes kChecksumError = 23;
+    // Offsets from the kind byte.
+    static constexpr int kCountAt = 2;
+    static constexpr int kModelAt = 4;
+    static constexpr int kLetterAt = 5;
+    static constexpr int kEntryAt = 6;
+    static constexpr int kBlocksAt = 8;
+    static constexpr int kIndexAt = 9;
+    static constexpr int kDataAt = 10;
+    // Bytes of the head counted by the count field (0F .. block index).
+    static constexpr int kCountedHead = 6;
+    // Largest decompressed block.
+    static constexpr int kDecompressBufferSize = 4096;
+
+    // `format`: the progress text whose last three markers take entry, blocks received and blocks.
+    // `task` may be null (no progress, no decompression).
+    TBulkRcvResponseHandler(IMemAPI &api, const QString &format, char codeLetter, std::uint16_t entry,
+                            std::int16_t library, const TTotalRecallTask *task);
+    void match(const unsigned char *data, int length) override;
+    using TResponseHandler::match;
+
+protected:
+    ~TBulkRcvResponseHandler() override = default;
+
+private:
+    // The result of one block: 0 when taken (or ignored), else the code that ends the wait.
+    HRes takeBlock(const unsigned char *data, int length, bool *last);
+
+    QMutex m_blockLock; // one block at a time
+    const QString m_format;
+    const TTotalRecallTask *const m_task;
+    const std::uint16_t m_entry;
+    const char m_letter;
+    std::uint8_t m_received = 0;
+    int m_blocks = -1; // the entry's block count, from its first block
+    const std::int16_t m_library;
+    QByteArray m_data;
 };

@@ -1,5 +1,18 @@
-// The library mapping table and its lookups.
+// Total recall's thread: parameter lists, status and parameter phases, progress; the library mapping table.
 #include "console/memapi/ttotalrecalltask.h"
+
+#include "appbridge/tmarshallevent.h"
+#include "console/engine/librarymapnames_p.h"
+#include "console/memapi/icompressionservice.h"
+#include "console/memapi/mirelimemapi.h"
+#include "console/memapi/syncutil.h"
+#include "console/memapi/tparmresponsehandler.h"
+#include "memapi/iclientservices.h"
+#include "memapi/impclientprogresshandler.h"
+#include "utilities/utilities.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMutexLocker>
 
 #include <cstring>
 
@@ -80,4 +93,493 @@ const TCAT_ID_Plus_LibKind *TTotalRecallTask::findLibInfoForCurrentData(unsigned
             return row;
     }
     return nullptr;
+}
+
+// --- parameter lists ---------------------------------------------------------------------------------
+
+namespace {
+
+namespace Lib = NS_LibMap;
+using Rec = TTotalRecallTask::TPrePostParams;
+constexpr std::int16_t kEvery = TTotalRecallTask::kAll;
+constexpr std::int16_t kEnd = std::int16_t(0x8000);
+
+constexpr Rec kConsoleInfo[] = {
+    {Lib::kCodec, Lib::P_kCodec::kCodecType, 0},
+    {Lib::kCodec, Lib::P_kCodec::kCodecActive, 0},
+    {Lib::kConsoleInfo, Lib::P_kConsoleInfo::kStartupSyncStatus, 0},
+    {Lib::kConsoleInfo, Lib::P_kConsoleInfo::kLoadingStatus, 0},
+    {kEnd, 0, 0},
+};
+
+constexpr Rec kPrologue[] = {
+    {Lib::kXR412Host, Lib::P_kXR412Host::kXR412HostID, 0},
+    {Lib::kBackupCurrentFs, kEvery, 0},
+    {Lib::kBackupEffect, Lib::P_kBackupEffect::kEffectPlayFlag, kEvery},
+    {Lib::kBackupEffect, Lib::P_kBackupEffect::kEffectRecFlag, kEvery},
+    {Lib::kBackupEffect, Lib::P_kBackupEffect::kEffectRecTimer, kEvery},
+    {Lib::kBackupEffect, Lib::P_kBackupEffect::kEffectGRSelect, kEvery},
+    {Lib::kBackupEffect, Lib::P_kBackupEffect::kEffectMidiClkFlag, kEvery},
+    {Lib::kBackupOperationLock, kEvery, 0},
+    {Lib::kSetupCue, kEvery, 0},
+    {Lib::kSetupCueInput, 0, kEvery},
+    {Lib::kSetupCueMix, 0, kEvery},
+    {Lib::kSetupCueMatrix, 0, kEvery},
+    {Lib::kSetupCueStereo, 0, kEvery},
+    {Lib::kSetupCueDCA, 0, kEvery},
+    {Lib::kSetupCueKeyIn, 0, kEvery},
+    {Lib::kSetupCueEffect, 0, kEvery},
+    {Lib::kSetupCueExternal, 0, kEvery},
+    {Lib::kSetupCueStack, Lib::P_kSetupCueStack::kCueStack, kEvery},
+    {Lib::kSetupCueStackInput, 0, kEvery},
+    {Lib::kSetupCueStackMix, 0, kEvery},
+    {Lib::kSetupCueStackMatrix, 0, kEvery},
+    {Lib::kSetupCueStackStereo, 0, kEvery},
+    {Lib::kSetupCueStackDCA, 0, kEvery},
+    {Lib::kSetupOrvantaPort, 0, 0},
+    {Lib::kSetupOrvantaPort, 1, 0},
+    {Lib::kSetupOrvantaPort, 2, 0},
+    {Lib::kSetupMIDIRx, 0, 0},
+    {Lib::kSetupMIDIRx, 1, 0},
+    {Lib::kSetupMIDIRx, 2, 0},
+    {Lib::kSetupMIDITx, 0, 0},
+    {Lib::kSetupMIDITx, 1, 0},
+    {Lib::kSetupMIDITx, 2, 0},
+    {Lib::kSetupMIDIThruPort, 0, kEvery},
+    {Lib::kSetupMIDIThruPort, 1, kEvery},
+    {Lib::kSetupRemote, Lib::P_kSetupRemote::kSetupRemoteTerminal, kEvery},
+    {Lib::kSetupRemote, Lib::P_kSetupRemote::kSetupRemotePortNum, kEvery},
+    {Lib::kSetupMachineConfig, 0, kEvery},
+    {Lib::kSetupMachineConfig, 1, kEvery},
+    {Lib::kSetupMachineConfig, 2, kEvery},
+    {Lib::kSetupMachineConfig, 3, kEvery},
+    {Lib::kSetupMachineConfig, 4, kEvery},
+    {Lib::kSetupMachineConfig, 5, kEvery},
+    {Lib::kSetupMachineConfig, 6, kEvery},
+    {kEnd, 0, 0},
+};
+
+// Key-select parameters kKeySelectSelCh ... kKeySelectPlgIn, one record each.
+constexpr int kKeySelectFirst = Lib::P_kBackupKeySelect::kKeySelectSelCh;
+constexpr int kKeySelectLast = Lib::P_kBackupKeySelect::kKeySelectPlgIn;
+static_assert(kKeySelectLast - kKeySelectFirst + 1 == 23, "the epilogue names 23 key-select parameters");
+
+struct EpilogueList
+{
+    Rec records[50];
+    constexpr EpilogueList() : records{}
+    {
+        int n = 0;
+        for (std::int16_t e : {Lib::kSetupSoloSafeInput, Lib::kSetupSoloSafeMix, Lib::kSetupSoloSafeMatrix,
+                               Lib::kSetupSoloSafeStereo, Lib::kMuteSafeInput, Lib::kMuteSafeMix,
+                               Lib::kMuteSafeMatrix, Lib::kMuteSafeStereo})
+            records[n++] = {e, 0, kEvery};
+        for (std::int16_t p = 0; p < 4; ++p)
+            records[n++] = {std::int16_t(Lib::kBackupLibraryTitle), p, kEvery};
+        for (std::int16_t c = 0; c < 12; ++c)
+            records[n++] = {std::int16_t(Lib::kBackupLibrary), kEvery, c};
+        records[n++] = {std::int16_t(Lib::kBackupEffect), std::int16_t(Lib::P_kBackupEffect::kEffectVUType), kEvery};
+        records[n++] = {std::int16_t(Lib::kBackupEffect), std::int16_t(Lib::P_kBackupEffect::kEffectVUAdjust), kEvery};
+        for (int p = kKeySelectFirst; p <= kKeySelectLast; ++p)
+            records[n++] = {std::int16_t(Lib::kBackupKeySelect), std::int16_t(p), 0};
+        records[n++] = {kEnd, 0, 0};
+    }
+};
+constexpr EpilogueList kEpilogue;
+
+constexpr int countRecords(const Rec *list)
+{
+    int n = 0;
+    while (!(list[n].element & kEnd))
+        ++n;
+    return n;
+}
+static_assert(countRecords(kConsoleInfo) == 4);
+static_assert(countRecords(kPrologue) == 43);
+static_assert(countRecords(kEpilogue.records) == 49);
+
+// Channel field of a request: every channel, or the channel + 1.
+int channelCode(int element, int channel, int channels)
+{
+    if (channel != kEvery)
+        return channel + 1;
+    (void)element;
+    return channels <= 126 ? NS_SyncUtil::kAllChannelsShort : NS_SyncUtil::kAllChannelsLong;
+}
+
+// A copy that shares no data with `text`: texts cross threads only this way, so that no two
+// threads change the use count of one buffer inside Qt (where the thread sanitizer cannot see it).
+QString detached(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+
+// How long the task pauses after telling the console to switch compression, before verifying.
+constexpr unsigned long kCodecSettleMs = 50;
+
+} // namespace
+
+const TTotalRecallTask::TPrePostParams *TTotalRecallTask::consoleInfoList() { return kConsoleInfo; }
+const TTotalRecallTask::TPrePostParams *TTotalRecallTask::prologueList() { return kPrologue; }
+const TTotalRecallTask::TPrePostParams *TTotalRecallTask::epilogueList() { return kEpilogue.records; }
+int TTotalRecallTask::listLength(const TPrePostParams *list) { return list ? countRecords(list) : 0; }
+
+// --- the task ----------------------------------------------------------------------------------------
+
+TTotalRecallTask::TTotalRecallTask(QMap<int, QBitArray> *recallMap, MirelIMemAPI *api, bool send,
+                                   std::uint32_t flags, IMPClientProgressHandler *handler, std::uint8_t device,
+                                   IUnknown *client, QObject *parent)
+    : QThread(parent), m_api(api), m_send(send), m_flags(flags), m_handler(handler), m_device(device),
+      m_client(client), m_recallMap(recallMap)
+{
+    if (m_client)
+        m_client->AddRef();
+    if (m_api && m_client) {
+        if (IClientServices *services = m_api->MAPI_cs())
+            m_compression = static_cast<ICompressionService *>(services->CS_queryInterface(kCompressionServiceId));
+    }
+}
+
+TTotalRecallTask::~TTotalRecallTask()
+{
+    if (m_compression)
+        m_compression->Release();
+    if (m_client)
+        m_client->Release();
+}
+
+void TTotalRecallTask::terminate(HRes code)
+{
+    QMutexLocker locker(&m_lock);
+    m_error = code;
+    m_terminated = true;
+}
+
+bool TTotalRecallTask::isTerminated() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_terminated;
+}
+
+HRes TTotalRecallTask::error() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_error;
+}
+
+HRes TTotalRecallTask::softError() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_softError;
+}
+
+int TTotalRecallTask::stepsDone() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_done;
+}
+
+int TTotalRecallTask::totalSteps() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_total;
+}
+
+void TTotalRecallTask::setError(HRes error)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_error == 0)
+        m_error = error;
+}
+
+bool TTotalRecallTask::stopped() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_terminated || m_error != 0;
+}
+
+bool TTotalRecallTask::codecActive() const
+{
+    return m_api && m_api->MAPI_getIndParam(Lib::kCodec, Lib::P_kCodec::kCodecActive, 0, false) != 0;
+}
+
+void TTotalRecallTask::setCodecActive(bool on) const
+{
+    if (!m_api)
+        return;
+    m_api->MAPI_setIndParam(Lib::kCodec, Lib::P_kCodec::kCodecActive, 0, on ? 1 : 0, m_api->MAPI_dirtyAllFlags(),
+                            IMemAPI::kPostNone);
+    m_api->MAPI_postParamChangeMIDImsg(Lib::kCodec, Lib::P_kCodec::kCodecActive, 0, on ? 1 : 0);
+}
+
+QString TTotalRecallTask::get_msg() const
+{
+    QMutexLocker locker(&m_lock);
+    return detached(m_message);
+}
+
+void TTotalRecallTask::set_msg(const QString &text) const
+{
+    QMutexLocker locker(&m_lock);
+    m_message = detached(text);
+}
+
+int TTotalRecallTask::count_jobs(const TPrePostParams *list, bool channelsOnce) const
+{
+    if (!list || !m_api)
+        return 0;
+    int jobs = 0;
+    for (const TPrePostParams *r = list; !(r->element & kEnd); ++r) {
+        const int params = r->param == kEvery ? m_api->MAPI_getNumParams(r->element) : 1;
+        const int channels = r->channel == kEvery ? (channelsOnce ? 1 : m_api->MAPI_getNumChannels(r->element)) : 1;
+        jobs += params * channels;
+    }
+    return jobs;
+}
+
+int TTotalRecallTask::query_params(int timeoutMs, const QString &format, const TPrePostParams *list, HRes &error,
+                                   bool countOnly)
+{
+    error = 0;
+    const int jobs = count_jobs(list, true);
+    if (countOnly || !m_api || !list || isTerminated())
+        return jobs;
+    for (const TPrePostParams *r = list; !(r->element & kEnd) && error == 0 && !isTerminated(); ++r) {
+        const int first = r->param == kEvery ? 0 : r->param;
+        const int last = r->param == kEvery ? m_api->MAPI_getNumParams(r->element) - 1 : r->param;
+        const int code = channelCode(r->element, r->channel, m_api->MAPI_getNumChannels(r->element));
+        for (int p = first; p <= last && error == 0 && !isTerminated(); ++p) {
+            std::uint8_t request[NS_SyncUtil::kMaxParamChangeLength];
+            const int length = NS_SyncUtil::buildParamRequest(request, m_device, r->element, p, code - 1);
+            if (length == 0)
+                continue;
+            const QString text = format.arg(r->element).arg(p).arg(code);
+            bumpProgress(1, &text, true);
+            auto *waiter = new TParmResponseHandler(*m_api, r->element, short(p), short(code - 1));
+            error = waiter->wait(request, length, timeoutMs);
+        }
+    }
+    return jobs;
+}
+
+int TTotalRecallTask::send_params(const QString &format, const TPrePostParams *list, HRes &error, bool countOnly)
+{
+    error = 0;
+    const int jobs = count_jobs(list, false);
+    if (countOnly || !m_api || !list)
+        return jobs;
+    for (const TPrePostParams *r = list; !(r->element & kEnd) && !isTerminated(); ++r) {
+        const int firstParam = r->param == kEvery ? 0 : r->param;
+        const int lastParam = r->param == kEvery ? m_api->MAPI_getNumParams(r->element) - 1 : r->param;
+        const int firstChannel = r->channel == kEvery ? 0 : r->channel;
+        const int lastChannel = r->channel == kEvery ? m_api->MAPI_getNumChannels(r->element) - 1 : r->channel;
+        for (int p = firstParam; p <= lastParam && !isTerminated(); ++p) {
+            for (int c = firstChannel; c <= lastChannel && !isTerminated(); ++c) {
+                const int value = m_api->MAPI_getIndParam(r->element, short(p), short(c), false);
+                m_api->MAPI_postParamChangeMIDImsg(r->element, short(p), short(c), value);
+                const QString text = format.arg(r->element).arg(p).arg(c + 1);
+                bumpProgress(1, &text, true);
+            }
+        }
+    }
+    return jobs;
+}
+
+void TTotalRecallTask::bumpProgress(int steps, const QString *text, bool posted) const
+{
+    // Off the GUI thread the update is always posted: the handler is only called there.
+    posted = posted || !NS_Utilities::mainThreadRunning();
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_error != 0)
+            return;
+        m_done += steps;
+        if (text)
+            m_message = detached(*text);
+        m_progressText = detached(m_message);
+        if (posted && ++m_pendingPosts != 1)
+            return; // the update already on its way shows this too
+    }
+    auto *self = const_cast<TTotalRecallTask *>(this);
+    if (!posted) {
+        update_progress(self);
+        return;
+    }
+    if (!TMarshallEvent::post(new TMarshallEvent(self, &TTotalRecallTask::update_progress))) {
+        QMutexLocker locker(&m_lock);
+        m_pendingPosts = 0; // no dispatcher: the next bump tries again
+    }
+}
+
+void TTotalRecallTask::finishProgress(const QString *text, bool posted) const
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_error == 0)
+            m_done = m_total;
+    }
+    bumpProgress(0, text, posted);
+}
+
+void TTotalRecallTask::update_progress(QObject *target)
+{
+    auto *task = qobject_cast<TTotalRecallTask *>(target);
+    if (!task)
+        return;
+    // The API lock is taken here, before the task lock, never inside it.
+    const bool fast = task->codecActive();
+    int done = 0;
+    int total = 0;
+    QString text;
+    {
+        QMutexLocker locker(&task->m_lock);
+        task->m_pendingPosts = 0;
+        if (!task->m_handler || task->m_terminated)
+            return;
+        done = task->m_done;
+        total = task->m_total;
+        text = detached(task->m_progressText);
+    }
+    if (fast)
+        text = QStringLiteral("%1 via Fast Sync").arg(text);
+    // The handler runs without the task lock: it may call into the memory API or cancel the recall.
+    task->m_handler->MPProgress(task->m_client, done, total, reinterpret_cast<const char16_t *>(text.utf16()));
+}
+
+void TTotalRecallTask::run()
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_error = m_terminated ? m_error : 0;
+        m_softError = 0;
+        m_total = 1;
+        m_done = 0;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const bool fastSync = m_compression && (m_flags & kCompressionPermitted);
+
+    int total = 1 + 2 * count_jobs(kConsoleInfo, true);
+    HRes ignored = 0;
+    HRes ignoredSoft = 0;
+    if (!m_recallMap) {
+        total += query_params(0, QString(), kPrologue, ignored, true);
+        total += query_params(0, QString(), kEpilogue.records, ignored, true);
+    }
+    total += send_receive_libs(ignoredSoft, false, ignored, true);
+    {
+        QMutexLocker locker(&m_lock);
+        m_total = total;
+    }
+
+    HRes error = 0;
+    bool negotiated = false;
+    query_params(300, QStringLiteral("Receiving Console Information...[%1:%2:%3]"), kConsoleInfo, error, false);
+    if (!m_recallMap && m_api) {
+        const int sync = m_api->MAPI_getIndParam(Lib::kConsoleInfo, Lib::P_kConsoleInfo::kStartupSyncStatus, 0, false);
+        const int loading = m_api->MAPI_getIndParam(Lib::kConsoleInfo, Lib::P_kConsoleInfo::kLoadingStatus, 0, false);
+        if (sync & 0xFFF)
+            error = kConsoleSynchronising;
+        else if (loading & 0x7FFFFF)
+            error = kConsoleLoading;
+        else if (error != 0 && !isTerminated())
+            error = 0;
+    }
+    if (error == kConsoleSynchronising || error == kConsoleLoading) {
+        setError(error);
+    } else if (!isTerminated()) {
+        if (!fastSync) {
+            setCodecActive(false);
+        } else if (error == 0) {
+            std::int32_t type = ICompressionService::kTypeNone;
+            if (m_compression->CMP_type(&type) != 0)
+                type = ICompressionService::kTypeNone;
+            const int console = m_api->MAPI_getIndParam(Lib::kCodec, Lib::P_kCodec::kCodecType, 0, false);
+            setCodecActive(console == type && type != ICompressionService::kTypeNone);
+            QThread::msleep(kCodecSettleMs);
+            query_params(300, QStringLiteral("Verifying Console Information...[%1:%2:%3]"), kConsoleInfo, error,
+                         false);
+            negotiated = true;
+        }
+    }
+    // A failed console-information query does not stop the recall.
+    error = 0;
+
+    if (!stopped() && !m_recallMap) {
+        query_params(5000, QStringLiteral("Receiving Prologue...[%1:%2:%3]"), kPrologue, error, false);
+        setError(error);
+    }
+    if (!stopped()) {
+        HRes soft = 0;
+        send_receive_libs(soft, m_send, error, false);
+        {
+            QMutexLocker locker(&m_lock);
+            if (soft != 0)
+                m_softError = soft;
+        }
+        setError(error);
+    }
+    if (!stopped() && !m_recallMap) {
+        if (m_send)
+            send_params(QStringLiteral("Sending Epilogue...[%1:%2:%3]"), kEpilogue.records, error, false);
+        else
+            query_params(5000, QStringLiteral("Receiving Epilogue...[%1:%2:%3]"), kEpilogue.records, error, false);
+        setError(error);
+    }
+    if (negotiated)
+        setCodecActive(false);
+
+    HRes final = 0;
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_error == 0)
+            m_error = m_softError;
+        final = m_error;
+        if (m_terminated)
+            return;
+    }
+    QString message = final == 0 ? QStringLiteral("Operation succeded") : QStringLiteral("Failure [%1]");
+    if (final != 0 && m_api) {
+        QString text;
+        m_api->MAPI_translateErrorCode(final, &text);
+        message = message.arg(text);
+    }
+    if (!m_handler)
+        return;
+    message = QStringLiteral("%1 [%2 secs]").arg(message).arg(clock.elapsed() / 1000);
+    {
+        // The last word: shown even after a failure, which otherwise stops the progress.
+        QMutexLocker locker(&m_lock);
+        if (final == 0)
+            m_done = m_total;
+        m_message = detached(message);
+        m_progressText = detached(message);
+    }
+    TMarshallEvent::post(new TMarshallEvent(this, &TTotalRecallTask::report_end));
+}
+
+void TTotalRecallTask::report_end(QObject *target)
+{
+    auto *task = qobject_cast<TTotalRecallTask *>(target);
+    if (!task)
+        return;
+    const bool fast = task->codecActive();
+    int done = 0;
+    int total = 0;
+    HRes error = 0;
+    QString text;
+    {
+        QMutexLocker locker(&task->m_lock);
+        if (!task->m_handler || task->m_terminated)
+            return;
+        done = task->m_done;
+        total = task->m_total;
+        error = task->m_error;
+        text = detached(task->m_progressText);
+    }
+    if (fast)
+        text = QStringLiteral("%1 via Fast Sync").arg(text);
+    task->m_handler->MPProgress(task->m_client, done, total, reinterpret_cast<const char16_t *>(text.utf16()));
+    if (error != 0)
+        task->m_handler->MPAbort(task->m_client, error);
 }

@@ -4,6 +4,12 @@
 // "<prefix> out" (sends) on JACK, prints "ready" and then, per received message, "rx <hex>" (the
 // whole message, F0 … F7). Each line "tx <hex>" on its standard input is sent as it stands;
 // "quit" or the end of input ends it.
+//
+// With "answer" as second argument it also answers what a total recall asks, at once: a
+// single-channel parameter request with that parameter's value 0, an empty-entry query with
+// "none", a bulk request with the item loaded by a line "item <code letter> <number> <hex>" (an
+// item not loaded goes empty), a clear with "RLibClr_" 0, and the last block of an item with
+// "RBulkRcv" 0. Device number 0.
 #include "transport/tmidiinputport.h"
 #include "transport/tmidioutputport.h"
 #include "transport/tmidiportlist.h"
@@ -14,7 +20,112 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Items = std::map<std::pair<char, int>, QByteArray>;
+
+QByteArray named(const char *name, const QByteArray &type, const QByteArray &body)
+{
+    QByteArray m = QByteArray::fromHex("f043103e0f00");
+    m.append(name, 8);
+    m.append(type.left(8));
+    m.append(body);
+    m.append(char(0xF7));
+    return m;
+}
+
+QByteArray number14(int n)
+{
+    return QByteArray{1, char((n >> 7) & 0x7F)} + QByteArray{1, char(n & 0x7F)};
+}
+
+// 8-bit data in groups of seven behind a byte of their top bits.
+QByteArray pack(const QByteArray &data)
+{
+    QByteArray out;
+    for (int start = 0; start < data.size(); start += 7) {
+        const int n = int(qMin<qsizetype>(7, data.size() - start));
+        char lead = 0;
+        QByteArray group;
+        for (int i = 0; i < n; ++i) {
+            const auto b = std::uint8_t(data[start + i]);
+            if (b & 0x80)
+                lead = char(lead | (0x40 >> i));
+            group.append(char(b & 0x7F));
+        }
+        out.append(lead);
+        out.append(group);
+    }
+    return out;
+}
+
+// An item as the console sends it: blocks of 3556 bytes, each F0 43 00 3E count 0F letter number
+// blocks-1 index-1 data checksum F7.
+std::vector<QByteArray> blocks(char letter, int number, const QByteArray &item)
+{
+    std::vector<QByteArray> out;
+    const int count = int(qMax<qsizetype>(1, (item.size() + 3555) / 3556));
+    for (int b = 0; b < count; ++b) {
+        const QByteArray data = pack(item.mid(b * 3556, 3556));
+        const int length = int(data.size()) + 6;
+        QByteArray m = QByteArray::fromHex("f043003e");
+        m.append(number14(length));
+        m.append(char(0x0F));
+        m.append(letter);
+        m.append(number14(number));
+        m.append(char(count - 1));
+        m.append(char(b));
+        m.append(data);
+        int sum = 0;
+        for (int i = 6; i < 6 + length; ++i)
+            sum += std::uint8_t(m[i]);
+        m.append(char(-sum & 0x7F));
+        m.append(char(0xF7));
+        out.push_back(m);
+    }
+    return out;
+}
+
+// The answers to one message from the editor (none for most).
+std::vector<QByteArray> answer(const QByteArray &m, const Items &items)
+{
+    const auto at = [&m](int i) { return i < m.size() ? std::uint8_t(m[i]) : 0; };
+    if (m.size() < 9 || at(0) != 0xF0 || at(1) != 0x43 || at(3) != 0x3E)
+        return {};
+    const int kind = at(2) & 0xF0;
+    const QByteArray name = m.mid(6, 8);
+    if (kind == 0x30 && at(5) != 0x00 && at(6) != 0 && at(7) != 0 && at(8) != 0 && at(8) < 127 && at(9) == 0xF7) {
+        // One channel, every number in its one-byte form: the change echoes the address, value 0.
+        QByteArray r = m.left(9);
+        r[2] = char(0x10);
+        r.append(QByteArray(5, 0));
+        r.append(char(0xF7));
+        return {r};
+    }
+    if (kind == 0x30 && at(5) == 0x00 && name == "LibExist" && m.size() >= 25)
+        return {named("LibExist", m.mid(14, 8), QByteArray(7, 0))};
+    if (kind == 0x20 && at(4) == 0x0F) {
+        const char letter = char(at(5));
+        const int number = (at(6) << 7) | at(7);
+        const auto it = items.find({letter, number});
+        return blocks(letter, number, it == items.end() ? QByteArray() : it->second);
+    }
+    if (kind == 0x10 && at(5) == 0x00 && name == "LibClr__" && m.size() >= 29)
+        return {named("RLibClr_", m.mid(14, 8), m.mid(22, 2) + QByteArray(4, 0) + QByteArray(5, 0))};
+    if (kind == 0x00 && m.size() > 12 && at(10) == at(11)) {
+        static const std::map<char, const char *> types{{'M', "SCENE___"}, {'R', "INPATCH_"}, {'O', "OUTPATCH"}};
+        const auto t = types.find(char(at(7)));
+        return {named("RBulkRcv", t == types.end() ? "UNKNOWN_" : t->second, m.mid(8, 2) + QByteArray(5, 0))};
+    }
+    return {};
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -24,14 +135,20 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString prefix = QString::fromLocal8Bit(argv[1]);
-    QMutex printLock;
+    const bool answering = argc > 2 && std::string(argv[2]) == "answer";
+    QMutex printLock; // also serialises the output port and the items
+    Items items;
+    TMIDIOutputPort output(TMIDIApi::Jack, prefix + QStringLiteral("-client-out"));
     TMIDIInputPort input(TMIDIApi::Jack, prefix + QStringLiteral("-client-in"));
-    input.setHandler([&printLock](const QByteArray &message) {
+    input.setHandler([&](const QByteArray &message) {
         QMutexLocker locker(&printLock);
         std::printf("rx %s\n", message.toHex().constData());
         std::fflush(stdout);
+        if (!answering)
+            return;
+        for (const QByteArray &reply : answer(message, items))
+            output.send(reply);
     });
-    TMIDIOutputPort output(TMIDIApi::Jack, prefix + QStringLiteral("-client-out"));
     if (FAILED(input.openVirtual(prefix + QStringLiteral(" in")))
         || FAILED(output.openVirtual(prefix + QStringLiteral(" out")))) {
         std::fprintf(stderr, "cannot open ports: %s %s\n", qPrintable(input.lastError()),
@@ -48,8 +165,19 @@ int main(int argc, char **argv)
         if (line == "quit")
             break;
         if (line.rfind("tx ", 0) == 0) {
+            QMutexLocker locker(&printLock);
             output.send(QByteArray::fromHex(QByteArray::fromStdString(line.substr(3))));
             output.flush(5000);
+        } else if (line.rfind("item ", 0) == 0 && line.size() > 8) {
+            // item <letter> <number> <hex>
+            const std::size_t space = line.find(' ', 7);
+            if (space != std::string::npos) {
+                QMutexLocker locker(&printLock);
+                items[{line[5], std::stoi(line.substr(7, space - 7))}] =
+                    QByteArray::fromHex(QByteArray::fromStdString(line.substr(space + 1)));
+                std::printf("loaded\n");
+                std::fflush(stdout);
+            }
         }
     }
     return 0;

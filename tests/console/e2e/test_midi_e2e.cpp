@@ -2,6 +2,7 @@
 #include "../memapi/apifixture.h"
 
 #include "console/engine/librarymapnames_p.h"
+#include "console/memapi/ttotalrecalltask.h"
 #include "console/memapi/syncutil.h"
 #include "memapi/memapitask.h"
 #include "transport/tmidiinputport.h"
@@ -70,7 +71,7 @@ protected:
         ApiFixture::SetUp();
         m_prefix = QStringLiteral("kalo-fake-%1").arg(QCoreApplication::applicationPid());
         m_console.setProgram(QStringLiteral(KALO_FAKE_CONSOLE));
-        m_console.setArguments({m_prefix});
+        m_console.setArguments(QStringList{m_prefix} + consoleOptions());
         m_console.start();
         ASSERT_TRUE(m_console.waitForStarted(10000));
         ASSERT_TRUE(waitFor([&] { return lines().contains(QStringLiteral("ready")); }, 10000))
@@ -107,6 +108,8 @@ protected:
         return rx;
     }
     void consoleSends(const QByteArray &message) { m_console.write("tx " + message.toHex() + "\n"); }
+    // Further arguments of the stand-in.
+    virtual QStringList consoleOptions() const { return {}; }
 
     TransportPort m_port;
     QProcess m_console;
@@ -152,4 +155,78 @@ TEST_F(ConsoleOverJack, ABurstOfLargeMessagesArrivesWholeAndInOrder)
         ASSERT_EQ(m.size(), kLength) << i;
         EXPECT_EQ(std::uint8_t(m[1]), std::uint8_t(i)) << i;
     }
+}
+
+namespace {
+
+// The stand-in answers what a total recall asks.
+class RecallOverJack : public ConsoleOverJack
+{
+protected:
+    QStringList consoleOptions() const override { return {QStringLiteral("answer")}; }
+    // The editor's scene entry 0 (always present): a valid record to move around.
+    QByteArray sceneRecord()
+    {
+        IMemAPI::TLibData info;
+        EXPECT_EQ(api().MAPI_getLibInfo(0, 0, nullptr, &info, false, 0x10), S_OK);
+        QByteArray record(int(info.dataSize), 0);
+        EXPECT_EQ(api().MAPI_getLibData(false, 0, 0, 0, reinterpret_cast<unsigned char *>(record.data()),
+                                        int(record.size()), nullptr),
+                  S_OK);
+        return record;
+    }
+    QByteArray editorEntry(int n, int size)
+    {
+        QByteArray bytes(size, 0);
+        if (api().MAPI_getLibData(false, 0, short(n), 0, reinterpret_cast<unsigned char *>(bytes.data()), size,
+                                  nullptr) != S_OK)
+            return {};
+        return bytes;
+    }
+    static QMap<int, QBitArray> sceneEntry(int n)
+    {
+        QMap<int, QBitArray> map;
+        map.insert(0, QBitArray(n + 1));
+        map[0].setBit(n);
+        return map;
+    }
+};
+
+} // namespace
+
+// A selective recall receives scene entry 3 from the console in bulk blocks and stores it.
+TEST_F(RecallOverJack, ReceivesASceneEntry)
+{
+    const QByteArray record = sceneRecord();
+    ASSERT_GT(record.size(), 3556);
+    ASSERT_EQ(api().MAPI_setLibData(0, 3, 0, nullptr, 0, true), S_OK);
+    ASSERT_FALSE(console().hasValidData(0, 3));
+    m_console.write("item M 3 " + record.toHex() + "\n");
+    ASSERT_TRUE(waitFor([&] { return lines().contains(QStringLiteral("loaded")); }, 10000));
+    QMap<int, QBitArray> map = sceneEntry(3);
+    EXPECT_EQ(api().MAPI_totalRecall(&map, false, 0, nullptr, nullptr), S_OK);
+    ASSERT_NE(console().totalRecallTask(), nullptr);
+    EXPECT_EQ(console().totalRecallTask()->error(), S_OK);
+    EXPECT_TRUE(console().hasValidData(0, 3));
+    EXPECT_EQ(editorEntry(3, int(record.size())), record);
+}
+
+// A selective recall sends scene entry 5 in blocks of at most 3556 bytes; the console's
+// acknowledgement of the last block ends it.
+TEST_F(RecallOverJack, SendsASceneEntry)
+{
+    const QByteArray record = sceneRecord();
+    ASSERT_EQ(api().MAPI_setLibData(0, 5, 0, reinterpret_cast<const unsigned char *>(record.constData()),
+                                    int(record.size()), true),
+              S_OK);
+    QMap<int, QBitArray> map = sceneEntry(5);
+    EXPECT_EQ(api().MAPI_totalRecall(&map, true, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(console().totalRecallTask()->error(), S_OK);
+    int blocks = 0;
+    for (const QString &rx : received()) {
+        const QByteArray m = QByteArray::fromHex(rx.toLatin1());
+        if (m.size() > 12 && m[2] == 0x00 && m[7] == 'M' && m[9] == 5)
+            ++blocks;
+    }
+    EXPECT_EQ(blocks, (record.size() + 3555) / 3556);
 }

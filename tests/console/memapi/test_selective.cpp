@@ -10,6 +10,7 @@
 #include <QtCore/QVariant>
 #include <QtWidgets/QWidget>
 
+#include <atomic>
 #include <functional>
 #include <utility>
 #include <string>
@@ -319,35 +320,32 @@ INSTANTIATE_TEST_SUITE_P(Batches, SelectiveDrop,
                                            DropCase{"WindowNotOpened", true, true, false, 2}),
                          [](const auto &info) { return std::string(info.param.label); });
 
-// While a total recall runs, a shot takes nothing and the batch is tried again one period later.
-// The running recall comes through the command seam (the recall task itself is another layer's).
+// While a total recall runs, a shot takes nothing and the batch is tried again one period later;
+// after it, the next shot deletes the finished task and transfers. The shot runs inside the
+// recall's own event loop, where the task is still waited for whether or not its thread has ended.
 TEST_F(SelectiveRecall, AShotWhileARecallRunsTransfersNothingAndRetries)
 {
-    static bool s_running = true;
-    static int s_asked = 0;
-    TConsoleCommandSet commands = NS_NamedCommands::commandSet();
-    commands.totalRecallRunning = [](MirelIMemAPI *) {
-        ++s_asked;
-        return s_running;
-    };
-    console().setConsoleCommands(&commands);
-    s_running = true;
-    s_asked = 0;
     online();
     push(0, 3);
     push(2, 1, true);
     settle();
     const_cast<QTimer &>(timer()).stop();
 
-    side().startSelectiveBulkReception();
-    EXPECT_EQ(s_asked, 1);
-    EXPECT_EQ(m_resync.openCalls, 0);
-    EXPECT_NE(waiting(false), nullptr);
-    EXPECT_NE(waiting(true), nullptr);
-    EXPECT_TRUE(timer().isActive());
-    EXPECT_EQ(timer().interval(), MirelIMemAPIQObject::kSelectiveRecallDelayMs);
+    HRes cancel = 0;
+    bool shot = false;
+    QTimer::singleShot(0, [&] {
+        side().startSelectiveBulkReception();
+        shot = true;
+        EXPECT_EQ(m_resync.openCalls, 0);
+        EXPECT_NE(waiting(false), nullptr);
+        EXPECT_NE(waiting(true), nullptr);
+        EXPECT_TRUE(timer().isActive());
+        EXPECT_EQ(timer().interval(), MirelIMemAPIQObject::kSelectiveRecallDelayMs);
+        std::atomic_ref<HRes>(cancel).store(1223);
+    });
+    api().MAPI_totalRecall(nullptr, false, 0, nullptr, &cancel);
+    ASSERT_TRUE(shot);
 
-    s_running = false;
     const_cast<QTimer &>(timer()).stop();
     side().startSelectiveBulkReception();
     EXPECT_EQ(m_resync.openCalls, 1);

@@ -1,0 +1,137 @@
+// The console memory API's total recall slots: starting, waiting for and cancelling the recall task.
+#include "console/memapi/mirelimemapi.h"
+
+#include "console/memapi/tmeterobserverproxy.h"
+#include "console/memapi/ttotalrecalltask.h"
+#include "memapi/iclientservices.h"
+#include "memapi/iprefsquery.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
+
+#include <atomic>
+
+namespace {
+
+// How often the GUI thread looks at the cancel value while it serves events.
+constexpr int kServeIntervalMs = 5;
+
+// The shell's component object is a COM object: its interface starts with IUnknown's.
+IUnknown *componentObject(IClientServices *services)
+{
+    return services ? reinterpret_cast<IUnknown *>(services->CS_compInitialize()) : nullptr;
+}
+
+bool nonZero(const QVariant &v)
+{
+    return v.isValid() && v.toInt() != 0;
+}
+
+bool isZero(const QVariant &v)
+{
+    return v.isValid() && v.toInt() == 0;
+}
+
+} // namespace
+
+HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int flags, IMPClientProgressHandler *handler,
+                                    HRes *cancel)
+{
+    // The recall lock is never held while this thread waits for a task or takes the API lock: a
+    // reset holds the API lock when it cancels (and takes the recall lock), and a task may be
+    // waiting for the API lock. The caller count keeps a task alive while it is waited for.
+    TTotalRecallTask *previous = nullptr;
+    {
+        QMutexLocker recall(m_recallLock.get());
+        previous = m_totalRecallTask;
+        if (previous)
+            ++previous->m_callers;
+    }
+    if (previous)
+        previous->wait();
+    if (TMeterObserverProxy *meters = meterObserverProxy())
+        meters->suspend();
+    IUnknown *client = componentObject(MAPI_cs());
+    if (IPrefsQuery *prefs = MAPI_prefs()) {
+        if (nonZero(prefs->getProperty(14)) && nonZero(prefs->getProperty(15)))
+            flags |= TTotalRecallTask::kCompressionPermitted;
+        for (int card = 0; card < 4; ++card) {
+            if (isZero(prefs->getProperty(18 + card)))
+                flags |= TTotalRecallTask::kLeaveOutCard1 << card;
+        }
+    }
+    auto *task = new TTotalRecallTask(static_cast<QMap<int, QBitArray> *>(recallMap), this, send, flags, handler,
+                                      deviceNumber(), client);
+    {
+        QMutexLocker recall(m_recallLock.get());
+        if (previous) {
+            if (m_totalRecallTask == previous)
+                m_totalRecallTask = nullptr;
+            // A caller further out on this thread still waits for it: that one deletes it.
+            if (--previous->m_callers == 0)
+                delete previous;
+        }
+        // Only the GUI thread starts recalls, and it ran nothing else since the wait above: no
+        // other task can be here; one that were is left to its own callers.
+        TTotalRecallTask *other = std::exchange(m_totalRecallTask, task);
+        if (other && other->m_callers == 0 && other->isFinished())
+            delete other;
+        ++task->m_callers;
+        task->start();
+    }
+    // Serve events (posted progress among them) until the thread ends; the recall lock is free, so
+    // a cancel can get in.
+    while (!task->isFinished()) {
+        const HRes code = cancel ? std::atomic_ref<HRes>(*cancel).load() : 0;
+        if (code != 0) {
+            MAPI_cancelRecall();
+            task->terminate(code);
+            break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kServeIntervalMs);
+        task->wait(QDeadlineTimer(kServeIntervalMs));
+    }
+    task->wait();
+    // The task's last reports were posted before its thread ended.
+    QCoreApplication::processEvents();
+    const HRes result = task->softError();
+    if (TMeterObserverProxy *meters = meterObserverProxy())
+        meters->resume();
+    {
+        QMutexLocker recall(m_recallLock.get());
+        if (--task->m_callers == 0 && m_totalRecallTask != task)
+            delete task; // a nested recall replaced it while this caller waited
+    }
+    return result;
+}
+
+void MirelIMemAPI::MAPI_cancelRecall()
+{
+    TTotalRecallTask *task = nullptr;
+    {
+        QMutexLocker recall(m_recallLock.get());
+        task = m_totalRecallTask;
+        if (!task)
+            return;
+        task->terminate(E_ABORT);
+        abortResponseHandler();
+    }
+    if (task->isRunning() && QThread::currentThread() != task)
+        task->wait(QDeadlineTimer(kCancelWaitMs));
+}
+
+void MirelIMemAPI::disposeTotalRecallTask()
+{
+    if (!m_totalRecallTask || !m_recallLock)
+        return;
+    if (m_totalRecallTask->isRunning()) {
+        // A task still running after the cancel is kept: its thread decides when it ends.
+        MAPI_cancelRecall();
+        return;
+    }
+    QMutexLocker recall(m_recallLock.get());
+    if (m_totalRecallTask->m_callers == 0)
+        delete std::exchange(m_totalRecallTask, nullptr);
+}
