@@ -79,9 +79,10 @@ bool MirelIMemAPI::settleTotalRecallTask()
 // The timer's slot, GUI thread only. Takes one request set under the API lock (the receive set
 // first; a send set waiting behind it follows one timer period later) and hands it to the
 // re-synchronise window, which runs the recall and returns when it has ended. The API lock is not
-// held while the window runs. A taken set is freed here whatever happens to it: while the console
-// is offline, without client services or without the window, its requests are dropped. While a
-// total recall still runs nothing is taken and the batch is tried again one period later.
+// held while the window runs. A taken set is freed here whatever happens to it: without client
+// services or without the window, its requests are dropped. While the console is offline nothing is
+// taken: the requests wait for the link (resumeSelectiveBatch). While a total recall still runs
+// nothing is taken and the batch is tried again one period later.
 void MirelIMemAPIQObject::startSelectiveBulkReception()
 {
     if (!NS_Utilities::mainThreadRunning())
@@ -95,6 +96,8 @@ void MirelIMemAPIQObject::startSelectiveBulkReception()
         QMutexLocker locker(&api->apiLock());
         if (api->settleTotalRecallTask()) {
             api->restartSelectiveRecallTimer(kSelectiveRecallDelayMs);
+        } else if ((api->MAPI_online() & 3u) != 3u) {
+            // Offline: kept until the link is back.
         } else {
             set.reset(api->selectiveBulkRequests(true, false));
             if (!set) {
@@ -108,7 +111,7 @@ void MirelIMemAPIQObject::startSelectiveBulkReception()
     if (!set)
         return;
     IClientServices *services = api->MAPI_cs();
-    if ((api->MAPI_online() & 3u) != 3u || !services)
+    if (!services)
         return;
     QWidget *opened = nullptr;
     if (services->CS_openEditor(MirelIMemAPI::kResyncEditor, MirelIMemAPI::kResyncWindow, &opened, nullptr, false)
@@ -124,4 +127,15 @@ void MirelIMemAPIQObject::startSelectiveBulkReception()
         extensions->EX_execute();
     if (window)
         window->deleteLater();
+}
+
+void MirelIMemAPIQObject::resumeSelectiveBatch(bool online)
+{
+    MirelIMemAPI *api = m_api.load();
+    if (!online || !api)
+        return;
+    QMutexLocker locker(&api->apiLock());
+    if (!api->selectiveRecallTimer().isActive()
+        && (api->selectiveBulkRequests(false, false) || api->selectiveBulkRequests(false, true)))
+        api->restartSelectiveRecallTimer(kSelectiveRecallDelayMs);
 }

@@ -10,6 +10,7 @@
 MirelIMemAPIQObject::MirelIMemAPIQObject(MirelIMemAPI *api) : m_api(api), m_watchdog(std::make_unique<QTimer>())
 {
     connect(m_watchdog.get(), &QTimer::timeout, this, &MirelIMemAPIQObject::consoleNotResponding);
+    connect(this, &MirelIMemAPIQObject::onlineChanged, this, &MirelIMemAPIQObject::resumeSelectiveBatch);
     // The console counts as answering from the start; silence takes it offline one period later.
     incomingMidiData();
     DSL_registerExtension(QStringLiteral(".HSE"), QStringLiteral("Editor File"));

@@ -96,6 +96,8 @@ private:
     // API lock, so calls arrive in the order of the state they reflect) and answers false.
     template <void (MirelIMemAPIQObject::*Operation)()>
     bool onGuiThread();
+    // GUI thread: requests kept while the console was offline go one timer period after it is back.
+    void resumeSelectiveBatch(bool online);
 
     std::atomic<MirelIMemAPI *> m_api;
     // Owned: released with this object even when terminate never ran.

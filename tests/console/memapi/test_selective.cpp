@@ -273,11 +273,35 @@ TEST_F(SelectiveRecall, TheReceiveSetGoesFirstAndTheSendSetOnePeriodLater)
     EXPECT_TRUE(windowsGone());
 }
 
+// While the console is offline a shot takes nothing: both sets wait for the link, and the link
+// coming back starts the batch, receive set first.
+TEST_F(SelectiveRecall, RequestsMadeOfflineWaitForTheLink)
+{
+    ASSERT_NE(api().MAPI_online() & 3u, 3u);
+    push(0, 4);
+    push(1, 512, true);
+    settle();
+    const_cast<QTimer &>(timer()).stop();
+
+    side().startSelectiveBulkReception();
+    EXPECT_EQ(m_resync.openCalls, 0);
+    ASSERT_NE(waiting(false), nullptr);
+    ASSERT_NE(waiting(true), nullptr);
+    EXPECT_FALSE(timer().isActive()) << "nothing is retried while offline";
+
+    online();
+    EXPECT_TRUE(timer().isActive()) << "the link coming back starts the batch";
+    const_cast<QTimer &>(timer()).stop();
+    side().startSelectiveBulkReception();
+    EXPECT_EQ(m_resync.openCalls, 1);
+    EXPECT_EQ(waiting(false), nullptr);
+    EXPECT_NE(waiting(true), nullptr) << "the send set follows one period later";
+}
+
 // A batch that cannot be transferred drops its requests; later pushes start a new set.
 struct DropCase
 {
     const char *label;
-    bool online;
     bool services;
     bool windowOpens;
     int openCalls;
@@ -291,8 +315,7 @@ class SelectiveDrop : public SelectiveRecall, public ::testing::WithParamInterfa
 TEST_P(SelectiveDrop, TheBatchIsTakenAndDropped)
 {
     const DropCase &c = GetParam();
-    if (c.online)
-        online();
+    online();
     if (!c.services)
         ASSERT_EQ(api().MAPI_associate(&m_port, &m_prefs, 0, nullptr), S_OK);
     m_resync.refuse = !c.windowOpens;
@@ -315,9 +338,8 @@ TEST_P(SelectiveDrop, TheBatchIsTakenAndDropped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, SelectiveDrop,
-                         ::testing::Values(DropCase{"ConsoleOffline", false, true, true, 0},
-                                           DropCase{"NoClientServices", true, false, true, 0},
-                                           DropCase{"WindowNotOpened", true, true, false, 2}),
+                         ::testing::Values(DropCase{"NoClientServices", false, true, 0},
+                                           DropCase{"WindowNotOpened", true, false, 2}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // While a total recall runs, a shot takes nothing and the batch is tried again one period later;
