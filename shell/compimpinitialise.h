@@ -70,6 +70,8 @@ public:
     TAddOnList *modules() const { return m_addOns.get(); }
     QRecursiveMutex *componentLock() const { return &m_sync->lock; }
     IMemAPI *memAPI() const { return m_memAPI; }
+    // The host object held since MPConnect (no added use); null while disconnected.
+    IUnknown *hostObject() const { return m_hostObject; }
     CUserInterfaceServer *userInterfaceServer() const;
 
     // Under the component lock: GP_initialize on every add-on, once per component, and only
