@@ -26,7 +26,24 @@ constexpr TInterfaceName kComponentInterfaces[] = {
     {&IID_ISpecifyPropertyPages, "ISpecifyPropertyPages"},
 };
 
-// Creates the component and the page, queries every interface the host uses, releases all.
+// The host object handed to MPConnect while the host runs without MIDI: it offers no port
+// interfaces, so the editor connects offline. Lives as long as the session.
+class TOfflineHost final : public IUnknown
+{
+public:
+    HRes QueryInterface(const H_GUID &iid, void **out) override
+    {
+        if (!out)
+            return E_NOINTERFACE;
+        *out = iid == IID_IUnknown ? static_cast<IUnknown *>(this) : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    std::uint32_t AddRef() override { return 1; }
+    std::uint32_t Release() override { return 1; }
+};
+
+// Creates the component and the page, queries every interface the host uses, connects the
+// component offline before activating the page, then disconnects and releases all.
 // GUI thread. Returns the process exit status.
 int runSession(const TShellLibrary &shell, QTextStream &out)
 {
@@ -62,19 +79,31 @@ int runSession(const TShellLibrary &shell, QTextStream &out)
     if (pageClass != CLSID_CompIPropertyPage)
         status = EXIT_FAILURE;
 
+    TOfflineHost host;
+    std::uint32_t flags = kMPQueueProcessEvents;
+    const HRes connected = component->MPConnect(&host, nullptr, MPINIT_NORMAL, 0, &flags);
+    out << "kalo: MPConnect " << (connected == S_OK ? "done" : "failed") << '\n';
+    if (connected != S_OK)
+        status = EXIT_FAILURE;
+
     if (auto *page = static_cast<IPropertyPage *>(shell.create(IID_IPropertyPage))) {
+        const tagRECT place{0, 0, 996, 716};
+        if (page->Activate(nullptr, &place, false) != S_OK)
+            status = EXIT_FAILURE;
         tagPROPPAGEINFO info;
         if (page->GetPageInfo(&info) == S_OK) {
             out << "kalo: page \"" << QString::fromUtf16(info.pszTitle) << "\" " << info.size.cx
                 << " x " << info.size.cy << '\n';
             std::free(info.pszTitle);
         }
+        page->Deactivate();
         page->Release();
     } else {
         out << "kalo: the shell made no page\n";
         status = EXIT_FAILURE;
     }
 
+    component->MPDisconnect();
     component->Release();
     return status;
 }

@@ -8,6 +8,9 @@
 #include "shell/compaggregates_p.h"
 #include "shell/compimpinitialise_p.h"
 #include "shell/cuserinterfaceserver.h"
+#include "shell/editoriprefsquery.h"
+#include "shell/tinputoutput.h"
+#include "utilities/usersettings.h"
 #include "shell/genericeditorfactory.h"
 #include "shell/shellguids.h"
 #include "shell/taddonlist.h"
@@ -16,6 +19,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QSettings>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
@@ -128,6 +132,7 @@ HRes CompIMPInitialise::Init_CompIMPInitialise()
     m_firstTime = 1;
     m_destroying = 0;
     m_addOns = std::make_unique<TAddOnList>();
+    m_prefs = std::make_unique<EditorIPrefsQuery>(this);
     m_uiServer = new CUserInterfaceServer(this);
     m_addOns->discover(TAddOnList::pluginFolder());
     m_memAPIFactory = MemAPI_Factory();
@@ -196,15 +201,91 @@ HRes CompIMPInitialise::AggrQueryInterface(const H_GUID &iid, void **out)
     return E_NOINTERFACE;
 }
 
-HRes CompIMPInitialise::MPConnect(IUnknown *, IMPAsyncOutput *, _MPINITIALISE_MODE, std::uint32_t,
-                                  std::uint32_t *)
+HRes CompIMPInitialise::MPConnect(IUnknown *host, IMPAsyncOutput *output, _MPINITIALISE_MODE,
+                                  std::uint32_t, std::uint32_t *flags)
 {
-    return E_NOTIMPL;
+    HRes result = E_FAIL;
+    {
+        QMutexLocker lock(&m_sync->lock);
+        if (!host || !flags)
+            return E_INVALIDARG;
+        *flags &= kMPQueueProcessEvents;
+        if (m_hostObject)
+            MPDisconnect();
+        host->AddRef();
+        if (m_hostObject)
+            m_hostObject->Release();
+        m_hostObject = host;
+        if (output)
+            output->AddRef();
+        if (m_hostOutput)
+            m_hostOutput->Release();
+        m_hostOutput = output;
+
+        if (!m_memAPI) {
+            result = E_UNEXPECTED;
+            if (m_memAPIFactory)
+                result = m_memAPIFactory->QueryInterface(IID_IMemAPI, reinterpret_cast<void **>(&m_memAPI));
+        }
+        if (m_memAPI) {
+            const int needed = m_memAPI->MAPI_proxiesNeeded();
+            std::vector<TInputOutput *> made;
+            for (int i = 0; i < needed; ++i) {
+                auto *port = new TInputOutput(this, m_hostOutput, i);
+                made.push_back(port);
+                m_memAPI->MAPI_associate(port, m_prefs.get(), i, m_uiServer.data());
+                port->connect(*m_memAPI);
+            }
+            m_memAPI->MAPI_lock(true);
+            m_ports = made;
+            m_eventFilter->ports = made;
+            m_memAPI->MAPI_lock(false);
+            if (TInputOutput *first = inputOutput(0); first && m_memAPI->MAPI_ioProxy(0)) {
+                QSettings settings(QSettings::UserScope, QString::fromLatin1(NS_Utilities::kSettingsOrganisation),
+                                   QStringLiteral("kalo"));
+                m_prefs->getDefaultPreferences(settings);
+                const QUuid ids[2] = {m_prefs->getGUID(false), m_prefs->getGUID(true)};
+                first->selectPorts(ids, 0);
+            }
+            initializeAddOnModules(m_uiServer.data());
+            result = S_OK;
+        }
+    }
+    ConnectionAdvise(m_hostObject, IID_IMPNotificationSink, static_cast<IMPInitialise *>(this), true,
+                     &m_adviseCookie);
+    if (result != S_OK) {
+        QMutexLocker lock(&m_sync->lock);
+        dropPorts();
+    }
+    return result;
+}
+
+void CompIMPInitialise::dropPorts()
+{
+    if (m_memAPI)
+        m_memAPI->MAPI_lock(true);
+    const std::vector<TInputOutput *> ports = std::move(m_ports);
+    m_ports.clear();
+    m_eventFilter->ports.clear();
+    if (m_memAPI)
+        m_memAPI->MAPI_lock(false);
+    for (TInputOutput *port : ports)
+        delete port;
 }
 
 HRes CompIMPInitialise::MPDisconnect()
 {
     QMutexLocker lock(&m_sync->lock);
+    if (m_hostObject && m_adviseCookie != 0) {
+        ConnectionUnadvise(m_hostObject, IID_IMPNotificationSink, static_cast<IMPInitialise *>(this), true,
+                           m_adviseCookie);
+        m_adviseCookie = 0;
+    }
+    if (m_memAPI)
+        for (int i = 0; i < m_memAPI->MAPI_proxiesNeeded(); ++i)
+            m_memAPI->MAPI_associate(nullptr, nullptr, i, nullptr);
+    // The port objects give their ports back to the host before the host objects go.
+    dropPorts();
     if (m_hostOutput)
         m_hostOutput->Release();
     m_hostOutput = nullptr;
@@ -212,6 +293,73 @@ HRes CompIMPInitialise::MPDisconnect()
         m_hostObject->Release();
     m_hostObject = nullptr;
     return S_OK;
+}
+
+TInputOutput *CompIMPInitialise::inputOutput(int index) const
+{
+    if (index < 0 || std::size_t(index) >= m_ports.size())
+        return nullptr;
+    return m_ports[std::size_t(index)];
+}
+
+HRes CompIMPInitialise::doPortsChanged()
+{
+    QMutexLocker lock(&m_sync->lock);
+    HRes result = 1;
+    for (int j = 0; TInputOutput *port = inputOutput(j); ++j) {
+        const QUuid output = port->portIdentity(1);
+        const QUuid input = port->portIdentity(0);
+        port->updatePortInformation();
+        const QUuid ids[2] = {input, output};
+        port->selectPorts(ids, j);
+        result = S_OK;
+    }
+    return result;
+}
+
+bool CompIMPInitialise::ConnectionAdvise(IUnknown *host, const H_GUID &iid, IUnknown *sink, bool keepReference,
+                                         std::uint32_t *cookie)
+{
+    if (!host || !sink)
+        return false;
+    IConnectionPointContainer *container = nullptr;
+    if (host->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void **>(&container)) != S_OK
+        || !container)
+        return false;
+    bool success = false;
+    IConnectionPoint *point = nullptr;
+    if (container->FindConnectionPoint(iid, &point) == S_OK && point) {
+        std::uint32_t ignored = 0;
+        success = point->Advise(sink, cookie ? cookie : &ignored) >= 0;
+        point->Release();
+        if (success && !keepReference)
+            sink->Release();
+    }
+    container->Release();
+    return success;
+}
+
+bool CompIMPInitialise::ConnectionUnadvise(IUnknown *host, const H_GUID &iid, IUnknown *sink, bool keepReference,
+                                           std::uint32_t cookie)
+{
+    if (!host || !sink)
+        return false;
+    IConnectionPointContainer *container = nullptr;
+    if (host->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void **>(&container)) != S_OK
+        || !container)
+        return false;
+    if (!keepReference)
+        sink->AddRef();
+    bool success = false;
+    IConnectionPoint *point = nullptr;
+    if (container->FindConnectionPoint(iid, &point) == S_OK && point) {
+        success = point->Unadvise(cookie) >= 0;
+        point->Release();
+    }
+    if (!keepReference && !success)
+        sink->Release();
+    container->Release();
+    return success;
 }
 
 CUserInterfaceServer *CompIMPInitialise::userInterfaceServer() const

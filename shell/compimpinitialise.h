@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CompIMPEventFilter;
 class CompIMPNotificationSink;
@@ -18,6 +19,8 @@ class CompIMPServices;
 class CompIPersistStream;
 class CompISpecifyPropertyPages;
 class CUserInterfaceServer;
+class EditorIPrefsQuery;
+class TInputOutput;
 class IMemAPI;
 class MirelMemAPIFactory;
 class ObjectWrapper;
@@ -52,11 +55,34 @@ public:
     std::uint32_t AddRef() override;
     // At 0 runs the teardown (see the class comment).
     std::uint32_t Release() override;
-    // Connection to the host's MIDI system; not yet available (E_NOTIMPL).
+    // Connection to the host's MIDI system, on the host's calling thread under the component
+    // lock (but for the sink registration). Keeps only bit 0x40 of *flags; disconnects first when
+    // connected; holds the host object and output; creates the memory API once; makes a port
+    // object per proxy, associates it with the preferences and the user-interface server,
+    // selects the ports stored in the user's settings and initialises the add-ons; registers
+    // the notification sink whatever the result. 0; E_INVALIDARG for a null host or flags
+    // (nothing changed); E_UNEXPECTED without a memory-API factory, or the factory's refusal
+    // (no port objects then, the host objects stay held until MPDisconnect).
     HRes MPConnect(IUnknown *host, IMPAsyncOutput *output, _MPINITIALISE_MODE mode,
                    std::uint32_t reserved, std::uint32_t *flags) override;
-    // Releases the host's objects held since a connection; 0.
+    // Unregisters the sink, releases the host's objects, dissociates and deletes the port
+    // objects. The memory API stays. 0.
     HRes MPDisconnect() override;
+
+    // The port object of proxy `index`; null past the last or while disconnected. Read it under
+    // componentLock().
+    TInputOutput *inputOutput(int index) const;
+    EditorIPrefsQuery *preferences() const { return m_prefs.get(); }
+    // GUI thread: every port object re-reads its lists and selects its ports again. 0 when at
+    // least one was refreshed, else 1.
+    HRes doPortsChanged();
+
+    // Registers `sink` at the host's connection point for `iid`; true on success. Without
+    // `keepReference` one use of the sink is given back after a successful Advise.
+    static bool ConnectionAdvise(IUnknown *host, const H_GUID &iid, IUnknown *sink, bool keepReference,
+                                 std::uint32_t *cookie);
+    static bool ConnectionUnadvise(IUnknown *host, const H_GUID &iid, IUnknown *sink, bool keepReference,
+                                   std::uint32_t cookie);
 
     // IUnknown or IMPInitialise: the component itself with one added use; otherwise the
     // aggregates are asked. E_NOINTERFACE and null when none answers.
@@ -70,6 +96,8 @@ public:
     TAddOnList *modules() const { return m_addOns.get(); }
     QRecursiveMutex *componentLock() const { return &m_sync->lock; }
     IMemAPI *memAPI() const { return m_memAPI; }
+    // The host object held since MPConnect (no added use); null while disconnected.
+    IUnknown *hostObject() const { return m_hostObject; }
     CUserInterfaceServer *userInterfaceServer() const;
 
     // Under the component lock: GP_initialize on every add-on, once per component, and only
@@ -96,6 +124,9 @@ private:
     bool postTeardown();
     // The destructive step's end, GUI thread only: deletes the component, then wakes waiters.
     void deleteSelf();
+    // Under the component lock: takes the port objects out of the event filter (under the
+    // memory-API lock) and deletes them.
+    void dropPorts();
 
     std::int32_t m_useCount = 1;
     std::shared_ptr<TComponentSync> m_sync;
@@ -110,6 +141,8 @@ private:
     IMPAsyncOutput *m_hostOutput = nullptr;
     std::uint32_t m_adviseCookie = 0;
     std::unique_ptr<TAddOnList> m_addOns;
+    std::unique_ptr<EditorIPrefsQuery> m_prefs;
+    std::vector<TInputOutput *> m_ports; // under the component lock
     QPointer<CUserInterfaceServer> m_uiServer;
     int m_pageWidth = -1;
     int m_pageHeight = -1;

@@ -3,6 +3,7 @@
 
 #include "shell/compimpinitialise.h"
 #include "shell/genericeditorfactory.h"
+#include "shell/tsimplemarshaller.h"
 #include "utilities/utilities.h"
 
 #include <QtCore/QCoreApplication>
@@ -63,8 +64,32 @@ void CompIPropertyPage::dispose()
 }
 
 HRes CompIPropertyPage::SetPageSite(IPropertyPageSite *) { return S_OK; }
-HRes CompIPropertyPage::Activate(void **, const tagRECT *, bool) { return E_NOTIMPL; }
-HRes CompIPropertyPage::Deactivate() { return E_NOTIMPL; }
+
+HRes CompIPropertyPage::Activate(void **nativeWindow, const tagRECT *rect, bool)
+{
+    if (!rect)
+        return E_POINTER;
+    if (!NS_Utilities::mainThreadRunning())
+        return TSimpleMarshaller::post(new IPropertyPage_Activate_params(this, nativeWindow, *rect),
+                                       &IPropertyPage_Activate_params::marshall);
+    m_rect = *rect;
+    m_active = true;
+    return S_OK;
+}
+
+HRes CompIPropertyPage::Deactivate()
+{
+    if (!NS_Utilities::mainThreadRunning())
+        return TSimpleMarshaller::post(new IPropertyPage_removeUI_params(this),
+                                       &IPropertyPage_removeUI_params::marshall);
+    return removeUI();
+}
+
+HRes CompIPropertyPage::removeUI()
+{
+    m_active = false;
+    return S_OK;
+}
 
 HRes CompIPropertyPage::GetPageInfo(tagPROPPAGEINFO *info)
 {
@@ -81,8 +106,26 @@ HRes CompIPropertyPage::GetPageInfo(tagPROPPAGEINFO *info)
 }
 
 HRes CompIPropertyPage::SetObjects(std::uint32_t, IUnknown **) { return E_NOTIMPL; }
-HRes CompIPropertyPage::Show(unsigned int) { return E_NOTIMPL; }
-HRes CompIPropertyPage::Move(const tagRECT *) { return E_NOTIMPL; }
+
+HRes CompIPropertyPage::Show(unsigned int command)
+{
+    if (!NS_Utilities::mainThreadRunning())
+        return TSimpleMarshaller::post(new IPropertyPage_Show_params(this, command),
+                                       &IPropertyPage_Show_params::marshall);
+    m_showCommand = command;
+    return S_OK;
+}
+
+HRes CompIPropertyPage::Move(const tagRECT *rect)
+{
+    if (!rect)
+        return E_POINTER;
+    if (!NS_Utilities::mainThreadRunning())
+        return TSimpleMarshaller::post(new IPropertyPage_Move_params(this, *rect),
+                                       &IPropertyPage_Move_params::marshall);
+    m_rect = *rect;
+    return S_OK;
+}
 HRes CompIPropertyPage::IsPageDirty() { return E_NOTIMPL; }
 HRes CompIPropertyPage::Apply() { return E_NOTIMPL; }
 HRes CompIPropertyPage::Help(const char16_t *) { return E_NOTIMPL; }

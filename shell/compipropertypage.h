@@ -7,8 +7,10 @@
 #include <cstdint>
 
 // Made by the factory on the GUI thread with one use. At this stage it reports its size and
-// title; activation of the main window answers E_NOTIMPL. The last Release disposes of it on
-// the GUI thread (posted there when it comes from another thread).
+// title and keeps the place the host gives it; the main window comes later. Activate, Show,
+// Move and Deactivate called on a host thread are posted to the GUI thread and answer 0 at
+// once; on the GUI thread they run directly. The last Release disposes of it on the GUI thread
+// (posted there when it comes from another thread).
 class KALO_GENERICEDITOR_EXPORT CompIPropertyPage : public IPropertyPage
 {
 public:
@@ -31,6 +33,14 @@ public:
     HRes Help(const char16_t *helpDir) override;
     HRes TranslateAccelerator(void **message) override;
 
+    // GUI thread: takes the page out of the host's window. 0.
+    HRes removeUI();
+
+    // GUI thread: what the host asked for so far.
+    bool isActive() const { return m_active; }
+    tagRECT placement() const { return m_rect; }
+    unsigned int showCommand() const { return m_showCommand; }
+
 private:
     CompIPropertyPage() = default;
     ~CompIPropertyPage() override = default;
@@ -38,4 +48,8 @@ private:
     void dispose();
 
     std::int32_t m_useCount = 1;
+    // GUI thread only.
+    bool m_active = false;
+    tagRECT m_rect;
+    unsigned int m_showCommand = 0;
 };

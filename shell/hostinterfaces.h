@@ -100,6 +100,27 @@ struct tagMPEVENT
 };
 
 inline constexpr std::uint32_t kMPEventSysEx = 0x10000;
+// Event mask the event filter takes from the host's queue; event types with any of the bits
+// kMPEventDataBits carry a malloc'd data block that the taker frees.
+inline constexpr std::uint32_t kMPEventMask = 0x3F0FFF;
+inline constexpr std::uint32_t kMPEventDataBits = 0x3F0000;
+
+// One port of the host (filled by the host): its number now, its lasting identifier and its
+// name, a NUL-terminated 16-bit string from malloc.
+struct tagMPPORTENTRY
+{
+    std::uint32_t number = 0;
+    H_GUID id;
+    char16_t *name = nullptr;
+};
+
+// The host's ports of one direction: `entries` is a malloc'd array of `count` entries. Once the
+// host has filled it, the shell owns the array and the names and frees them with free().
+struct tagMPPORTLIST
+{
+    std::uint32_t count = 0;
+    tagMPPORTENTRY *entries = nullptr;
+};
 
 // 64-bit size of IPersistStream::GetSizeMax.
 struct ULARGE_INTEGER
@@ -167,12 +188,15 @@ class IPropertyPageSite : public IUnknown
 {
 };
 
-// Fills the host's port list of one direction (record defined by the transport library).
+// Fills the host's port list of one direction; `portList` is an empty tagMPPORTLIST.
 class IMPPortInformation : public IUnknown
 {
 public:
     virtual HRes MPFillPortList(bool output, void *portList) = 0;
 };
+
+// Operations of IMPPortAssignment::MPAssign.
+enum : std::int32_t { kMPPortRelease = 0, kMPPortAssign = 1, kMPPortChange = 3 };
 
 // Port assignment: operations 0 release, 1 assign, 3 change to another port.
 class IMPPortAssignment : public IUnknown

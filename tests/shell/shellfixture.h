@@ -10,6 +10,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
@@ -50,6 +51,9 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         ASSERT_TRUE(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        // QSettings fixes its user path once per process (in test mode below ~/.qttest):
+        // each test points it at its own folder.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
         useResources(m_config.path() + QStringLiteral("/NoResources"));
         addonprobe::clear();
     }

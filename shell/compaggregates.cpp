@@ -1,0 +1,225 @@
+// The host-interface objects aggregated into the component: services, event filter and notification sink.
+#include "shell/compaggregates_p.h"
+
+#include "appbridge/tmarshallevent.h"
+#include "memapi/imemapi.h"
+#include "shell/tinputoutput.h"
+#include "utilities/modulelocation.h"
+#include "utilities/utilities.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
+
+#include <cstdlib>
+#include <cstring>
+
+// --- services -----------------------------------------------------------------------------
+
+HRes CompIMPServices::MPRecall(bool send, IMPClientProgressHandler *handler, std::uint32_t flags)
+{
+    CompIMPInitialise *comp = component();
+    if (!comp || !comp->memAPI())
+        return E_UNEXPECTED;
+    return comp->memAPI()->MAPI_totalRecall(nullptr, send, flags, handler, nullptr);
+}
+
+HRes CompIMPServices::MPTranslateErrorCode(std::int32_t code, char16_t **text)
+{
+    if (!component() || !text)
+        return E_UNEXPECTED;
+    *text = CreateOLEString(QString::number(code));
+    return S_OK;
+}
+
+HRes CompIMPServices::MPTerminateRecall()
+{
+    CompIMPInitialise *comp = component();
+    if (!comp)
+        return E_UNEXPECTED;
+    if (comp->memAPI())
+        comp->memAPI()->MAPI_cancelRecall();
+    return E_ABORT;
+}
+
+HRes CompIMPServices::MPImageURL(char16_t **offline, char16_t **online)
+{
+    if (!component())
+        return E_UNEXPECTED;
+    // The icons lie in the resource folder itself.
+    const QUrl base = QUrl::fromLocalFile(NS_Utilities::moduleLocation() + QLatin1Char('/'));
+    const auto text = [&](const char *name) {
+        return base.resolved(QUrl(QString::fromLatin1(name))).toString(QUrl::FullyDecoded);
+    };
+    if (online)
+        *online = CreateOLEString(text("icon_host_on.png"));
+    if (offline)
+        *offline = CreateOLEString(text("icon_host_off.png"));
+    return S_OK;
+}
+
+HRes CompIMPServices::MPRecallFeatureSet(std::uint32_t *features, char16_t **names, std::uint32_t *count,
+                                         bool *offline, std::uint32_t *reserved)
+{
+    CompIMPInitialise *comp = component();
+    if (!comp)
+        return E_UNEXPECTED;
+    IMemAPI *api = comp->memAPI();
+    if (api) {
+        unsigned long a = 0, c = 0, e = 0;
+        unsigned short *b = nullptr;
+        bool d = false;
+        const HRes asked = api->MAPI_recallFeatureSet(&a, &b, &c, &d, &e);
+        if (asked >= 0) {
+            if (features)
+                *features = std::uint32_t(a);
+            if (names)
+                *names = reinterpret_cast<char16_t *>(b);
+            else
+                std::free(b);
+            if (count)
+                *count = std::uint32_t(c);
+            if (offline)
+                *offline = d;
+            if (reserved)
+                *reserved = std::uint32_t(e);
+            return asked;
+        }
+    }
+    if (features)
+        *features = 1;
+    if (names)
+        *names = CreateOLEString(QStringLiteral("All;Current"));
+    if (count)
+        *count = 0;
+    if (offline)
+        *offline = api && (api->MAPI_online() & 1u) == 0;
+    if (reserved)
+        *reserved = 0;
+    return S_OK;
+}
+
+// --- event filter -------------------------------------------------------------------------
+
+bool CompIMPEventFilter::acceptsEvent(const tagMPEVENT &event, std::uint32_t inputPort)
+{
+    if (inputPort == 0 || event.port != inputPort || event.type != kMPEventSysEx || !event.data
+        || event.length < 1)
+        return false;
+    const auto *bytes = static_cast<const std::uint8_t *>(event.data);
+    if (bytes[event.length - 1] != 0xF7)
+        return false;
+    for (std::uint32_t i = 0; i + 1 < event.length; ++i)
+        if (bytes[i] >= 0x80)
+            return false;
+    return true;
+}
+
+HRes CompIMPEventFilter::MPOnEvents(IMPEventQueue *queue, const tagMPQSTATUS &status)
+{
+    if (!memAPI && component())
+        memAPI = component()->memAPI();
+    IMemAPI *api = memAPI;
+    if (!api)
+        return E_FAIL;
+    // MAPI_closingDown(false) answers S_OK once closing down has begun.
+    if (IMemAPI::MAPI_isTrue(api->MAPI_closingDown(false)) || !queue || (status.flags & kMPQueueProcessEvents) == 0)
+        return S_OK;
+    api->MAPI_lock(true);
+    if (!ports.empty()) {
+        std::uint32_t hasEvent = 0;
+        std::uint32_t more = 0;
+        tagMPEVENT event;
+        HRes taken = queue->MPGetFirst(&hasEvent, &event, &more, kMPEventMask);
+        while (taken == S_OK && hasEvent != 0) {
+            const bool closing = IMemAPI::MAPI_isTrue(api->MAPI_closingDown(false));
+            if (!closing) {
+                for (TInputOutput *port : ports)
+                    if (port && acceptsEvent(event, port->selectedPortNumber(0)))
+                        port->read(int(event.length), event.data, true, false);
+            }
+            if ((event.type & kMPEventDataBits) != 0 && event.data) {
+                std::free(const_cast<void *>(event.data));
+                event.data = nullptr;
+            }
+            if (closing || more == 0)
+                break;
+            hasEvent = 0;
+            event = tagMPEVENT();
+            taken = queue->MPGetNext(&hasEvent, &event, &more, kMPEventMask);
+        }
+    }
+    api->MAPI_lock(false);
+    return S_OK;
+}
+
+HRes CompIMPEventFilter::MPGetSupportedTimeFormats(_MPTIME_FORMAT *first, _MPTIME_FORMAT *second,
+                                                   std::uint32_t *count)
+{
+    if (first)
+        *first = _MPTIME_FORMAT(2);
+    if (second)
+        *second = _MPTIME_FORMAT(2);
+    if (count)
+        *count = 7;
+    return S_OK;
+}
+
+HRes CompIMPEventFilter::MPSetTimeFormat(_MPTIME_FORMAT format)
+{
+    return (std::int32_t(format) & 0x7) != 0 ? S_OK : E_FAIL;
+}
+
+// --- notification sink --------------------------------------------------------------------
+
+namespace {
+
+// Carries the component to the GUI thread for a ports-changed refresh; holds a use of it.
+class TPortsChangedWrapper : public QObject
+{
+public:
+    explicit TPortsChangedWrapper(CompIMPInitialise *component) : m_component(component)
+    {
+        m_component->AddRef();
+        if (QCoreApplication *app = QCoreApplication::instance(); app && thread() != app->thread())
+            moveToThread(app->thread());
+    }
+    ~TPortsChangedWrapper() override { m_component->Release(); }
+    static void run(QObject *target)
+    {
+        auto *wrapper = dynamic_cast<TPortsChangedWrapper *>(target);
+        if (!wrapper)
+            return;
+        wrapper->m_component->doPortsChanged();
+        delete wrapper;
+    }
+
+private:
+    CompIMPInitialise *m_component;
+};
+
+} // namespace
+
+HRes CompIMPNotificationSink::MPNotify(const tagMPMSG &message)
+{
+    CompIMPInitialise *comp = component();
+    if (!comp)
+        return 1;
+    if (message.msgId == MPMSG_PortsChanged) {
+        if (NS_Utilities::mainThreadRunning())
+            return doPortsChanged();
+        auto *wrapper = new TPortsChangedWrapper(comp);
+        if (!TMarshallEvent::post(new TMarshallEvent(wrapper, &TPortsChangedWrapper::run)))
+            delete wrapper;
+        return 1;
+    }
+    if (IMemAPI *api = comp->memAPI())
+        return api->MAPI_MPNotify(message);
+    return 1;
+}
+
+HRes CompIMPNotificationSink::doPortsChanged()
+{
+    CompIMPInitialise *comp = component();
+    return comp ? comp->doPortsChanged() : 1;
+}
