@@ -393,6 +393,47 @@ TEST_F(RecallFixture, SceneEntryGoesAsFiveBlocks)
     EXPECT_EQ(t.get_msg(), QStringLiteral("Sending Scene... [7:5:5]"));
 }
 
+namespace {
+
+struct SizeCase
+{
+    const char *label;
+    unsigned int size;
+    HRes result;
+    std::size_t blocks; // bulk blocks written
+    friend void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.label; }
+};
+
+class SendLibSize : public RecallFixture, public ::testing::WithParamInterface<SizeCase>
+{
+};
+
+} // namespace
+
+// The block count is a 7-bit field: an item of up to 127 full blocks goes, a larger one is refused
+// with nothing sent, so that the recall does not count it as sent.
+TEST_P(SendLibSize, LargestItemGoesLargerIsRefused)
+{
+    const SizeCase &c = GetParam();
+    TTotalRecallTask &t = task(true);
+    QByteArray entry(int(c.size), '\x5a');
+    std::vector<unsigned char> buffer(TTotalRecallTask::kMessageBufferSize);
+    EXPECT_EQ(t.send_lib(buffer.data(), 2, sceneRow(), entry.constData(), c.size), c.result);
+    const std::vector<Bytes> blocks = m_port->writtenOfKind(0x00);
+    ASSERT_EQ(blocks.size(), c.blocks);
+    if (!blocks.empty()) {
+        EXPECT_EQ(blocks.back()[10], c.blocks - 1);
+    }
+}
+
+constexpr unsigned int kLargest = TTotalRecallTask::kMaxBlocks * TTotalRecallTask::kBlockDataSize;
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SendLibSize,
+                         ::testing::Values(SizeCase{"Largest", kLargest, S_OK, 127},
+                                           SizeCase{"OneByteMore", kLargest + 1, E_FAIL, 0},
+                                           SizeCase{"TwiceTheLargest", 2 * kLargest, E_FAIL, 0}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 // A refused acknowledgement resends the whole item from block 1, with the retry in the text.
 TEST_F(RecallFixture, RefusedItemIsResentWithRetryText)
 {
