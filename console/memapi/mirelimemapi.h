@@ -389,7 +389,10 @@ public:
     // --- total recall (mirelimemapi_recall.cpp) ---------------------------------------------------
     // GUI thread. Runs one recall in its own thread and serves Qt events until it ends; a recall
     // still running from before is waited for first. `cancel` (may be null), when it turns non-zero,
-    // cancels the recall with that code. Answers the recall's soft error; the outcome goes to the handler.
+    // cancels the recall with that code. Answers the recall's fatal error (console state, failed
+    // wait or store), else its soft error (0 when all went through); a cancelled recall answers the
+    // cancel code, or ERROR_CANCELLED after MAPI_cancelRecall (NS_Utilities::aborted holds for both
+    // standard cancel codes). The outcome also goes to the handler.
     HRes MAPI_totalRecall(void *recallMap, bool send, unsigned int flags, IMPClientProgressHandler *handler,
                           HRes *cancel) override;
     // Any thread but the recall's own: marks the running recall cancelled, ends its pending reply

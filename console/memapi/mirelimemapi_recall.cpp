@@ -64,6 +64,8 @@ HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int fla
     }
     auto *task = new TTotalRecallTask(static_cast<QMap<int, QBitArray> *>(recallMap), this, send, flags, handler,
                                       deviceNumber(), client);
+    // Tasks unlinked here are deleted once the recall lock is free (see the end of this function).
+    TTotalRecallTask *gone[2] = {nullptr, nullptr};
     {
         QMutexLocker recall(m_recallLock.get());
         if (previous) {
@@ -71,21 +73,25 @@ HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int fla
                 m_totalRecallTask = nullptr;
             // A caller further out on this thread still waits for it: that one deletes it.
             if (--previous->m_callers == 0)
-                delete previous;
+                gone[0] = previous;
         }
         // Only the GUI thread starts recalls, and it ran nothing else since the wait above: no
         // other task can be here; one that were is left to its own callers.
         TTotalRecallTask *other = std::exchange(m_totalRecallTask, task);
         if (other && other->m_callers == 0 && other->isFinished())
-            delete other;
+            gone[1] = other;
         ++task->m_callers;
         task->start();
     }
+    delete gone[0];
+    delete gone[1];
     // Serve events (posted progress among them) until the thread ends; the recall lock is free, so
     // a cancel can get in.
+    HRes cancelCode = 0;
     while (!task->isFinished()) {
         const HRes code = cancel ? std::atomic_ref<HRes>(*cancel).load() : 0;
         if (code != 0) {
+            cancelCode = code;
             MAPI_cancelRecall();
             task->terminate(code);
             break;
@@ -96,14 +102,22 @@ HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int fla
     task->wait();
     // The task's last reports were posted before its thread ended.
     QCoreApplication::processEvents();
-    const HRes result = task->softError();
+    // The task's error is its fatal error, or its soft error when there was none; a cancelled
+    // recall answers the caller's cancel code, or ERROR_CANCELLED when it was cancelled otherwise.
+    HRes result = task->error();
+    if (task->isTerminated())
+        result = cancelCode != 0 ? cancelCode : ERROR_CANCELLED;
     if (TMeterObserverProxy *meters = meterObserverProxy())
         meters->resume();
+    TTotalRecallTask *done = nullptr;
     {
         QMutexLocker recall(m_recallLock.get());
         if (--task->m_callers == 0 && m_totalRecallTask != task)
-            delete task; // a nested recall replaced it while this caller waited
+            done = task; // a nested recall replaced it while this caller waited
     }
+    // Deleted without the recall lock: the task releases the client, which may call back into the
+    // memory API (the API lock is never taken under the recall lock).
+    delete done;
     return result;
 }
 

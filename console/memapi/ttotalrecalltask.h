@@ -148,6 +148,8 @@ public:
     // One item from the console: bulk request, up to 10 attempts with draining between them.
     HRes request_lib(int number, const TCAT_ID_Plus_LibKind &row) const;
     // One item to the console in blocks; `buffer` is a message buffer of kMessageBufferSize bytes.
+    // S_OK also for an empty item (nothing is sent); E_FAIL, with nothing sent, for an item of more
+    // than kMaxBlocks blocks; E_ABORT when terminated; else the console's refusal or a failed wait.
     HRes send_lib(unsigned char *buffer, int number, const TCAT_ID_Plus_LibKind &row, const void *data,
                   unsigned int size) const;
     // Whether the recall map leaves the item out (never without a map).

@@ -311,8 +311,10 @@ HRes TTotalRecallTask::send_lib(unsigned char *buffer, int number, const TCAT_ID
     if (size == 0 || !buffer || !data || !m_api)
         return S_OK;
     const unsigned int blocks = (size + kBlockDataSize - 1) / kBlockDataSize;
+    // The block count travels in 7 bits: a larger item cannot be sent, and the recall must not
+    // count it as sent.
     if (blocks > unsigned(kMaxBlocks))
-        return S_OK;
+        return E_FAIL;
     const auto *item = static_cast<const unsigned char *>(data);
     const bool compressed = codecActive();
     bool switchedOff = false;

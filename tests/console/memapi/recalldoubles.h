@@ -179,8 +179,16 @@ public:
         return E_NOINTERFACE;
     }
     std::uint32_t AddRef() override { return ++uses; }
-    std::uint32_t Release() override { return --uses; }
+    std::uint32_t Release() override
+    {
+        const std::uint32_t left = --uses;
+        if (onRelease)
+            onRelease();
+        return left;
+    }
     int uses = 1;
+    // Called on every Release (null: nothing), after the count went down.
+    std::function<void()> onRelease;
 };
 
 // Progress as the host sees it; every call is noted with the thread it came on.

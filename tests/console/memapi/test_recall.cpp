@@ -5,6 +5,7 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/replymatchers.h"
 #include "console/memapi/ttotalrecalltask.h"
+#include "utilities/utilities.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -122,7 +124,8 @@ TEST_P(RecallStatus, ConsoleStateDecides)
     m_port->values[{Lib::kConsoleInfo, Lib::P_kConsoleInfo::kStartupSyncStatus, 0}] = c.startupSync;
     m_port->values[{Lib::kConsoleInfo, Lib::P_kConsoleInfo::kLoadingStatus, 0}] = c.loading;
     QMap<int, QBitArray> none;
-    recall(false, c.selective ? &none : nullptr);
+    // A recall that the console's state ends is not reported as a success.
+    EXPECT_EQ(recall(false, c.selective ? &none : nullptr), c.error);
     ASSERT_NE(m_api->totalRecallTask(), nullptr);
     EXPECT_EQ(m_api->totalRecallTask()->error(), c.error);
     if (c.error != 0) {
@@ -216,7 +219,9 @@ TEST_F(RecallFixture, CancelValueEndsTheRecall)
         }
         return true;
     };
-    recall(false, nullptr, &cancel);
+    const HRes result = recall(false, nullptr, &cancel);
+    EXPECT_EQ(result, ERROR_CANCELLED);
+    EXPECT_TRUE(NS_Utilities::aborted(result));
     TTotalRecallTask *t = m_api->totalRecallTask();
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->isFinished());
@@ -235,9 +240,35 @@ TEST_F(RecallFixture, CancelFromProgressEndsTheWait)
 {
     m_port->beforeAnswer = [&](const Bytes &m) { return !((m[2] & 0xF0) == 0x30 && m[5] != 0); };
     m_progress.onProgress = [&] { m_api->MAPI_cancelRecall(); };
-    recall();
+    // The caller learns of the cancel through the standard cancel code.
+    EXPECT_EQ(recall(), ERROR_CANCELLED);
     EXPECT_EQ(m_api->totalRecallTask()->error(), E_ABORT);
     EXPECT_TRUE(m_progress.aborts.isEmpty());
+}
+
+// A finished task is deleted when the next recall starts. Its destructor releases the client,
+// which may call into the memory API and take the API lock: the recall lock is free by then.
+TEST_F(RecallFixture, ClientIsReleasedWithoutTheRecallLock)
+{
+    ASSERT_EQ(recall(), S_OK);
+    std::atomic<int> releases{0};
+    std::atomic<int> underRecallLock{0};
+    m_component.onRelease = [&] {
+        ++releases;
+        // Another thread can take the lock exactly when this one does not hold it.
+        const bool free = std::async(std::launch::async, [&] {
+                              if (!m_api->recallLock().tryLock())
+                                  return false;
+                              m_api->recallLock().unlock();
+                              return true;
+                          }).get();
+        if (!free)
+            ++underRecallLock;
+    };
+    ASSERT_EQ(recall(), S_OK);
+    m_component.onRelease = nullptr;
+    EXPECT_GE(releases.load(), 1);
+    EXPECT_EQ(underRecallLock.load(), 0);
 }
 
 // --- progress ----------------------------------------------------------------------------------------
@@ -361,6 +392,47 @@ TEST_F(RecallFixture, SceneEntryGoesAsFiveBlocks)
     EXPECT_EQ(joined, entry);
     EXPECT_EQ(t.get_msg(), QStringLiteral("Sending Scene... [7:5:5]"));
 }
+
+namespace {
+
+struct SizeCase
+{
+    const char *label;
+    unsigned int size;
+    HRes result;
+    std::size_t blocks; // bulk blocks written
+    friend void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.label; }
+};
+
+class SendLibSize : public RecallFixture, public ::testing::WithParamInterface<SizeCase>
+{
+};
+
+} // namespace
+
+// The block count is a 7-bit field: an item of up to 127 full blocks goes, a larger one is refused
+// with nothing sent, so that the recall does not count it as sent.
+TEST_P(SendLibSize, LargestItemGoesLargerIsRefused)
+{
+    const SizeCase &c = GetParam();
+    TTotalRecallTask &t = task(true);
+    QByteArray entry(int(c.size), '\x5a');
+    std::vector<unsigned char> buffer(TTotalRecallTask::kMessageBufferSize);
+    EXPECT_EQ(t.send_lib(buffer.data(), 2, sceneRow(), entry.constData(), c.size), c.result);
+    const std::vector<Bytes> blocks = m_port->writtenOfKind(0x00);
+    ASSERT_EQ(blocks.size(), c.blocks);
+    if (!blocks.empty()) {
+        EXPECT_EQ(blocks.back()[10], c.blocks - 1);
+    }
+}
+
+constexpr unsigned int kLargest = TTotalRecallTask::kMaxBlocks * TTotalRecallTask::kBlockDataSize;
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SendLibSize,
+                         ::testing::Values(SizeCase{"Largest", kLargest, S_OK, 127},
+                                           SizeCase{"OneByteMore", kLargest + 1, E_FAIL, 0},
+                                           SizeCase{"TwiceTheLargest", 2 * kLargest, E_FAIL, 0}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // A refused acknowledgement resends the whole item from block 1, with the retry in the text.
 TEST_F(RecallFixture, RefusedItemIsResentWithRetryText)
