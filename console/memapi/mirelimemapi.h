@@ -403,6 +403,9 @@ public:
     TTotalRecallTask *totalRecallTask() const { return m_totalRecallTask; }
     // Under the API lock (the reset): cancels a running task, deletes a finished one nobody waits for.
     void disposeTotalRecallTask();
+    // Gives back one use of `task` (m_callers); the last use of a task no longer the API's current
+    // one deletes it, outside the recall lock.
+    void releaseRecallTask(TTotalRecallTask *task);
 
     // GUI thread: (re)starts the single-shot selective-recall timer.
     void restartSelectiveRecallTimer(int ms) { m_selRecallTimer.start(ms); }

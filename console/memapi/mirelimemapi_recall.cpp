@@ -109,16 +109,21 @@ HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int fla
         result = cancelCode != 0 ? cancelCode : ERROR_CANCELLED;
     if (TMeterObserverProxy *meters = meterObserverProxy())
         meters->resume();
+    releaseRecallTask(task);
+    return result;
+}
+
+void MirelIMemAPI::releaseRecallTask(TTotalRecallTask *task)
+{
     TTotalRecallTask *done = nullptr;
     {
         QMutexLocker recall(m_recallLock.get());
         if (--task->m_callers == 0 && m_totalRecallTask != task)
-            done = task; // a nested recall replaced it while this caller waited
+            done = task; // a later recall replaced it while this caller waited
     }
     // Deleted without the recall lock: the task releases the client, which may call back into the
     // memory API (the API lock is never taken under the recall lock).
     delete done;
-    return result;
 }
 
 void MirelIMemAPI::MAPI_cancelRecall()
@@ -131,9 +136,11 @@ void MirelIMemAPI::MAPI_cancelRecall()
             return;
         task->terminate(E_ABORT);
         abortResponseHandler();
+        ++task->m_callers; // a batch or a new recall on the GUI thread must not delete it meanwhile
     }
     if (task->isRunning() && QThread::currentThread() != task)
         task->wait(QDeadlineTimer(kCancelWaitMs));
+    releaseRecallTask(task);
 }
 
 void MirelIMemAPI::disposeTotalRecallTask()
@@ -145,7 +152,11 @@ void MirelIMemAPI::disposeTotalRecallTask()
         MAPI_cancelRecall();
         return;
     }
-    QMutexLocker recall(m_recallLock.get());
-    if (m_totalRecallTask->m_callers == 0)
-        delete std::exchange(m_totalRecallTask, nullptr);
+    TTotalRecallTask *done = nullptr;
+    {
+        QMutexLocker recall(m_recallLock.get());
+        if (m_totalRecallTask->m_callers == 0)
+            done = std::exchange(m_totalRecallTask, nullptr);
+    }
+    delete done;
 }

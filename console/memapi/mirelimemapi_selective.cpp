@@ -66,13 +66,18 @@ QMap<int, QBitArray> *MirelIMemAPI::selectiveBulkRequests(bool take, bool upload
 bool MirelIMemAPI::settleTotalRecallTask()
 {
     QMutexLocker locker(&m_apiLock);
-    if (!m_totalRecallTask)
-        return false;
-    if (taskBusy(m_totalRecallTask))
-        return true;
-    // A cancel on another thread reads the task under the recall lock (and takes no API lock there).
-    QMutexLocker recall(m_recallLock.get());
-    delete std::exchange(m_totalRecallTask, nullptr);
+    TTotalRecallTask *done = nullptr;
+    {
+        // A cancel on another thread reads the task and its uses under the recall lock.
+        QMutexLocker recall(m_recallLock.get());
+        if (!m_totalRecallTask)
+            return false;
+        if (taskBusy(m_totalRecallTask))
+            return true;
+        done = std::exchange(m_totalRecallTask, nullptr);
+    }
+    // The task releases the client, which may call back into the memory API: not under the recall lock.
+    delete done;
     return false;
 }
 
