@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 using namespace shelltest;
 namespace Lib = NS_LibMap;
@@ -444,6 +445,19 @@ TEST_F(HostDocument, ABadFrameBeforeTheConnectionIsRefusedAtOnceAndNothingIsKept
     TMemoryStream stream(be32(100) + "short");
     EXPECT_EQ(persist->Load(&stream), E_FAIL);
     EXPECT_FALSE(static_cast<CompIPersistStream *>(persist)->hasPendingDocument());
+}
+
+TEST_F(HostDocument, ALoadOnAHostThreadBeforeTheConnectionIsKeptTheSame)
+{
+    TMemoryStream stream(be32(8) + QByteArray::fromHex("0000000300000002"));
+    HRes answer = S_OK;
+    std::thread host([&] { answer = persist->Load(&stream); });
+    host.join();
+    EXPECT_EQ(answer, kDocumentPending) << "read on the calling thread, nothing posted";
+    auto *aggregate = static_cast<CompIPersistStream *>(persist);
+    EXPECT_TRUE(aggregate->hasPendingDocument());
+    ASSERT_EQ(connect(), S_OK);
+    EXPECT_EQ(aggregate->pendingLoadResult(), E_FAIL);
 }
 
 } // namespace
