@@ -1,18 +1,23 @@
-// The host-interface objects aggregated into the component: services, event filter and notification sink.
+// The host-interface objects aggregated into the component: services, event filter, persist stream and notification sink.
 #include "shell/compaggregates_p.h"
 
 #include "appbridge/tmarshallevent.h"
 #include "memapi/imemapi.h"
+#include "shell/cuserinterfaceserver.h"
 #include "shell/tinputoutput.h"
 #include "utilities/modulelocation.h"
 #include "utilities/utilities.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDataStream>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMutexLocker>
 #include <QtCore/QUrl>
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 // --- services -----------------------------------------------------------------------------
 
@@ -168,6 +173,112 @@ HRes CompIMPEventFilter::MPGetSupportedTimeFormats(_MPTIME_FORMAT *first, _MPTIM
 HRes CompIMPEventFilter::MPSetTimeFormat(_MPTIME_FORMAT format)
 {
     return (std::int32_t(format) & 0x7) != 0 ? S_OK : E_FAIL;
+}
+
+// --- persist stream ------------------------------------------------------------------------
+
+HRes CompIPersistStream::IsDirty()
+{
+    CompIMPInitialise *comp = component();
+    return comp && comp->documentDirty() ? S_OK : E_FAIL;
+}
+
+HRes CompIPersistStream::GetSizeMax(ULARGE_INTEGER *size)
+{
+    if (!size)
+        return E_FAIL;
+    size->QuadPart = NS_DocumentStream::kMaxDocumentBytes;
+    return S_OK;
+}
+
+HRes CompIPersistStream::loadSession(IMemAPI *api, const QByteArray &session)
+{
+    QBuffer buffer;
+    buffer.setData(session);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return E_FAIL;
+    QDataStream stream(&buffer);
+    return api->MAPI_loadViaStream(stream);
+}
+
+HRes CompIPersistStream::Load(IStream *stream)
+{
+    CompIMPInitialise *comp = component();
+    if (!comp || !comp->userInterfaceServer() || !stream)
+        return E_FAIL;
+    IMemAPI *api = nullptr;
+    {
+        QMutexLocker lock(comp->componentLock());
+        api = comp->memAPI();
+    }
+    if (api) {
+        const HRes own = api->MAPI_loadIStream(stream);
+        if (own != E_NOTIMPL)
+            return own;
+    }
+    // The host's stream is read now, on its own thread: the host may reuse it once Load returns.
+    QByteArray session;
+    const HRes read = NS_DocumentStream::readDocument(stream, session);
+    if (read != S_OK)
+        return read;
+    {
+        // MPConnect creates the memory API and loads a kept document under this lock: the document
+        // is either kept before that or loaded here after it.
+        QMutexLocker lock(comp->componentLock());
+        api = comp->memAPI();
+        if (!api) {
+            m_pending = session;
+            m_hasPending = true;
+            return NS_DocumentStream::kDocumentPending;
+        }
+    }
+    return loadSession(api, session);
+}
+
+void CompIPersistStream::loadPendingDocument()
+{
+    CompIMPInitialise *comp = component();
+    IMemAPI *api = comp ? comp->memAPI() : nullptr;
+    if (!m_hasPending || !api)
+        return;
+    const QByteArray session = std::exchange(m_pending, QByteArray());
+    m_hasPending = false;
+    m_pendingResult = loadSession(api, session);
+    if (m_pendingResult != S_OK)
+        qWarning("The document handed in before the connection was refused (%d); nothing was loaded",
+                 int(m_pendingResult));
+}
+
+HRes CompIPersistStream::Save(IStream *stream, bool clearDirty)
+{
+    CompIMPInitialise *comp = component();
+    if (!comp || !stream || !comp->userInterfaceServer())
+        return E_FAIL;
+    IMemAPI *api = nullptr;
+    {
+        QMutexLocker lock(comp->componentLock());
+        api = comp->memAPI();
+    }
+    if (!api)
+        return E_FAIL;
+    HRes result = api->MAPI_saveIStream(stream);
+    if (result != E_NOTIMPL)
+        return result;
+    QByteArray session;
+    {
+        QBuffer buffer(&session);
+        if (!buffer.open(QIODevice::WriteOnly))
+            return E_FAIL;
+        QDataStream out(&buffer);
+        result = api->MAPI_saveViaStream(out);
+        if (result != S_OK)
+            return result;
+    }
+    result = NS_DocumentStream::writeDocument(stream, session);
+    // Clean only once the host holds the whole document.
+    if (result == S_OK && clearDirty)
+        comp->setDocumentDirty(false);
+    return result;
 }
 
 // --- notification sink --------------------------------------------------------------------

@@ -1,8 +1,11 @@
 // The host-interface objects aggregated into the component: services, event filter, persist stream, notification sink, page specifier.
 #pragma once
 
+#include "shell/documentstream.h"
 #include "shell/hostinterfaces.h"
 #include "shell/taggregated_p.h"
+
+#include <QtCore/QByteArray>
 
 #include <vector>
 
@@ -48,16 +51,48 @@ public:
     IMemAPI *memAPI = nullptr; // cached memory API
 };
 
-// The document in the host's stream; only the class identifier until documents are saved.
+// The document in the host's stream: a 4-byte big-endian length, then the memory API's session
+// (NS_DocumentStream). Runs on the host's calling thread; nothing here touches a widget.
 class CompIPersistStream final : public TAggregated<IPersistStream>
 {
 public:
     explicit CompIPersistStream(CompIMPInitialise *outer) : TAggregated(outer, IID_IPersistStream) {}
+    // The component's class identifier; E_INVALIDARG for a null pointer.
     HRes GetClassID(H_GUID *classId) override;
-    HRes IsDirty() override { return E_NOTIMPL; }
-    HRes Load(IStream *) override { return E_NOTIMPL; }
-    HRes Save(IStream *, bool) override { return E_NOTIMPL; }
-    HRes GetSizeMax(ULARGE_INTEGER *) override { return E_NOTIMPL; }
+    // 0 while the session document has unsaved changes; E_FAIL when it is clean, without a memory
+    // API or without the component.
+    HRes IsDirty() override;
+    // Reads the whole document from `stream` first (bounded, see readDocument); a read that fails
+    // is returned and changes nothing. With a memory API: its own MAPI_loadIStream answer unless
+    // that is E_NOTIMPL, else MAPI_loadViaStream's result (a refused session changes nothing).
+    // Before MPConnect: the document is kept (a later Load replaces it) and loaded by MPConnect;
+    // the answer is kDocumentPending. E_FAIL without the component, its user-interface server or
+    // a stream.
+    HRes Load(IStream *stream) override;
+    // Writes the session: the memory API's MAPI_saveIStream answer unless that is E_NOTIMPL, else
+    // the session through MAPI_saveViaStream, then its length and bytes (writeDocument). The
+    // document is marked clean (when `clearDirty`) only once both writes were taken whole. E_FAIL
+    // without the component, its user-interface server, a memory API or a stream; a failed
+    // session or write is returned and leaves the dirty flag as it was.
+    HRes Save(IStream *stream, bool clearDirty) override;
+    // 16777216 (kMaxDocumentBytes); E_FAIL for a null pointer.
+    HRes GetSizeMax(ULARGE_INTEGER *size) override;
+
+    // Called by MPConnect under the component lock once the memory API exists: loads the document
+    // kept by an earlier Load, once. Its result is pendingLoadResult().
+    void loadPendingDocument();
+    // Under the component lock: whether a document waits for the memory API, and the result of
+    // the last one MPConnect loaded (kDocumentPending before any).
+    bool hasPendingDocument() const { return m_hasPending; }
+    HRes pendingLoadResult() const { return m_pendingResult; }
+
+private:
+    // MAPI_loadViaStream over `session` on the calling thread.
+    static HRes loadSession(IMemAPI *api, const QByteArray &session);
+
+    QByteArray m_pending; // under the component lock
+    bool m_hasPending = false;
+    HRes m_pendingResult = NS_DocumentStream::kDocumentPending;
 };
 
 // The host's notifications. Ports changed: the port objects re-read their lists and select the

@@ -14,6 +14,7 @@
 #include "shell/genericeditorfactory.h"
 #include "shell/shellguids.h"
 #include "shell/taddonlist.h"
+#include "utilities/tdocusaveload.h"
 #include "utilities/tmodaldialogobserver.h"
 #include "utilities/utilities.h"
 
@@ -248,6 +249,7 @@ HRes CompIMPInitialise::MPConnect(IUnknown *host, IMPAsyncOutput *output, _MPINI
                 first->selectPorts(ids, 0);
             }
             initializeAddOnModules(m_uiServer.data());
+            m_persistStream->loadPendingDocument();
             result = S_OK;
         }
     }
@@ -360,6 +362,29 @@ bool CompIMPInitialise::ConnectionUnadvise(IUnknown *host, const H_GUID &iid, IU
         sink->Release();
     container->Release();
     return success;
+}
+
+void CompIMPInitialise::setDocumentDirty(bool dirty)
+{
+    QMutexLocker lock(&m_sync->lock);
+    if (!m_memAPI)
+        return;
+    m_memAPI->MAPI_lock(true);
+    if (auto *document = dynamic_cast<NS_Utilities::TDocuSaveLoad *>(m_memAPI->MAPI_qself()))
+        document->DSL_setDocumentDirty(dirty);
+    m_memAPI->MAPI_lock(false);
+}
+
+bool CompIMPInitialise::documentDirty() const
+{
+    QMutexLocker lock(&m_sync->lock);
+    if (!m_memAPI)
+        return false;
+    m_memAPI->MAPI_lock(true);
+    const auto *document = dynamic_cast<const NS_Utilities::TDocuSaveLoad *>(m_memAPI->MAPI_qself());
+    const bool dirty = document && document->DSL_documentDirty();
+    m_memAPI->MAPI_lock(false);
+    return dirty;
 }
 
 CUserInterfaceServer *CompIMPInitialise::userInterfaceServer() const

@@ -59,7 +59,8 @@ public:
     // lock (but for the sink registration). Keeps only bit 0x40 of *flags; disconnects first when
     // connected; holds the host object and output; creates the memory API once; makes a port
     // object per proxy, associates it with the preferences and the user-interface server,
-    // selects the ports stored in the user's settings and initialises the add-ons; registers
+    // selects the ports stored in the user's settings and initialises the add-ons; loads a
+    // document the host handed in before the memory API existed (IPersistStream::Load); registers
     // the notification sink whatever the result. 0; E_INVALIDARG for a null host or flags
     // (nothing changed); E_UNEXPECTED without a memory-API factory, or the factory's refusal
     // (no port objects then, the host objects stay held until MPDisconnect).
@@ -105,6 +106,11 @@ public:
     HRes initializeAddOnModules(CUserInterfaceServer *server);
     // Under the component lock: GP_uiEvent(code) on every add-on in list order.
     void doNotifyAboutUIEvent(unsigned int code);
+
+    // Under the component lock and the memory-API lock: the dirty flag of the memory API's
+    // session document. Nothing (false) without a memory API.
+    void setDocumentDirty(bool dirty);
+    bool documentDirty() const;
 
     // The lock and teardown state; a holder may wait for `disposed` after the last Release.
     std::shared_ptr<const TComponentSync> teardownState() const { return m_sync; }

@@ -51,6 +51,9 @@ public:
     virtual HRes DSL_saveAs(QWidget *parent, int);
     virtual bool DSL_documentDirty() const;
     virtual bool DSL_documentSaved() const;
+    // Sets the dirty flag alone (name and saved flag stay), for an owner that saved or loaded the
+    // document through a stream of its own. Same thread and lock rules as the document's changes.
+    void DSL_setDocumentDirty(bool dirty) { m_dirty = dirty; }
 
     // Stream operations; `format` is the index of the extension chosen (0 = the document
     // itself, others export or import formats). Streams start with QDataStream's default
