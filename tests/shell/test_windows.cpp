@@ -401,3 +401,27 @@ INSTANTIATE_TEST_SUITE_P(Topics, Help,
                                            HelpCase{"", E_INVALIDARG, false}));
 
 } // namespace
+
+namespace {
+
+TEST_F(Windows, MenuEntriesOpenEditorsAndCloseClosesTheActiveOne)
+{
+    QMenu *windows = windowsMenu();
+    ASSERT_NE(windows, nullptr);
+    QAction *meterEntry = windows->actions().value(5);
+    ASSERT_NE(meterEntry, nullptr);
+    ASSERT_EQ(meterEntry->text(), QStringLiteral("Meter"));
+    meterEntry->trigger();
+    QWidget *meter = nullptr;
+    ASSERT_EQ(server->CS_isEditorOpened(kMeter, 3, &meter), S_OK);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_TRUE(meter->isVisible());
+
+    QPointer<QWidget> guard(meter);
+    windows->actions().value(0)->trigger(); // "Close": the active window
+    EXPECT_TRUE(pumpUntil([&] { return !guard; }));
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_TRUE(lockFreeElsewhere(component->memAPI()));
+}
+
+} // namespace
