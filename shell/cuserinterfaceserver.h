@@ -4,26 +4,99 @@
 #include "memapi/iclientservices.h"
 #include "shell/genericeditor_global.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <QtCore/QSet>
 
 class CompIMPInitialise;
+class IMemAPI;
+class QAction;
+class QMdiArea;
+class QMenu;
+class QMenuBar;
 class TModalDialogObserver;
+struct TAddOnDescriptor;
 
-// Created and deleted by the component on the GUI thread. At this stage it answers the
-// questions about the add-ons (CS_iUnk, CS_modulePath, CS_queryInterface) and the component;
-// window, menu and document services answer E_NOTIMPL until the window area exists.
-// Calls that read the add-on list take the component lock.
+// A popup of the menu tree, found by its level text.
+struct TMenuMapInfo
+{
+    QPointer<QMenu> menu; // owned by the window area
+    int id = -1;          // the popup's menu id (QAction::data of its entry in the parent)
+    bool inserted = false; // the popup has been inserted into its parent menu
+};
+
+// One menu entry: hands the entry's editor number and add-on to the server's editor_helper with
+// the modifiers held when it was chosen. Child of the server.
+class KALO_GENERICEDITOR_EXPORT TSlotRouter : public QObject
+{
+    Q_OBJECT
+public:
+    TSlotRouter(TAddOnDescriptor *descriptor, quint32 number, QObject *parent);
+signals:
+    void trigger_editor_helper(quint32 number, TAddOnDescriptor *descriptor, quint32 modifiers);
+public slots:
+    void menuActionRouter();
+
+private:
+    TAddOnDescriptor *m_descriptor;
+    quint32 m_number;
+};
+
+// Created and deleted by the component on the GUI thread. Every window and menu operation runs
+// on the GUI thread; menu building takes the component lock; window commands and the creation
+// of editors hold the memory-API lock while they touch windows. Calls that read the add-on
+// list take the component lock.
 class KALO_GENERICEDITOR_EXPORT CUserInterfaceServer : public QObject, public IClientServices
 {
     Q_OBJECT
 
 public:
+    // Menu ids of the shell's own entries.
+    enum : int { kWindowsMenuId = 80, kCloseAllId = 81, kCloseId = 82 };
+
     explicit CUserInterfaceServer(CompIMPInitialise *component, QObject *parent = nullptr);
     ~CUserInterfaceServer() override;
 
     // Tells whether a modal dialog is open and closes it on request (teardown).
     TModalDialogObserver *modalDialogObserver() const { return m_modalObserver; }
+
+    // GUI thread: creates the window area (name "KALO", scroll bars on, given to the memory
+    // API) under `parent`, or, when one exists and `parent` is null while the memory API is not
+    // closing down, parks it hidden under the parking parent. Elsewhere only returns it.
+    QMdiArea *workspace(QWidget *parent);
+    // The hidden parking parent; created on the GUI thread when `create`.
+    QWidget *stepParent(bool create);
+    // Attaches the server to a main window's menu bar and window area, or detaches it (null,
+    // null). Drops the menu records. GUI thread: E_FAIL while a memory API exists that is not
+    // closing down (hidden windows kept), else the result of destroyHiddenWindows(); 0 elsewhere.
+    HRes UI_assignContext(QMenuBar *menuBar, QMdiArea *area);
+    // GUI thread, under the component lock: initialises the add-ons, builds the menus from the
+    // add-ons' records sorted by (sort key 1, sort key 2, menu path), adds the shell's own
+    // "&Windows" entries and tells the add-ons that the menus are built.
+    void createUIElements();
+    // The record of the popup for a level text, created on first request (parent: the window
+    // area); its id is set to `id` on every call. Null without a window area.
+    TMenuMapInfo *UI_menuObjectFromID(const QString &text, int id);
+    TMenuMapInfo *UI_menuObject(const QString &text) { return UI_menuObjectFromID(text, -1); }
+    // "Close" (Ctrl+W), "Close All" (Ctrl+Alt+W) and a separator at the head of "&Windows".
+    void UI_setupDefaultMenus();
+
+    // The window key "%1;%2" of instance `number` of editor kind `editor`.
+    static QString editorWindowKey(const QUuid &editor, int number);
+    // GUI thread: opens, re-activates or runs editor `number` of the add-on (0: every default
+    // editor of it). `modifiers` are button-state bits; 0x200 asks for the raw records. The
+    // window (or null) in *result when given. Nothing without a descriptor or a memory API.
+    void editor_helper(bool show, unsigned number, TAddOnDescriptor *descriptor, QWidget **result,
+                       const QRect *rectangle, unsigned modifiers);
+    // editor_helper for every add-on whose identifier is `editor`, or, for a null identifier,
+    // every add-on's default editors. Stops when the server is destroyed meanwhile.
+    void createEditorByCLSID(unsigned modifiers, bool show, const QUuid &editor, int number,
+                             QWidget **result, const QRect *rectangle);
+    // The open window of a key; null when none.
+    QWidget *openWindow(const QString &key) const;
 
     HRes CS_mainWidget(QWidget **widget) override;
     // The folder of the add-on whose object is `addOn`; E_FAIL (text unchanged) for null or
@@ -32,10 +105,13 @@ public:
     // The first add-on whose descriptor has `id`, without an added use; E_FAIL when none or
     // when `addOn` is null.
     HRes CS_iUnk(const QUuid &id, IUnknown **addOn) override;
+    // number > 0: 0 and the open window of the key (null when none); otherwise E_FAIL.
     HRes CS_isEditorOpened(const QUuid &editor, int index, QWidget **window) override;
     HRes CS_reparent(QWidget *widget, QWidget *parent, const QPoint &pos, bool show) override;
+    // 0 when a window resulted; E_FAIL without a visible window area or a result pointer.
     HRes CS_openEditor(const QUuid &editor, int index, QWidget **window, const QRect *place,
                        bool flag) override;
+    // GUI thread: closes one window, or (null) every window and then deletes the hidden ones.
     HRes CS_closeEditor(QWidget *widget) override;
     HRes CS_reopenDefaultEditors(bool flag) override;
     HRes CS_menuObject(const QString &path, QMenu **menu) override;
@@ -43,6 +119,8 @@ public:
     HRes CS_activeWindow(QWidget **window) override;
     HRes CS_updatePortInformation() override;
     HRes CS_closeParent() override;
+    // GUI thread: opens "<topic>.pdf" of the resource folder with the desktop. A topic that is
+    // no plain name (empty, a path separator, "..", a scheme) opens nothing: E_INVALIDARG.
     HRes CS_showHelp(const QString &topic) override;
     HRes CS_saveViaStream(QDataStream &stream) override;
     HRes CS_loadViaStream(QDataStream &stream) override;
@@ -50,9 +128,42 @@ public:
     // The first non-null answer of the add-ons' GP_queryInterface in list order, or null.
     void *CS_queryInterface(const QUuid &iid) override;
 
+public slots:
+    void editor_helper(quint32 number, TAddOnDescriptor *descriptor, quint32 modifiers);
+    void doCloseWindow();
+    void doCloseWindow(QWidget *window);
+    void doCloseAllWindows();
+    void doCascadeWindows();
+    void doTileWindows();
+    void windowsMenuAboutToShow();
+    void createdEditorsDestroyedHandler(QObject *object);
+    // GUI thread: after the pending events, deletes every open window that is explicitly hidden.
+    HRes destroyHiddenWindows();
+
+protected:
+    // Remembers a closing window's geometry under its key; a deferred deletion of an editor
+    // window takes the memory-API lock that the destroyed handler gives back. Never stops the
+    // event.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     Q_DISABLE_COPY(CUserInterfaceServer)
+    IMemAPI *memAPI() const;
+    // Runs a window command under the memory-API lock unless a popup stays open.
+    template <typename Action>
+    bool windowCommand(QObject *target, Action action);
+    static void scaleMarkedFonts(QWidget *widget);
 
     CompIMPInitialise *m_component;
     TModalDialogObserver *m_modalObserver;
+    QPointer<QMdiArea> m_workspace;
+    QPointer<QMenuBar> m_menuBar;
+    QWidget *m_stepParent = nullptr;
+    QMap<QString, QObject *> m_openWindows;  // window key → first window of the key
+    QMap<QString, QRect> m_closedGeometry;   // window key → frame position and size at close
+    QHash<QObject *, int> m_windowNumbers;   // window → instance; negative while reparented out
+    QSet<QObject *> m_deleteLocked;          // windows whose deferred deletion took the API lock
+    QMap<QString, TMenuMapInfo *> m_menus;   // level text → popup record
+    QPointer<QAction> m_closeAction;
+    QPointer<QAction> m_closeAllAction;
 };

@@ -1,0 +1,124 @@
+// A tiny add-on with editor kinds for the window and menu tests; EDITOR_ADDON_VARIANT picks its table of kinds.
+#include "addonprobe.h"
+#include "shell/igenericeditorplugininterface.h"
+
+#include <QtWidgets/QWidget>
+
+#include <atomic>
+#include <cstdint>
+
+namespace EDITOR_ADDON_NAMESPACE {
+
+// Every kind of one add-on shares its class identifier; the editor number tells them apart.
+struct Kind
+{
+    const char *classId;
+    const char *menuPath; // null: no menu entry
+    std::uint16_t sortKey1;
+    std::uint16_t sortKey2;
+    std::uint32_t flags;
+    int fixedSize; // > 0: minimum and maximum size equal (square)
+};
+
+using F = TGP_Information;
+#if EDITOR_ADDON_VARIANT == 1
+const Kind kKinds[] = {
+    {"{e0000001-0000-4000-8000-000000000001}", "&Windows[/]Scene[/]Scene B", 300, 206,
+     F::singleWindow | F::defaultWindow, 0},
+    {"{e0000001-0000-4000-8000-000000000001}", "&Windows[/]Patch", 100, 0,
+     F::singleWindow | F::hideOnClose, 0},
+    {"{e0000001-0000-4000-8000-000000000001}", "&Windows[/]Meter", 500, 0, 0, 0},
+};
+#else
+const Kind kKinds[] = {
+    {"{e0000002-0000-4000-8000-000000000001}", "&Windows[/]Scene[/]Scene A", 300, 100,
+     F::singleWindow | F::defaultWindow | F::separatorBefore, 0},
+    {"{e0000002-0000-4000-8000-000000000001}", "&Tools[/]Fixed", 200, 0, F::singleWindow, 240},
+};
+#endif
+constexpr int kCount = int(sizeof kKinds / sizeof kKinds[0]);
+
+class EditorAddOn final : public IGenericEditorPluginInterface
+{
+public:
+    HRes QueryInterface(const H_GUID &iid, void **out) override
+    {
+        if (!out)
+            return E_NOINTERFACE;
+        if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
+            AddRef();
+            *out = static_cast<IGenericEditorPluginInterface *>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    std::uint32_t AddRef() override { return ++m_count; }
+    std::uint32_t Release() override
+    {
+        const std::uint32_t now = --m_count;
+        if (now == 0)
+            delete this;
+        return now;
+    }
+    HRes GP_initialize(IMemAPI *, IClientServices *) override { return S_OK; }
+    HRes GP_terminate() override { return S_OK; }
+    HRes GP_uiEvent(unsigned int) override { return S_OK; }
+    int GP_editorCount(HRes *) override { return kCount; }
+    TGP_Information *GP_inforamtion(int n, HRes *) override
+    {
+        kaloProbeRecord(EDITOR_ADDON_NAME, "information");
+        return record(n);
+    }
+    TGP_Information *GP_rawInformation(int n, HRes *) override
+    {
+        kaloProbeRecord(EDITOR_ADDON_NAME, "raw");
+        return record(n);
+    }
+    HRes GP_releaseInformation(TGP_Information *info) override
+    {
+        if (info) {
+            delete info->menuPath;
+            delete info;
+        }
+        return S_OK;
+    }
+    QWidget *GP_create(int n, HRes *) override
+    {
+        kaloProbeRecord(EDITOR_ADDON_NAME, "create");
+        auto *widget = new QWidget;
+        widget->setObjectName(QStringLiteral(EDITOR_ADDON_NAME ":%1").arg(n));
+        widget->setAttribute(Qt::WA_DeleteOnClose);
+        for (const Kind &kind : kKinds)
+            if (kind.fixedSize > 0 && n == int(&kind - kKinds) + 1)
+                widget->setFixedSize(kind.fixedSize, kind.fixedSize);
+        if (n >= 1 && n <= kCount && kKinds[n - 1].fixedSize == 0)
+            widget->resize(200, 150);
+        return widget;
+    }
+    IEditorExtensions *GP_extension(QWidget *, HRes *) override { return nullptr; }
+
+private:
+    ~EditorAddOn() override = default;
+    static TGP_Information *record(int n)
+    {
+        if (n < 1 || n > kCount)
+            return nullptr;
+        const Kind &kind = kKinds[n - 1];
+        auto *info = new TGP_Information;
+        info->classId = QUuid::fromString(QLatin1String(kind.classId));
+        info->menuPath = kind.menuPath ? new QString(QString::fromUtf8(kind.menuPath)) : nullptr;
+        info->sortKey1 = kind.sortKey1;
+        info->sortKey2 = kind.sortKey2;
+        info->flagBits = std::uint16_t(kind.flags >> 16);
+        return info;
+    }
+    std::atomic<std::uint32_t> m_count{1};
+};
+
+} // namespace EDITOR_ADDON_NAMESPACE
+
+KALO_ADDON_FACTORY IGenericEditorPluginInterface *kalo_factory()
+{
+    return new EDITOR_ADDON_NAMESPACE::EditorAddOn;
+}
