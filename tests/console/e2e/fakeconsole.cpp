@@ -9,7 +9,10 @@
 // single-channel parameter request with that parameter's value 0, an empty-entry query with
 // "none", a bulk request with the item loaded by a line "item <code letter> <number> <hex>" (an
 // item not loaded goes empty), a clear with "RLibClr_" 0, and the last block of an item with
-// "RBulkRcv" 0. Device number 0.
+// "RBulkRcv" 0, and a scene store ("LibStr__") with "RLibStr_" 0. Device number 0.
+//
+// Scripted answers (each acknowledged with a line "loaded"):
+//   "store-result <decimal>"         the next store is acknowledged with that result instead of 0.
 #include "transport/tmidiinputport.h"
 #include "transport/tmidioutputport.h"
 #include "transport/tmidiportlist.h"
@@ -28,6 +31,22 @@
 namespace {
 
 using Items = std::map<std::pair<char, int>, QByteArray>;
+
+// What the scripted lines set; read and written under the stand-in's one lock.
+struct Script
+{
+    std::int32_t nextStoreResult = 0;
+};
+
+// A 32-bit value as five 7-bit bytes, high bits first.
+QByteArray value5(std::int32_t value)
+{
+    const auto v = std::uint32_t(value);
+    QByteArray out;
+    for (int shift : {28, 21, 14, 7, 0})
+        out.append(char((v >> shift) & 0x7F));
+    return out;
+}
 
 QByteArray named(const char *name, const QByteArray &type, const QByteArray &body)
 {
@@ -92,7 +111,7 @@ std::vector<QByteArray> blocks(char letter, int number, const QByteArray &item)
 }
 
 // The answers to one message from the editor (none for most).
-std::vector<QByteArray> answer(const QByteArray &m, const Items &items)
+std::vector<QByteArray> answer(const QByteArray &m, const Items &items, Script &script)
 {
     const auto at = [&m](int i) { return i < m.size() ? std::uint8_t(m[i]) : 0; };
     if (m.size() < 9 || at(0) != 0xF0 || at(1) != 0x43 || at(3) != 0x3E)
@@ -117,6 +136,10 @@ std::vector<QByteArray> answer(const QByteArray &m, const Items &items)
     }
     if (kind == 0x10 && at(5) == 0x00 && name == "LibClr__" && m.size() >= 29)
         return {named("RLibClr_", m.mid(14, 8), m.mid(22, 2) + QByteArray(4, 0) + QByteArray(5, 0))};
+    if (kind == 0x10 && at(5) == 0x00 && name == "LibStr__" && m.size() >= 25) {
+        const std::int32_t result = std::exchange(script.nextStoreResult, 0);
+        return {named("RLibStr_", m.mid(14, 8), m.mid(22, 2) + value5(result))};
+    }
     if (kind == 0x00 && m.size() > 12 && at(10) == at(11)) {
         static const std::map<char, const char *> types{{'M', "SCENE___"}, {'R', "INPATCH_"}, {'O', "OUTPATCH"}};
         const auto t = types.find(char(at(7)));
@@ -138,6 +161,7 @@ int main(int argc, char **argv)
     const bool answering = argc > 2 && std::string(argv[2]) == "answer";
     QMutex printLock; // also serialises the output port and the items
     Items items;
+    Script script;
     TMIDIOutputPort output(TMIDIApi::Jack, prefix + QStringLiteral("-client-out"));
     TMIDIInputPort input(TMIDIApi::Jack, prefix + QStringLiteral("-client-in"));
     input.setHandler([&](const QByteArray &message) {
@@ -146,8 +170,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         if (!answering)
             return;
-        for (const QByteArray &reply : answer(message, items))
+        for (const QByteArray &reply : answer(message, items, script)) {
             output.send(reply);
+        }
     });
     if (FAILED(input.openVirtual(prefix + QStringLiteral(" in")))
         || FAILED(output.openVirtual(prefix + QStringLiteral(" out")))) {
@@ -168,6 +193,11 @@ int main(int argc, char **argv)
             QMutexLocker locker(&printLock);
             output.send(QByteArray::fromHex(QByteArray::fromStdString(line.substr(3))));
             output.flush(5000);
+        } else if (line.rfind("store-result ", 0) == 0) {
+            QMutexLocker locker(&printLock);
+            script.nextStoreResult = std::int32_t(std::stol(line.substr(13)));
+            std::printf("loaded\n");
+            std::fflush(stdout);
         } else if (line.rfind("item ", 0) == 0 && line.size() > 8) {
             // item <letter> <number> <hex>
             const std::size_t space = line.find(' ', 7);

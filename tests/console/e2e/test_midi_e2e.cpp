@@ -2,6 +2,8 @@
 #include "../memapi/apifixture.h"
 
 #include "console/engine/librarymapnames_p.h"
+#include "console/engine/clibrarybase.h"
+#include "console/memapi/namedcommands.h"
 #include "console/memapi/ttotalrecalltask.h"
 #include "console/memapi/syncutil.h"
 #include "memapi/memapitask.h"
@@ -108,6 +110,29 @@ protected:
         return rx;
     }
     void consoleSends(const QByteArray &message) { m_console.write("tx " + message.toHex() + "\n"); }
+    // A scripted line for the stand-in; true once it acknowledged it.
+    bool script(const QByteArray &line)
+    {
+        const qsizetype before = lines().count(QStringLiteral("loaded"));
+        m_console.write(line + "\n");
+        return waitFor([&] { return lines().count(QStringLiteral("loaded")) > before; }, 10000);
+    }
+    // What the editor sent so far: a marker written last arrives after everything before it.
+    QList<QByteArray> receivedAll()
+    {
+        static const QByteArray marker = QByteArray::fromHex("f07d01020304f7");
+        EXPECT_EQ(api().MAPI_writeMIDI(marker.constData(), int(marker.size())), S_OK);
+        QList<QByteArray> out;
+        EXPECT_TRUE(waitFor([&] {
+            out.clear();
+            for (const QString &rx : received())
+                out << QByteArray::fromHex(rx.toLatin1());
+            return out.count(marker) > m_markers;
+        }, 10000));
+        ++m_markers;
+        out.removeAll(marker);
+        return out;
+    }
     // Further arguments of the stand-in.
     virtual QStringList consoleOptions() const { return {}; }
 
@@ -115,6 +140,7 @@ protected:
     QProcess m_console;
     QString m_prefix;
     QString m_output;
+    qsizetype m_markers = 0;
 };
 
 } // namespace
@@ -229,4 +255,39 @@ TEST_F(RecallOverJack, SendsASceneEntry)
             ++blocks;
     }
     EXPECT_EQ(blocks, (record.size() + 3555) / 3556);
+}
+
+namespace {
+
+bool isNamed(const QByteArray &m, const char *name)
+{
+    return m.size() > 14 && std::uint8_t(m[1]) == 0x43 && m[3] == 0x3E && m.mid(6, 8) == name;
+}
+
+} // namespace
+
+// A store waits for the console's acknowledgement and answers the console's result, which a
+// time-out (1460) cannot produce; a store made through an entry's information object, as a window
+// makes it, sends the command for its entry and succeeds.
+TEST_F(RecallOverJack, AStoreGetsTheConsolesAcknowledgement)
+{
+    ASSERT_TRUE(script("store-result 77"));
+    const std::uint32_t words[4] = {0, 9, 0, 0};
+    {
+        QMutexLocker locker(&console().apiLock()); // as the engine's store sends it
+        EXPECT_EQ(NS_NamedCommands::sendLibStoreRecallCommand(&console(), words, "LibStr__"), 77);
+    }
+
+    QObject *info = nullptr;
+    ASSERT_EQ(api().MAPI_getLibInfo(0, 11, &info, nullptr, false, 0), S_OK);
+    ASSERT_NE(info, nullptr);
+    info->setProperty("lib_store", true);
+    EXPECT_TRUE(info->property("lib_valid").toBool());
+    QList<QByteArray> stores;
+    for (const QByteArray &m : receivedAll())
+        if (isNamed(m, "LibStr__"))
+            stores << m;
+    ASSERT_EQ(stores.size(), 2);
+    EXPECT_EQ(stores[0].mid(14, 10), QByteArray("SCENE___\x00\x09", 10));
+    EXPECT_EQ(stores[1].mid(14, 10), QByteArray("SCENE___\x00\x0b", 10));
 }
