@@ -12,7 +12,8 @@
 // "RBulkRcv" 0, and a scene store ("LibStr__") with "RLibStr_" 0. Device number 0.
 //
 // Scripted answers (each acknowledged with a line "loaded"):
-//   "store-result <decimal>"         the next store is acknowledged with that result instead of 0.
+//   "store-result <decimal>"         a store is acknowledged with that result instead of 0 (each line
+//                                    serves one store, in order).
 #include "transport/tmidiinputport.h"
 #include "transport/tmidioutputport.h"
 #include "transport/tmidiportlist.h"
@@ -22,6 +23,7 @@
 #include <QtCore/QMutexLocker>
 
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <string>
@@ -35,7 +37,7 @@ using Items = std::map<std::pair<char, int>, QByteArray>;
 // What the scripted lines set; read and written under the stand-in's one lock.
 struct Script
 {
-    std::int32_t nextStoreResult = 0;
+    std::deque<std::int32_t> storeResults;
 };
 
 // A 32-bit value as five 7-bit bytes, high bits first.
@@ -137,7 +139,11 @@ std::vector<QByteArray> answer(const QByteArray &m, const Items &items, Script &
     if (kind == 0x10 && at(5) == 0x00 && name == "LibClr__" && m.size() >= 29)
         return {named("RLibClr_", m.mid(14, 8), m.mid(22, 2) + QByteArray(4, 0) + QByteArray(5, 0))};
     if (kind == 0x10 && at(5) == 0x00 && name == "LibStr__" && m.size() >= 25) {
-        const std::int32_t result = std::exchange(script.nextStoreResult, 0);
+        std::int32_t result = 0;
+        if (!script.storeResults.empty()) {
+            result = script.storeResults.front();
+            script.storeResults.pop_front();
+        }
         return {named("RLibStr_", m.mid(14, 8), m.mid(22, 2) + value5(result))};
     }
     if (kind == 0x00 && m.size() > 12 && at(10) == at(11)) {
@@ -195,7 +201,7 @@ int main(int argc, char **argv)
             output.flush(5000);
         } else if (line.rfind("store-result ", 0) == 0) {
             QMutexLocker locker(&printLock);
-            script.nextStoreResult = std::int32_t(std::stol(line.substr(13)));
+            script.storeResults.push_back(std::int32_t(std::stol(line.substr(13))));
             std::printf("loaded\n");
             std::fflush(stdout);
         } else if (line.rfind("item ", 0) == 0 && line.size() > 8) {

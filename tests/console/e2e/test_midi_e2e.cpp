@@ -267,15 +267,19 @@ bool isNamed(const QByteArray &m, const char *name)
 } // namespace
 
 // A store waits for the console's acknowledgement and answers the console's result, which a
-// time-out (1460) cannot produce; a store made through an entry's information object, as a window
-// makes it, sends the command for its entry and succeeds.
+// time-out (1460) cannot produce. Stores follow each other under the API lock as the engine makes
+// them: the acknowledgement of the first must not hold up the second's. A store made through an
+// entry's information object, as a window makes it, sends the command for its entry and succeeds.
 TEST_F(RecallOverJack, AStoreGetsTheConsolesAcknowledgement)
 {
     ASSERT_TRUE(script("store-result 77"));
-    const std::uint32_t words[4] = {0, 9, 0, 0};
+    ASSERT_TRUE(script("store-result 78"));
     {
         QMutexLocker locker(&console().apiLock()); // as the engine's store sends it
-        EXPECT_EQ(NS_NamedCommands::sendLibStoreRecallCommand(&console(), words, "LibStr__"), 77);
+        const std::uint32_t first[4] = {0, 9, 0, 0};
+        EXPECT_EQ(NS_NamedCommands::sendLibStoreRecallCommand(&console(), first, "LibStr__"), 77);
+        const std::uint32_t second[4] = {0, 10, 0, 0};
+        EXPECT_EQ(NS_NamedCommands::sendLibStoreRecallCommand(&console(), second, "LibStr__"), 78);
     }
 
     QObject *info = nullptr;
@@ -287,7 +291,7 @@ TEST_F(RecallOverJack, AStoreGetsTheConsolesAcknowledgement)
     for (const QByteArray &m : receivedAll())
         if (isNamed(m, "LibStr__"))
             stores << m;
-    ASSERT_EQ(stores.size(), 2);
+    ASSERT_EQ(stores.size(), 3);
     EXPECT_EQ(stores[0].mid(14, 10), QByteArray("SCENE___\x00\x09", 10));
-    EXPECT_EQ(stores[1].mid(14, 10), QByteArray("SCENE___\x00\x0b", 10));
+    EXPECT_EQ(stores[2].mid(14, 10), QByteArray("SCENE___\x00\x0b", 10));
 }
