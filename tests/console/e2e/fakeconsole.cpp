@@ -12,6 +12,7 @@
 // "RBulkRcv" 0, and a scene store ("LibStr__") with "RLibStr_" 0. Device number 0.
 //
 // Scripted answers (each acknowledged with a line "loaded"):
+//   "value <request hex> <decimal>"  the parameter request given whole (F0 … F7) is answered with that value;
 //   "store-result <decimal>"         a store is acknowledged with that result instead of 0 (each line
 //                                    serves one store, in order).
 #include "transport/tmidiinputport.h"
@@ -37,6 +38,7 @@ using Items = std::map<std::pair<char, int>, QByteArray>;
 // What the scripted lines set; read and written under the stand-in's one lock.
 struct Script
 {
+    std::map<QByteArray, std::int32_t> values; // whole request → value answered
     std::deque<std::int32_t> storeResults;
 };
 
@@ -120,6 +122,15 @@ std::vector<QByteArray> answer(const QByteArray &m, const Items &items, Script &
         return {};
     const int kind = at(2) & 0xF0;
     const QByteArray name = m.mid(6, 8);
+    if (kind == 0x30) {
+        // A scripted value: the request's address echoed as a change, whatever form its numbers take.
+        const auto scripted = script.values.find(m);
+        if (scripted != script.values.end()) {
+            QByteArray r = m.chopped(1);
+            r[2] = char(0x10 | (at(2) & 0x0F));
+            return {r + value5(scripted->second) + QByteArray(1, char(0xF7))};
+        }
+    }
     if (kind == 0x30 && at(5) != 0x00 && at(6) != 0 && at(7) != 0 && at(8) != 0 && at(8) < 127 && at(9) == 0xF7) {
         // One channel, every number in its one-byte form: the change echoes the address, value 0.
         QByteArray r = m.left(9);
@@ -199,6 +210,14 @@ int main(int argc, char **argv)
             QMutexLocker locker(&printLock);
             output.send(QByteArray::fromHex(QByteArray::fromStdString(line.substr(3))));
             output.flush(5000);
+        } else if (line.rfind("value ", 0) == 0 && line.find(' ', 6) != std::string::npos) {
+            // value <request hex> <decimal>
+            const std::size_t space = line.find(' ', 6);
+            QMutexLocker locker(&printLock);
+            script.values[QByteArray::fromHex(QByteArray::fromStdString(line.substr(6, space - 6)))] =
+                std::int32_t(std::stol(line.substr(space + 1)));
+            std::printf("loaded\n");
+            std::fflush(stdout);
         } else if (line.rfind("store-result ", 0) == 0) {
             QMutexLocker locker(&printLock);
             script.storeResults.push_back(std::int32_t(std::stol(line.substr(13))));

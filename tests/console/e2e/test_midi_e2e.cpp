@@ -295,3 +295,51 @@ TEST_F(RecallOverJack, AStoreGetsTheConsolesAcknowledgement)
     EXPECT_EQ(stores[0].mid(14, 10), QByteArray("SCENE___\x00\x09", 10));
     EXPECT_EQ(stores[2].mid(14, 10), QByteArray("SCENE___\x00\x0b", 10));
 }
+
+namespace {
+
+struct GateCase
+{
+    const char *name;
+    int param;
+    std::int32_t value;
+    HRes error;
+};
+
+void PrintTo(const GateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ConsoleBusyOverJack : public RecallOverJack, public ::testing::WithParamInterface<GateCase>
+{
+};
+
+} // namespace
+
+// A console that is loading or starting up says so in its console information; a full recall ends
+// there with that code and asks for no library at all.
+TEST_P(ConsoleBusyOverJack, AFullRecallStopsAtTheConsoleInformation)
+{
+    std::uint8_t request[NS_SyncUtil::kMaxParamChangeLength] = {};
+    const int length = NS_SyncUtil::buildParamRequest(request, 0, Lib::kConsoleInfo, GetParam().param, 0);
+    ASSERT_GT(length, 0);
+    ASSERT_TRUE(script("value " + QByteArray(reinterpret_cast<const char *>(request), length).toHex() + " "
+                       + QByteArray::number(GetParam().value)));
+
+    EXPECT_EQ(api().MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr), S_OK);
+    ASSERT_NE(console().totalRecallTask(), nullptr);
+    EXPECT_EQ(console().totalRecallTask()->error(), GetParam().error);
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kConsoleInfo, GetParam().param, 0, false), GetParam().value);
+    for (const QByteArray &m : receivedAll()) {
+        EXPECT_NE(std::uint8_t(m[2]) & 0xF0, 0x20) << m.toHex().constData(); // no bulk request
+        EXPECT_FALSE(isNamed(m, "LibExist")) << m.toHex().constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gates, ConsoleBusyOverJack,
+    ::testing::Values(GateCase{"Loading", Lib::P_kConsoleInfo::kLoadingStatus, 1, TTotalRecallTask::kConsoleLoading},
+                      GateCase{"StartingUp", Lib::P_kConsoleInfo::kStartupSyncStatus, 1,
+                               TTotalRecallTask::kConsoleSynchronising}),
+    [](const ::testing::TestParamInfo<GateCase> &info) { return std::string(info.param.name); });
