@@ -14,7 +14,9 @@
 // Scripted answers (each acknowledged with a line "loaded"):
 //   "value <request hex> <decimal>"  the parameter request given whole (F0 … F7) is answered with that value;
 //   "store-result <decimal>"         a store is acknowledged with that result instead of 0 (each line
-//                                    serves one store, in order).
+//                                    serves one store, in order);
+//   "pace <ms>"                      bulk blocks go out one at a time, each followed by a line
+//                                    "block <letter> <number> <index>" once sent and then that pause.
 #include "transport/tmidiinputport.h"
 #include "transport/tmidioutputport.h"
 #include "transport/tmidiportlist.h"
@@ -22,6 +24,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
 
 #include <cstdio>
 #include <deque>
@@ -40,6 +43,7 @@ struct Script
 {
     std::map<QByteArray, std::int32_t> values; // whole request → value answered
     std::deque<std::int32_t> storeResults;
+    int paceMs = 0;
 };
 
 // A 32-bit value as five 7-bit bytes, high bits first.
@@ -189,6 +193,12 @@ int main(int argc, char **argv)
             return;
         for (const QByteArray &reply : answer(message, items, script)) {
             output.send(reply);
+            if (script.paceMs > 0 && reply.size() > 12 && (std::uint8_t(reply[2]) & 0xF0) == 0x00) {
+                output.flush(5000);
+                std::printf("block %c %d %d\n", reply[7], (int(reply[8]) << 7) | int(reply[9]), int(reply[11]));
+                std::fflush(stdout);
+                QThread::msleep(std::uint32_t(script.paceMs));
+            }
         }
     });
     if (FAILED(input.openVirtual(prefix + QStringLiteral(" in")))
@@ -216,6 +226,11 @@ int main(int argc, char **argv)
             QMutexLocker locker(&printLock);
             script.values[QByteArray::fromHex(QByteArray::fromStdString(line.substr(6, space - 6)))] =
                 std::int32_t(std::stol(line.substr(space + 1)));
+            std::printf("loaded\n");
+            std::fflush(stdout);
+        } else if (line.rfind("pace ", 0) == 0) {
+            QMutexLocker locker(&printLock);
+            script.paceMs = std::stoi(line.substr(5));
             std::printf("loaded\n");
             std::fflush(stdout);
         } else if (line.rfind("store-result ", 0) == 0) {

@@ -14,6 +14,9 @@
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
+
+#include <atomic>
 
 using namespace apitest;
 namespace Lib = NS_LibMap;
@@ -343,3 +346,57 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"StartingUp", Lib::P_kConsoleInfo::kStartupSyncStatus, 1,
                                TTotalRecallTask::kConsoleSynchronising}),
     [](const ::testing::TestParamInfo<GateCase> &info) { return std::string(info.param.name); });
+
+// A cancel that lands while the blocks of an entry are on their way stores nothing of that entry:
+// each entry holds its old record or the whole new one. The stand-in paces its blocks and the
+// cancel follows the first block of the middle entry.
+TEST_F(RecallOverJack, ACancelDuringBulkBlocksLeavesNoPartialRecord)
+{
+    const QByteArray before = sceneRecord();
+    ASSERT_GT(before.size(), 3556); // several blocks per entry
+    // A second valid record that differs from the first: a fader moved, then stored.
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kInputFader, 0, 0, 321, 0x1FFF, IMemAPI::kPostSend), S_OK);
+    {
+        QMutexLocker locker(&console().apiLock());
+        ASSERT_EQ(console().mixer()->GetLibrary(0)->Store(0, 0, 1, 0x1FFF & ~0x20), 0);
+    }
+    const QByteArray after = editorEntry(1, int(before.size()));
+    ASSERT_NE(after, before);
+    ASSERT_EQ(after.size(), before.size());
+    for (int n = 3; n <= 5; ++n) {
+        ASSERT_EQ(api().MAPI_setLibData(0, short(n), 0, reinterpret_cast<const unsigned char *>(before.constData()),
+                                        int(before.size()), true),
+                  S_OK);
+        ASSERT_TRUE(script("item M " + QByteArray::number(n) + " " + after.toHex()));
+    }
+    ASSERT_TRUE(script("pace 150"));
+
+    HRes cancel = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (lines().contains(QStringLiteral("block M 4 0")))
+            std::atomic_ref<HRes>(cancel).store(ERROR_CANCELLED);
+    });
+    watch.start(1);
+    QMap<int, QBitArray> map;
+    map.insert(0, QBitArray(6));
+    for (int n = 3; n <= 5; ++n)
+        map[0].setBit(n);
+    api().MAPI_totalRecall(&map, false, 0, nullptr, &cancel);
+    watch.stop();
+    ASSERT_EQ(cancel, ERROR_CANCELLED) << "the recall ended before the cancel";
+    EXPECT_EQ(console().totalRecallTask()->error(), ERROR_CANCELLED);
+
+    EXPECT_EQ(editorEntry(3, int(before.size())), after); // complete before the cancel
+    for (int n = 4; n <= 5; ++n) {
+        const QByteArray now = editorEntry(n, int(before.size()));
+        EXPECT_TRUE(now == before || now == after) << n;
+    }
+    // Blocks still arriving after the cancel change nothing either.
+    ASSERT_TRUE(waitFor([&] { return lines().contains(QStringLiteral("block M 4 1")); }, 10000));
+    receivedAll();
+    for (int n = 4; n <= 5; ++n) {
+        const QByteArray now = editorEntry(n, int(before.size()));
+        EXPECT_TRUE(now == before || now == after) << n;
+    }
+}
