@@ -96,7 +96,8 @@ struct TConsoleCommandSet
     void (*registerFunctionHandlers)(MirelIMemAPI *api) = nullptr;
     void (*unregisterFunctionHandlers)(MirelIMemAPI *api) = nullptr;
     // A named command from the console (body from its group byte 0x00, `length` bytes), after the
-    // reply waiters have seen it. Called under the API lock.
+    // reply waiters have seen it. Called without the API lock: the handler takes it for a command it
+    // acts on and drops replies and unknown names without it.
     void (*processOtherData)(MirelIMemAPI *api, const std::uint8_t *body, int length) = nullptr;
 };
 

@@ -75,9 +75,10 @@ HRes MirelIMemAPI::MAPI_readMIDI(const void *data, int length, bool withoutStatu
     }
     switch (p[4]) {
     case 0x00: {
-        // Waiters see a reply before the lock is taken: one of them may hold it while it waits.
+        // Waiters see a reply before any lock is taken: one of them may hold the API lock while it
+        // waits. The handler takes the lock only for a command it acts on, so a reply it drops never
+        // blocks this thread behind a waiter that holds the lock for the next reply.
         offerIncomingMessage(p + 4, n - 4);
-        QMutexLocker locker(&m_apiLock);
         if (const TConsoleCommandSet *commands = consoleCommands(); commands && commands->processOtherData)
             commands->processOtherData(this, p + 4, n - 4);
         break;

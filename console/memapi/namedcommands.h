@@ -129,8 +129,9 @@ struct ReceivedCommand
 // False, with `out` unspecified, for an unknown name or type, a field that is missing or not 7-bit,
 // or an F7 that does not follow the body exactly. Reads nothing outside the `length` bytes.
 KALO_CONSOLE_EXPORT bool parseCommand(const std::uint8_t *body, int length, ReceivedCommand *out);
-// The MIDI reader's call for every received named command, under the API lock, after the reply
-// waiters have seen it. Applies it with every consumer marked except the send mark, so that
+// The MIDI reader's call for every received named command, after the reply waiters have seen it.
+// Takes the API lock itself, and only for a command it acts on: a reply or an unknown name is
+// dropped without waiting for a lock that a store waiting for its own reply may hold. Applies it with every consumer marked except the send mark, so that
 // nothing is echoed. 1 when it was acted on, 0 when it was dropped (malformed, unknown, for a
 // library it does not concern, or an entry outside the library).
 KALO_CONSOLE_EXPORT int process_otherdata(MirelIMemAPI *api, const std::uint8_t *body, int length);

@@ -9,7 +9,14 @@
 // single-channel parameter request with that parameter's value 0, an empty-entry query with
 // "none", a bulk request with the item loaded by a line "item <code letter> <number> <hex>" (an
 // item not loaded goes empty), a clear with "RLibClr_" 0, and the last block of an item with
-// "RBulkRcv" 0. Device number 0.
+// "RBulkRcv" 0, and a scene store ("LibStr__") with "RLibStr_" 0. Device number 0.
+//
+// Scripted answers (each acknowledged with a line "loaded"):
+//   "value <request hex> <decimal>"  the parameter request given whole (F0 … F7) is answered with that value;
+//   "store-result <decimal>"         a store is acknowledged with that result instead of 0 (each line
+//                                    serves one store, in order);
+//   "pace <ms>"                      bulk blocks go out one at a time, each followed by a line
+//                                    "block <letter> <number> <index>" once sent and then that pause.
 #include "transport/tmidiinputport.h"
 #include "transport/tmidioutputport.h"
 #include "transport/tmidiportlist.h"
@@ -17,8 +24,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
 
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <string>
@@ -28,6 +37,24 @@
 namespace {
 
 using Items = std::map<std::pair<char, int>, QByteArray>;
+
+// What the scripted lines set; read and written under the stand-in's one lock.
+struct Script
+{
+    std::map<QByteArray, std::int32_t> values; // whole request → value answered
+    std::deque<std::int32_t> storeResults;
+    int paceMs = 0;
+};
+
+// A 32-bit value as five 7-bit bytes, high bits first.
+QByteArray value5(std::int32_t value)
+{
+    const auto v = std::uint32_t(value);
+    QByteArray out;
+    for (int shift : {28, 21, 14, 7, 0})
+        out.append(char((v >> shift) & 0x7F));
+    return out;
+}
 
 QByteArray named(const char *name, const QByteArray &type, const QByteArray &body)
 {
@@ -92,13 +119,22 @@ std::vector<QByteArray> blocks(char letter, int number, const QByteArray &item)
 }
 
 // The answers to one message from the editor (none for most).
-std::vector<QByteArray> answer(const QByteArray &m, const Items &items)
+std::vector<QByteArray> answer(const QByteArray &m, const Items &items, Script &script)
 {
     const auto at = [&m](int i) { return i < m.size() ? std::uint8_t(m[i]) : 0; };
     if (m.size() < 9 || at(0) != 0xF0 || at(1) != 0x43 || at(3) != 0x3E)
         return {};
     const int kind = at(2) & 0xF0;
     const QByteArray name = m.mid(6, 8);
+    if (kind == 0x30) {
+        // A scripted value: the request's address echoed as a change, whatever form its numbers take.
+        const auto scripted = script.values.find(m);
+        if (scripted != script.values.end()) {
+            QByteArray r = m.chopped(1);
+            r[2] = char(0x10 | (at(2) & 0x0F));
+            return {r + value5(scripted->second) + QByteArray(1, char(0xF7))};
+        }
+    }
     if (kind == 0x30 && at(5) != 0x00 && at(6) != 0 && at(7) != 0 && at(8) != 0 && at(8) < 127 && at(9) == 0xF7) {
         // One channel, every number in its one-byte form: the change echoes the address, value 0.
         QByteArray r = m.left(9);
@@ -117,6 +153,14 @@ std::vector<QByteArray> answer(const QByteArray &m, const Items &items)
     }
     if (kind == 0x10 && at(5) == 0x00 && name == "LibClr__" && m.size() >= 29)
         return {named("RLibClr_", m.mid(14, 8), m.mid(22, 2) + QByteArray(4, 0) + QByteArray(5, 0))};
+    if (kind == 0x10 && at(5) == 0x00 && name == "LibStr__" && m.size() >= 25) {
+        std::int32_t result = 0;
+        if (!script.storeResults.empty()) {
+            result = script.storeResults.front();
+            script.storeResults.pop_front();
+        }
+        return {named("RLibStr_", m.mid(14, 8), m.mid(22, 2) + value5(result))};
+    }
     if (kind == 0x00 && m.size() > 12 && at(10) == at(11)) {
         static const std::map<char, const char *> types{{'M', "SCENE___"}, {'R', "INPATCH_"}, {'O', "OUTPATCH"}};
         const auto t = types.find(char(at(7)));
@@ -138,6 +182,7 @@ int main(int argc, char **argv)
     const bool answering = argc > 2 && std::string(argv[2]) == "answer";
     QMutex printLock; // also serialises the output port and the items
     Items items;
+    Script script;
     TMIDIOutputPort output(TMIDIApi::Jack, prefix + QStringLiteral("-client-out"));
     TMIDIInputPort input(TMIDIApi::Jack, prefix + QStringLiteral("-client-in"));
     input.setHandler([&](const QByteArray &message) {
@@ -146,8 +191,15 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         if (!answering)
             return;
-        for (const QByteArray &reply : answer(message, items))
+        for (const QByteArray &reply : answer(message, items, script)) {
             output.send(reply);
+            if (script.paceMs > 0 && reply.size() > 12 && (std::uint8_t(reply[2]) & 0xF0) == 0x00) {
+                output.flush(5000);
+                std::printf("block %c %d %d\n", reply[7], (int(reply[8]) << 7) | int(reply[9]), int(reply[11]));
+                std::fflush(stdout);
+                QThread::msleep(std::uint32_t(script.paceMs));
+            }
+        }
     });
     if (FAILED(input.openVirtual(prefix + QStringLiteral(" in")))
         || FAILED(output.openVirtual(prefix + QStringLiteral(" out")))) {
@@ -168,6 +220,24 @@ int main(int argc, char **argv)
             QMutexLocker locker(&printLock);
             output.send(QByteArray::fromHex(QByteArray::fromStdString(line.substr(3))));
             output.flush(5000);
+        } else if (line.rfind("value ", 0) == 0 && line.find(' ', 6) != std::string::npos) {
+            // value <request hex> <decimal>
+            const std::size_t space = line.find(' ', 6);
+            QMutexLocker locker(&printLock);
+            script.values[QByteArray::fromHex(QByteArray::fromStdString(line.substr(6, space - 6)))] =
+                std::int32_t(std::stol(line.substr(space + 1)));
+            std::printf("loaded\n");
+            std::fflush(stdout);
+        } else if (line.rfind("pace ", 0) == 0) {
+            QMutexLocker locker(&printLock);
+            script.paceMs = std::stoi(line.substr(5));
+            std::printf("loaded\n");
+            std::fflush(stdout);
+        } else if (line.rfind("store-result ", 0) == 0) {
+            QMutexLocker locker(&printLock);
+            script.storeResults.push_back(std::int32_t(std::stol(line.substr(13))));
+            std::printf("loaded\n");
+            std::fflush(stdout);
         } else if (line.rfind("item ", 0) == 0 && line.size() > 8) {
             // item <letter> <number> <hex>
             const std::size_t space = line.find(' ', 7);

@@ -2,6 +2,8 @@
 #include "../memapi/apifixture.h"
 
 #include "console/engine/librarymapnames_p.h"
+#include "console/engine/clibrarybase.h"
+#include "console/memapi/namedcommands.h"
 #include "console/memapi/ttotalrecalltask.h"
 #include "console/memapi/syncutil.h"
 #include "memapi/memapitask.h"
@@ -12,6 +14,9 @@
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
+
+#include <atomic>
 
 using namespace apitest;
 namespace Lib = NS_LibMap;
@@ -108,6 +113,29 @@ protected:
         return rx;
     }
     void consoleSends(const QByteArray &message) { m_console.write("tx " + message.toHex() + "\n"); }
+    // A scripted line for the stand-in; true once it acknowledged it.
+    bool script(const QByteArray &line)
+    {
+        const qsizetype before = lines().count(QStringLiteral("loaded"));
+        m_console.write(line + "\n");
+        return waitFor([&] { return lines().count(QStringLiteral("loaded")) > before; }, 10000);
+    }
+    // What the editor sent so far: a marker written last arrives after everything before it.
+    QList<QByteArray> receivedAll()
+    {
+        static const QByteArray marker = QByteArray::fromHex("f07d01020304f7");
+        EXPECT_EQ(api().MAPI_writeMIDI(marker.constData(), int(marker.size())), S_OK);
+        QList<QByteArray> out;
+        EXPECT_TRUE(waitFor([&] {
+            out.clear();
+            for (const QString &rx : received())
+                out << QByteArray::fromHex(rx.toLatin1());
+            return out.count(marker) > m_markers;
+        }, 10000));
+        ++m_markers;
+        out.removeAll(marker);
+        return out;
+    }
     // Further arguments of the stand-in.
     virtual QStringList consoleOptions() const { return {}; }
 
@@ -115,6 +143,7 @@ protected:
     QProcess m_console;
     QString m_prefix;
     QString m_output;
+    qsizetype m_markers = 0;
 };
 
 } // namespace
@@ -229,4 +258,145 @@ TEST_F(RecallOverJack, SendsASceneEntry)
             ++blocks;
     }
     EXPECT_EQ(blocks, (record.size() + 3555) / 3556);
+}
+
+namespace {
+
+bool isNamed(const QByteArray &m, const char *name)
+{
+    return m.size() > 14 && std::uint8_t(m[1]) == 0x43 && m[3] == 0x3E && m.mid(6, 8) == name;
+}
+
+} // namespace
+
+// A store waits for the console's acknowledgement and answers the console's result, which a
+// time-out (1460) cannot produce. Stores follow each other under the API lock as the engine makes
+// them: the acknowledgement of the first must not hold up the second's. A store made through an
+// entry's information object, as a window makes it, sends the command for its entry and succeeds.
+TEST_F(RecallOverJack, AStoreGetsTheConsolesAcknowledgement)
+{
+    ASSERT_TRUE(script("store-result 77"));
+    ASSERT_TRUE(script("store-result 78"));
+    {
+        QMutexLocker locker(&console().apiLock()); // as the engine's store sends it
+        const std::uint32_t first[4] = {0, 9, 0, 0};
+        EXPECT_EQ(NS_NamedCommands::sendLibStoreRecallCommand(&console(), first, "LibStr__"), 77);
+        const std::uint32_t second[4] = {0, 10, 0, 0};
+        EXPECT_EQ(NS_NamedCommands::sendLibStoreRecallCommand(&console(), second, "LibStr__"), 78);
+    }
+
+    QObject *info = nullptr;
+    ASSERT_EQ(api().MAPI_getLibInfo(0, 11, &info, nullptr, false, 0), S_OK);
+    ASSERT_NE(info, nullptr);
+    info->setProperty("lib_store", true);
+    EXPECT_TRUE(info->property("lib_valid").toBool());
+    QList<QByteArray> stores;
+    for (const QByteArray &m : receivedAll())
+        if (isNamed(m, "LibStr__"))
+            stores << m;
+    ASSERT_EQ(stores.size(), 3);
+    EXPECT_EQ(stores[0].mid(14, 10), QByteArray("SCENE___\x00\x09", 10));
+    EXPECT_EQ(stores[2].mid(14, 10), QByteArray("SCENE___\x00\x0b", 10));
+}
+
+namespace {
+
+struct GateCase
+{
+    const char *name;
+    int param;
+    std::int32_t value;
+    HRes error;
+};
+
+void PrintTo(const GateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ConsoleBusyOverJack : public RecallOverJack, public ::testing::WithParamInterface<GateCase>
+{
+};
+
+} // namespace
+
+// A console that is loading or starting up says so in its console information; a full recall ends
+// there with that code and asks for no library at all.
+TEST_P(ConsoleBusyOverJack, AFullRecallStopsAtTheConsoleInformation)
+{
+    std::uint8_t request[NS_SyncUtil::kMaxParamChangeLength] = {};
+    const int length = NS_SyncUtil::buildParamRequest(request, 0, Lib::kConsoleInfo, GetParam().param, 0);
+    ASSERT_GT(length, 0);
+    ASSERT_TRUE(script("value " + QByteArray(reinterpret_cast<const char *>(request), length).toHex() + " "
+                       + QByteArray::number(GetParam().value)));
+
+    EXPECT_EQ(api().MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr), S_OK);
+    ASSERT_NE(console().totalRecallTask(), nullptr);
+    EXPECT_EQ(console().totalRecallTask()->error(), GetParam().error);
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kConsoleInfo, GetParam().param, 0, false), GetParam().value);
+    for (const QByteArray &m : receivedAll()) {
+        EXPECT_NE(std::uint8_t(m[2]) & 0xF0, 0x20) << m.toHex().constData(); // no bulk request
+        EXPECT_FALSE(isNamed(m, "LibExist")) << m.toHex().constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gates, ConsoleBusyOverJack,
+    ::testing::Values(GateCase{"Loading", Lib::P_kConsoleInfo::kLoadingStatus, 1, TTotalRecallTask::kConsoleLoading},
+                      GateCase{"StartingUp", Lib::P_kConsoleInfo::kStartupSyncStatus, 1,
+                               TTotalRecallTask::kConsoleSynchronising}),
+    [](const ::testing::TestParamInfo<GateCase> &info) { return std::string(info.param.name); });
+
+// A cancel that lands while the blocks of an entry are on their way stores nothing of that entry:
+// each entry holds its old record or the whole new one. The stand-in paces its blocks and the
+// cancel follows the first block of the middle entry.
+TEST_F(RecallOverJack, ACancelDuringBulkBlocksLeavesNoPartialRecord)
+{
+    const QByteArray before = sceneRecord();
+    ASSERT_GT(before.size(), 3556); // several blocks per entry
+    // A second valid record that differs from the first: a fader moved, then stored.
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kInputFader, 0, 0, 321, 0x1FFF, IMemAPI::kPostSend), S_OK);
+    {
+        QMutexLocker locker(&console().apiLock());
+        ASSERT_EQ(console().mixer()->GetLibrary(0)->Store(0, 0, 1, 0x1FFF & ~0x20), 0);
+    }
+    const QByteArray after = editorEntry(1, int(before.size()));
+    ASSERT_NE(after, before);
+    ASSERT_EQ(after.size(), before.size());
+    for (int n = 3; n <= 5; ++n) {
+        ASSERT_EQ(api().MAPI_setLibData(0, short(n), 0, reinterpret_cast<const unsigned char *>(before.constData()),
+                                        int(before.size()), true),
+                  S_OK);
+        ASSERT_TRUE(script("item M " + QByteArray::number(n) + " " + after.toHex()));
+    }
+    ASSERT_TRUE(script("pace 150"));
+
+    HRes cancel = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (lines().contains(QStringLiteral("block M 4 0")))
+            std::atomic_ref<HRes>(cancel).store(ERROR_CANCELLED);
+    });
+    watch.start(1);
+    QMap<int, QBitArray> map;
+    map.insert(0, QBitArray(6));
+    for (int n = 3; n <= 5; ++n)
+        map[0].setBit(n);
+    api().MAPI_totalRecall(&map, false, 0, nullptr, &cancel);
+    watch.stop();
+    ASSERT_EQ(cancel, ERROR_CANCELLED) << "the recall ended before the cancel";
+    EXPECT_EQ(console().totalRecallTask()->error(), ERROR_CANCELLED);
+
+    EXPECT_EQ(editorEntry(3, int(before.size())), after); // complete before the cancel
+    for (int n = 4; n <= 5; ++n) {
+        const QByteArray now = editorEntry(n, int(before.size()));
+        EXPECT_TRUE(now == before || now == after) << n;
+    }
+    // Blocks still arriving after the cancel change nothing either.
+    ASSERT_TRUE(waitFor([&] { return lines().contains(QStringLiteral("block M 4 1")); }, 10000));
+    receivedAll();
+    for (int n = 4; n <= 5; ++n) {
+        const QByteArray now = editorEntry(n, int(before.size()));
+        EXPECT_TRUE(now == before || now == after) << n;
+    }
 }
