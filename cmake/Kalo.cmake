@@ -70,6 +70,10 @@ function(kalo_add_test name)
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
+    # The JACK tests share one server and its realtime budget: one at a time.
+    if("jack" IN_LIST ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK jack)
+    endif()
 endfunction()
 
 # kalo_add_benchmark(<name> SOURCES ... [LINKS ...])

@@ -330,7 +330,7 @@ TEST_P(ConsoleBusyOverJack, AFullRecallStopsAtTheConsoleInformation)
     ASSERT_TRUE(script("value " + QByteArray(reinterpret_cast<const char *>(request), length).toHex() + " "
                        + QByteArray::number(GetParam().value)));
 
-    EXPECT_EQ(api().MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(api().MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr), GetParam().error);
     ASSERT_NE(console().totalRecallTask(), nullptr);
     EXPECT_EQ(console().totalRecallTask()->error(), GetParam().error);
     EXPECT_EQ(api().MAPI_getIndParam(Lib::kConsoleInfo, GetParam().param, 0, false), GetParam().value);
