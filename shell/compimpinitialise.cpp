@@ -107,21 +107,18 @@ CompIMPInitialise::CompIMPInitialise() = default;
 CompIMPInitialise::~CompIMPInitialise()
 {
     delete m_uiServer.data();
-    if (m_hostOutput)
-        m_hostOutput->Release();
-    if (m_hostObject)
-        m_hostObject->Release();
+    const auto release = [](auto *object) {
+        if (object)
+            object->Release();
+    };
+    release(m_hostOutput);
+    release(m_hostObject);
     // The use count is 0 now, so each aggregate counts down its own use and deletes itself.
-    if (m_notificationSink)
-        m_notificationSink->Release();
-    if (m_pageSpecifier)
-        m_pageSpecifier->Release();
-    if (m_eventFilter)
-        m_eventFilter->Release();
-    if (m_persistStream)
-        m_persistStream->Release();
-    if (m_services)
-        m_services->Release();
+    release(m_notificationSink);
+    release(m_pageSpecifier);
+    release(m_eventFilter);
+    release(m_persistStream);
+    release(m_services);
 }
 
 HRes CompIMPInitialise::Init_CompIMPInitialise()
