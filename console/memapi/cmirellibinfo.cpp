@@ -643,9 +643,10 @@ void CMirelLibInfo::setRemoteTransport(int remote, int transport)
         stampDateTime();
 }
 
-QString CMirelLibInfo::valueText(int table, int value) const
+QString CMirelLibInfo::remoteTransportText(int table, const int &value) const
 {
-    if (!api())
+    getRemoteTransport();
+    if (m_remote == 0 || !api())
         return QString();
     QString text;
     api()->MAPI_getDisplayStringForValue(0, table, &text, nullptr, value, 0, 0, 0);
@@ -660,10 +661,7 @@ int CMirelLibInfo::lib_transport() const
 
 QString CMirelLibInfo::lib_transport_string() const
 {
-    getRemoteTransport();
-    if (m_remote == 0)
-        return QString();
-    return valueText(kTransportTable, m_transport);
+    return remoteTransportText(kTransportTable, m_transport);
 }
 
 int CMirelLibInfo::lib_remote() const
@@ -674,10 +672,7 @@ int CMirelLibInfo::lib_remote() const
 
 QString CMirelLibInfo::lib_remote_string() const
 {
-    getRemoteTransport();
-    if (m_remote == 0)
-        return QString();
-    return valueText(kRemoteTable, m_remote);
+    return remoteTransportText(kRemoteTable, m_remote);
 }
 
 void CMirelLibInfo::set_lib_remote(const int value)

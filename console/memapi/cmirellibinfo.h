@@ -300,7 +300,9 @@ private:
     // Refreshes the remote and transport cache (both 0 when the entry holds no data).
     void getRemoteTransport() const;
     void setRemoteTransport(int remote, int transport);
-    QString valueText(int table, int value) const;
+    // Refreshes the cache, then the display text of `value` (one of the cached fields, read after
+    // the refresh) in value table `table`; null while remote is 0.
+    QString remoteTransportText(int table, const int &value) const;
 
     mutable int m_txOn = 0;
     mutable QByteArray m_midiMsg;
