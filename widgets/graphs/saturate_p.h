@@ -34,6 +34,17 @@ inline short truncShort(double v)
                                            std::numeric_limits<short>::max()));
 }
 
+// Truncation toward zero for a value computed in single precision from a whole number: a value within
+// 0.001 of a whole number is that number (float noise, such as 11.99999 for 12), anything else is
+// truncated. Saturated to the int range; not a number gives `nanValue`.
+inline int truncAbsorbingNoise(double v, int nanValue)
+{
+    if (std::isnan(v))
+        return nanValue;
+    const double whole = std::round(v);
+    return truncInt(std::fabs(v - whole) < 1e-3 ? whole : v);
+}
+
 // v limited to lo … hi; not a number gives lo.
 inline float limited(float v, float lo, float hi)
 {
