@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PosCase{"Start", 20, 20, 20000, 39, 129, 39}, PosCase{"Hz100", 100, 20, 20000, 39, 129, 59},
                     PosCase{"Hz1000", 1000, 20, 20000, 39, 129, 89},
                     PosCase{"Hz10000", 10000, 20, 20000, 39, 129, 119},
-                    PosCase{"JustBelowGridPoint", 199.9f, 100, 1000, 0, 10, 3},
+                    PosCase{"JustBelowGridPoint", 199.5f, 100, 1000, 0, 10, 2}, // point 3 is 199.53
+                    PosCase{"JustAboveGridPoint", 199.6f, 100, 1000, 0, 10, 3},
                     PosCase{"OnGridPoint", 1000, 100, 1000, 0, 10, 10},
                     PosCase{"Zero", 0, 20, 20000, 39, 129, 39}, PosCase{"Negative", -5, 20, 20000, 39, 129, 39},
                     PosCase{"NotANumber", kNaN, 20, 20000, 39, 129, 39},
