@@ -21,18 +21,18 @@ public:
     Q_DISABLE_COPY(RevShape)
 
     // Setters (value limited to the range given, then stored and applied).
-    void SetReverbType(short type);          // 0 … 2; the family's line takes over every stored value
-    void SetReverbTime_param(short index);   // 0 … 69
-    void SetInitialDelay_param(short tenths);// 0 … 1250 tenths of a millisecond
-    void SetDiffusion(short value);          // 0 … 10
-    void SetRoomSize(short value);           // 0 … 31
-    void SetDecay(short value);              // 0 … 63
-    void SetHPF_param(short index);          // 0 … 52 (frequency table)
-    void SetLPF_param(short index);          // 34 … 60
-    void SetHighRatio_param(short ratio);    // 1 … 10 tenths: high shelf at 4 kHz, −20 … 0 dB
-    void SetLowRatio_param(short ratio);     // 1 … 14 tenths: low shelf, −20 … +2.92 dB
-    void SetLowFreq_param(short index);      // 1 … 59: the low shelf's frequency
-    void SetMix(short value);                // 1 … 127
+    void SetReverbType(short type);           // 0 … 2; the family's line takes over every stored value
+    void SetReverbTime_param(short index);    // 0 … 69
+    void SetInitialDelay_param(short tenths); // 0 … 1250 tenths of a millisecond
+    void SetDiffusion(short value);           // 0 … 10
+    void SetRoomSize(short value);            // 0 … 31
+    void SetDecay(short value);               // 0 … 63
+    void SetHPF_param(short index);           // 0 … 52 (frequency table)
+    void SetLPF_param(short index);           // 34 … 60
+    void SetHighRatio_param(short ratio);     // 1 … 10 tenths: high shelf at 4 kHz, −20 … 0 dB
+    void SetLowRatio_param(short ratio);      // 1 … 14 tenths: low shelf, −20 … +2.92 dB
+    void SetLowFreq_param(short index);       // 1 … 59: the low shelf's frequency
+    void SetMix(short value);                 // 1 … 127
 
     // Gives the current line the reverb-time ratios at 100 Hz, 1 kHz and 10 kHz that the two shelves
     // make, and recomputes its warp.
