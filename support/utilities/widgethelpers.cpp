@@ -113,7 +113,7 @@ void drawPartialPixmap(QPainter &painter, const QPoint &cell, const QPixmap &str
 QSize cellSize(const QPixmap &strip, const QSize &grid)
 {
     if (strip.isNull() || grid.width() < 1 || grid.height() < 1)
-        return {};
+        return {0, 0};
     const qreal ratio = strip.devicePixelRatio();
     return {int((strip.width() / grid.width()) / ratio), int((strip.height() / grid.height()) / ratio)};
 }

@@ -38,7 +38,7 @@ KALO_UTILITIES_EXPORT void drawPartialPixmap(QPainter &painter, const QPoint &ce
 
 // The logical size of one cell of `strip` cut into grid.width × grid.height cells: the cell that
 // drawPartialPixmap draws, in device-independent pixels (the same for a plain and an @2x strip).
-// An empty size for a null strip or a grid dimension below 1.
+// 0 × 0 for a null strip or a grid dimension below 1.
 KALO_UTILITIES_EXPORT QSize cellSize(const QPixmap &strip, const QSize &grid);
 
 // The pixmap as a 32-bit image in which every pixel is the opaque grey

@@ -114,6 +114,21 @@ INSTANTIATE_TEST_SUITE_P(Collection, ManifestImage, ::testing::ValuesIn(manifest
                              return n.replace(u'.', u'_').replace(u'-', u'_').toStdString();
                          });
 
+// The logical cell of a strip: the rounded-down frame, the same for a plain and a dense strip.
+TEST(CellSize, IsTheLogicalFrameAndZeroWithoutAStripOrGrid)
+{
+    QPixmap plain(51, 33);
+    plain.fill(Qt::red);
+    EXPECT_EQ(NS_Utilities::cellSize(plain, QSize(1, 3)), QSize(51, 11));
+    EXPECT_EQ(NS_Utilities::cellSize(plain, QSize(2, 2)), QSize(25, 16)); // remainders never drawn
+    QPixmap dense(102, 66);
+    dense.setDevicePixelRatio(2.0);
+    EXPECT_EQ(NS_Utilities::cellSize(dense, QSize(1, 3)), QSize(51, 11));
+    EXPECT_EQ(NS_Utilities::cellSize(QPixmap(), QSize(1, 3)), QSize(0, 0));
+    EXPECT_EQ(NS_Utilities::cellSize(plain, QSize(0, 3)), QSize(0, 0));
+    EXPECT_EQ(NS_Utilities::cellSize(plain, QSize(1, -1)), QSize(0, 0));
+}
+
 // The effect value images of every bank exist, and no two notes look the same.
 TEST(EffectValueImages, EveryBankIsCompleteAndNotesDiffer)
 {
