@@ -7,6 +7,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     librtmidi-dev libjack-jackd2-dev jackd2 fonts-dejavu-core
+    # the free fonts that stand in for the display fonts and Arial (DejaVu, Liberation, Symbola)
+    fonts-liberation2 fonts-symbola
     clang libclang-rt-14-dev
 )
 

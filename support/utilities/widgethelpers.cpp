@@ -6,6 +6,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtGui/QColor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -14,6 +17,8 @@
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcImages, "kalo.utilities.images")
 
 namespace NS_Utilities {
 
@@ -27,22 +32,67 @@ bool isSafeImageName(const QString &name)
            && !name.contains(u'\\') && name != u"." && name != u"..";
 }
 
+// "name@2x.png" for "name.png": the variant for device-pixel ratio 2, drawn at the same logical size.
+QString highDensityName(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) + QStringLiteral("@2x") + name.mid(dot) : name + QStringLiteral("@2x");
+}
+
+// Loads the first of `names` found in the compiled collections (":/images/", then ":/") or, after
+// them, in the installed images folder. A file named "…@2x.…" comes back with device-pixel ratio 2.
+bool loadFirst(QPixmap &pixmap, const QStringList &names)
+{
+    for (const QString &candidate : names) {
+        for (const QString &path : {QStringLiteral(":/images/") + candidate, QStringLiteral(":/") + candidate}) {
+            if (QFileInfo::exists(path) && pixmap.load(path))
+                return true;
+        }
+    }
+    const QString resources = moduleLocation();
+    if (resources.isEmpty())
+        return false;
+    for (const QString &candidate : names) {
+        const QString path = resources + QStringLiteral("/images/") + candidate;
+        if (QFileInfo(path).isFile() && pixmap.load(path))
+            return true;
+    }
+    return false;
+}
+
+// Says once per name that an image was asked for and is nowhere; later requests stay quiet.
+void reportMissingOnce(const QString &name, const char *why)
+{
+    static QMutex mutex;
+    static QSet<QString> reported;
+    {
+        QMutexLocker lock(&mutex);
+        if (reported.contains(name))
+            return;
+        reported.insert(name);
+    }
+    qCWarning(lcImages).noquote() << QStringLiteral("image \"%1\" %2; it is drawn as nothing")
+                                         .arg(name, QLatin1String(why));
+}
+
 } // namespace
 
 QPixmap loadPixmap(const QString &name)
 {
     QPixmap pixmap;
-    if (!isSafeImageName(name))
+    if (!isSafeImageName(name)) {
+        reportMissingOnce(name, "is not a plain image file name");
         return pixmap;
-    for (const QString &path : {QStringLiteral(":/images/") + name, QStringLiteral(":/") + name}) {
-        if (QFileInfo::exists(path) && pixmap.load(path))
-            return pixmap;
     }
-    const QString resources = moduleLocation();
-    if (!resources.isEmpty()) {
-        const QString path = resources + QStringLiteral("/images/") + name;
-        if (QFileInfo(path).isFile())
-            pixmap.load(path);
+    // On a high-density screen the @2x variant wins; a name without one falls back to the plain image.
+    QStringList names{name};
+    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (app && app->devicePixelRatio() > 1.0 && !name.contains(QStringLiteral("@2x.")))
+        names.prepend(highDensityName(name));
+    if (!loadFirst(pixmap, names)) {
+        pixmap = QPixmap();
+        reportMissingOnce(name, "is in no registered image collection (\":/\" + name) and not in the "
+                                "resource directory's images folder");
     }
     return pixmap;
 }
@@ -58,6 +108,14 @@ void drawPartialPixmap(QPainter &painter, const QPoint &cell, const QPixmap &str
     const int h = strip.height() / grid.height();
     const QPoint at = target ? *target : QPoint(0, 0);
     painter.drawPixmap(at, strip, QRect(cell.x() * w, cell.y() * h, w, h));
+}
+
+QSize cellSize(const QPixmap &strip, const QSize &grid)
+{
+    if (strip.isNull() || grid.width() < 1 || grid.height() < 1)
+        return {0, 0};
+    const qreal ratio = strip.devicePixelRatio();
+    return {int((strip.width() / grid.width()) / ratio), int((strip.height() / grid.height()) / ratio)};
 }
 
 QImage applyGreyTransformation(const QPixmap &pixmap)

@@ -18,10 +18,14 @@ namespace NS_Utilities {
 inline constexpr char kDisabledOverlayName[] = "1976_disabled_widget_name_1965";
 
 // The image `name` from the images compiled into the libraries (Qt resources ":/images/<name>",
-// then ":/<name>"), else from the "images" folder of the installed resource directory
-// (moduleLocation). Never from a folder relative to the current directory. Only a plain file
-// name is looked up: a name with a folder part, "." or "..", or a resource path gives a null
-// pixmap. GUI thread only.
+// then ":/<name>", whichever library or add-on registered them), else from the "images" folder of
+// the installed resource directory (moduleLocation). Never from a folder relative to the current
+// directory. Only a plain file name is looked up: a name with a folder part, "." or "..", or a
+// resource path gives a null pixmap. Names are exact and case-sensitive.
+// When the application's device-pixel ratio is above 1, "<base>@2x.<ext>" is tried first in each
+// place; it comes back with device-pixel ratio 2 and the same logical size as the plain image.
+// A name found nowhere gives a null pixmap and one warning (category "kalo.utilities.images") the
+// first time it is asked for. GUI thread only.
 KALO_UTILITIES_EXPORT QPixmap loadPixmap(const QString &name);
 
 // Draws the cell (column cell.x, row cell.y) of `strip`, cut into grid.width × grid.height
@@ -31,6 +35,11 @@ KALO_UTILITIES_EXPORT QPixmap loadPixmap(const QString &name);
 KALO_UTILITIES_EXPORT void drawPartialPixmap(QPainter &painter, const QPoint &cell,
                                              const QPixmap &strip, const QSize &grid,
                                              const QPoint *target = nullptr);
+
+// The logical size of one cell of `strip` cut into grid.width × grid.height cells: the cell that
+// drawPartialPixmap draws, in device-independent pixels (the same for a plain and an @2x strip).
+// 0 × 0 for a null strip or a grid dimension below 1.
+KALO_UTILITIES_EXPORT QSize cellSize(const QPixmap &strip, const QSize &grid);
 
 // The pixmap as a 32-bit image in which every pixel is the opaque grey
 // g = (56·R + 33·G + 11·B) / 100, raised to 50 when lower.
