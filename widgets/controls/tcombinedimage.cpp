@@ -1,0 +1,79 @@
+// TCombinedImage and the off-screen picture of a control.
+#include "widgets/controls/tcombinedimage.h"
+
+#include "utilities/widgethelpers.h"
+
+#include <QtGui/QPainter>
+
+bool TCombinedImage::isUsable() const
+{
+    return m_rows > 0 && m_columns > 0 && m_pixmap.width() > 0 && m_pixmap.height() > 0;
+}
+
+QSize TCombinedImage::frameSize() const
+{
+    if (!isUsable())
+        return {};
+    return {m_pixmap.width() / m_columns, m_pixmap.height() / m_rows};
+}
+
+QPixmap TCombinedImage::frame(int column, int row) const
+{
+    if (!isUsable() || column < 0 || column >= m_columns || row < 0 || row >= m_rows)
+        return {};
+    const QSize size = frameSize();
+    return m_pixmap.copy(column * size.width(), row * size.height(), size.width(), size.height());
+}
+
+void TCombinedImage::polish(QWidget *widget)
+{
+    if (m_columns == 1)
+        m_category = 0;
+    if (widget && isUsable())
+        widget->setFixedSize(frameSize());
+}
+
+void TCombinedImage::drawFrame(QPainter &painter, int row, QPoint at) const
+{
+    // The helper does not test the column; a column past the grid would draw a neighbour's remainder.
+    if (!isUsable() || m_category < 0 || m_category >= m_columns)
+        return;
+    NS_Utilities::drawPartialPixmap(painter, QPoint(m_category, row), m_pixmap, QSize(m_columns, m_rows), &at);
+}
+
+void TCombinedImage::draw(QPainter &painter, int valueRow, bool enabled, QPoint at) const
+{
+    if (enabled) {
+        drawFrame(painter, valueRow, at);
+        return;
+    }
+    if (m_disabledRow >= 0) {
+        drawFrame(painter, m_disabledRow, at);
+        return;
+    }
+    const QPixmap source = frame(0, valueRow);
+    if (!source.isNull())
+        painter.drawImage(at, NS_Utilities::applyGreyTransformation(source));
+}
+
+QBitmap TCombinedImage::topLeftMask() const
+{
+    const QPixmap first = frame(0, 0);
+    return first.isNull() ? QBitmap() : QBitmap(first.createHeuristicMask(true));
+}
+
+QPixmap renderOffscreen(QWidget *widget, const std::function<void(QPainter &)> &primitive)
+{
+    if (!widget || widget->width() <= 0 || widget->height() <= 0)
+        return {};
+    QPixmap picture(widget->size());
+    picture.fill(widget->palette().color(widget->backgroundRole()));
+    QPainter painter(&picture);
+    painter.setFont(widget->font());
+    painter.setPen(widget->palette().color(widget->foregroundRole()));
+    painter.setBackground(widget->palette().brush(widget->backgroundRole()));
+    if (primitive)
+        primitive(painter);
+    painter.end();
+    return picture;
+}
