@@ -211,6 +211,13 @@ void CDial::setCombinedImage(const QPixmap &image)
     updateMask();
 }
 
+void CDial::setCombinedImageName(const QString &name)
+{
+    d->image.loadPixmap(name);
+    NS_Utilities::geometry_change(this);
+    updateMask();
+}
+
 void CDial::setTableId(int id) { d->tableId = id; }
 
 void CDial::setnSubImages(int count)

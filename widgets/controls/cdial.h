@@ -121,6 +121,8 @@ public slots:
     void subtractPage();
     void handle_changeAltNamedValue(int);
     void setCombinedImage(const QPixmap &image);
+    // The combined image by name (TCombinedImage::loadPixmap); an unknown name leaves none.
+    void setCombinedImageName(const QString &name);
     void setTableId(int id);
     void setnSubImages(int count);
     // Stored modulo 8.

@@ -3,7 +3,18 @@
 
 #include "utilities/widgethelpers.h"
 
+#include <QtCore/QDebug>
 #include <QtGui/QPainter>
+
+bool TCombinedImage::loadPixmap(const QString &name)
+{
+    m_pixmap = NS_Utilities::loadPixmap(name);
+    if (m_pixmap.isNull()) {
+        qCWarning(lcWidgets) << "no image named" << name;
+        return false;
+    }
+    return true;
+}
 
 bool TCombinedImage::isUsable() const
 {

@@ -26,6 +26,10 @@ public:
 
     const QPixmap &pixmap() const { return m_pixmap; }
     void setPixmap(const QPixmap &pixmap) { m_pixmap = pixmap; }
+    // The image of that exact (case-sensitive) name from the images every library shares
+    // (NS_Utilities::loadPixmap). An unknown name leaves no image (nothing is drawn), logs a
+    // warning and answers false.
+    bool loadPixmap(const QString &name);
     // nImageCategories and nSubImages; stored as given.
     int columns() const { return m_columns; }
     void setColumns(int columns) { m_columns = columns; }

@@ -4,6 +4,8 @@
 #include "memapi/ieditorextensions.h"
 #include "widgets/controls/cdial.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -148,6 +150,26 @@ TEST(Dial, SizeHintAndPolish)
     dial.ensurePolished();
     EXPECT_EQ(dial.size(), kFrame);
     EXPECT_EQ(dial.currentCategory(), 0); // a single column is current after polish
+}
+
+TEST(Dial, TheCombinedImageIsFoundByItsName)
+{
+    QTemporaryDir resources;
+    ASSERT_TRUE(resources.isValid());
+    ASSERT_TRUE(QDir(resources.path()).mkpath(u"images"_qs));
+    ASSERT_TRUE(gridImage(1, 4, kFrame).save(resources.filePath(u"images/knob-test.png"_qs)));
+    const QByteArray before = qgetenv("KALO_RESOURCE_DIR");
+    qputenv("KALO_RESOURCE_DIR", QFile::encodeName(resources.path()));
+    CDial dial;
+    dial.setnSubImages(4);
+    dial.setCombinedImageName(u"knob-test.png"_qs);
+    EXPECT_EQ(dial.combinedImage().size(), QSize(60, 240));
+    dial.setCombinedImageName(u"Knob-Test.png"_qs); // names are case-sensitive
+    EXPECT_TRUE(dial.combinedImage().isNull());
+    if (before.isEmpty())
+        qunsetenv("KALO_RESOURCE_DIR");
+    else
+        qputenv("KALO_RESOURCE_DIR", before);
 }
 
 // --- mouse -----------------------------------------------------------------------------------------
