@@ -467,6 +467,15 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned number, TAddOnDescr
                 frame->setAttribute(Qt::WA_DeleteOnClose, created->testAttribute(Qt::WA_DeleteOnClose));
                 frame->setWidget(created);
                 frame->installEventFilter(this);
+                // The frame's own "Close" may claim Ctrl+W as well (the platform's close key); the
+                // shortcut would then be ambiguous and the shell's "Close" would never run.
+                if (QMenu *system = frame->systemMenu()) {
+                    for (QAction *entry : system->actions()) {
+                        QList<QKeySequence> keys = entry->shortcuts();
+                        if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                            entry->setShortcuts(keys);
+                    }
+                }
                 m_workspace->addSubWindow(frame);
                 frame->move(0, 0);
                 resizeEditor(created, created->testAttribute(Qt::WA_Resized) ? created->size()

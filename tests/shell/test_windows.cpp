@@ -9,6 +9,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QAction>
+#include <QtTest/QTest>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
@@ -444,6 +445,29 @@ TEST_F(Windows, PortInformationIsReadAgainOnRequest)
     EXPECT_EQ(server->CS_updatePortInformation(), S_OK);
     EXPECT_TRUE(port->referPort(host.ports[0][0].id, 0, &number));
     EXPECT_EQ(number, 3u);
+}
+
+} // namespace
+
+namespace {
+
+// Real input: the "Close" shortcut of the "&Windows" menu closes the active editor window (the
+// frames' own "Close" must not claim the same key).
+TEST_F(Windows, ControlWClosesTheActiveWindow)
+{
+    QPointer<QWidget> scene = open(kSceneB, 1);
+    QPointer<QWidget> meter = open(kMeter, 3);
+    ASSERT_TRUE(scene && meter);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget *active = nullptr;
+    ASSERT_EQ(server->CS_activeWindow(&active), S_OK);
+    ASSERT_EQ(active, meter.data());
+
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(pumpUntil([&] { return !meter; }));
+    EXPECT_TRUE(scene);
+    EXPECT_TRUE(lockFreeElsewhere(component->memAPI()));
 }
 
 } // namespace
