@@ -305,6 +305,38 @@ TEST_F(Page, SaveThenLoadRestoresTheWindowsAndTheirPlaces)
     hostWindow->grab().save(out + QStringLiteral("/mainwindow.png"));
 }
 
+// The layout kept at the last Deactivate belongs to the windows of before: a document loaded
+// afterwards brings its own windows at the next Show.
+TEST_F(Page, ADocumentLoadedWhileThePageIsDownBringsItsOwnWindows)
+{
+    THostSession &s = begin();
+    ASSERT_EQ(activate(s), S_OK);
+    ASSERT_EQ(s.page->Show(5), S_OK);
+    QWidget *meter = nullptr;
+    const QRect place(300, 60, 200, 150);
+    ASSERT_EQ(s.server()->CS_openEditor(kMeter, 3, &meter, &place, true), S_OK);
+    s.server()->CS_closeEditor(s.editor(kSceneA, 1));
+    s.server()->CS_closeEditor(s.editor(kSceneB, 1));
+    ASSERT_TRUE(pumpUntil([&] { return shownEditors(s) == QStringList{"kilo:3"}; }));
+    TMemoryStream document;
+    ASSERT_EQ(s.persist->Save(&document, true), S_OK);
+
+    s.server()->CS_closeEditor(meter);
+    ASSERT_EQ(s.server()->CS_openEditor(kSceneB, 1, &meter, nullptr, true), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return shownEditors(s) == QStringList{"kilo:1"}; }));
+    ASSERT_EQ(s.page->Deactivate(), S_OK); // keeps "kilo:1" in memory
+
+    TMemoryStream stream(document.written);
+    ASSERT_EQ(s.persist->Load(&stream), S_OK);
+    IUnknown *objects[] = {static_cast<IMPInitialise *>(s.component)};
+    ASSERT_EQ(s.page->SetObjects(1, objects), S_OK);
+    ASSERT_EQ(activate(s), S_OK);
+    ASSERT_EQ(s.page->Show(1), S_OK);
+    EXPECT_EQ(shownEditors(s), (QStringList{"kilo:3"}));
+    ASSERT_NE(s.editor(kMeter, 3), nullptr);
+    EXPECT_EQ(frameOf(s.editor(kMeter, 3))->pos(), QPoint(300, 60));
+}
+
 // A Save on a host thread has the GUI thread collect the windows; a Load there while the page is
 // shown replaces the windows with the document's.
 TEST_F(Page, SaveAndLoadOnAHostThreadCarryTheWindows)
