@@ -516,7 +516,9 @@ HRes readLayout(QDataStream &stream, QList<TLayoutEntry> &entries, QString *erro
                 *error = reader.error().isEmpty() ? QStringLiteral("the layout cannot be read") : reader.error();
             return E_FAIL;
         }
-        if (values[0].isNull())
+        // The terminator: an invalid key, or (as Qt 3 saw it) a null text.
+        if (!values[0].isValid()
+            || (values[0].metaType().id() == QMetaType::QString && values[0].toString().isNull()))
             break;
         if (++seen > kMaxEntries) {
             if (error)

@@ -194,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"nestedNineDeep", entry(nested(9)) + terminator(), E_FAIL, 0},
         ReadCase{"tooManyWindows", entry().repeated(257) + terminator(), E_FAIL, 0},
         ReadCase{"asManyAsAllowed", entry().repeated(256) + terminator(), S_OK, 256},
+        ReadCase{"nullTextKeyEnds", entry() + be32(3) + be32(0xFFFFFFFFu) + invalidValue().repeated(3), S_OK, 1},
         ReadCase{"keyNotAWindowKey", entry(invalidValue(), QStringLiteral("kilo")) + entry() + terminator(), S_OK, 1},
         ReadCase{"keyNumberZero",
                  entry(invalidValue(), QStringLiteral("0;{e0000001-0000-4000-8000-000000000001}")) + terminator(), S_OK,
