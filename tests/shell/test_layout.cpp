@@ -208,6 +208,45 @@ INSTANTIATE_TEST_SUITE_P(
                  S_OK, 0}),
     [](const ::testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
 
+// Every cut of a good layout ends before its terminator: each is refused and changes nothing.
+TEST(LayoutFromADocumentDamage, EveryTruncationIsRefused)
+{
+    const QByteArray good = entry(be32(1) + be32(1) + be32(2) + utf16("k") + uintValue(9)) + entry() + terminator();
+    QList<TLayoutEntry> whole;
+    ASSERT_EQ(read(good, whole), S_OK);
+    ASSERT_EQ(whole.size(), 2);
+    for (qsizetype n = 0; n < good.size(); ++n) {
+        QList<TLayoutEntry> entries{TLayoutEntry{QStringLiteral("kept"), {}, {}, 0}};
+        ASSERT_EQ(read(good.left(n), entries), E_FAIL) << n;
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].key, QStringLiteral("kept"));
+    }
+}
+
+// Damaged bytes anywhere: read or refused whole, never more entries than the layout had.
+TEST(LayoutFromADocumentDamage, ChangedBytesAreReadOrRefusedWhole)
+{
+    const QByteArray good = entry(be32(2) + be32(2) + uintValue(1) + stringValue("x")) + entry() + terminator();
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bad = good;
+        for (int k = 0; k < 1 + round % 4; ++k)
+            bad[qsizetype(next() % std::uint32_t(bad.size()))] = char(next() & 0xFF);
+        QList<TLayoutEntry> entries{TLayoutEntry{QStringLiteral("kept"), {}, {}, 0}};
+        const HRes result = read(bad, entries);
+        if (result == S_OK) {
+            EXPECT_LE(entries.size(), 2) << round;
+        } else {
+            ASSERT_EQ(entries.size(), 1) << round;
+            EXPECT_EQ(entries[0].key, QStringLiteral("kept"));
+        }
+    }
+}
+
 TEST(LayoutFromADocumentGeometry, ExtremeCoordinatesAreClampedBeforeAnyArithmetic)
 {
     const QByteArray bytes = stringValue(kKey) + rectValue(INT_MIN, INT_MIN, INT_MAX, INT_MAX) + invalidValue()
