@@ -248,8 +248,8 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption exitOption(
         QStringLiteral("exit"),
-        QStringLiteral("Open the editor, save its document into memory, take it down and exit (tests; also "
-                       "KALO_HOST_EXIT=1)."));
+        QStringLiteral("Open the editor, save its document into memory and load it again, take it down "
+                       "and exit (tests; also KALO_HOST_EXIT=1)."));
     parser.addOption(exitOption);
     parser.process(app);
     const bool exitAfterwards = parser.isSet(exitOption) || qEnvironmentVariableIntValue("KALO_HOST_EXIT") == 1;
@@ -282,7 +282,11 @@ int main(int argc, char **argv)
         buffer.open(QIODevice::WriteOnly);
         const HRes saved = session.save(&buffer);
         out << "kalo: Save " << (saved == S_OK ? "done" : "failed") << ", " << document.size() << " bytes\n";
-        if (saved != S_OK)
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        const HRes loaded = session.load(&buffer);
+        out << "kalo: Load " << (loaded == S_OK ? "done" : "failed") << '\n';
+        if (saved != S_OK || loaded != S_OK)
             status = EXIT_FAILURE;
         window.close();
     });

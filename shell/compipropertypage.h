@@ -45,7 +45,8 @@ public:
     // One object: the page's component, when it is this shell's component (asked through
     // IMPInitialise; the page holds a use of it until removeUI or the next SetObjects). No
     // object (count 0): the component is given back. 0; E_INVALIDARG for an object that is not
-    // this shell's component.
+    // this shell's component. The GUI thread reads the component: call it there, or while the page
+    // is not active.
     HRes SetObjects(std::uint32_t count, IUnknown **objects) override;
     // 0 hides the main window (the editors stay); 1 and 5 show it and reopen the saved editor
     // windows (the first time: every add-on's default editors). 0; E_UNEXPECTED before
