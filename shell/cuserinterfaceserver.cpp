@@ -100,13 +100,15 @@ CUserInterfaceServer::~CUserInterfaceServer()
     UI_assignContext(nullptr, nullptr);
     // Editor windows are objects of the add-ons, whose libraries are unloaded after this: none may
     // outlive the server, wherever it lives now.
-    const QList<QObject *> windows = m_windowNumbers.keys();
-    for (QObject *object : windows) {
-        QPointer<QObject> window(object);
+    // Guarded first: deleting one window may delete others with it.
+    QList<QPointer<QObject>> windows;
+    for (QObject *object : m_windowNumbers.keys())
+        windows.append(object);
+    for (const QPointer<QObject> &window : std::as_const(windows)) {
         if (!window)
             continue;
-        QMdiSubWindow *frame = frameOf(qobject_cast<QWidget *>(object));
-        delete (frame ? static_cast<QObject *>(frame) : object);
+        QMdiSubWindow *frame = frameOf(qobject_cast<QWidget *>(window.data()));
+        delete (frame ? static_cast<QObject *>(frame) : window.data());
     }
     delete m_stepParent;
 }
