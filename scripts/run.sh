@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the editor (offline: no console needed).
+# Installs what is missing, builds, and starts the editor (offline: no console needed); it stays open until its window is closed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KALO_BUILD_DIR:-$root/build}"

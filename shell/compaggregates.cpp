@@ -232,7 +232,11 @@ HRes CompIPersistStream::Load(IStream *stream)
             return NS_DocumentStream::kDocumentPending;
         }
     }
-    return loadSession(api, session);
+    const HRes result = loadSession(api, session);
+    if (result == S_OK)
+        if (CUserInterfaceServer *server = comp->userInterfaceServer())
+            server->reopenAfterDocumentLoad();
+    return result;
 }
 
 void CompIPersistStream::loadPendingDocument()
@@ -261,6 +265,10 @@ HRes CompIPersistStream::Save(IStream *stream, bool clearDirty)
     }
     if (!api)
         return E_FAIL;
+    // The windows belong to the GUI thread: a save made elsewhere has them collected there first,
+    // before any lock is taken here.
+    if (!NS_Utilities::mainThreadRunning())
+        comp->userInterfaceServer()->prepareLayoutForSave();
     HRes result = api->MAPI_saveIStream(stream);
     if (result != E_NOTIMPL)
         return result;

@@ -53,7 +53,8 @@ public:
 
 // The document in the host's stream: a 4-byte big-endian length, then the memory API's session
 // (NS_DocumentStream). Runs on the host's calling thread; nothing here touches a widget.
-class CompIPersistStream final : public TAggregated<IPersistStream>
+// Exported for the tests, which reach the kept document through it.
+class KALO_GENERICEDITOR_EXPORT CompIPersistStream final : public TAggregated<IPersistStream>
 {
 public:
     explicit CompIPersistStream(CompIMPInitialise *outer) : TAggregated(outer, IID_IPersistStream) {}

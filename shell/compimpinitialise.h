@@ -7,6 +7,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRecursiveMutex>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -115,8 +116,17 @@ public:
     // The lock and teardown state; a holder may wait for `disposed` after the last Release.
     std::shared_ptr<const TComponentSync> teardownState() const { return m_sync; }
 
+    // The page size: 996 by 716 until the page is moved (GUI thread).
     int pageWidth() const { return m_pageWidth; }
     int pageHeight() const { return m_pageHeight; }
+    void setPageSize(int width, int height)
+    {
+        m_pageWidth = width;
+        m_pageHeight = height;
+    }
+    // Set until the first reopening of editor windows (any thread).
+    bool firstTime() const { return m_firstTime.load() != 0; }
+    void clearFirstTime() { m_firstTime.store(0); }
 
 private:
     friend class ObjectWrapper;
@@ -152,7 +162,7 @@ private:
     QPointer<CUserInterfaceServer> m_uiServer;
     int m_pageWidth = -1;
     int m_pageHeight = -1;
-    int m_firstTime = 0;
+    std::atomic<int> m_firstTime{0};
     int m_destroying = 0; // set once the destructive step has begun; GUI thread only
 };
 

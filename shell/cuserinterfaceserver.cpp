@@ -6,11 +6,16 @@
 #include "shell/compimpinitialise.h"
 #include "shell/igenericeditorplugininterface.h"
 #include "shell/taddonlist.h"
+#include "memapi/ieditorextensions.h"
+#include "utilities/clayerhandler.h"
+#include "utilities/layerbase.h"
 #include "utilities/modulelocation.h"
 #include "utilities/tmodaldialogobserver.h"
 #include "utilities/widgethelpers.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDataStream>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRecursiveMutex>
 #include <QtCore/QThread>
@@ -23,7 +28,11 @@
 #include <QtWidgets/QMenuBar>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -89,6 +98,18 @@ CUserInterfaceServer::CUserInterfaceServer(CompIMPInitialise *component, QObject
 CUserInterfaceServer::~CUserInterfaceServer()
 {
     UI_assignContext(nullptr, nullptr);
+    // Editor windows are objects of the add-ons, whose libraries are unloaded after this: none may
+    // outlive the server, wherever it lives now.
+    // Guarded first: deleting one window may delete others with it.
+    QList<QPointer<QObject>> windows;
+    for (QObject *object : m_windowNumbers.keys())
+        windows.append(object);
+    for (const QPointer<QObject> &window : std::as_const(windows)) {
+        if (!window)
+            continue;
+        QMdiSubWindow *frame = frameOf(qobject_cast<QWidget *>(window.data()));
+        delete (frame ? static_cast<QObject *>(frame) : window.data());
+    }
     delete m_stepParent;
 }
 
@@ -99,13 +120,13 @@ IMemAPI *CUserInterfaceServer::memAPI() const { return m_component ? m_component
 QMdiArea *CUserInterfaceServer::workspace(QWidget *parent)
 {
     if (!onGuiThread())
-        return m_workspace;
-    if (!m_workspace) {
+        return m_area;
+    if (!m_area) {
         auto *area = new QMdiArea(parent);
         area->setObjectName(QStringLiteral("KALO"));
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        m_workspace = area;
+        m_area = area;
         if (IMemAPI *api = memAPI())
             api->MAPI_setWorkspace(area);
         return area;
@@ -114,11 +135,11 @@ QMdiArea *CUserInterfaceServer::workspace(QWidget *parent)
     if (!parent && (!api || api->MAPI_closingDown(false) == E_FAIL))
         parent = stepParent(true);
     if (parent) {
-        m_workspace->setParent(parent);
-        m_workspace->move(0, 0);
-        m_workspace->hide();
+        m_area->setParent(parent);
+        m_area->move(0, 0);
+        m_area->hide();
     }
-    return m_workspace;
+    return m_area;
 }
 
 QWidget *CUserInterfaceServer::stepParent(bool create)
@@ -153,6 +174,9 @@ TMenuMapInfo *CUserInterfaceServer::UI_menuObjectFromID(const QString &text, int
         record = new TMenuMapInfo;
         record->menu = new QMenu(text, m_workspace);
         m_menus.insert(text, record);
+        // "&View" is the layer menu of the active window.
+        if (text == QLatin1String("&View"))
+            connect(record->menu, &QMenu::aboutToShow, this, &CUserInterfaceServer::layerMenuAboutToShow);
     }
     record->id = id;
     return record;
@@ -445,6 +469,15 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned number, TAddOnDescr
                 frame->setAttribute(Qt::WA_DeleteOnClose, created->testAttribute(Qt::WA_DeleteOnClose));
                 frame->setWidget(created);
                 frame->installEventFilter(this);
+                // The frame's own "Close" may claim Ctrl+W as well (the platform's close key); the
+                // shortcut would then be ambiguous and the shell's "Close" would never run.
+                if (QMenu *system = frame->systemMenu()) {
+                    for (QAction *entry : system->actions()) {
+                        QList<QKeySequence> keys = entry->shortcuts();
+                        if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                            entry->setShortcuts(keys);
+                    }
+                }
                 m_workspace->addSubWindow(frame);
                 frame->move(0, 0);
                 resizeEditor(created, created->testAttribute(Qt::WA_Resized) ? created->size()
@@ -675,7 +708,14 @@ HRes CUserInterfaceServer::CS_closeEditor(QWidget *widget)
     return S_OK;
 }
 
-HRes CUserInterfaceServer::CS_reopenDefaultEditors(bool) { return E_NOTIMPL; }
+HRes CUserInterfaceServer::CS_reopenDefaultEditors(bool reload)
+{
+    if (reload)
+        UI_loadUIState();
+    else
+        UI_triggerSavedUILoading(true);
+    return S_OK;
+}
 
 HRes CUserInterfaceServer::CS_menuObject(const QString &path, QMenu **menu)
 {
@@ -735,8 +775,8 @@ HRes CUserInterfaceServer::CS_showHelp(const QString &topic)
     return S_OK;
 }
 
-HRes CUserInterfaceServer::CS_saveViaStream(QDataStream &) { return E_NOTIMPL; }
-HRes CUserInterfaceServer::CS_loadViaStream(QDataStream &) { return E_NOTIMPL; }
+HRes CUserInterfaceServer::CS_saveViaStream(QDataStream &stream) { return UI_saveLoadUIstate(false, stream); }
+HRes CUserInterfaceServer::CS_loadViaStream(QDataStream &stream) { return UI_saveLoadUIstate(true, stream); }
 
 CompIMPInitialise *CUserInterfaceServer::CS_compInitialize() { return m_component; }
 
@@ -744,4 +784,286 @@ void *CUserInterfaceServer::CS_queryInterface(const QUuid &iid)
 {
     QMutexLocker lock(m_component->componentLock());
     return m_component->modules() ? m_component->modules()->queryInterface(iid) : nullptr;
+}
+
+// ---- window layout ----
+
+using NS_WindowLayout::TLayoutEntry;
+
+QWidget *CUserInterfaceServer::open_any_editor(const QString &key, const QRect *rectangle, unsigned modifiers)
+{
+    const QStringList parts = key.split(u';');
+    if (parts.size() < 2 || !onGuiThread())
+        return nullptr;
+    bool ok = false;
+    const int number = parts.at(0).toInt(&ok);
+    const QUuid editor = QUuid::fromString(parts.at(1));
+    if (!ok || number < 0 || (number == 0) != editor.isNull())
+        return nullptr;
+    QWidget *window = nullptr;
+    createEditorByCLSID(modifiers, true, editor, number, &window, rectangle);
+    return window;
+}
+
+QList<TLayoutEntry> CUserInterfaceServer::collectLayout()
+{
+    QList<TLayoutEntry> entries;
+    if (!onGuiThread() || isBusy())
+        return entries;
+    IMemAPI *api = memAPI();
+    if (api)
+        api->MAPI_lock(true);
+    const QList<QMdiSubWindow *> frames =
+        m_workspace ? m_workspace->subWindowList(QMdiArea::StackingOrder) : QList<QMdiSubWindow *>();
+    for (QMdiSubWindow *frame : frames) {
+        QWidget *window = frame->widget();
+        auto *extension = dynamic_cast<IEditorExtensions *>(window);
+        IGenericEditorPluginInterface *addOn = nullptr;
+        if (!extension || window->isHidden() || frame->isHidden() || extension->EX_module(&addOn) != S_OK || !addOn)
+            continue;
+        const int number = std::abs(m_windowNumbers.value(window, 0));
+        TGP_Information *info = addOn->GP_inforamtion(number, nullptr);
+        if (!info)
+            continue;
+        const bool action = info->hasFlag(TGP_Information::noWindow);
+        addOn->GP_releaseInformation(info);
+        if (action)
+            continue;
+        TGP_Information *raw = addOn->GP_rawInformation(number, nullptr);
+        if (!raw)
+            continue;
+        TLayoutEntry entry;
+        entry.key = editorWindowKey(raw->classId, number);
+        addOn->GP_releaseInformation(raw);
+        entry.geometry = QRect(frame->pos(), window->size());
+        extension->ppd_save(&entry.privateData);
+        entry.windowState = quint32(frame->windowState().toInt());
+        entries.append(entry);
+    }
+    if (api)
+        api->MAPI_lock(false);
+    return entries;
+}
+
+bool CUserInterfaceServer::prepareLayoutForSave()
+{
+    if (onGuiThread())
+        return true;
+    // Shared with the GUI thread's call, which may run after this thread has stopped waiting.
+    struct TState
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool ready = false;
+        QList<TLayoutEntry> entries;
+    };
+    auto state = std::make_shared<TState>();
+    QMetaObject::invokeMethod(
+        this,
+        [this, state] {
+            QList<TLayoutEntry> entries = collectLayout();
+            {
+                QMutexLocker lock(&m_layoutLock);
+                m_saveSnapshot = entries;
+            }
+            std::lock_guard lock(state->lock);
+            state->ready = true;
+            state->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(state->lock);
+    const bool ready = state->done.wait_for(lock, std::chrono::milliseconds(4000), [&] { return state->ready; });
+    if (!ready)
+        qWarning("The windows could not be collected for the document in time; it is saved without them");
+    return ready;
+}
+
+HRes CUserInterfaceServer::UI_saveLoadUIstate(bool load, QDataStream &stream)
+{
+    if (!load) {
+        QList<TLayoutEntry> entries;
+        if (onGuiThread()) {
+            entries = collectLayout();
+        } else {
+            QMutexLocker lock(&m_layoutLock);
+            entries = m_saveSnapshot.value_or(QList<TLayoutEntry>());
+            m_saveSnapshot.reset();
+        }
+        return NS_WindowLayout::writeLayout(stream, entries);
+    }
+    QList<TLayoutEntry> entries;
+    QString error;
+    if (NS_WindowLayout::readLayout(stream, entries, &error) != S_OK) {
+        qWarning("The window layout of the document is refused (%s); the windows stay as they were",
+                 qPrintable(error));
+        return E_FAIL;
+    }
+    QMutexLocker lock(&m_layoutLock);
+    m_savedLayout = entries;
+    // The document's windows, not those open before it was loaded.
+    m_layoutBuffer.reset();
+    return S_OK;
+}
+
+QList<TLayoutEntry> CUserInterfaceServer::savedLayout() const
+{
+    QMutexLocker lock(&m_layoutLock);
+    return m_savedLayout;
+}
+
+HRes CUserInterfaceServer::UI_saveUIState()
+{
+    if (!onGuiThread())
+        return E_FAIL;
+    {
+        QMutexLocker lock(&m_layoutLock);
+        m_layoutBuffer.reset();
+    }
+    if (isBusy() || !memAPI() || !m_workspace)
+        return S_OK;
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        if (NS_WindowLayout::writeLayout(stream, collectLayout()) != S_OK)
+            return E_FAIL;
+    }
+    QMutexLocker lock(&m_layoutLock);
+    m_layoutBuffer = bytes;
+    return S_OK;
+}
+
+HRes CUserInterfaceServer::UI_loadUIState()
+{
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(this, [this] { UI_loadUIState(); }, Qt::QueuedConnection);
+        return S_OK;
+    }
+    std::optional<QByteArray> kept;
+    {
+        QMutexLocker lock(&m_layoutLock);
+        kept.swap(m_layoutBuffer);
+    }
+    if (kept && !kept->isEmpty()) {
+        QBuffer buffer(&*kept);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream stream(&buffer);
+        UI_saveLoadUIstate(true, stream);
+    }
+    UI_triggerSavedUILoading(false);
+    return S_OK;
+}
+
+bool CUserInterfaceServer::UI_triggerSavedUILoading(bool force)
+{
+    bool pending = false;
+    {
+        QMutexLocker lock(&m_layoutLock);
+        pending = !m_savedLayout.isEmpty();
+    }
+    const bool go = (m_component && m_component->firstTime()) || force;
+    if (pending || go) {
+        const int before = m_reopenRequests.fetch_add(1);
+        if (onGuiThread())
+            UI_reopenSavedEditorWindows();
+        else if (before == 0)
+            QMetaObject::invokeMethod(this, [this] { UI_reopenSavedEditorWindows(); }, Qt::QueuedConnection);
+    }
+    return pending;
+}
+
+bool CUserInterfaceServer::UI_reopenSavedEditorWindows()
+{
+    if (!onGuiThread())
+        return false;
+    QPointer<CUserInterfaceServer> self(this);
+    IMemAPI *api = memAPI();
+    bool processed = false;
+    m_busy.store(1);
+    const bool hadArea = m_workspace;
+    if (hadArea) {
+        CAppServer::PrepareForBusyAction();
+        if (m_component)
+            m_component->clearFirstTime();
+        qsizetype count = 0;
+        {
+            QMutexLocker lock(&m_layoutLock);
+            count = m_savedLayout.size();
+        }
+        if (api)
+            api->MAPI_lock(true);
+        // Lets pending events run without holding the memory-API lock.
+        const auto pumpUnlocked = [api] {
+            if (api)
+                api->MAPI_lock(false);
+            processPendingEvents();
+            if (api)
+                api->MAPI_lock(true);
+        };
+        for (;;) {
+            TLayoutEntry entry;
+            {
+                QMutexLocker lock(&m_layoutLock);
+                if (m_savedLayout.isEmpty())
+                    break;
+                entry = m_savedLayout.takeFirst();
+            }
+            processed = true;
+            pumpUnlocked();
+            if (!self || !m_workspace)
+                break;
+            const QRect place = NS_WindowLayout::placeInArea(entry.geometry, m_workspace->viewport()->size());
+            QPointer<QWidget> window = open_any_editor(entry.key, &place, 0x200);
+            if (!self)
+                break;
+            if (window)
+                if (auto *data = dynamic_cast<IPersistPrivateData *>(window.data()))
+                    data->ppd_load(&entry.privateData);
+            pumpUnlocked();
+            if (!self)
+                break;
+        }
+        if (self && count == 0 && m_workspace)
+            open_any_editor(QStringLiteral("0;") + QUuid().toString(), nullptr, 0);
+        if (self)
+            destroyHiddenWindows();
+    }
+    if (!self)
+        return processed; // torn down meanwhile: nothing of it may be touched
+    m_busy.store(0);
+    if (hadArea && api)
+        api->MAPI_lock(false);
+    m_reopenRequests.store(0);
+    if (m_component)
+        m_component->doNotifyAboutUIEvent(kUIEventEditorsReopened);
+    return processed;
+}
+
+void CUserInterfaceServer::reopenAfterDocumentLoad()
+{
+    if (!onGuiThread()) {
+        QMetaObject::invokeMethod(this, [this] { reopenAfterDocumentLoad(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_workspace || !m_workspace->isVisible() || isBusy() || savedLayout().isEmpty())
+        return;
+    QPointer<CUserInterfaceServer> self(this);
+    CS_closeEditor(nullptr);
+    if (self)
+        UI_reopenSavedEditorWindows();
+}
+
+void CUserInterfaceServer::layerMenuAboutToShow()
+{
+    const TMenuMapInfo *record = m_menus.value(QStringLiteral("&View"));
+    QMenu *menu = record ? record->menu.data() : nullptr;
+    if (!menu)
+        return;
+    menu->clear();
+    QWidget *window = nullptr;
+    CS_activeWindow(&window);
+    layerBase *layer = dynamic_cast<layerBase *>(window);
+    if (CLayerHandler *handler = layer ? layer->layerHandler() : nullptr)
+        handler->populateLayerMenu(menu, layer);
 }

@@ -3,13 +3,19 @@
 
 #include "memapi/iclientservices.h"
 #include "shell/genericeditor_global.h"
+#include "shell/windowlayout.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
+#include <QtCore/QMutex>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QSet>
+
+#include <atomic>
+#include <optional>
 
 class CompIMPInitialise;
 class IMemAPI;
@@ -97,6 +103,44 @@ public:
                              QWidget **result, const QRect *rectangle);
     // The open window of a key; null when none.
     QWidget *openWindow(const QString &key) const;
+    // GUI thread: opens the editor a window key "%1;%2" names (number 0 with the null kind: every
+    // add-on's default editors) with `rectangle` and `modifiers` as editor_helper takes them. The
+    // window, or null when the key names none or no add-on provides its kind. The caller's
+    // memory-API lock is left as it is.
+    QWidget *open_any_editor(const QString &key, const QRect *rectangle, unsigned modifiers);
+
+    // ---- window layout ----
+    // Writes (load false) the layout of the open editor windows, or reads (load true) a layout
+    // from a document. Writing: on the GUI thread the windows now open; elsewhere the layout that
+    // prepareLayoutForSave() collected for that save (else no window). Reading: any thread; the
+    // stream is outside input (NS_WindowLayout::readLayout): a refused layout answers E_FAIL and
+    // keeps the saved layout and every open window as they were; an accepted one replaces the
+    // saved layout and the layout kept at the last removal of the user interface. Nothing is
+    // opened here (UI_triggerSavedUILoading, reopenAfterDocumentLoad).
+    HRes UI_saveLoadUIstate(bool load, QDataStream &stream);
+    // GUI thread: keeps the layout of the open windows in memory (at the removal of the user
+    // interface); nothing while reopening or without a memory API. 0.
+    HRes UI_saveUIState();
+    // GUI thread: takes the layout kept in memory as the saved layout, when there is one, and
+    // requests the reopening (UI_triggerSavedUILoading(false)). Elsewhere posted to the GUI
+    // thread. 0.
+    HRes UI_loadUIState();
+    // Any thread: requests a reopening of the saved windows when there are saved entries, the
+    // component has never reopened windows, or `force`; run at once on the GUI thread, posted
+    // there from elsewhere (only the first of several requests from other threads is posted).
+    // Whether saved entries exist.
+    bool UI_triggerSavedUILoading(bool force);
+    // GUI thread: collects the layout of the open windows (in stacking order, topmost last):
+    // every shown window that implements IEditorExtensions and names its add-on, but no action
+    // kind. Empty while reopening. Takes the memory-API lock.
+    QList<NS_WindowLayout::TLayoutEntry> collectLayout();
+    // Any thread but the GUI thread, holding no lock that the GUI thread may wait for: has the
+    // GUI thread collect the layout for the next save made off the GUI thread, waiting at most
+    // 4000 ms. False when it did not answer in time (that save then writes no window).
+    bool prepareLayoutForSave();
+    // The saved layout waiting to be reopened (any thread).
+    QList<NS_WindowLayout::TLayoutEntry> savedLayout() const;
+    bool isBusy() const { return m_busy.load() != 0; }
 
     HRes CS_mainWidget(QWidget **widget) override;
     // The folder of the add-on whose object is `addOn`; E_FAIL (text unchanged) for null or
@@ -139,6 +183,17 @@ public slots:
     void createdEditorsDestroyedHandler(QObject *object);
     // GUI thread: after the pending events, deletes every open window that is explicitly hidden.
     HRes destroyHiddenWindows();
+    // GUI thread: reopens the saved windows, each at its saved place clamped into the window
+    // area (NS_WindowLayout::placeInArea), and gives each its private data; an entry whose kind
+    // no add-on provides opens nothing. With no saved entry, every add-on's default editors.
+    // Releases the memory-API lock while it lets pending events run. Whether an entry was
+    // processed; false elsewhere.
+    bool UI_reopenSavedEditorWindows();
+    // GUI thread, after a document was loaded: when the window area is shown and a layout waits,
+    // closes every window and reopens the document's windows. Posted here by a load elsewhere.
+    void reopenAfterDocumentLoad();
+    // Fills the "&View" menu with the layer menu of the active window when it is a layered one.
+    void layerMenuAboutToShow();
 
 protected:
     // Remembers a closing window's geometry under its key; a deferred deletion of an editor
@@ -156,7 +211,8 @@ private:
 
     CompIMPInitialise *m_component;
     TModalDialogObserver *m_modalObserver;
-    QPointer<QMdiArea> m_workspace;
+    QPointer<QMdiArea> m_area;      // the window area made by workspace(); parked while detached
+    QPointer<QMdiArea> m_workspace; // the window area attached by UI_assignContext
     QPointer<QMenuBar> m_menuBar;
     QWidget *m_stepParent = nullptr;
     QMap<QString, QObject *> m_openWindows;  // window key → first window of the key
@@ -166,4 +222,13 @@ private:
     QMap<QString, TMenuMapInfo *> m_menus;   // level text → popup record
     QPointer<QAction> m_closeAction;
     QPointer<QAction> m_closeAllAction;
+
+    // Guards the saved layout, the kept layout and the save snapshot; taken last, never held
+    // while another lock is taken.
+    mutable QMutex m_layoutLock;
+    QList<NS_WindowLayout::TLayoutEntry> m_savedLayout;                    // waiting to be reopened
+    std::optional<QByteArray> m_layoutBuffer;                             // kept at the last removal
+    std::optional<QList<NS_WindowLayout::TLayoutEntry>> m_saveSnapshot; // for a save off the GUI thread
+    std::atomic<int> m_busy{0};           // reopening saved windows
+    std::atomic<int> m_reopenRequests{0}; // since the last reopening
 };

@@ -74,7 +74,8 @@ HRes TSimpleMarshaller::post(TSimpleMarshaller *params, Callback callback)
 void IPropertyPage_Activate_params::marshall(QObject *object)
 {
     runOnce<IPropertyPage_Activate_params>(object, [](IPropertyPage_Activate_params &p) {
-        p.setResult(static_cast<IPropertyPage *>(p.target())->Activate(p.m_nativeWindow, &p.m_rect, false));
+        p.setResult(static_cast<IPropertyPage *>(p.target())
+                        ->Activate(p.m_hasHandle ? &p.m_handle : nullptr, &p.m_rect, false));
     });
 }
 

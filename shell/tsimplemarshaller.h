@@ -50,20 +50,23 @@ private:
     std::atomic<std::int32_t> m_done{0};
 };
 
-// IPropertyPage::Activate(handle, &rect, false) on the GUI thread.
+// IPropertyPage::Activate(&handle, &rect, false) on the GUI thread. The window handle and the
+// rectangle are copied when the call is made: the caller's variables may be gone when it runs.
 class KALO_GENERICEDITOR_EXPORT IPropertyPage_Activate_params : public TSimpleMarshaller
 {
     Q_OBJECT
 
 public:
     IPropertyPage_Activate_params(IPropertyPage *target, void **nativeWindow, const tagRECT &rect)
-        : TSimpleMarshaller(target), m_nativeWindow(nativeWindow), m_rect(rect)
+        : TSimpleMarshaller(target), m_handle(nativeWindow ? *nativeWindow : nullptr),
+          m_hasHandle(nativeWindow != nullptr), m_rect(rect)
     {
     }
     static void marshall(QObject *object);
 
 private:
-    void **m_nativeWindow;
+    void *m_handle;
+    bool m_hasHandle;
     tagRECT m_rect;
 };
 

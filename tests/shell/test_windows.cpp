@@ -1,14 +1,15 @@
 // The window area, the menus built from the add-ons' records, and opening and closing editors (offscreen).
-#include "fakehost.h"
-#include "shellfixture.h"
+#include "windowsfixture.h"
 
 #include "../utilities/fakeuserdialogs.h"
 #include "memapi/imemapi.h"
 #include "shell/cuserinterfaceserver.h"
 #include "shell/taddonlist.h"
+#include "shell/tinputoutput.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QAction>
+#include <QtTest/QTest>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
@@ -21,16 +22,6 @@
 using namespace shelltest;
 
 namespace {
-
-// The add-ons' class identifiers; their kinds are editors 1 "Scene B", 2 "Patch" (hidden on close),
-// 3 "Meter" (several windows) of kilo, and 1 "Scene A", 2 "Fixed" (fixed size) of lima.
-const QUuid kKilo = QUuid::fromString(QStringLiteral("{e0000001-0000-4000-8000-000000000001}"));
-const QUuid kLima = QUuid::fromString(QStringLiteral("{e0000002-0000-4000-8000-000000000001}"));
-const QUuid &kSceneB = kKilo;
-const QUuid &kPatch = kKilo;
-const QUuid &kMeter = kKilo;
-const QUuid &kSceneA = kLima;
-const QUuid &kFixed = kLima;
 
 QStringList texts(const QMenu *menu)
 {
@@ -47,83 +38,6 @@ QMenu *submenu(const QMenu *menu, const QString &text)
             return action->menu();
     return nullptr;
 }
-
-// Whether another thread can take the memory-API lock now (it gives it back at once).
-bool lockFreeElsewhere(IMemAPI *api)
-{
-    return std::async(std::launch::async, [api] {
-               if (api->MAPI_tryLock() != S_OK)
-                   return false;
-               api->MAPI_lock(false);
-               return true;
-           }).get();
-}
-
-// A connected component with the add-ons "kilo" and "lima", attached to a main window whose
-// window area holds the editors.
-class Windows : public ShellFixture
-{
-protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        ASSERT_TRUE(m_root.isValid());
-        const QString plugins = m_root.filePath(QStringLiteral("Resources/Plugins"));
-        ASSERT_TRUE(QDir().mkpath(plugins));
-        for (const char *name : {"kilo", "lima"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KALO_TEST_ADDON_DIR "/%1.so").arg(QLatin1String(name)),
-                                    QStringLiteral("%1/%2.so").arg(plugins, QLatin1String(name))));
-        useResources(m_root.filePath(QStringLiteral("Resources")));
-        component = newComponent();
-        ASSERT_NE(component, nullptr);
-        std::uint32_t flags = 0x40;
-        ASSERT_EQ(component->MPConnect(&host, &output, MPINIT_NORMAL, 0, &flags), S_OK);
-        server = component->userInterfaceServer();
-        ASSERT_NE(server, nullptr);
-        ASSERT_NE(component->memAPI(), nullptr);
-        window = std::make_unique<QMainWindow>();
-        area = server->workspace(window.get());
-        window->setCentralWidget(area);
-        window->resize(800, 600);
-        window->show();
-        ASSERT_EQ(server->UI_assignContext(window->menuBar(), area), E_FAIL); // API alive: hidden kept
-        server->createUIElements();
-        addonprobe::clear();
-    }
-    void TearDown() override
-    {
-        component->MPDisconnect();
-        releaseAndSettle(component);
-        window.reset();
-        ShellFixture::TearDown();
-    }
-
-    QMenu *windowsMenu() const
-    {
-        for (QAction *action : window->menuBar()->actions())
-            if (action->text() == QStringLiteral("&Windows"))
-                return action->menu();
-        return nullptr;
-    }
-    QWidget *open(const QUuid &kind, int number)
-    {
-        QWidget *widget = nullptr;
-        EXPECT_EQ(server->CS_openEditor(kind, number, &widget, nullptr, true), S_OK);
-        return widget;
-    }
-    TAddOnDescriptor *descriptor(const QUuid &kind) const
-    {
-        return component->modules()->findById(kind);
-    }
-
-    QTemporaryDir m_root;
-    FakeHost host;
-    FakeOutput output;
-    CompIMPInitialise *component = nullptr;
-    CUserInterfaceServer *server = nullptr;
-    std::unique_ptr<QMainWindow> window;
-    QMdiArea *area = nullptr;
-};
 
 TEST_F(Windows, MenusFollowTheSortKeysAndWindowsBeginsWithTheShellsEntries)
 {
@@ -421,6 +335,138 @@ TEST_F(Windows, MenuEntriesOpenEditorsAndCloseClosesTheActiveOne)
     windows->actions().value(0)->trigger(); // "Close": the active window
     EXPECT_TRUE(pumpUntil([&] { return !guard; }));
     EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_TRUE(lockFreeElsewhere(component->memAPI()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Windows, CascadeAndTileArrangeTheShownWindows)
+{
+    QList<QWidget *> editors{open(kSceneB, 1), open(kMeter, 3), open(kSceneA, 1)};
+    for (QWidget *editor : editors) {
+        ASSERT_NE(editor, nullptr);
+        frameOf(editor)->move(0, 0);
+    }
+    server->doCascadeWindows();
+    QList<QPoint> corners;
+    for (QWidget *editor : editors)
+        corners << frameOf(editor)->pos();
+    std::sort(corners.begin(), corners.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
+    EXPECT_LT(corners[0].y(), corners[1].y());
+    EXPECT_LT(corners[1].y(), corners[2].y());
+    EXPECT_LT(corners[0].x(), corners[2].x());
+
+    server->doTileWindows();
+    const QRect inside(QPoint(0, 0), area->viewport()->size());
+    for (int i = 0; i < editors.size(); ++i) {
+        const QRect a = frameOf(editors[i])->geometry();
+        EXPECT_TRUE(inside.contains(a)) << i;
+        for (int j = i + 1; j < editors.size(); ++j)
+            EXPECT_FALSE(a.intersects(frameOf(editors[j])->geometry())) << i << " " << j;
+    }
+    EXPECT_TRUE(lockFreeElsewhere(component->memAPI()));
+}
+
+// A window taken out of the window area is deleted with its new parent and gives back no lock
+// that its deletion did not take.
+TEST_F(Windows, AReparentedWindowGoesWithItsNewParent)
+{
+    IMemAPI *api = component->memAPI();
+    QPointer<QWidget> meter = open(kMeter, 3);
+    ASSERT_TRUE(meter);
+    auto *holder = new QWidget;
+    EXPECT_EQ(server->CS_reparent(meter, holder, QPoint(7, 9), true), S_OK);
+    EXPECT_EQ(meter->parentWidget(), holder);
+    EXPECT_EQ(meter->pos(), QPoint(7, 9));
+    EXPECT_EQ(server->CS_reparent(nullptr, holder, QPoint(), true), E_FAIL);
+
+    api->MAPI_lock(true);
+    delete holder;
+    EXPECT_FALSE(meter);
+    const bool stolen = lockFreeElsewhere(api);
+    EXPECT_FALSE(stolen) << "the deletion of a reparented window released its deleter's lock";
+    if (!stolen)
+        api->MAPI_lock(false);
+    QWidget *none = nullptr;
+    EXPECT_EQ(server->CS_isEditorOpened(kMeter, 3, &none), S_OK);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(Windows, AWindowThatClosesItsSiblingsClosesTheOtherKindsOfItsAddOn)
+{
+    QPointer<QWidget> scene = open(kSceneB, 1);
+    QPointer<QWidget> meter = open(kMeter, 3);
+    QPointer<QWidget> other = open(kSceneA, 1); // another add-on
+    ASSERT_TRUE(scene && meter && other);
+    QWidget *siblings = open(kSiblings, 5);
+    ASSERT_NE(siblings, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return !scene && !meter; }));
+    EXPECT_TRUE(other);
+    EXPECT_TRUE(siblings->isVisible());
+    EXPECT_TRUE(lockFreeElsewhere(component->memAPI()));
+}
+
+TEST_F(Windows, AnActionKindRunsAndGoesAndIsNeverShown)
+{
+    QWidget *result = reinterpret_cast<QWidget *>(1);
+    EXPECT_EQ(server->CS_openEditor(kAction, 4, &result, nullptr, true), E_FAIL);
+    EXPECT_EQ(result, nullptr);
+    const QStringList events = addonprobe::eventsOf(QStringLiteral("kilo"));
+    EXPECT_EQ(events.count(QStringLiteral("execute")), 1);
+    EXPECT_EQ(events.count(QStringLiteral("postInitialize")), 1);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_TRUE(pumpUntil([&] { return lockFreeElsewhere(component->memAPI()); }));
+}
+
+TEST_F(Windows, TheViewMenuShowsTheLayersOfTheActiveWindow)
+{
+    QMenu *view = nullptr;
+    ASSERT_EQ(server->CS_menuObject(QStringLiteral("&View"), &view), S_OK);
+    ASSERT_NE(view, nullptr);
+    QWidget *layered = open(kLayered, 3);
+    ASSERT_NE(layered, nullptr);
+    emit view->aboutToShow();
+    EXPECT_EQ(texts(view), (QStringList{"Show All", "Fold All", "-", "Show Faders", "Show Meters"}));
+
+    open(kMeter, 3); // not layered, now active
+    emit view->aboutToShow();
+    EXPECT_TRUE(view->actions().isEmpty());
+}
+
+TEST_F(Windows, PortInformationIsReadAgainOnRequest)
+{
+    TInputOutput *port = component->inputOutput(0);
+    ASSERT_NE(port, nullptr);
+    host.ports[0] = {FakePort{3, QUuid::createUuid(), QStringLiteral("Console In")}};
+    std::uint32_t number = 0;
+    EXPECT_FALSE(port->referPort(host.ports[0][0].id, 0, &number)) << "the list read at the connection";
+    EXPECT_EQ(server->CS_updatePortInformation(), S_OK);
+    EXPECT_TRUE(port->referPort(host.ports[0][0].id, 0, &number));
+    EXPECT_EQ(number, 3u);
+}
+
+} // namespace
+
+namespace {
+
+// Real input: the "Close" shortcut of the "&Windows" menu closes the active editor window (the
+// frames' own "Close" must not claim the same key).
+TEST_F(Windows, ControlWClosesTheActiveWindow)
+{
+    QPointer<QWidget> scene = open(kSceneB, 1);
+    QPointer<QWidget> meter = open(kMeter, 3);
+    ASSERT_TRUE(scene && meter);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget *active = nullptr;
+    ASSERT_EQ(server->CS_activeWindow(&active), S_OK);
+    ASSERT_EQ(active, meter.data());
+
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(pumpUntil([&] { return !meter; }));
+    EXPECT_TRUE(scene);
     EXPECT_TRUE(lockFreeElsewhere(component->memAPI()));
 }
 

@@ -1,7 +1,11 @@
 // A tiny add-on with editor kinds for the window and menu tests; EDITOR_ADDON_VARIANT picks its table of kinds.
 #include "addonprobe.h"
+#include "memapi/ieditorextensions.h"
 #include "shell/igenericeditorplugininterface.h"
+#include "utilities/clayerhandler.h"
+#include "utilities/layerbase.h"
 
+#include <QtCore/QVariant>
 #include <QtWidgets/QWidget>
 
 #include <atomic>
@@ -18,6 +22,7 @@ struct Kind
     std::uint16_t sortKey2;
     std::uint32_t flags;
     int fixedSize; // > 0: minimum and maximum size equal (square)
+    bool layered = false; // the window is a layered one with two layers
 };
 
 using F = TGP_Information;
@@ -28,15 +33,82 @@ const Kind kKinds[] = {
     {"{e0000001-0000-4000-8000-000000000001}", "&Windows[/]Patch", 100, 0,
      F::singleWindow | F::hideOnClose, 0},
     {"{e0000001-0000-4000-8000-000000000001}", "&Windows[/]Meter", 500, 0, 0, 0},
+    // 4: an action (its window runs and goes), 5: a window that closes its siblings.
+    {"{e0000001-0000-4000-8000-000000000001}", nullptr, 0, 0, F::noWindow, 0},
+    {"{e0000001-0000-4000-8000-000000000001}", nullptr, 0, 0, F::singleWindow | F::closeSiblings, 0},
 };
 #else
 const Kind kKinds[] = {
     {"{e0000002-0000-4000-8000-000000000001}", "&Windows[/]Scene[/]Scene A", 300, 100,
      F::singleWindow | F::defaultWindow | F::separatorBefore, 0},
     {"{e0000002-0000-4000-8000-000000000001}", "&Tools[/]Fixed", 200, 0, F::singleWindow, 240},
+    // 3: a layered window.
+    {"{e0000002-0000-4000-8000-000000000001}", nullptr, 0, 0, F::singleWindow, 0, true},
 };
 #endif
 constexpr int kCount = int(sizeof kKinds / sizeof kKinds[0]);
+
+// An editor window: its private data is its dynamic property "privateData"; it names its add-on.
+class Editor : public QWidget, public IEditorExtensions
+{
+public:
+    explicit Editor(IGenericEditorPluginInterface *addOn) : m_addOn(addOn) {}
+    HRes EX_postInitialize(IMemAPI *) override
+    {
+        kaloProbeRecord(EDITOR_ADDON_NAME, "postInitialize");
+        return S_OK;
+    }
+    HRes EX_execute() override
+    {
+        kaloProbeRecord(EDITOR_ADDON_NAME, "execute");
+        return S_OK;
+    }
+    HRes EX_module(IGenericEditorPluginInterface **addOn) override
+    {
+        *addOn = m_addOn;
+        return S_OK;
+    }
+    HRes ppd_save(QVariant *data) override
+    {
+        *data = property("privateData");
+        return S_OK;
+    }
+    HRes ppd_load(const QVariant *data) override
+    {
+        kaloProbeRecord(EDITOR_ADDON_NAME, "ppdLoad");
+        setProperty("privateData", *data);
+        return S_OK;
+    }
+
+private:
+    IGenericEditorPluginInterface *m_addOn;
+};
+
+// A window of two layers, "Faders" and "Meters", both shown at first.
+class LayeredEditor final : public Editor, public layerBase
+{
+public:
+    explicit LayeredEditor(IGenericEditorPluginInterface *addOn) : Editor(addOn), m_handler(new CLayerHandler(this)) {}
+    const char *getLayerName(unsigned int &index) const override
+    {
+        static const char *const names[] = {"Faders", "Meters"};
+        return index < 2 ? names[index] : nullptr;
+    }
+    bool isLayerHidden(int layer) const override { return (m_mask & (1u << layer)) == 0; }
+    bool isLayerCollapsible(int) const override { return true; }
+    void modifyLayer(int layer, bool hidden) override
+    {
+        m_mask = hidden ? m_mask & ~(1u << layer) : m_mask | (1u << layer);
+    }
+    int getNumLayers() const override { return 2; }
+    void setVisibility(unsigned int mask) override { m_mask = mask; }
+    unsigned int getVisibility() const override { return m_mask; }
+    CLayerHandler *layerHandler() const override { return m_handler; }
+
+private:
+    CLayerHandler *m_handler;
+    unsigned int m_mask = 3;
+};
 
 class EditorAddOn final : public IGenericEditorPluginInterface
 {
@@ -86,7 +158,7 @@ public:
     QWidget *GP_create(int n, HRes *) override
     {
         kaloProbeRecord(EDITOR_ADDON_NAME, "create");
-        auto *widget = new QWidget;
+        Editor *widget = n >= 1 && n <= kCount && kKinds[n - 1].layered ? new LayeredEditor(this) : new Editor(this);
         widget->setObjectName(QStringLiteral(EDITOR_ADDON_NAME ":%1").arg(n));
         widget->setAttribute(Qt::WA_DeleteOnClose);
         for (const Kind &kind : kKinds)
@@ -96,7 +168,10 @@ public:
             widget->resize(200, 150);
         return widget;
     }
-    IEditorExtensions *GP_extension(QWidget *, HRes *) override { return nullptr; }
+    IEditorExtensions *GP_extension(QWidget *widget, HRes *) override
+    {
+        return dynamic_cast<IEditorExtensions *>(widget);
+    }
 
 private:
     ~EditorAddOn() override = default;
