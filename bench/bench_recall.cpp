@@ -4,6 +4,7 @@
 #include "benchapp.h"
 
 #include "console/memapi/replymatchers.h"
+#include "console/memapi/tsendpacer.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -15,8 +16,12 @@ namespace {
 
 // A full reception (status, prologue, every library's current data, `range(0)`
 // scene entries of 14476 bytes each, epilogue) from a console that answers
-// every request inside the write: what remains is the recall's own work,
-// without the port's pacing or the console's reply time.
+// every request inside the write: no port and no reply time. The wall time
+// still holds the sender's pacing, which the recall's requests meet like any
+// burst (after 48 sends less than 30 ms apart the next one waits 30 ms: about
+// 6 pauses for the 308 requests of Arg(0)); the CPU column is the recall's own
+// work (the whole process, the task thread included), and "paced_ms" is the
+// pacing's share of the wall time.
 void BM_TotalRecallWithoutPacing(benchmark::State &state) {
   ensureApplication();
   const int scenes = int(state.range(0));
@@ -54,6 +59,12 @@ void BM_TotalRecallWithoutPacing(benchmark::State &state) {
   }
   state.counters["requests"] =
       benchmark::Counter(double(messages), benchmark::Counter::kAvgIterations);
+  // Every request waits for its answer inside the write, so all of them are
+  // quick sends: one pause per kQuickLimit + 1 of them.
+  const double perRecall =
+      state.iterations() > 0 ? double(messages) / double(state.iterations()) : 0;
+  state.counters["paced_ms"] =
+      double(int(perRecall) / (TSendPacer::kQuickLimit + 1) * TSendPacer::kPauseMs);
   api->MAPI_associate(nullptr, nullptr, 0, nullptr);
   api->Release();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -63,6 +74,7 @@ BENCHMARK(BM_TotalRecallWithoutPacing)
     ->Arg(16)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->MinTime(1.0);
 
 // The bulk receiver taking every block of one item in order (checks, unpacking,

@@ -5,18 +5,25 @@
 // whole message, F0 … F7). Each line "tx <hex>" on its standard input is sent as it stands;
 // "quit" or the end of input ends it.
 //
-// With "answer" as second argument it also answers what a total recall asks, at once: a
-// single-channel parameter request with that parameter's value 0, an empty-entry query with
-// "none", a bulk request with the item loaded by a line "item <code letter> <number> <hex>" (an
-// item not loaded goes empty), a clear with "RLibClr_" 0, and the last block of an item with
-// "RBulkRcv" 0, and a scene store ("LibStr__") with "RLibStr_" 0. Device number 0.
+// With "answer" as second argument it also answers what a total recall asks, at once, as a console
+// with a memory of items (loaded by a line "item <code letter> <number> <hex>"): a single-channel
+// parameter request with that parameter's value 0, an empty-entry query from the items it holds, a
+// bulk request with the item held (an item not held goes empty), an item received in bulk is held
+// and its last block acknowledged with "RBulkRcv" 0, a clear drops the item and answers "RLibClr_"
+// 0, and a scene store ("LibStr__") is answered with "RLibStr_" 0. A meter request starts a stream
+// of meter data for its group every 20 ms, each frame also printed as "meter <kind> <point>
+// <first> <level>" once sent (the level rises by 10 a frame, every channel alike); the meter stop
+// message ends every stream. Device number 0.
 //
 // Scripted answers (each acknowledged with a line "loaded"):
-//   "value <request hex> <decimal>"  the parameter request given whole (F0 … F7) is answered with that value;
+//   "value <request hex> <decimal>[,<decimal>...]"  the parameter request given whole (F0 … F7) is
+//                                    answered with these values, one per channel the request names;
 //   "store-result <decimal>"         a store is acknowledged with that result instead of 0 (each line
 //                                    serves one store, in order);
 //   "pace <ms>"                      bulk blocks go out one at a time, each followed by a line
 //                                    "block <letter> <number> <index>" once sent and then that pause.
+// Other lines: "forget" drops every item held (answered "forgotten"); "dump" prints "have <letter>
+// <number> <hex>" for every item held, in order, then "dumped".
 #include "transport/tmidiinputport.h"
 #include "transport/tmidioutputport.h"
 #include "transport/tmidiportlist.h"
@@ -26,11 +33,18 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <iostream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -41,10 +55,37 @@ using Items = std::map<std::pair<char, int>, QByteArray>;
 // What the scripted lines set; read and written under the stand-in's one lock.
 struct Script
 {
-    std::map<QByteArray, std::int32_t> values; // whole request → value answered
+    std::map<QByteArray, std::vector<std::int32_t>> values; // whole request → values answered
     std::deque<std::int32_t> storeResults;
     int paceMs = 0;
+    // Items arriving in bulk: (letter, number) → the data of the blocks taken so far.
+    std::map<std::pair<char, int>, QByteArray> incoming;
+    // Meter groups being streamed: (kind, point, first, count).
+    std::set<std::tuple<int, int, int, int>> meters;
 };
+
+// Code letter of a library's 8-character type name; 0 for an unknown one.
+char letterOf(const QByteArray &type)
+{
+    static const std::map<QByteArray, char> letters{
+        {"SETUP___", 'S'}, {"INPATCH_", 'R'}, {"OUTPATCH", 'O'}, {"HA______", 'W'}, {"SCENE___", 'M'},
+        {"PLUGIN__", 'N'}, {"PRGMCHG_", 'P'}, {"CTRLCHG_", 'C'}, {"EVNTLIST", 'A'}, {"USERDEF_", 'V'},
+        {"MIDIRMT_", 'L'}, {"FADMODE_", 'U'}, {"INEQ____", 'Q'}, {"GATE____", 'G'}, {"COMP____", 'Y'},
+        {"EFFECT__", 'E'}, {"INCHNNL_", 'H'}, {"GEQ_____", 'F'}, {"OUTEQ___", 'q'}, {"OUTCHNNL", 'h'}};
+    const auto it = letters.find(type);
+    return it == letters.end() ? 0 : it->second;
+}
+
+const char *typeOf(char letter)
+{
+    static const std::map<char, const char *> types{
+        {'S', "SETUP___"}, {'R', "INPATCH_"}, {'O', "OUTPATCH"}, {'W', "HA______"}, {'M', "SCENE___"},
+        {'N', "PLUGIN__"}, {'P', "PRGMCHG_"}, {'C', "CTRLCHG_"}, {'A', "EVNTLIST"}, {'V', "USERDEF_"},
+        {'L', "MIDIRMT_"}, {'U', "FADMODE_"}, {'Q', "INEQ____"}, {'G', "GATE____"}, {'Y', "COMP____"},
+        {'E', "EFFECT__"}, {'H', "INCHNNL_"}, {'F', "GEQ_____"}, {'q', "OUTEQ___"}, {'h', "OUTCHNNL"}};
+    const auto it = types.find(letter);
+    return it == types.end() ? "UNKNOWN_" : it->second;
+}
 
 // A 32-bit value as five 7-bit bytes, high bits first.
 QByteArray value5(std::int32_t value)
@@ -91,6 +132,18 @@ QByteArray pack(const QByteArray &data)
     return out;
 }
 
+// The inverse of pack.
+QByteArray unpack(const QByteArray &packed)
+{
+    QByteArray out;
+    for (int start = 0; start < packed.size(); start += 8) {
+        const auto lead = std::uint8_t(packed[start]);
+        for (int i = 1; i < 8 && start + i < packed.size(); ++i)
+            out.append(char(std::uint8_t(packed[start + i]) | ((lead & (0x80 >> i)) ? 0x80 : 0)));
+    }
+    return out;
+}
+
 // An item as the console sends it: blocks of 3556 bytes, each F0 43 00 3E count 0F letter number
 // blocks-1 index-1 data checksum F7.
 std::vector<QByteArray> blocks(char letter, int number, const QByteArray &item)
@@ -118,8 +171,30 @@ std::vector<QByteArray> blocks(char letter, int number, const QByteArray &item)
     return out;
 }
 
+// The answer to an empty-entry query from `start` for the items of `letter`: the first entry held
+// from `start` on and the last of the run of held entries it begins; found 0 when none is held.
+QByteArray usage(const Items &items, char letter, int start)
+{
+    int end = -1;
+    for (const auto &[key, data] : items) {
+        if (key.first == letter && key.second % 512 >= start && (end < 0 || key.second % 512 < end))
+            end = key.second % 512;
+    }
+    if (end < 0)
+        return QByteArray(7, 0);
+    int next = end;
+    while (next + 1 < 512 && [&] {
+        for (const auto &[key, data] : items)
+            if (key.first == letter && key.second % 512 == next + 1)
+                return true;
+        return false;
+    }())
+        ++next;
+    return QByteArray(1, 1) + QByteArray(2, 0) + number14(end) + number14(next);
+}
+
 // The answers to one message from the editor (none for most).
-std::vector<QByteArray> answer(const QByteArray &m, const Items &items, Script &script)
+std::vector<QByteArray> answer(const QByteArray &m, Items &items, Script &script)
 {
     const auto at = [&m](int i) { return i < m.size() ? std::uint8_t(m[i]) : 0; };
     if (m.size() < 9 || at(0) != 0xF0 || at(1) != 0x43 || at(3) != 0x3E)
@@ -132,7 +207,9 @@ std::vector<QByteArray> answer(const QByteArray &m, const Items &items, Script &
         if (scripted != script.values.end()) {
             QByteArray r = m.chopped(1);
             r[2] = char(0x10 | (at(2) & 0x0F));
-            return {r + value5(scripted->second) + QByteArray(1, char(0xF7))};
+            for (std::int32_t v : scripted->second)
+                r += value5(v);
+            return {r + QByteArray(1, char(0xF7))};
         }
     }
     if (kind == 0x30 && at(5) != 0x00 && at(6) != 0 && at(7) != 0 && at(8) != 0 && at(8) < 127 && at(9) == 0xF7) {
@@ -144,15 +221,25 @@ std::vector<QByteArray> answer(const QByteArray &m, const Items &items, Script &
         return {r};
     }
     if (kind == 0x30 && at(5) == 0x00 && name == "LibExist" && m.size() >= 25)
-        return {named("LibExist", m.mid(14, 8), QByteArray(7, 0))};
+        return {named("LibExist", m.mid(14, 8), usage(items, letterOf(m.mid(14, 8)), (at(22) << 7) | at(23)))};
+    if (kind == 0x30 && at(5) == 0x21 && m.size() == 12) {
+        // Meter request (kind, point, first, 00, count) or stop (kind 7F).
+        if (at(6) == 0x7F)
+            script.meters.clear();
+        else
+            script.meters.insert({at(6), at(7), at(8), at(10)});
+        return {};
+    }
     if (kind == 0x20 && at(4) == 0x0F) {
         const char letter = char(at(5));
         const int number = (at(6) << 7) | at(7);
         const auto it = items.find({letter, number});
         return blocks(letter, number, it == items.end() ? QByteArray() : it->second);
     }
-    if (kind == 0x10 && at(5) == 0x00 && name == "LibClr__" && m.size() >= 29)
+    if (kind == 0x10 && at(5) == 0x00 && name == "LibClr__" && m.size() >= 29) {
+        items.erase({letterOf(m.mid(14, 8)), (at(22) << 7) | at(23)});
         return {named("RLibClr_", m.mid(14, 8), m.mid(22, 2) + QByteArray(4, 0) + QByteArray(5, 0))};
+    }
     if (kind == 0x10 && at(5) == 0x00 && name == "LibStr__" && m.size() >= 25) {
         std::int32_t result = 0;
         if (!script.storeResults.empty()) {
@@ -161,10 +248,18 @@ std::vector<QByteArray> answer(const QByteArray &m, const Items &items, Script &
         }
         return {named("RLibStr_", m.mid(14, 8), m.mid(22, 2) + value5(result))};
     }
-    if (kind == 0x00 && m.size() > 12 && at(10) == at(11)) {
-        static const std::map<char, const char *> types{{'M', "SCENE___"}, {'R', "INPATCH_"}, {'O', "OUTPATCH"}};
-        const auto t = types.find(char(at(7)));
-        return {named("RBulkRcv", t == types.end() ? "UNKNOWN_" : t->second, m.mid(8, 2) + QByteArray(5, 0))};
+    if (kind == 0x00 && m.size() > 13) {
+        // A block of an item: its data are kept until the last block, which stores the item.
+        const std::pair<char, int> key{char(at(7)), (at(8) << 7) | at(9)};
+        QByteArray &data = script.incoming[key];
+        if (at(11) == 0)
+            data.clear();
+        data += unpack(m.mid(12, m.size() - 14));
+        if (at(10) != at(11))
+            return {};
+        items[key] = data;
+        script.incoming.erase(key);
+        return {named("RBulkRcv", typeOf(key.first), m.mid(8, 2) + QByteArray(5, 0))};
     }
     return {};
 }
@@ -201,10 +296,41 @@ int main(int argc, char **argv)
             }
         }
     });
+    // Meter streams: every 20 ms one frame per group requested, until the stop message or the end.
+    std::atomic<bool> done{false};
+    std::mutex meterWait;
+    std::condition_variable meterWake;
+    int level = 0;
+    std::thread meters([&] {
+        std::unique_lock<std::mutex> wait(meterWait);
+        while (!meterWake.wait_for(wait, std::chrono::milliseconds(20), [&] { return done.load(); })) {
+            QMutexLocker locker(&printLock);
+            if (script.meters.empty())
+                continue;
+            level = level >= 4090 ? 10 : level + 10;
+            for (const auto &[kind, point, first, count] : script.meters) {
+                QByteArray frame = QByteArray::fromHex("f043103e0f21");
+                frame.append(char(kind)).append(char(point)).append(char(first));
+                for (int i = 0; i < count; ++i)
+                    frame.append(char((level >> 7) & 0x7F)).append(char(level & 0x7F));
+                frame.append(char(0xF7));
+                output.send(frame);
+                output.flush(5000);
+                std::printf("meter %d %d %d %d\n", kind, point, first, level);
+            }
+            std::fflush(stdout);
+        }
+    });
+    const auto stopMeters = [&] {
+        done = true;
+        meterWake.notify_all();
+        meters.join();
+    };
     if (FAILED(input.openVirtual(prefix + QStringLiteral(" in")))
         || FAILED(output.openVirtual(prefix + QStringLiteral(" out")))) {
         std::fprintf(stderr, "cannot open ports: %s %s\n", qPrintable(input.lastError()),
                      qPrintable(output.lastError()));
+        stopMeters();
         return 1;
     }
     {
@@ -220,12 +346,25 @@ int main(int argc, char **argv)
             QMutexLocker locker(&printLock);
             output.send(QByteArray::fromHex(QByteArray::fromStdString(line.substr(3))));
             output.flush(5000);
-        } else if (line.rfind("value ", 0) == 0 && line.find(' ', 6) != std::string::npos) {
-            // value <request hex> <decimal>
-            const std::size_t space = line.find(' ', 6);
+        } else if (line == "forget") {
             QMutexLocker locker(&printLock);
-            script.values[QByteArray::fromHex(QByteArray::fromStdString(line.substr(6, space - 6)))] =
-                std::int32_t(std::stol(line.substr(space + 1)));
+            items.clear();
+            std::printf("forgotten\n");
+            std::fflush(stdout);
+        } else if (line == "dump") {
+            QMutexLocker locker(&printLock);
+            for (const auto &[key, data] : items)
+                std::printf("have %c %d %s\n", key.first, key.second, data.toHex().constData());
+            std::printf("dumped\n");
+            std::fflush(stdout);
+        } else if (line.rfind("value ", 0) == 0 && line.find(' ', 6) != std::string::npos) {
+            // value <request hex> <decimal>[,<decimal>...]
+            const std::size_t space = line.find(' ', 6);
+            std::vector<std::int32_t> values;
+            for (const QByteArray &v : QByteArray::fromStdString(line.substr(space + 1)).split(','))
+                values.push_back(std::int32_t(v.toLong()));
+            QMutexLocker locker(&printLock);
+            script.values[QByteArray::fromHex(QByteArray::fromStdString(line.substr(6, space - 6)))] = values;
             std::printf("loaded\n");
             std::fflush(stdout);
         } else if (line.rfind("pace ", 0) == 0) {
@@ -250,5 +389,6 @@ int main(int argc, char **argv)
             }
         }
     }
+    stopMeters();
     return 0;
 }

@@ -7,9 +7,11 @@
 #include "console/memapi/ttotalrecalltask.h"
 #include "console/memapi/syncutil.h"
 #include "memapi/memapitask.h"
+#include "memapi/tmemproxy.h"
 #include "transport/tmidiinputport.h"
 #include "transport/tmidioutputport.h"
 #include "transport/tmidiportlist.h"
+#include "utilities/utilities.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
@@ -17,6 +19,9 @@
 #include <QtCore/QTimer>
 
 #include <atomic>
+#include <map>
+#include <set>
+#include <tuple>
 
 using namespace apitest;
 namespace Lib = NS_LibMap;
@@ -99,10 +104,12 @@ protected:
     QStringList lines()
     {
         m_output += QString::fromLatin1(m_console.readAllStandardOutput());
-        QStringList complete = m_output.split(QLatin1Char('\n'));
-        complete.removeLast(); // empty, or a line without its end yet
-        complete.removeAll(QString());
-        return complete;
+        const qsizetype end = m_output.lastIndexOf(QLatin1Char('\n'));
+        if (end >= 0) {
+            m_lines += m_output.left(end).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            m_output.remove(0, end + 1);
+        }
+        return m_lines;
     }
     QStringList received()
     {
@@ -136,13 +143,22 @@ protected:
         out.removeAll(marker);
         return out;
     }
+    // Script lines sent at once; true once the stand-in acknowledged every one.
+    bool scriptAll(const QList<QByteArray> &batch)
+    {
+        const qsizetype before = lines().count(QStringLiteral("loaded"));
+        for (const QByteArray &line : batch)
+            m_console.write(line + "\n");
+        return waitFor([&] { return lines().count(QStringLiteral("loaded")) >= before + batch.size(); }, 30000);
+    }
     // Further arguments of the stand-in.
     virtual QStringList consoleOptions() const { return {}; }
 
     TransportPort m_port;
     QProcess m_console;
     QString m_prefix;
-    QString m_output;
+    QString m_output; // a line without its end yet
+    QStringList m_lines;
     qsizetype m_markers = 0;
 };
 
@@ -211,6 +227,38 @@ protected:
                                   nullptr) != S_OK)
             return {};
         return bytes;
+    }
+    // The items the stand-in holds now, by code letter and number.
+    std::map<std::pair<char, int>, QByteArray> consoleItems()
+    {
+        const qsizetype from = lines().size();
+        const qsizetype dumps = lines().count(QStringLiteral("dumped"));
+        m_console.write("dump\n");
+        std::map<std::pair<char, int>, QByteArray> items;
+        if (!waitFor([&] { return lines().count(QStringLiteral("dumped")) > dumps; }, 10000))
+            return items;
+        const QStringList all = lines();
+        for (qsizetype i = from; i < all.size(); ++i) {
+            const QStringList parts = all[i].split(QLatin1Char(' '));
+            if (parts.size() == 4 && parts[0] == QStringLiteral("have"))
+                items[{parts[1].at(0).toLatin1(), parts[2].toInt()}] = QByteArray::fromHex(parts[3].toLatin1());
+        }
+        return items;
+    }
+    // The row of an item: the one whose current data hold the number, else the library's first.
+    static const TCAT_ID_Plus_LibKind *rowOf(char letter, int number)
+    {
+        const TCAT_ID_Plus_LibKind *first = nullptr;
+        for (const TCAT_ID_Plus_LibKind *row = TTotalRecallTask::LibMappings(); row->kind != TTotalRecallTask::kEndKind;
+             ++row) {
+            if (row->codeLetter != letter)
+                continue;
+            if (number >= row->currentBase && number < row->currentBase + row->currentCount)
+                return row;
+            if (!first)
+                first = row;
+        }
+        return first;
     }
     static QMap<int, QBitArray> sceneEntry(int n)
     {
@@ -399,4 +447,329 @@ TEST_F(RecallOverJack, ACancelDuringBulkBlocksLeavesNoPartialRecord)
         const QByteArray now = editorEntry(n, int(before.size()));
         EXPECT_TRUE(now == before || now == after) << n;
     }
+}
+
+namespace {
+
+// The console's memory, kept in a second memory API of its own (offline): the stand-in serves its
+// items and its values; what the editor holds after a receive, and what the stand-in holds after
+// a send, are compared with it.
+class ConsoleMemory
+{
+public:
+    ConsoleMemory()
+    {
+        MirelMemAPIFactory *factory = MemAPI_Factory();
+        void *out = nullptr;
+        if (factory && factory->QueryInterface(IID_IMemAPI, &out) == S_OK)
+            m_api = static_cast<MirelIMemAPI *>(static_cast<IMemAPI *>(out));
+        if (factory)
+            factory->Release();
+    }
+    ~ConsoleMemory()
+    {
+        if (m_api)
+            m_api->Release();
+    }
+    Q_DISABLE_COPY(ConsoleMemory)
+
+    MirelIMemAPI &api() { return *m_api; }
+    bool valid() const { return m_api != nullptr; }
+
+    using Key = std::pair<char, int>;
+    // The items a full receive asks for that the console holds: the current data of every row a
+    // full recall takes (the plug-in card rows travel only towards the console), and the entries
+    // above the read-only ones that hold data.
+    std::map<Key, QByteArray> items()
+    {
+        std::map<Key, QByteArray> out;
+        for (const TCAT_ID_Plus_LibKind *row = TTotalRecallTask::LibMappings(); row->kind != TTotalRecallTask::kEndKind;
+             ++row) {
+            IMemAPI::TLibData info;
+            if (m_api->MAPI_getLibInfo(row->library, 0, nullptr, &info, false, std::uint8_t(row->kind)) != S_OK)
+                continue;
+            const std::uint32_t full = kTCAT_FullRecallEntries | kTCAT_FullRecallCurrent;
+            if (row->currentCount > 0 && (row->flags & full) == full && row->library != kPluginLibrary) {
+                for (int k = 0; k < row->currentCount; ++k) {
+                    QByteArray bytes(int(info.dataSize), 0);
+                    if (m_api->MAPI_getLibData(false, row->library, short(row->currentBase + k), 0,
+                                               reinterpret_cast<unsigned char *>(bytes.data()), int(bytes.size()),
+                                               nullptr)
+                        == S_OK)
+                        out[{row->codeLetter, row->currentBase + k}] = bytes;
+                }
+            }
+            if (row->library < 0 || !(row->flags & kTCAT_FullRecallEntries))
+                continue;
+            for (int n = firstEntry(*row, info); n <= info.last; ++n) {
+                if (m_api->hasValidData(row->library, std::uint16_t(n)))
+                    out[{row->codeLetter, n}] = entry(*m_api, row->library, n);
+            }
+        }
+        return out;
+    }
+    static int firstEntry(const TCAT_ID_Plus_LibKind &row, const IMemAPI::TLibData &info)
+    {
+        return info.first + info.readOnlyLast + (info.first == 0 && row.library != kPluginLibrary);
+    }
+    // An entry as the editor sends it: a plug-in card record, or its information object's buffer.
+    static QByteArray entry(IMemAPI &api, int library, int n)
+    {
+        if (library == kPluginLibrary) {
+            QByteArray record(kPluginRecordSize, 0);
+            if (api.MAPI_getLibData(false, library, short(n), 0, reinterpret_cast<unsigned char *>(record.data()),
+                                    kPluginRecordSize, nullptr)
+                != S_OK)
+                return {};
+            return record;
+        }
+        QObject *object = nullptr;
+        if (api.MAPI_getLibInfo(library, short(n), &object, nullptr, false, 0) != S_OK || !object)
+            return {};
+        return object->property("lib_buffer").toByteArray();
+    }
+
+    // One parameter request of a recall's list and the console's answer.
+    struct Request
+    {
+        int element;
+        int param;
+        QList<int> channels;
+        QByteArray request;
+    };
+    // The console answers a request for every channel with a value for each channel the element
+    // has (the API shows fewer for some elements).
+    static QList<Request> requests(MirelIMemAPI &api, const TTotalRecallTask::TPrePostParams *list)
+    {
+        QList<Request> out;
+        for (; !(list->element & 0x8000); ++list) {
+            const int channels = int(api.mixer()->GetElement(std::uint32_t(list->element))->GetNumChannels());
+            const bool every = list->channel == TTotalRecallTask::kAll;
+            const int shown = api.MAPI_getNumChannels(list->element);
+            const int field = every ? (shown <= 126 ? NS_SyncUtil::kAllChannelsShort : NS_SyncUtil::kAllChannelsLong)
+                                    : list->channel + 1;
+            const int params = api.MAPI_getNumParams(list->element);
+            const int first = list->param == TTotalRecallTask::kAll ? 0 : list->param;
+            const int last = list->param == TTotalRecallTask::kAll ? params - 1 : list->param;
+            for (int p = first; p <= last; ++p) {
+                std::uint8_t bytes[NS_SyncUtil::kMaxParamChangeLength] = {};
+                const int length = NS_SyncUtil::buildParamRequest(bytes, 0, list->element, p, field - 1);
+                if (length == 0)
+                    continue;
+                Request r{list->element, p, {}, QByteArray(reinterpret_cast<const char *>(bytes), length)};
+                for (int c = every ? 0 : list->channel; c <= (every ? channels - 1 : list->channel); ++c)
+                    r.channels << c;
+                out << r;
+            }
+        }
+        return out;
+    }
+    // Script lines answering every request of the recall's lists with this memory's values.
+    QList<QByteArray> valueLines()
+    {
+        QList<QByteArray> lines;
+        for (const auto *list : {TTotalRecallTask::consoleInfoList(), TTotalRecallTask::prologueList(),
+                                 TTotalRecallTask::epilogueList()}) {
+            for (const Request &r : requests(*m_api, list)) {
+                QByteArrayList values;
+                for (int c : r.channels)
+                    values << QByteArray::number(m_api->MAPI_getIndParam(short(r.element), short(r.param), short(c), false));
+                lines << "value " + r.request.toHex() + " " + values.join(',');
+            }
+        }
+        return lines;
+    }
+
+    // The console's values of the recall's lists as its own procedures keep them: each set once
+    // through the API (a value out of its range is brought into it there).
+    void settleValues()
+    {
+        const unsigned int marks = m_api->MAPI_dirtyAllFlags();
+        for (const auto *list : {TTotalRecallTask::prologueList(), TTotalRecallTask::epilogueList()}) {
+            for (const Request &r : requests(*m_api, list)) {
+                for (int c : r.channels) {
+                    const short e = short(r.element), p = short(r.param), ch = short(c);
+                    m_api->MAPI_setIndParamAndDirty(e, p, ch, m_api->MAPI_getIndParam(e, p, ch, false), marks);
+                }
+            }
+        }
+    }
+
+    static constexpr int kPluginLibrary = 1965;
+    static constexpr int kPluginRecordSize = 1272;
+
+private:
+    MirelIMemAPI *m_api = nullptr;
+};
+
+} // namespace
+
+// A console whose memory differs from the editor's (a fader, a mute safe, a solo safe, two stored
+// scenes) is received whole, every prologue and epilogue value answered; the editor then holds
+// the console's items byte for byte. Sent back whole to a console that forgot everything, the
+// console holds the same items again, byte for byte, and gets the epilogue's values.
+TEST_F(RecallOverJack, AReceiveAndASendOfTheWholeMemoryReproduceEachOther)
+{
+    ConsoleMemory memory;
+    ASSERT_TRUE(memory.valid());
+    MirelIMemAPI &model = memory.api();
+    const unsigned int marks = model.MAPI_dirtyAllFlags();
+    ASSERT_EQ(model.MAPI_setIndParam(Lib::kInputFader, 0, 0, 321, marks, IMemAPI::kPostNone), S_OK);
+    ASSERT_EQ(model.MAPI_setIndParam(Lib::kMuteSafeMix, 0, 1, 1, marks, IMemAPI::kPostNone), S_OK);
+    ASSERT_EQ(model.MAPI_setIndParam(Lib::kSetupSoloSafeInput, 0, 6, 1, marks, IMemAPI::kPostNone), S_OK);
+    {
+        QMutexLocker locker(&model.apiLock());
+        ASSERT_EQ(model.mixer()->GetLibrary(0)->Store(0, 0, 3, 0x1FFF & ~0x20), 0);
+        ASSERT_EQ(model.MAPI_setIndParam(Lib::kInputFader, 0, 0, 100, marks, IMemAPI::kPostNone), S_OK);
+        ASSERT_EQ(model.mixer()->GetLibrary(0)->Store(0, 0, 7, 0x1FFF & ~0x20), 0);
+    }
+    memory.settleValues();
+    const std::map<ConsoleMemory::Key, QByteArray> items = memory.items();
+    ASSERT_TRUE(items.count({'M', 3}) && items.count({'M', 7}) && items.count({'M', 512}));
+    ASSERT_NE(items.at({'M', 3}), items.at({'M', 7}));
+    // The editor starts from another state: what the receive brings must be visible.
+    ASSERT_NE(api().MAPI_getIndParam(Lib::kInputFader, 0, 0, false), 100);
+    ASSERT_NE(api().MAPI_getIndParam(Lib::kMuteSafeMix, 0, 1, false), 1);
+    ASSERT_FALSE(console().hasValidData(0, 3));
+
+    QList<QByteArray> batch = memory.valueLines();
+    for (const auto &[key, bytes] : items)
+        batch << "item " + QByteArray(1, key.first) + " " + QByteArray::number(key.second) + " " + bytes.toHex();
+    ASSERT_TRUE(scriptAll(batch));
+
+    EXPECT_EQ(api().MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr), S_OK)
+        << console().totalRecallTask()->get_msg().toStdString();
+    for (const auto &[key, bytes] : items) {
+        const TCAT_ID_Plus_LibKind *row = rowOf(key.first, key.second);
+        ASSERT_NE(row, nullptr) << key.first;
+        QByteArray held;
+        if (key.second >= row->currentBase && key.second < row->currentBase + row->currentCount) {
+            held = QByteArray(bytes.size(), 0);
+            EXPECT_EQ(api().MAPI_getLibData(false, row->library, short(key.second), 0,
+                                            reinterpret_cast<unsigned char *>(held.data()), int(held.size()), nullptr),
+                      S_OK);
+        } else {
+            held = ConsoleMemory::entry(api(), row->library, key.second);
+        }
+        EXPECT_TRUE(held == bytes) << "editor's " << key.first << " " << key.second << " differs after the receive";
+    }
+    for (const auto *list : {TTotalRecallTask::prologueList(), TTotalRecallTask::epilogueList()}) {
+        for (const ConsoleMemory::Request &r : ConsoleMemory::requests(console(), list)) {
+            for (int c : r.channels)
+                EXPECT_EQ(api().MAPI_getIndParam(short(r.element), short(r.param), short(c), false),
+                          model.MAPI_getIndParam(short(r.element), short(r.param), short(c), false))
+                    << r.element << "/" << r.param << "/" << c;
+        }
+    }
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kInputFader, 0, 0, false), 100);
+
+    // Back to a console that holds nothing.
+    const qsizetype forgotten = lines().count(QStringLiteral("forgotten"));
+    m_console.write("forget\n");
+    ASSERT_TRUE(waitFor([&] { return lines().count(QStringLiteral("forgotten")) > forgotten; }, 10000));
+    const qsizetype before = receivedAll().size();
+    EXPECT_EQ(api().MAPI_totalRecall(nullptr, true, 0, nullptr, nullptr), S_OK)
+        << console().totalRecallTask()->get_msg().toStdString();
+
+    const std::map<ConsoleMemory::Key, QByteArray> held = consoleItems();
+    for (const auto &[key, bytes] : items) {
+        const auto it = held.find(key);
+        ASSERT_NE(it, held.end()) << "the console lacks " << key.first << " " << key.second;
+        EXPECT_TRUE(it->second == bytes) << "console's " << key.first << " " << key.second << " differs after the send";
+    }
+    // Beyond them only the plug-in cards' current data, which travel towards the console alone.
+    for (const auto &[key, bytes] : held) {
+        if (!items.count(key)) {
+            EXPECT_EQ(key.first, 'N') << key.second;
+            EXPECT_EQ((key.second - 501) % 512, 0) << key.second;
+        }
+    }
+    // The epilogue's values, each channel as its own change.
+    std::map<std::tuple<int, int, int>, int> sent;
+    const QList<QByteArray> all = receivedAll();
+    for (qsizetype i = before; i < all.size(); ++i) {
+        const QByteArray &m = all[i];
+        NS_SyncUtil::ParamChangeHeader h;
+        const auto *q = reinterpret_cast<const std::uint8_t *>(m.constData()) + 5;
+        if (m.size() > 6 && (std::uint8_t(m[2]) & 0xF0) == 0x10 && m[5] != 0x00
+            && NS_SyncUtil::parseParamChangeHeader(q, int(m.size()) - 5, api().MAPI_getNumElements(), &h)
+            && m.size() >= 5 + h.valuesAt + 6)
+            sent[{h.element, h.param, h.channelField - 1}] = NS_SyncUtil::readValue(q + h.valuesAt);
+    }
+    for (const ConsoleMemory::Request &r : ConsoleMemory::requests(console(), TTotalRecallTask::epilogueList())) {
+        for (int c : r.channels) {
+            const auto it = sent.find({r.element, r.param, c});
+            ASSERT_NE(it, sent.end()) << r.element << "/" << r.param << "/" << c << " was not sent";
+            EXPECT_EQ(it->second, model.MAPI_getIndParam(short(r.element), short(r.param), short(c), false))
+                << r.element << "/" << r.param << "/" << c;
+        }
+    }
+}
+
+namespace {
+
+// A meter control as the API sees it: every delivery's level and whether it came on the GUI thread.
+class MeterWatcher : public QObject, public TMemProxyBasic
+{
+public:
+    void process(const quint8 *data, int, quint32) override
+    {
+        levels.push_back(data[0] * 128 + data[1]);
+        onGuiThread = onGuiThread && NS_Utilities::mainThreadRunning();
+    }
+    std::vector<int> levels;
+    bool onGuiThread = true;
+};
+
+} // namespace
+
+// A watched meter point makes the editor ask the console for its group; the console streams the
+// group's levels from then on, and each update cycle hands the watcher the highest level that
+// arrived since the one before: every level delivered is one the console sent, and they rise
+// with the console's. A recall stops the stream and asks for it again afterwards.
+TEST_F(RecallOverJack, MetersArriveAtTheirCycle)
+{
+    MeterWatcher watcher;
+    ASSERT_EQ(api().MAPI_reqMeterData(true, &watcher, Lib::kMeterInputRaw, 0, 30), S_OK);
+    // Channel 30 lies in the second group of 24 input channels.
+    const QByteArray request = QByteArray::fromHex("f043303e0f2100001800" "18f7");
+    // Levels above 0: a watch starts with the rest level, and a change of the link resets it.
+    const auto streamedLevels = [&] {
+        std::vector<int> out;
+        for (int level : watcher.levels)
+            if (level > 0)
+                out.push_back(level);
+        return out;
+    };
+    ASSERT_TRUE(waitFor([&] { return streamedLevels().size() >= 4; }, 10000)) << watcher.levels.size();
+    const QList<QByteArray> rx = receivedAll();
+    EXPECT_EQ(rx.count(request), 1);
+
+    std::set<int> streamed;
+    for (const QString &l : lines()) {
+        const QStringList parts = l.split(QLatin1Char(' '));
+        if (parts.size() == 5 && parts[0] == QStringLiteral("meter") && parts[1] == QStringLiteral("0")
+            && parts[2] == QStringLiteral("0") && parts[3] == QStringLiteral("24"))
+            streamed.insert(parts[4].toInt());
+    }
+    const std::vector<int> all = streamedLevels();
+    const std::vector<int> levels(all.begin(), all.begin() + 4);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_TRUE(streamed.count(levels[i])) << levels[i] << " was never sent";
+        if (i > 0) {
+            EXPECT_GT(levels[i], levels[i - 1]);
+        }
+    }
+    EXPECT_TRUE(watcher.onGuiThread);
+
+    // A recall stops the stream first and asks for the group again when it ends.
+    const QByteArray stop = QByteArray::fromHex("f043303e0f217f00000000f7");
+    QMap<int, QBitArray> nothing;
+    EXPECT_EQ(api().MAPI_totalRecall(&nothing, false, 0, nullptr, nullptr), S_OK);
+    const QList<QByteArray> after = receivedAll();
+    const qsizetype stopAt = after.indexOf(stop);
+    ASSERT_GE(stopAt, rx.size());
+    EXPECT_GT(after.lastIndexOf(request), stopAt);
+
+    EXPECT_EQ(api().MAPI_reqMeterData(false, &watcher, Lib::kMeterInputRaw, 0, 30), S_OK);
 }

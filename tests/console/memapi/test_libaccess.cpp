@@ -10,10 +10,12 @@
 #include "console/memapi/libaccessmapi.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QMutexLocker>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace apitest;
@@ -405,6 +407,19 @@ namespace Lib = NS_LibMap;
 class BackEndTest : public LibDataTest
 {
 protected:
+    // The back ends and the engine are called as an information object calls them: under the API
+    // lock, which the worker thread takes to scan the dirty marks these calls set.
+    void SetUp() override
+    {
+        LibDataTest::SetUp();
+        if (m_api)
+            m_apiLock.emplace(&console().apiLock());
+    }
+    void TearDown() override
+    {
+        m_apiLock.reset();
+        LibDataTest::TearDown();
+    }
     void setParam(int element, int param, int channel, int value)
     {
         ASSERT_EQ(api().MAPI_setIndParam(short(element), short(param), short(channel), value,
@@ -443,6 +458,8 @@ protected:
             ASSERT_EQ(api().MAPI_setLibData(id, short(n), 0, record.data(), int(size), false), S_OK);
     }
     static constexpr std::uint32_t kAll = ILibAccessor::kAllConsumers;
+
+    std::optional<QMutexLocker<TApiMutex>> m_apiLock;
 };
 
 struct SelectCase
