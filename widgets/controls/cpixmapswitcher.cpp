@@ -127,7 +127,11 @@ void CPixmapSwitcher::mousePressEvent(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     if (m_tabbed && m_subImages != 0 && m_tabArea.contains(at, true)) {
         const float tabWidth = std::max(0.1f, float(m_tabArea.right() - m_tabArea.left() + 1) / float(m_subImages));
-        setCurrentImage(int(float(at.x() - m_tabArea.left()) / tabWidth));
+        // Positive (the press is right of the area's left edge); beyond the tabs nothing is chosen,
+        // and a quotient too large for an int never becomes one.
+        const float tab = float(at.x() - m_tabArea.left()) / tabWidth;
+        if (tab < float(m_subImages))
+            setCurrentImage(int(tab));
     }
     QLabel::mousePressEvent(event);
 }
