@@ -20,8 +20,8 @@ class KALO_WIDGETS_EXPORT CNameEditor : public QLineEdit
     Q_PROPERTY(TrancateMode trancateMode READ trancateMode WRITE setTrancateMode)
 
 public:
-    // How setText trims.
-    enum TrancateMode {
+    // How setText trims. Any int is a mode (a form may give any number); only 1-3 trim.
+    enum TrancateMode : int {
         NoTrancate = 0,       // as given
         TrancateLeading = 1,  // white space before the first other character removed
         TrancateTrailing = 2, // white space after the last other character removed

@@ -404,8 +404,8 @@ TEST_P(FaderLaw, FaderElementsFollowTheLawOthersMapLinearly)
     }
     for (const int p : {0, 37, 100, 163, kTravel}) {
         const int law = NS_FaderLaw::DragFadIntDatCalc(std::uint8_t(kTravel - p), kTravel);
-        if (c.law)
-            EXPECT_EQ(fader->valueFromPosition(p), law) << "position " << p;
+        const int linear = int(top - (2LL * p * top + kTravel) / (2LL * kTravel));
+        EXPECT_EQ(fader->valueFromPosition(p), c.law ? law : linear) << "position " << p;
     }
     // The handle follows the memory.
     ASSERT_EQ(set(c.element, c.param, c.channel, 700), S_OK);
