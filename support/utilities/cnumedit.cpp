@@ -1,9 +1,12 @@
 // NS_Utilities::CNumEdit: the number field, its validator and its answers.
 #include "utilities/cnumedit.h"
 
+#include "utilities/numberformat.h"
+
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
 #include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QDoubleValidator>
 #include <QtGui/QPalette>
 #include <QtWidgets/QLineEdit>
@@ -54,6 +57,18 @@ QLineEdit *CNumEdit::editBox()
     return field;
 }
 
+namespace {
+
+// The number a value text starts with ("50%" is 50, "-12.5 " is -12.5); 0 when it starts with none.
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(?:\\d+\\.?\\d*|\\.\\d+)"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
+}
+
+} // namespace
+
 void CNumEdit::doEdit(const QString &text, const char *format)
 {
     QLineEdit *field = editBox();
@@ -64,8 +79,14 @@ void CNumEdit::doEdit(const QString &text, const char *format)
         ++end;
     m_refused = false;
     QString part = text.left(end);
-    if (!part.contains(QChar(0x20AC)) && format)
-        part = QString::asprintf(format, part.toDouble());
+    if (!part.contains(QChar(0x20AC)) && format) {
+        // The format comes from a form: it is checked, never handed to printf as it stands.
+        const DoubleFormat checked(QString::fromUtf8(format));
+        if (checked.isValid())
+            part = checked.text(leadingNumber(part));
+        else
+            qWarning("CNumEdit: \"%s\" is not a format of one number; the text is shown as it is", format);
+    }
     field->setText(part);
     field->selectAll();
     field->show();

@@ -158,7 +158,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, NumEditShows,
                          ::testing::Values(ShownCase{"-12.5 dB", "%.1f", "-12.5"},
                                            ShownCase{"3 ms", "%.1f", "3.0"},
                                            ShownCase{"-\xE2\x82\xAC dB", "%.1f", "-\xE2\x82\xAC "},
-                                           ShownCase{"dB", "%.0f", "0"}));
+                                           ShownCase{"dB", "%.0f", "0"},
+                                           ShownCase{"50%", "%1.0f", "50"},
+                                           ShownCase{"12.5ms", "%.1f%%", "12.5%"},
+                                           // Not a format of one number: the text is shown as it is.
+                                           ShownCase{"12 ms", "%d", "12 "},
+                                           ShownCase{"12 ms", "%1.0f%", "12 "},
+                                           ShownCase{"7 dB", "%.1f %.1f", "7 "}));
 
 struct TypedCase
 {

@@ -1,4 +1,4 @@
-// TRangeControl: the range, the steps and the 64-bit pixel mapping.
+// TRangeControl: the range, the steps and the pixel mapping in wide arithmetic.
 #include "widgets/controls/trangecontrol.h"
 
 #include <algorithm>
@@ -68,7 +68,7 @@ int TRangeControl::positionFromValue(int value, int span) const
         return 0;
     if (value > m_maximum)
         return span;
-    // (p · span) / range + ½: p and range below 2^32, span below 2^31, so the product needs 128 bits.
+    // (p · span) / range + ½ with p and range below 2^32 and span below 2^31: 128-bit products.
     const auto range = static_cast<unsigned __int128>(std::int64_t(m_maximum) - m_minimum);
     const auto p = static_cast<unsigned __int128>(std::int64_t(value) - m_minimum);
     return int((2 * p * unsigned(span) + range) / (2 * range));
@@ -81,7 +81,8 @@ int TRangeControl::valueFromPosition(int position, int span) const
     if (position >= span)
         return m_maximum;
     const auto range = static_cast<unsigned __int128>(std::int64_t(m_maximum) - m_minimum);
-    const auto offset = (2 * unsigned(position) * range + unsigned(span)) / (2 * static_cast<unsigned __int128>(span));
+    const auto twoSpans = 2 * static_cast<unsigned __int128>(unsigned(span));
+    const auto offset = (2 * static_cast<unsigned __int128>(unsigned(position)) * range + unsigned(span)) / twoSpans;
     return int(std::int64_t(m_minimum) + std::int64_t(offset));
 }
 
