@@ -3,6 +3,7 @@
 
 #include "memapi/csimplenotifier.h"
 #include "widgets/controls/conoffbutton.h"
+#include "widgets/controls/cstatedisplaymulti.h"
 #include "widgets/controls/tcacheserver.h"
 
 #include "utilities/widgethelpers.h"
@@ -350,9 +351,12 @@ TEST_F(OnOffButton, ButtonsOfOneNameInACachedWindowShareTheFirstPolishedRecord)
     TestButton *second = makeButton(window, 4, "phaseButton");
     second->setBoolClipValue(0);
     TestButton *other = makeButton(window, 4, "otherButton");
+    // A display of the same object name is another class: it never gets the button's record.
+    auto *display = new CStateDisplayMulti(&window, "phaseButton");
     first->ensurePolished();
     second->ensurePolished();
     other->ensurePolished();
+    display->ensurePolished();
 
     EXPECT_TRUE(first->isRecordShared());
     EXPECT_TRUE(second->isRecordShared());
@@ -360,7 +364,8 @@ TEST_F(OnOffButton, ButtonsOfOneNameInACachedWindowShareTheFirstPolishedRecord)
     EXPECT_NE(&first->record(), &other->record());
     EXPECT_EQ(second->boolClipValue(), 3);
     EXPECT_EQ(second->onValue(), 2);
-    EXPECT_EQ(window.entryCount(), 2);
+    EXPECT_EQ(window.entryCount(), 3);
+    EXPECT_TRUE(display->isRecordShared());
     EXPECT_EQ(first->record().refCount(), 2);
     EXPECT_TRUE(first->combinedImage().isNull()); // one column: released after cutting
 
