@@ -1,0 +1,202 @@
+// The dynamics and gate transfer curves: level functions, known pixels of a 91 × 91 widget, refreshes through the memory API.
+#include "graphfixture.h"
+
+#include "widgets/graphs/ccompcurve.h"
+
+#include <QtTest/QTest>
+
+using namespace graphtest;
+
+namespace {
+
+const QColor kCurve(139, 183, 212);
+
+bool curveAt(const QImage &image, int x, int y) { return image.pixelColor(x, y) == kCurve; }
+
+// --- level functions ------------------------------------------------------------------------------
+
+TEST(DynamicsLevels, KneeOffsetsOfSettingFive)
+{
+    EXPECT_EQ(NS_DynCurve::kneeOffset(5, 0, 0.5), 6);
+    EXPECT_EQ(NS_DynCurve::kneeOffset(5, 14, 0.5), 2);
+    EXPECT_EQ(NS_DynCurve::kneeOffset(5, -15, 0.5), 0);
+    EXPECT_EQ(NS_DynCurve::kneeOffset(5, 0, 1.0), 0) << "ratio 1:1 has no knee";
+}
+
+TEST(DynamicsLevels, InfiniteRatioHoldsTheCompressorAndDropsTheExpander)
+{
+    EXPECT_EQ(compressorOutputLevel(0, 0.0, -20, 0), -20);
+    EXPECT_EQ(expanderOutputLevel(-21, 0.0, -20, 0), -120);
+}
+
+TEST(DynamicsLevels, RatioOutsideItsRangeUsesTheNearestSlope)
+{
+    EXPECT_EQ(NS_DynCurve::slopeOf(99), 0.0);
+    EXPECT_EQ(NS_DynCurve::slopeOf(-3), 1.0);
+    EXPECT_EQ(NS_DynCurve::slopeOf(5), 0.5);
+}
+
+// --- the dynamics curve in a 91 × 91 widget: column = input + 72, row = 18 - output ---------------
+
+class CompPixels : public ::testing::Test
+{
+protected:
+    CompPixels() { curve.setFixedSize(91, 91); }
+    QImage draw(const CCompCurve::Fields &f)
+    {
+        curve.setFields(f);
+        curve.updateErasePixmap(nullptr);
+        return curve.erasePixmap().toImage();
+    }
+    static CCompCurve::Fields fields(int threshold, int ratio, int type = 0, int gain = 0, int knee = 0)
+    {
+        CCompCurve::Fields f;
+        f.threshold = std::int16_t(threshold);
+        f.thresholdMin = -540;
+        f.thresholdMax = 0;
+        f.gain = std::int16_t(gain);
+        f.gainMin = 0;
+        f.gainMax = 180;
+        f.knee = std::int16_t(knee);
+        f.kneeMax = 5;
+        f.ratio = std::int16_t(ratio);
+        f.ratioMax = 15;
+        f.type = std::int16_t(type);
+        return f;
+    }
+    CCompCurve curve;
+};
+
+TEST_F(CompPixels, OneToOneIsTheDiagonal)
+{
+    const QImage image = draw(fields(-200, 0));
+    for (int x : {0, 30, 72, 90})
+        EXPECT_TRUE(curveAt(image, x, 90 - x)) << x;
+    EXPECT_FALSE(curveAt(image, 45, 10));
+}
+
+TEST_F(CompPixels, ThresholdMinus455IsMinus45Decibels)
+{
+    const QImage image = draw(fields(-455, 15));
+    EXPECT_TRUE(curveAt(image, 20, 70)) << "below the threshold: the diagonal";
+    for (int x : {28, 60, 90})
+        EXPECT_TRUE(curveAt(image, x, 63)) << x; // -45 dB
+    EXPECT_FALSE(curveAt(image, 60, 64));
+    EXPECT_FALSE(curveAt(image, 60, 62));
+}
+
+TEST_F(CompPixels, ThresholdOutsideItsRangeIsClamped)
+{
+    const QImage image = draw(fields(-900, 15));
+    EXPECT_TRUE(curveAt(image, 60, 72)) << "-54 dB, the range's minimum";
+}
+
+TEST_F(CompPixels, RatioOutsideItsRangeDrawsAsTheLastRatio)
+{
+    EXPECT_EQ(draw(fields(-455, 99)), draw(fields(-455, 15)));
+}
+
+TEST_F(CompPixels, UnknownTypeIsAFlatLineAtZero)
+{
+    const QImage image = draw(fields(-200, 5, 4));
+    for (int x : {0, 45, 90})
+        EXPECT_TRUE(curveAt(image, x, 18)) << x;
+}
+
+TEST_F(CompPixels, GainShiftsTheDiagonal)
+{
+    const QImage image = draw(fields(0, 0, 0, 60));
+    EXPECT_TRUE(curveAt(image, 30, 54)) << "-42 dB in gives -36 dB out";
+}
+
+TEST(CompCurve, AWidgetOneColumnWideDrawsNoCurve)
+{
+    CCompCurve curve;
+    curve.setFixedSize(1, 50);
+    curve.updateErasePixmap(nullptr);
+    const QImage image = curve.erasePixmap().toImage();
+    for (int y = 0; y < 50; ++y)
+        EXPECT_FALSE(curveAt(image, 0, y));
+}
+
+// --- the gate curve -------------------------------------------------------------------------------
+
+TEST(GateCurve, TheGateStepsUpAtTheThreshold)
+{
+    CGateCurve curve;
+    curve.setFixedSize(91, 91);
+    curve.setLevels(-400, -720, 0, -70, -70, 0, 0);
+    EXPECT_EQ(curve.outputLevel(-41), -111);
+    EXPECT_EQ(curve.outputLevel(-40), -110);
+    EXPECT_EQ(curve.outputLevel(-39), -39);
+    curve.updateErasePixmap(nullptr);
+    const QImage image = curve.erasePixmap().toImage();
+    // Column 32 (-40 dB) rises from the bottom row (clamped -72 dB) to row 58; -39 dB is row 57.
+    EXPECT_TRUE(curveAt(image, 32, 90));
+    EXPECT_TRUE(curveAt(image, 32, 70));
+    EXPECT_TRUE(curveAt(image, 32, 58));
+    EXPECT_TRUE(curveAt(image, 33, 57));
+    EXPECT_FALSE(curveAt(image, 31, 90)) << "both ends below the range: nothing";
+    EXPECT_TRUE(curveAt(image, 60, 30));
+}
+
+TEST(GateCurve, DuckingLowersAboveTheThreshold)
+{
+    CGateCurve curve;
+    curve.setLevels(-300, -720, 0, -20, -70, 0, 1);
+    EXPECT_EQ(curve.outputLevel(-31), -31);
+    EXPECT_EQ(curve.outputLevel(-29), -49);
+    curve.setLevels(-300, -720, 0, 0, -70, 0, 0);
+    EXPECT_EQ(curve.outputLevel(-60), -60);
+}
+
+// --- bound to the console memory API --------------------------------------------------------------
+
+class BoundCurves : public GraphFixture
+{
+protected:
+    template <class T>
+    void bind(T &w, int e, int p, int c)
+    {
+        w.setMemAPI(m_api);
+        w.setMemAPIaddress(short(e), short(p), short(c));
+        w.setConnected(true);
+        w.connectMemAPI();
+    }
+};
+
+TEST_F(BoundCurves, ACompressorChangeRedrawsOnceAndAnUnchangedRefreshNot)
+{
+    CCompCurve curve;
+    curve.setFixedSize(91, 91);
+    bind(curve, Lib::kInputComp, Lib::P_kInputComp::kCompThreshold, 4);
+    curve.process(nullptr, TMemProxyBasic::kRefresh, 0);
+    const int before = curve.renderCount();
+    curve.process(nullptr, TMemProxyBasic::kRefresh, 0);
+    EXPECT_EQ(curve.renderCount(), before);
+    for (int k = 1; k <= 4; ++k)
+        curve.process(nullptr, k, 0);
+    EXPECT_EQ(curve.renderCount(), before);
+
+    ASSERT_EQ(set(Lib::kInputComp, Lib::P_kInputComp::kCompThreshold, 4, -450), S_OK);
+    ASSERT_EQ(value(Lib::kInputComp, Lib::P_kInputComp::kCompThreshold, 4), -450);
+    ASSERT_TRUE(waitFor([&] { return curve.fields().threshold == -450; }, 5000)) << curve.fields().threshold;
+    EXPECT_EQ(curve.renderCount(), before + 1);
+    curve.disconnectMemAPI();
+}
+
+TEST_F(BoundCurves, AGateRefreshAlwaysRedraws)
+{
+    CGateCurve curve;
+    curve.setFixedSize(91, 91);
+    bind(curve, Lib::kInputGate, Lib::P_kInputGate::kGateThreshold, 2);
+    curve.process(nullptr, TMemProxyBasic::kRefresh, 0);
+    const int before = curve.renderCount();
+    curve.process(nullptr, TMemProxyBasic::kRefresh, 0);
+    EXPECT_EQ(curve.renderCount(), before + 1);
+    ASSERT_EQ(set(Lib::kInputGate, Lib::P_kInputGate::kGateRange, 2, -20), S_OK);
+    ASSERT_TRUE(waitFor([&] { return curve.renderCount() == before + 2; }));
+    curve.disconnectMemAPI();
+}
+
+} // namespace

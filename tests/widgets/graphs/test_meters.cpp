@@ -1,0 +1,535 @@
+// The level meter, threshold lamp and film-strip meter: level tables, rendered pixels, thresholds and deliveries.
+#include "graphfixture.h"
+
+#include "console/memapi/tmeterobserverproxy.h"
+#include "utilities/utilities.h"
+#include "widgets/graphs/cmeter.h"
+#include "widgets/graphs/cpixmapmeter.h"
+#include "widgets/graphs/cthresholdmeter.h"
+
+#include <QtTest/QTest>
+
+#include <array>
+#include <thread>
+
+using namespace graphtest;
+
+namespace {
+
+const QColor kLit(Qt::red);
+const QColor kUnlit(Qt::black);
+
+std::array<quint8, 4> word(int level, int peak = 0)
+{
+    return {quint8((level >> 7) & 0x7F), quint8(level & 0x7F), quint8((peak >> 7) & 0x7F), quint8(peak & 0x7F)};
+}
+
+// --- level tables ---------------------------------------------------------------------------------
+
+struct TableCase
+{
+    CMeter::EMeterSelector kind;
+    int rows;
+    int total;
+};
+
+class LevelTables : public ::testing::TestWithParam<TableCase>
+{
+};
+
+TEST_P(LevelTables, RiseToTheirTotalAndEndInTheSentinel)
+{
+    const TableCase &c = GetParam();
+    const auto table = CMeter::levelTable(c.kind);
+    ASSERT_EQ(int(table.size()), c.rows);
+    EXPECT_EQ(table.back().level, 65535);
+    EXPECT_EQ(table.back().segment, c.total);
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        EXPECT_LT(table[i - 1].level, table[i].level) << i;
+        EXPECT_LE(table[i - 1].segment, table[i].segment) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LevelTables,
+                         ::testing::Values(TableCase{CMeter::eMtr_Normal, 64, 121}, TableCase{CMeter::eMtr_Sigma, 4, 3},
+                                           TableCase{CMeter::eMtr_Layer, 74, 160}, TableCase{CMeter::eMtr_SelCh, 74, 202},
+                                           TableCase{CMeter::eMtr_CompOut, 64, 82},
+                                           TableCase{CMeter::eMtr_Normal_Eff, 74, 110},
+                                           TableCase{CMeter::eMtr_GR, 45, 111}, TableCase{CMeter::eMtr_CompGR, 8, 30},
+                                           TableCase{CMeter::eMtr_GR_SelCh, 35, 69},
+                                           TableCase{CMeter::eMtr_GR_Eff, 35, 88}));
+
+TEST(LevelTables, OffsetKindsHaveNoTableOfTheirOwn)
+{
+    EXPECT_TRUE(CMeter::levelTable(CMeter::eMtr_Normal_Offset).empty());
+    EXPECT_TRUE(CMeter::levelTable(CMeter::eMtr_GR_Offset).empty());
+    EXPECT_TRUE(CMeter::levelTable(CMeter::EMeterSelector(7)).empty());
+}
+
+// --- rendered level meters ------------------------------------------------------------------------
+
+struct RenderCase
+{
+    const char *what;
+    CMeter::EMeterSelector kind;
+    int w;
+    int h;
+    int level;
+    int peak;
+    int firstLit; // first lit row (vertical) or column (horizontal); -1 when nothing is lit
+    int litCount;
+};
+
+class MeterPixels : public ::testing::TestWithParam<RenderCase>
+{
+};
+
+TEST_P(MeterPixels, LightTheRowsOfTheLevel)
+{
+    const RenderCase &c = GetParam();
+    CMeter meter;
+    meter.setMeterSelector(c.kind);
+    meter.setMeterImage(solid(c.w, c.h, kLit));
+    meter.setMeterBgndImage(solid(c.w, c.h, kUnlit));
+    ASSERT_EQ(meter.size(), QSize(c.w, c.h));
+    const auto data = word(c.level, c.peak);
+    meter.process(data.data(), 0, 0);
+    const QList<int> lit = linesOf(meter.grab().toImage(), kLit, c.kind == CMeter::eMtr_Sigma || c.w < c.h);
+    EXPECT_EQ(lit.size(), c.litCount) << lit.size();
+    if (c.firstLit >= 0 && !lit.isEmpty())
+        EXPECT_EQ(lit.first(), c.firstLit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, MeterPixels,
+    ::testing::Values(RenderCase{"NormalSilence", CMeter::eMtr_Normal, 11, 121, 0, 0, -1, 0},
+                      RenderCase{"Normal1099", CMeter::eMtr_Normal, 11, 121, 1099, 0, 120, 1},
+                      RenderCase{"Normal1184", CMeter::eMtr_Normal, 11, 121, 1184, 0, 120, 1},
+                      RenderCase{"Normal1185", CMeter::eMtr_Normal, 11, 121, 1185, 0, 119, 2},
+                      RenderCase{"NormalFullScale", CMeter::eMtr_Normal, 11, 121, 4095, 0, 3, 118},
+                      RenderCase{"NormalOver", CMeter::eMtr_Normal, 11, 121, 8191, 0, 0, 121},
+                      RenderCase{"NormalPeakAtFullScale", CMeter::eMtr_Normal, 11, 121, 0, 4095, 3, 3},
+                      RenderCase{"NormalPeakBelowLevel", CMeter::eMtr_Normal, 11, 121, 4095, 1099, 3, 118},
+                      RenderCase{"SigmaBelowFullScale", CMeter::eMtr_Sigma, 11, 3, 4094, 0, -1, 0},
+                      RenderCase{"SigmaFullScale", CMeter::eMtr_Sigma, 11, 3, 4095, 0, 0, 3},
+                      RenderCase{"GainReductionAtRest", CMeter::eMtr_GR, 11, 111, 8191, 0, -1, 0},
+                      RenderCase{"GainReduction2375", CMeter::eMtr_GR, 11, 111, 2375, 0, 0, 110},
+                      RenderCase{"EffectScaledTwice", CMeter::eMtr_Normal_Eff, 6, 220, 4095, 0, 16, 204},
+                      RenderCase{"EffectPeakScaled", CMeter::eMtr_Normal_Eff, 6, 220, 0, 1099, 218, 2},
+                      RenderCase{"HorizontalLevelFromTheLeft", CMeter::eMtr_Normal, 121, 11, 1185, 0, 0, 2},
+                      RenderCase{"HorizontalScaledByItsWidth", CMeter::eMtr_Normal, 242, 11, 4095, 0, 0, 236},
+                      RenderCase{"HorizontalGainReductionAtRest", CMeter::eMtr_GR, 111, 11, 8191, 0, -1, 0}),
+    [](const ::testing::TestParamInfo<RenderCase> &info) { return std::string(info.param.what); });
+
+TEST(Meter, NoMeterImageDrawsNothingNotEvenTheBackground)
+{
+    CMeter meter;
+    meter.setFixedSize(4, 8);
+    meter.setMeterBgndImage(solid(4, 8, kUnlit));
+    const auto data = word(8191);
+    meter.process(data.data(), 0, 0);
+    EXPECT_TRUE(linesOf(meter.grab().toImage(), kUnlit, true).isEmpty());
+}
+
+TEST(Meter, PeakHoldDisabledShowsNoPeak)
+{
+    CMeter meter;
+    meter.setMeterImage(solid(11, 121, kLit));
+    meter.setMeterBgndImage(solid(11, 121, kUnlit));
+    meter.setPeakHoldEnabled(false);
+    const auto data = word(0, 4095);
+    meter.process(data.data(), 0, 0);
+    EXPECT_TRUE(linesOf(meter.grab().toImage(), kLit, true).isEmpty());
+    EXPECT_EQ(meter.displayedPeakIndex(), 0);
+}
+
+TEST(Meter, OffsetKindKeepsTheTableAndTheSameKindChangesNothing)
+{
+    CMeter meter;
+    meter.setMeterSelector(CMeter::eMtr_Layer);
+    meter.setMeterSelector(CMeter::eMtr_Normal_Offset);
+    EXPECT_EQ(meter.meterLevelIndex(65535), 73);
+    meter.setMeterSelector(CMeter::eMtr_GR);
+    EXPECT_EQ(meter.displayedLevelIndex(), 44);
+    meter.setMeterSelector(CMeter::eMtr_GR_Offset);
+    EXPECT_EQ(meter.meterLevelIndex(65535), 44);
+}
+
+TEST(Meter, OtherOperationsAreIgnored)
+{
+    CMeter meter;
+    meter.setMeterImage(solid(11, 121, kLit));
+    const auto data = word(8191);
+    for (int op = 1; op <= 4; ++op)
+        meter.process(data.data(), op, 0);
+    EXPECT_EQ(meter.displayedLevelIndex(), 0);
+}
+
+// --- meters bound to the console memory API -------------------------------------------------------
+
+class BoundMeters : public GraphFixture
+{
+protected:
+    // Binds `proxy` by hand to (element, point, channel) and connects it.
+    template <class T>
+    void bind(T &w, int element, int point, int channel)
+    {
+        w.setMemAPI(m_api);
+        w.setMemAPIaddress(short(element), short(point), short(channel));
+        w.setConnected(true);
+        w.connectMemAPI();
+    }
+    // Meter data as the console sends them, through the shell's port object (without F0).
+    void receive(int kind, int point, int first, const std::vector<int> &levels)
+    {
+        std::vector<std::uint8_t> m{0x43, 0x10, 0x3E, 0x0F, 0x21, std::uint8_t(kind), std::uint8_t(point),
+                                    std::uint8_t(first)};
+        for (int level : levels) {
+            m.push_back(std::uint8_t((level >> 7) & 0x7F));
+            m.push_back(std::uint8_t(level & 0x7F));
+        }
+        m.push_back(0xF7);
+        m_port.read(int(m.size()), m.data(), true, false);
+    }
+};
+
+TEST_F(BoundMeters, ARealDeliveryLightsTheMeter)
+{
+    goOnline();
+    CMeter meter;
+    meter.setMeterImage(solid(11, 121, kLit));
+    meter.setMeterBgndImage(solid(11, 121, kUnlit));
+    bind(meter, Lib::kMeterStereoRaw, 2, 3);
+    std::vector<int> levels(4, 0);
+    levels[3] = 4095;
+    receive(3, 2, 0, levels);
+    ASSERT_TRUE(waitFor([&] { return meter.displayedLevelIndex() == 62; }));
+    EXPECT_EQ(linesOf(meter.grab().toImage(), kLit, true).size(), 118);
+    meter.disconnectMemAPI();
+}
+
+TEST_F(BoundMeters, AnOffThreadDeliveryGivesOneRefresh)
+{
+    CMeter meter;
+    meter.setMeterImage(solid(11, 121, kLit));
+    meter.setMeterBgndImage(solid(11, 121, kUnlit));
+    meter.setMemAPI(m_api);
+    meter.setMemAPIaddress(short(Lib::kMeterStereoRaw), 2, 3);
+    meter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
+    settle();
+    PaintCounter paints(&meter);
+    std::thread worker([&] {
+        const auto data = word(4095);
+        meter.process(data.data(), 0, 0);
+        meter.process(data.data(), 0, 0);
+    });
+    worker.join();
+    EXPECT_EQ(meter.displayedLevelIndex(), 0) << "nothing is shown off the GUI thread";
+    ASSERT_TRUE(waitFor([&] { return meter.displayedLevelIndex() == 62; }));
+    settle();
+    EXPECT_EQ(paints.count, 1);
+    EXPECT_EQ(linesOf(meter.grab().toImage(), kLit, true).size(), 118);
+}
+
+TEST_F(BoundMeters, AnUnchangedDeliveryDoesNotRepaint)
+{
+    CMeter meter;
+    meter.setMeterImage(solid(11, 121, kLit));
+    meter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
+    const auto data = word(2000, 0);
+    meter.process(data.data(), 0, 0);
+    settle();
+    PaintCounter paints(&meter);
+    meter.process(data.data(), 0, 0);
+    settle();
+    EXPECT_EQ(paints.count, 0);
+}
+
+TEST_F(BoundMeters, GoingOfflineResetsOnceAndOnlineOnlyRecords)
+{
+    CMeter meter;
+    meter.setMeterImage(solid(11, 121, kLit));
+    const auto data = word(4095);
+    meter.onlineChange(true);
+    meter.process(data.data(), 0, 0);
+    meter.onlineChange(true);
+    EXPECT_EQ(meter.displayedLevelIndex(), 62);
+    meter.onlineChange(false);
+    EXPECT_EQ(meter.displayedLevelIndex(), 0);
+    meter.process(data.data(), 0, 0);
+    meter.onlineChange(false);
+    EXPECT_EQ(meter.displayedLevelIndex(), 62);
+}
+
+// --- threshold lamp -------------------------------------------------------------------------------
+
+QPixmap frames(int n, QSize cell)
+{
+    QImage image(cell.width(), cell.height() * n, QImage::Format_ARGB32);
+    for (int i = 0; i < n; ++i)
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x)
+                image.setPixelColor(x, i * cell.height() + y, QColor(10, 20 * i + 5, 200));
+    return QPixmap::fromImage(image);
+}
+
+int frameShown(QWidget &w) { return (w.grab().toImage().pixelColor(1, 1).green() - 5) / 20; }
+
+class Lamps : public BoundMeters
+{
+protected:
+    void SetUp() override
+    {
+        BoundMeters::SetUp();
+        lamp.setCombinedImage(frames(7, QSize(8, 6)));
+        lamp.setFixedSize(8, 6);
+        lamp.setStateNamedAddress(QStringLiteral("FEkInputGate/kGateOn"));
+        lamp.setThresholdNamedAddress(QStringLiteral("FEkInputGate/kGateThreshold"));
+    }
+    void deliver(int level)
+    {
+        const auto data = word(level);
+        lamp.process(data.data(), 0, 0);
+    }
+    CThresholdMeter lamp;
+};
+
+struct LampCase
+{
+    int level;
+    int frame;
+};
+
+class LampTable6 : public Lamps, public ::testing::WithParamInterface<LampCase>
+{
+};
+
+TEST_P(LampTable6, ShowsTheFrameOfTheLevel)
+{
+    goOnline();
+    set(Lib::kInputGate, Lib::P_kInputGate::kGateOn, 5, 1);
+    lamp.setnSubImages(7);
+    lamp.setMeterThresholdTableId(6);
+    bind(lamp, Lib::kMeterInputRaw, 14, 5);
+    ASSERT_TRUE(waitFor([&] { return lamp.state() == 1; }));
+    ASSERT_TRUE(lamp.isOnline());
+    deliver(GetParam().level);
+    EXPECT_EQ(lamp.currentImage(), GetParam().frame);
+    EXPECT_EQ(frameShown(lamp), GetParam().frame);
+    lamp.disconnectMemAPI();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LampTable6,
+                         ::testing::Values(LampCase{8191, 0}, LampCase{4095, 0}, LampCase{3946, 1}, LampCase{3945, 2},
+                                           LampCase{3840, 2}, LampCase{2819, 5}, LampCase{0, 6}));
+
+TEST_F(Lamps, ASingleThresholdGivesFrameOneBelowAndTwoFromIt)
+{
+    lamp.setnSubImages(3);
+    lamp.setThresholdLevel(4095);
+    bind(lamp, Lib::kMeterInputRaw, 14, 5);
+    deliver(4095);
+    EXPECT_EQ(lamp.currentImage(), 0) << "offline";
+    goOnline();
+    settle();
+    set(Lib::kInputGate, Lib::P_kInputGate::kGateOn, 5, 1);
+    ASSERT_TRUE(waitFor([&] { return lamp.state() == 1; }));
+    deliver(4094);
+    EXPECT_EQ(lamp.currentImage(), 1);
+    deliver(4095);
+    EXPECT_EQ(lamp.currentImage(), 2);
+    lamp.setThresholdLevel(5000);
+    lamp.triggerUpdate();
+    EXPECT_EQ(lamp.currentImage(), 1);
+    lamp.onlineChange(false);
+    EXPECT_EQ(lamp.currentImage(), 0);
+    lamp.onlineChange(true);
+    EXPECT_EQ(lamp.currentImage(), 1) << "level 0 until meter data arrive";
+    lamp.disconnectMemAPI();
+}
+
+TEST_F(Lamps, AFrameBeyondTheImageIsIgnored)
+{
+    lamp.setnSubImages(3);
+    lamp.setCurrentImage(2);
+    lamp.setCurrentImage(3);
+    EXPECT_EQ(lamp.currentImage(), 2);
+}
+
+TEST_F(Lamps, AnOffThreadDeliveryGivesOneRefresh)
+{
+    goOnline();
+    lamp.setnSubImages(3);
+    lamp.setThresholdLevel(4095);
+    lamp.setMemAPI(m_api);
+    lamp.setMemAPIaddress(short(Lib::kMeterInputRaw), 14, 5);
+    lamp.onlineChange(true);
+    lamp.changeState(1);
+    lamp.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lamp));
+    settle();
+    PaintCounter paints(&lamp);
+    std::thread worker([&] {
+        deliver(4095);
+        deliver(4095);
+    });
+    worker.join();
+    ASSERT_TRUE(waitFor([&] { return lamp.currentImage() == 2; }));
+    settle();
+    EXPECT_EQ(paints.count, 1);
+}
+
+// --- film-strip meter -----------------------------------------------------------------------------
+
+TEST(PixmapMeter, BoundListStepsAndTheUnsearchedLastEntry)
+{
+    CPixmapMeter meter;
+    meter.setBoundList(QStringLiteral(" 400; ;800;C00;ZZ;FFF"));
+    meter.setnSubImages(4);
+    meter.setupMeterTable();
+    ASSERT_EQ(meter.boundTable(), (std::vector<std::uint16_t>{0x400, 0x800, 0xC00, 0}));
+    EXPECT_EQ(meter.searchCount(), 3);
+    EXPECT_EQ(meter.stepOf(0x3FF), 0);
+    EXPECT_EQ(meter.stepOf(0x400), 1);
+    EXPECT_EQ(meter.stepOf(0xBFF), 2);
+    EXPECT_EQ(meter.stepOf(0xC00), 3);
+    EXPECT_EQ(meter.stepOf(0xFFFF), 3);
+}
+
+TEST(PixmapMeter, ListSetBeforeTheCountIsRebuiltAndExtraEntriesIgnored)
+{
+    CPixmapMeter meter;
+    meter.setBoundList(QStringLiteral("400;800;C00"));
+    meter.setnSubImages(2);
+    EXPECT_EQ(meter.boundTable(), (std::vector<std::uint16_t>{0x400, 0x800}));
+    meter.setnSubImages(5);
+    EXPECT_EQ(meter.boundTable(), (std::vector<std::uint16_t>{0x400, 0x800, 0xC00, 0xFFFF, 0xFFFF}));
+}
+
+QPixmap grid(int columns, int rows, QSize cell)
+{
+    QImage image(columns * cell.width(), rows * cell.height(), QImage::Format_ARGB32);
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+            for (int y = 0; y < cell.height(); ++y)
+                for (int x = 0; x < cell.width(); ++x)
+                    image.setPixelColor(c * cell.width() + x, r * cell.height() + y, QColor(40 * c + 10, 4 * r, 200));
+    return QPixmap::fromImage(image);
+}
+
+TEST(PixmapMeter, ShowsTheFrameOfStepAndCategory)
+{
+    CPixmapMeter meter;
+    meter.setCombinedImage(grid(2, 18, QSize(20, 10)));
+    meter.setnSubImages(18);
+    meter.setnImageCategories(2);
+    EXPECT_EQ(meter.size(), QSize(20, 10));
+    meter.setBoundList(QStringLiteral("100;200;300;400;500;600;700;800;900;A00;B00;C00;D00;E00;F00;FF0;FFE"));
+    meter.setupMeterTable();
+    meter.setCurrentImage(1);
+    const auto data = word(0x500);
+    meter.process(data.data(), 0, 0);
+    EXPECT_EQ(meter.displayedStep(), 5);
+    EXPECT_EQ(meter.grab().toImage().pixelColor(3, 3), QColor(50, 20, 200));
+}
+
+TEST(PixmapMeter, RowImagesRunTheStepsAlongTheRow)
+{
+    CPixmapMeter meter;
+    meter.setSubDirection(CPixmapMeter::RowImages);
+    meter.setCombinedImage(grid(4, 3, QSize(5, 7)));
+    meter.setnSubImages(4);
+    meter.setnImageCategories(3);
+    EXPECT_EQ(meter.size(), QSize(5, 7));
+    meter.setBoundList(QStringLiteral("400;800;C00"));
+    meter.setupMeterTable();
+    meter.setCurrentImage(2);
+    const auto data = word(0x900);
+    meter.process(data.data(), 0, 0);
+    EXPECT_EQ(meter.grab().toImage().pixelColor(1, 1), QColor(90, 8, 200));
+}
+
+// Categories are bounded by the category count, not by the steps.
+struct CategoryCase
+{
+    int steps;
+    int categories;
+    int asked;
+    int shown;
+};
+
+class PixmapMeterCategories : public ::testing::TestWithParam<CategoryCase>
+{
+};
+
+TEST_P(PixmapMeterCategories, AreBoundedByTheCategoryCount)
+{
+    const CategoryCase &c = GetParam();
+    CPixmapMeter meter;
+    meter.setnSubImages(c.steps);
+    meter.setnImageCategories(c.categories);
+    meter.setCurrentImage(c.asked);
+    EXPECT_EQ(meter.currentImage(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, PixmapMeterCategories,
+                         ::testing::Values(CategoryCase{18, 4, 2, 2}, CategoryCase{18, 4, 18, 0},
+                                           CategoryCase{18, 4, 5, 0}, CategoryCase{3, 4, 3, 3},
+                                           CategoryCase{3, 4, -1, 0}));
+
+TEST_F(BoundMeters, PixmapMeterTakesAConsoleTableUpToItsSteps)
+{
+    CPixmapMeter meter;
+    meter.setnSubImages(18);
+    meter.setMeterTableId(1);
+    bind(meter, Lib::kMeterStereoRaw, 2, 3);
+    EXPECT_EQ(meter.searchCount(), 17);
+    meter.setnSubImages(100);
+    meter.connectMemAPI();
+    EXPECT_EQ(meter.searchCount(), 98);
+    meter.disconnectMemAPI();
+}
+
+TEST_F(BoundMeters, PixmapMeterResetsOnEitherOnlineChange)
+{
+    CPixmapMeter meter;
+    meter.setnSubImages(4);
+    meter.setBoundList(QStringLiteral("400;800;C00"));
+    meter.setupMeterTable();
+    const auto data = word(0x900);
+    meter.process(data.data(), 0, 0);
+    EXPECT_EQ(meter.displayedStep(), 2);
+    meter.onlineChange(true);
+    EXPECT_EQ(meter.displayedStep(), 0);
+    meter.process(data.data(), 0, 0);
+    meter.onlineChange(false);
+    EXPECT_EQ(meter.displayedStep(), 0);
+}
+
+TEST_F(BoundMeters, PixmapMeterOffThreadDeliveryGivesOneRefresh)
+{
+    CPixmapMeter meter;
+    meter.setCombinedImage(grid(1, 4, QSize(6, 6)));
+    meter.setnSubImages(4);
+    meter.setBoundList(QStringLiteral("400;800;C00"));
+    meter.setMemAPI(m_api);
+    meter.setMemAPIaddress(short(Lib::kMeterStereoRaw), 2, 3);
+    meter.setupMeterTable();
+    meter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
+    settle();
+    PaintCounter paints(&meter);
+    std::thread worker([&] {
+        const auto data = word(0x900);
+        meter.process(data.data(), 0, 0);
+        meter.process(data.data(), 0, 0);
+    });
+    worker.join();
+    ASSERT_TRUE(waitFor([&] { return meter.displayedStep() == 2; }));
+    settle();
+    EXPECT_EQ(paints.count, 1);
+}
+
+} // namespace
