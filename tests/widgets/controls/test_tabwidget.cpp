@@ -39,6 +39,15 @@ TEST(TabWidget, AFreshWidgetHasTheFiveDefaultTabsAndNoCurrentTab)
     EXPECT_EQ(w.tabBGColour(), QColor(67, 68, 78));
 }
 
+TEST(TabWidget, ANewTabWidthMovesTheTabs)
+{
+    CVQTabWidget w;
+    ASSERT_TRUE(w.setProperty("tabWidth", 100));
+    EXPECT_EQ(w.tabWidth(), 100);
+    EXPECT_EQ(w.tabBar()->tabRect(1).x(), 100);
+    EXPECT_EQ(w.tabBar()->tabRect(4).width(), 100);
+}
+
 TEST(TabWidget, TitlesAreSplitAtSemicolonsWithoutEmptyItems)
 {
     CVQTabWidget w;
