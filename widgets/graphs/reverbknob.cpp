@@ -153,7 +153,7 @@ void ReverbKnob::GetKnobRect(QRect &r) const
     r = QRect();
     CReverbGraph *g = getParent();
     RevShape *shape = g ? g->shape() : nullptr;
-    if (m_image.isNull() || !g || !shape)
+    if (!g || !shape)
         return;
     const RevLine &line = shape->currentLine();
     const float span = float(CReverbGraph::zoomSpan(g->zoomLevel()));
@@ -188,7 +188,11 @@ void ReverbKnob::GetKnobRect(QRect &r) const
         break;
     }
     }
-    r.setCoords(left, top, left + m_frameWidth, top + m_frameHeight);
+    // Without a picture the rectangle is empty (never hit) but still places the text.
+    if (m_image.isNull())
+        r = QRect(left, top, 0, 0);
+    else
+        r.setCoords(left, top, left + m_frameWidth, top + m_frameHeight);
 }
 
 QRect ReverbKnob::knobRect() const

@@ -53,7 +53,8 @@ public:
 
     // Stores v as the current value and hands it to the graph (SetParameter).
     void initValue(int v);
-    // The knob's rectangle in graph pixels (empty without a picture or a graph).
+    // The knob's rectangle in graph pixels: right = left + frame width, bottom = top + frame height;
+    // empty (placed by the model) without a picture, empty at (0, 0) without a graph.
     void GetKnobRect(QRect &r) const;
     QRect knobRect() const;
     // Draws the knob with the painter at its top-left corner.

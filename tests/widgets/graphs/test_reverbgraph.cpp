@@ -308,6 +308,17 @@ TEST_F(ReverbGraph, KnobsWithoutAGraphAreEnabledAndHaveNoZoom)
     EXPECT_EQ(graph->knob(1)->getZoom(), 7);
 }
 
+TEST_F(ReverbGraph, AKnobWithoutPictureIsPlacedButNeverHit)
+{
+    auto *bare = new ReverbKnob(1, {36, 317}, {316, 317}, {89, 0}, 36, QStringLiteral("NoSuchKnob.png"), false,
+                                graph.get());
+    bare->setRange(0, 69);
+    const QRect drawn = graph->knob(1)->knobRect();
+    EXPECT_TRUE(bare->knobRect().isEmpty());
+    EXPECT_EQ(bare->knobRect().topLeft(), drawn.topLeft());
+    EXPECT_EQ(graph->knobAt(drawn.topLeft()), graph->knob(1));
+}
+
 TEST_F(ReverbGraph, APaintWithoutBackgroundLeavesTheLayersMarked)
 {
     graph->setBackgroundPixmap(QPixmap());
