@@ -160,4 +160,209 @@ TEST(VEQGraphConverters, AnIndexWithoutConverterShiftsNoOther)
     EXPECT_NE(dynamic_cast<LinearVEQParam *>(made[6].get()), nullptr);
 }
 
+// --- bound to the console memory API ------------------------------------------------------------------
+
+constexpr short kBand1Type = 11;
+constexpr short kBand1Freq = 12;
+constexpr short kBand1Level = 13;
+constexpr short kBand1Switch = 14;
+constexpr short kBand2Q = 15;
+constexpr short kBand2Switch = 18;
+constexpr short kFs = Lib::P_kBackupCurrentFs::kCurrentFs;
+
+// Unit `unit` with bands 2 to 5 switched on at 0 dB (memory 180) and 1 kHz (table entry 72).
+class BoundVEQGraph : public VEQGraphTest
+{
+protected:
+    void giveBands(int unit)
+    {
+        for (int b = 1; b <= 4; ++b) {
+            ASSERT_EQ(set(kEffect, short(kBand2Freq + 4 * (b - 1)), short(unit), 72), S_OK);
+            ASSERT_EQ(set(kEffect, short(kBand2Level + 4 * (b - 1)), short(unit), 180), S_OK);
+            ASSERT_EQ(set(kEffect, short(kBand2Switch + 4 * (b - 1)), short(unit), 1), S_OK);
+        }
+    }
+    // Lets the worker's notifications reach the graph until `done`.
+    template <typename Pred>
+    bool until(Pred done)
+    {
+        return waitFor(done);
+    }
+    bool bandShown(const CVEQGraph &g, short band, double freq)
+    {
+        return g.model().GetEqSwValue(band) > 0 && std::abs(g.model().GetEqFreqValue(band) - freq) < 1.0;
+    }
+};
+
+TEST_F(BoundVEQGraph, ARefreshCopiesMemoryIntoTheModel)
+{
+    bind(0);
+    giveBands(0);
+    ASSERT_TRUE(until([&] { return bandShown(*graph, 5, 1000.0); }));
+    EXPECT_NEAR(graph->model().GetEqLevValue(3), 0.0, 1e-6);
+    EXPECT_EQ(graph->model().GetEqSwValue(1), 0);
+}
+
+// The sampling rate reaches the axis, and every band frequency is written away and back so that
+// the console receives it again; a frequency at its minimum goes up and back, never below.
+TEST_F(BoundVEQGraph, ASamplingRateChangeExtendsTheAxisAndResendsTheSixFrequencies)
+{
+    bind(0);
+    giveBands(0);
+    ASSERT_EQ(set(kEffect, kBand1Freq, 0, 5), S_OK); // band 1 above its minimum; the others …
+    ASSERT_EQ(set(kEffect, 32, 0, 0), S_OK);           // … band 6 at it
+    ASSERT_TRUE(until([&] { return bandShown(*graph, 2, 1000.0); }));
+    // Each write of a band frequency goes to the console as one parameter change.
+    ASSERT_TRUE(until([&] { return !m_port.written.isEmpty(); }));
+    const qsizetype before = m_port.written.size();
+    graph->handle_sampleFreqChange(0);
+    EXPECT_TRUE(until([&] { return m_port.written.size() >= before + 12; })) << m_port.written.size() - before;
+    for (short p : CVEQGraph::kFreqParams)
+        EXPECT_EQ(value(kEffect, p, 0), p == kBand1Freq ? 5 : (p == 32 ? 0 : 72)) << "parameter " << p;
+
+    ASSERT_EQ(set(Lib::kBackupCurrentFs, kFs, 0, 3), S_OK); // 96 kHz
+    ASSERT_TRUE(until([&] { return graph->highestFrequency() == 40000.0; }));
+    EXPECT_EQ(graph->frequencyLabels().last(), u"40k"_qs);
+    EXPECT_DOUBLE_EQ(graph->model().sampleRate(), 96000.0);
+    for (short p : CVEQGraph::kFreqParams)
+        EXPECT_EQ(value(kEffect, p, 0), p == kBand1Freq ? 5 : (p == 32 ? 0 : 72)) << "parameter " << p;
+
+    ASSERT_EQ(set(Lib::kBackupCurrentFs, kFs, 0, 1), S_OK); // 48 kHz
+    ASSERT_TRUE(until([&] { return graph->highestFrequency() == 20000.0; }));
+    EXPECT_EQ(graph->frequencyLabels().last(), u"20k"_qs);
+}
+
+TEST_F(BoundVEQGraph, DraggingAPointerWritesLevelAndFrequencyWithinTheMemoryRange)
+{
+    bind(0);
+    giveBands(0);
+    ASSERT_EQ(set(kEffect, 20, 0, 112), S_OK); // band 3 at 10 kHz, away from band 2
+    ASSERT_EQ(set(kEffect, 24, 0, 32), S_OK);  // band 4 at 100 Hz
+    ASSERT_EQ(set(kEffect, 28, 0, 12), S_OK);  // band 5 at 25 Hz
+    ASSERT_TRUE(until([&] { return bandShown(*graph, 3, 10000.0); }));
+    const QPoint at = pointerOf(2);
+    QTest::mousePress(graph, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(graph->selectedBand(), 2);
+    QTest::mouseMove(graph, at + QPoint(0, -10));
+    EXPECT_GT(value(kEffect, kBand2Level, 0), 180);
+    EXPECT_EQ(value(kEffect, kBand2Freq, 0), 72);
+    // Far below the axis and far right: the nearest values the memory holds.
+    QTest::mouseMove(graph, at + QPoint(400, 600));
+    EXPECT_EQ(value(kEffect, kBand2Level, 0), minimum(kEffect, kBand2Level, 0));
+    EXPECT_GT(value(kEffect, kBand2Freq, 0), 112);
+    EXPECT_LE(value(kEffect, kBand2Freq, 0), maximum(kEffect, kBand2Freq, 0));
+    QTest::mouseMove(graph, at + QPoint(0, -600));
+    EXPECT_EQ(value(kEffect, kBand2Level, 0), maximum(kEffect, kBand2Level, 0));
+    QTest::mouseRelease(graph, Qt::LeftButton, Qt::NoModifier, at + QPoint(0, -600));
+    EXPECT_EQ(graph->selectedBand(), 0);
+}
+
+TEST_F(BoundVEQGraph, ACutFilterBandOneMovesOnlyAcross)
+{
+    bind(0);
+    ASSERT_EQ(set(kEffect, kBand1Type, 0, 0), S_OK);
+    ASSERT_EQ(set(kEffect, kBand1Freq, 0, 72), S_OK);
+    ASSERT_EQ(set(kEffect, kBand1Level, 0, 240), S_OK);
+    ASSERT_EQ(set(kEffect, kBand1Switch, 0, 1), S_OK);
+    ASSERT_TRUE(until([&] { return bandShown(*graph, 1, 1000.0); }));
+    graph->setG1Status(0);
+    const QRect r = graph->graphRect();
+    const QPoint at = r.topLeft()
+                      + QPoint(CVEQGraph::FreqToBin(1000.0, 20.0, 20000.0, short(r.width())),
+                               CVEQGraph::LevToBin(0.0, 18.0, -18.0, short(r.height())));
+    QTest::mousePress(graph, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(graph->selectedBand(), 1);
+    QTest::mouseMove(graph, at + QPoint(20, 30));
+    EXPECT_EQ(value(kEffect, kBand1Level, 0), 240);
+    EXPECT_GT(value(kEffect, kBand1Freq, 0), 72);
+    QTest::mouseRelease(graph, Qt::LeftButton, Qt::NoModifier, at + QPoint(20, 30));
+}
+
+TEST_F(BoundVEQGraph, APressWithEveryBandOffSelectsAndWritesNothing)
+{
+    bind(0);
+    for (short p = 11; p <= 36; ++p)
+        ASSERT_EQ(value(kEffect, p, 0), 0);
+    const QPoint at = graph->graphRect().center();
+    QTest::mousePress(graph, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(graph->selectedBand(), 0);
+    QTest::mouseMove(graph, at + QPoint(30, 30));
+    QTest::mouseRelease(graph, Qt::LeftButton, Qt::NoModifier, at + QPoint(30, 30));
+    for (short p = 11; p <= 36; ++p)
+        EXPECT_EQ(value(kEffect, p, 0), 0) << p;
+}
+
+TEST_F(BoundVEQGraph, CopyAndPasteCarryTheTwelveBandParametersToAnotherUnit)
+{
+    bind(0);
+    QWidget otherWindow;
+    auto *other = new CVEQGraph(&otherWindow);
+    other->setNamedAddress(QStringLiteral("FEkEffect"));
+    ASSERT_EQ(set(kEffect, kType, 1, kEqualiserType), S_OK);
+    ASSERT_EQ(api().MAPI_assignServer(&otherWindow, 1), S_OK);
+    ASSERT_EQ(other->channel, 1);
+    for (int k = 0; k < 12; ++k)
+        ASSERT_EQ(set(kEffect, CVEQGraph::kBandParams[std::size_t(k)], 0, 10 + 7 * k), S_OK);
+    ASSERT_EQ(set(kEffect, kBand2Q, 0, 33), S_OK);
+    ASSERT_EQ(set(kEffect, kBand2Switch, 0, 1), S_OK);
+
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        graph->process(reinterpret_cast<const quint8 *>(&out), TMemProxyBasic::kCopy, 0);
+    }
+    QDataStream in(bytes);
+    other->process(reinterpret_cast<const quint8 *>(&in), TMemProxyBasic::kPaste, 0);
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(value(kEffect, CVEQGraph::kBandParams[std::size_t(k)], 1), 10 + 7 * k) << k;
+    EXPECT_EQ(value(kEffect, kBand2Q, 1), 0);
+    EXPECT_EQ(value(kEffect, kBand2Switch, 1), 0);
+
+    // A stream cut short writes what it holds and nothing else.
+    for (int k = 0; k < 12; ++k)
+        ASSERT_EQ(set(kEffect, CVEQGraph::kBandParams[std::size_t(k)], 1, 1), S_OK);
+    QDataStream cut(bytes.left(3 * 10 + 4));
+    other->process(reinterpret_cast<const quint8 *>(&cut), TMemProxyBasic::kPaste, 0);
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(value(kEffect, CVEQGraph::kBandParams[std::size_t(k)], 1), k < 3 ? 10 + 7 * k : 1) << k;
+}
+
+TEST_F(BoundVEQGraph, FlatCentresTheLevelsAndSwitchesCutFiltersOff)
+{
+    bind(0);
+    giveBands(0);
+    ASSERT_EQ(set(kEffect, kBand1Type, 0, 2), S_OK); // band 1 a shelf: stays on
+    ASSERT_EQ(set(kEffect, kBand1Switch, 0, 1), S_OK);
+    ASSERT_EQ(set(kEffect, 34, 0, 1), S_OK); // band 6 on, type 0: a cut filter
+    for (int b = 0; b < 6; ++b)
+        ASSERT_EQ(set(kEffect, short(13 + 4 * b), 0, 300), S_OK);
+    graph->doFlat();
+    EXPECT_EQ(value(kEffect, kBand1Switch, 0), 1);
+    EXPECT_EQ(value(kEffect, 34, 0), 0);
+    for (int b = 0; b < 6; ++b)
+        EXPECT_EQ(value(kEffect, short(13 + 4 * b), 0), 180) << b;
+}
+
+// The picture goes to the build tree; its geometry is checked, not its pixels.
+TEST_F(BoundVEQGraph, TheScreenshotShowsFrameCurvesAndPointers)
+{
+    bind(0);
+    giveBands(0);
+    ASSERT_EQ(set(kEffect, kBand2Level, 0, 300), S_OK); // +12 dB at 1 kHz
+    ASSERT_TRUE(until([&] { return graph->model().GetEqLevValue(2) > 5.0; }));
+    const QImage shot = graph->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(520, 190));
+    const QString file = QDir(QStringLiteral(KALO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("veqgraph.png"));
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    const QRect r = graph->graphRect();
+    EXPECT_EQ(shot.pixelColor(r.topLeft()), QColor(103, 119, 132));
+    EXPECT_EQ(shot.pixelColor(r.bottomRight()), QColor(103, 119, 132));
+    // The total response: white in the column of 1 kHz, above the 0 dB line.
+    const int x = r.left() + 1 + CVEQGraph::FreqToBin(1000.0, 20.0, 20000.0, short(r.width() - 1));
+    bool white = false;
+    for (int y = r.top() + 1; y < r.top() + r.height() / 2; ++y)
+        white = white || shot.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_TRUE(white);
+}
+
 } // namespace
