@@ -3,6 +3,7 @@
 
 #include "widgets/graphs/cveq.h"
 #include "widgets/graphs/cveqgraph.h"
+#include "console/memapi/syncutil.h"
 
 #include <QtCore/QDir>
 #include <QtTest/QTest>
@@ -188,6 +189,31 @@ protected:
     {
         return waitFor(done);
     }
+    // The parameter change of unit 0 that the port receives (without its F0).
+    QByteArray change(short p, int v)
+    {
+        std::uint8_t bytes[64];
+        const std::uint8_t device = std::uint8_t(m_port.written.first().at(1) & 0x0F);
+        const int n = NS_SyncUtil::buildParamChange(bytes, device, kEffect, p, 0, v);
+        return QByteArray(reinterpret_cast<const char *>(bytes + 1), n - 1);
+    }
+    // Every change of parameter p sent since `from` carries a value of its memory range.
+    bool sentWithinRange(qsizetype from, short p)
+    {
+        const QByteArray address = change(p, 0).chopped(6);
+        const int lo = minimum(kEffect, p, 0);
+        const int hi = maximum(kEffect, p, 0);
+        for (const QByteArray &m : m_port.written.mid(from)) {
+            if (!m.startsWith(address))
+                continue;
+            bool inRange = false;
+            for (int v = lo; v <= hi && !inRange; ++v)
+                inRange = m == change(p, v);
+            if (!inRange)
+                return false;
+        }
+        return true;
+    }
     bool bandShown(const CVEQGraph &g, short band, double freq)
     {
         return g.model().GetEqSwValue(band) > 0 && std::abs(g.model().GetEqFreqValue(band) - freq) < 1.0;
@@ -219,6 +245,13 @@ TEST_F(BoundVEQGraph, ASamplingRateChangeExtendsTheAxisAndResendsTheSixFrequenci
     EXPECT_TRUE(until([&] { return m_port.written.size() >= before + 12; })) << m_port.written.size() - before;
     for (short p : CVEQGraph::kFreqParams)
         EXPECT_EQ(value(kEffect, p, 0), p == kBand1Freq ? 5 : (p == 32 ? 0 : 72)) << "parameter " << p;
+    // Band 6 at its minimum went up and back: the console never saw -1.
+    const QList<QByteArray> sent = m_port.written.mid(before);
+    EXPECT_TRUE(sent.contains(change(32, 1)));
+    EXPECT_TRUE(sent.contains(change(32, 0)));
+    EXPECT_FALSE(sent.contains(change(32, -1)));
+    EXPECT_TRUE(sentWithinRange(before, 32));
+    EXPECT_TRUE(sent.contains(change(kBand1Freq, 4)));
 
     ASSERT_EQ(set(Lib::kBackupCurrentFs, kFs, 0, 3), S_OK); // 96 kHz
     ASSERT_TRUE(until([&] { return graph->highestFrequency() == 40000.0; }));
@@ -240,6 +273,8 @@ TEST_F(BoundVEQGraph, DraggingAPointerWritesLevelAndFrequencyWithinTheMemoryRang
     ASSERT_EQ(set(kEffect, 24, 0, 32), S_OK);  // band 4 at 100 Hz
     ASSERT_EQ(set(kEffect, 28, 0, 12), S_OK);  // band 5 at 25 Hz
     ASSERT_TRUE(until([&] { return bandShown(*graph, 3, 10000.0); }));
+    ASSERT_TRUE(until([&] { return !m_port.written.isEmpty(); }));
+    const qsizetype before = m_port.written.size();
     const QPoint at = pointerOf(2);
     QTest::mousePress(graph, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(graph->selectedBand(), 2);
@@ -255,6 +290,10 @@ TEST_F(BoundVEQGraph, DraggingAPointerWritesLevelAndFrequencyWithinTheMemoryRang
     EXPECT_EQ(value(kEffect, kBand2Level, 0), maximum(kEffect, kBand2Level, 0));
     QTest::mouseRelease(graph, Qt::LeftButton, Qt::NoModifier, at + QPoint(0, -600));
     EXPECT_EQ(graph->selectedBand(), 0);
+    // What the console received stayed inside the memory ranges too.
+    ASSERT_TRUE(until([&] { return m_port.written.size() > before; }));
+    EXPECT_TRUE(sentWithinRange(before, kBand2Level));
+    EXPECT_TRUE(sentWithinRange(before, kBand2Freq));
 }
 
 TEST_F(BoundVEQGraph, ACutFilterBandOneMovesOnlyAcross)
