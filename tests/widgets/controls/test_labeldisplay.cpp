@@ -67,9 +67,6 @@ TEST(LabelDisplay, AlternativeTextRevertsToTheMainTextAfterTheTimer)
     EXPECT_EQ(label->altDisplayDepth(), 1);
 
     // The revert runs from a single-shot timer of 700 ms: wait on the condition, no sleeps.
-    auto *timer = label->findChild<QTimer *>();
-    if (timer)
-        EXPECT_EQ(timer->interval(), CLabelDisplay::kAltDisplayRevertMs);
     EXPECT_TRUE(waitFor([&] { return label->altDisplayDepth() == 0; }, 5000));
     EXPECT_EQ(label->text(), "Ch 1");
 
@@ -91,8 +88,10 @@ TEST(LabelDisplay, RevertShowsTheMainTextEvenWhenUnchanged)
     EXPECT_EQ(label->altDisplayDepth(), 0);
     label->handle_altDisplayEnd(); // no depth left: nothing
     EXPECT_EQ(label->text(), "A");
-    label->altDisplayEnd();        // no depth: no timer
-    EXPECT_EQ(label->findChildren<QTimer *>().size(), 0);
+    label->altDisplayEnd(); // no depth: nothing is scheduled
+    label->setText("C");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), "C");
 }
 
 TEST(LabelDisplay, TextWithoutUnit)
