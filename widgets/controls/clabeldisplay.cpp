@@ -105,12 +105,6 @@ void CLabelDisplay::updateErasePixmap(QPixmap *pixmap)
     update();
 }
 
-void CLabelDisplay::setFontAndFace(const QFont &font)
-{
-    QLabel::setFont(font);
-    updateErasePixmap(nullptr);
-}
-
 void CLabelDisplay::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);

@@ -77,7 +77,7 @@ signals:
     void valueChanged(double value);
 
 protected:
-    void setFontAndFace(const QFont &font);
+    // Enabled state, font and palette changes rebuild the face.
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
