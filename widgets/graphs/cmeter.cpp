@@ -146,10 +146,8 @@ std::span<const TMeterMapping> CMeter::levelTable(EMeterSelector kind)
     return t ? std::span<const TMeterMapping>(t->rows, std::size_t(t->count)) : std::span<const TMeterMapping>();
 }
 
-CMeter::CMeter(QWidget *parent, const char *name) : QWidget(parent)
+CMeter::CMeter(QWidget *parent, const char *name) : TDoubleBuffer<QWidget>(parent, name)
 {
-    if (name)
-        setObjectName(QString::fromLatin1(name));
     setupMeterTable();
     setNumDefaultKind(0);
     setUndoEnable(false);
@@ -375,20 +373,13 @@ void CMeter::repaintScreenPrimitive(QPainter &p)
 void CMeter::updateErasePixmap(const QPixmap *pixmap)
 {
     if (pixmap) {
-        m_picture = *pixmap;
-    } else {
-        QPixmap picture(size());
-        picture.fill(palette().color(backgroundRole()));
-        QPainter painter(&picture);
-        repaintScreenPrimitive(painter);
-        painter.end();
-        m_picture = picture;
+        TDoubleBuffer<QWidget>::updateErasePixmap(*pixmap);
+        return;
     }
-    update();
-}
-
-void CMeter::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_picture);
+    QPixmap picture(size());
+    picture.fill(palette().color(backgroundRole()));
+    QPainter painter(&picture);
+    repaintScreenPrimitive(painter);
+    painter.end();
+    TDoubleBuffer<QWidget>::updateErasePixmap(picture);
 }

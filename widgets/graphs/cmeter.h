@@ -2,6 +2,7 @@
 #pragma once
 
 #include "memapi/tmemproxy.h"
+#include "widgets/controls/tdoublebuffer.h"
 #include "widgets/widgets_global.h"
 
 #include <QtGui/QPixmap>
@@ -41,7 +42,7 @@ struct TMeterTable
 // pending peak index and the last peak word (atomics) and posts one refresh (MAPI_postObserverEvent,
 // at most one in flight). Everything else — drawing, the displayed indices' changes, resetMeter,
 // valueChange, the properties — runs on the GUI thread.
-class KALO_WIDGETS_EXPORT CMeter : public QWidget, public TMemProxy
+class KALO_WIDGETS_EXPORT CMeter : public TDoubleBuffer<QWidget>, public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap meterImage READ meterImage WRITE setMeterImage)
@@ -112,7 +113,6 @@ public:
     // Installs `pixmap` as the widget's picture, or with null renders repaintScreenPrimitive into
     // a picture of the widget's size first.
     void updateErasePixmap(const QPixmap *pixmap);
-    const QPixmap &erasePixmap() const { return m_picture; }
 
 public slots:
     // The meter callback: operation 0 only; data (when given) is level high, level low, peak high,
@@ -133,7 +133,6 @@ public slots:
 protected:
     // GUI thread: renders the picture and schedules a repaint.
     virtual void valueChange();
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     Q_DISABLE_COPY(CMeter)
@@ -158,5 +157,4 @@ private:
     bool m_online = false;
     // Set on the GUI thread, read by process on any thread; rows and count travel together.
     std::atomic<const TMeterTable *> m_table{nullptr};
-    QPixmap m_picture;
 };

@@ -9,10 +9,8 @@
 
 #include <algorithm>
 
-CPixmapMeter::CPixmapMeter(QWidget *parent, const char *name) : QWidget(parent)
+CPixmapMeter::CPixmapMeter(QWidget *parent, const char *name) : TDoubleBuffer<QWidget>(parent, name)
 {
-    if (name)
-        setObjectName(QString::fromLatin1(name));
     setNumDefaultKind(0);
     setUndoEnable(false);
     m_table.store(m_bound.data());
@@ -216,20 +214,13 @@ void CPixmapMeter::repaintScreenPrimitive(QPainter &p)
 void CPixmapMeter::updateErasePixmap(const QPixmap *pixmap)
 {
     if (pixmap) {
-        m_picture = *pixmap;
-    } else {
-        QPixmap picture(size());
-        picture.fill(palette().color(backgroundRole()));
-        QPainter painter(&picture);
-        repaintScreenPrimitive(painter);
-        painter.end();
-        m_picture = picture;
+        TDoubleBuffer<QWidget>::updateErasePixmap(*pixmap);
+        return;
     }
-    update();
-}
-
-void CPixmapMeter::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_picture);
+    QPixmap picture(size());
+    picture.fill(palette().color(backgroundRole()));
+    QPainter painter(&picture);
+    repaintScreenPrimitive(painter);
+    painter.end();
+    TDoubleBuffer<QWidget>::updateErasePixmap(picture);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "memapi/tmemproxy.h"
+#include "widgets/controls/tdoublebuffer.h"
 #include "widgets/widgets_global.h"
 
 #include <QtGui/QPixmap>
@@ -20,7 +21,7 @@ class QPainter;
 // Threads: process may run on any thread; off the GUI thread it only stores the pending step (an
 // atomic) and posts one refresh. The thresholds in use are chosen on the GUI thread at connection;
 // everything that draws or changes the displayed step runs on the GUI thread.
-class KALO_WIDGETS_EXPORT CPixmapMeter : public QWidget, public TMemProxy
+class KALO_WIDGETS_EXPORT CPixmapMeter : public TDoubleBuffer<QWidget>, public TMemProxy
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap combinedImage READ combinedImage WRITE setCombinedImage)
@@ -68,7 +69,6 @@ public:
     void setupMeterTable();
     void repaintScreenPrimitive(QPainter &p);
     void updateErasePixmap(const QPixmap *pixmap);
-    const QPixmap &erasePixmap() const { return m_picture; }
 
 public slots:
     void process(const quint8 *data, int operation, quint32 extra) override;
@@ -88,7 +88,6 @@ public slots:
 
 protected:
     void valueChange();
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     Q_DISABLE_COPY(CPixmapMeter)
@@ -108,5 +107,4 @@ private:
     int m_nCategories = 1;
     int m_tableId = 0;
     SubDirection m_direction = ColImages;
-    QPixmap m_picture;
 };
