@@ -40,6 +40,10 @@ public:
     virtual HRes CS_loadViaStream(QDataStream &stream) = 0;
     virtual CompIMPInitialise *CS_compInitialize() = 0;
     virtual void *CS_queryInterface(const QUuid &iid) = 0;
+    // Whether CS_loadViaStream would take the window layout `stream` holds: reads it, changes
+    // nothing. The memory API asks before a document changes anything, so that a document whose
+    // layout would be refused is refused whole. 0 to take it; the default takes any layout.
+    virtual HRes CS_checkLayoutStream(QDataStream &) { return S_OK; }
 
 protected:
     virtual ~IClientServices() = default;

@@ -778,6 +778,13 @@ HRes CUserInterfaceServer::CS_showHelp(const QString &topic)
 HRes CUserInterfaceServer::CS_saveViaStream(QDataStream &stream) { return UI_saveLoadUIstate(false, stream); }
 HRes CUserInterfaceServer::CS_loadViaStream(QDataStream &stream) { return UI_saveLoadUIstate(true, stream); }
 
+HRes CUserInterfaceServer::CS_checkLayoutStream(QDataStream &stream)
+{
+    // Any thread, any lock: only parses.
+    QList<NS_WindowLayout::TLayoutEntry> entries;
+    return NS_WindowLayout::readLayout(stream, entries);
+}
+
 CompIMPInitialise *CUserInterfaceServer::CS_compInitialize() { return m_component; }
 
 void *CUserInterfaceServer::CS_queryInterface(const QUuid &iid)

@@ -171,6 +171,7 @@ public:
     CompIMPInitialise *CS_compInitialize() override;
     // The first non-null answer of the add-ons' GP_queryInterface in list order, or null.
     void *CS_queryInterface(const QUuid &iid) override;
+    HRes CS_checkLayoutStream(QDataStream &stream) override;
 
 public slots:
     void editor_helper(quint32 number, TAddOnDescriptor *descriptor, quint32 modifiers);

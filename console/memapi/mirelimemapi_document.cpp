@@ -546,6 +546,16 @@ bool readAndCheck(MirelIMemAPIQObject &self, MirelIMemAPI &api, QDataStream &str
     document.hasPreferences = api.MAPI_prefs() && reader.remaining() > 0;
     if (document.hasPreferences && !checkPreferences(reader))
         return false;
+    // The window layout last: the shell reads it after everything else is loaded, so it says
+    // now whether it would take it, and a layout it would refuse refuses the whole document.
+    if (IClientServices *services = api.MAPI_cs()) {
+        const QByteArray layout = QByteArray::fromRawData(document.bytes.constData() + reader.pos(),
+                                                          reader.remaining());
+        QDataStream stream(layout);
+        stream.setVersion(QDataStream::Qt_3_3);
+        if (services->CS_checkLayoutStream(stream) != S_OK)
+            return false;
+    }
     return true;
 }
 

@@ -441,6 +441,38 @@ TEST_F(LayoutWindows, ARefusedLayoutKeepsTheSavedLayoutAndTheOpenWindows)
     EXPECT_EQ(openNames(area), (QStringList{"kilo:3"}));
 }
 
+// The layout comes last in a document, after the console's memory: a layout the shell would
+// refuse refuses the document before any of it is loaded.
+TEST_F(LayoutWindows, ADocumentWhoseLayoutIsRefusedLoadsNothing)
+{
+    IMemAPI *api = component->memAPI();
+    ASSERT_NE(api, nullptr);
+    const auto setFlag = [&](int value) { return api->MAPI_setIndParam(140, 0, 9, value, 0x1FFF, IMemAPI::kPostNone); };
+    ASSERT_EQ(setFlag(1), S_OK);
+    QByteArray document;
+    {
+        QBuffer buffer(&document);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        ASSERT_EQ(api->MAPI_saveViaStream(stream), S_OK);
+    }
+    ASSERT_TRUE(document.endsWith(terminator())) << "a document with no window ends with the layout's terminator";
+    QByteArray refused = document.chopped(terminator().size()) + entry(be32(2) + be32(0xFFFFFFFFu)) + terminator();
+    ASSERT_EQ(setFlag(0), S_OK);
+
+    QBuffer buffer(&refused);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    EXPECT_EQ(api->MAPI_loadViaStream(stream), E_FAIL);
+    EXPECT_EQ(api->MAPI_getIndParam(140, 0, 9, false, nullptr), 0) << "the document's memory was loaded";
+
+    QBuffer good(&document);
+    good.open(QIODevice::ReadOnly);
+    QDataStream goodStream(&good);
+    EXPECT_EQ(api->MAPI_loadViaStream(goodStream), S_OK);
+    EXPECT_EQ(api->MAPI_getIndParam(140, 0, 9, false, nullptr), 1);
+}
+
 TEST_F(LayoutWindows, DefaultEditorsOpenTheFirstTimeOnlyUnlessForced)
 {
     EXPECT_FALSE(server->UI_triggerSavedUILoading(false)); // nothing saved: the defaults

@@ -109,6 +109,12 @@ public:
         stream >> loadedLayout;
         return S_OK;
     }
+    HRes CS_checkLayoutStream(QDataStream &stream) override
+    {
+        QString text;
+        stream >> text;
+        return text == QLatin1String("refused") ? E_FAIL : S_OK;
+    }
     int closed = 0;
     int reopened = 0;
     QString loadedLayout;
@@ -139,6 +145,15 @@ QByteArray preferences(const QMap<int, QVariant> &map)
     QDataStream stream(&out, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_3_3);
     stream << map;
+    return out;
+}
+
+QByteArray layoutText(const QString &text)
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_3_3);
+    stream << text;
     return out;
 }
 
@@ -345,6 +360,10 @@ const RefusedCase kRefusedEditorFiles[] = {
      }},
     {"UnknownPreference", 0,
      [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, preferences({{77, 1}})); }},
+    {"WindowLayoutTheShellRefuses", 0,
+     [](QByteArray good, QByteArray) {
+         return editorFile(kVersion, good, 0, 0, 0, preferences(kGoodPrefs) + layoutText(QStringLiteral("refused")));
+     }},
     {"PreferenceTextBeyondTheFile", 0,
      [](QByteArray good, QByteArray) {
          return editorFile(kVersion, good, 0, 0, 0, be32(1) + be32(11) + be32(3) + be32(0x00FFFFF0u) + "ab");
