@@ -251,7 +251,7 @@ int CEqCurve::disp_SetParam4Band(T_EQ_DATASET *ds, const T_EQ_4BAND_DATASET *src
 
 void CEqCurve::disp_GetParamINEQ(T_EQ_DATASET *ds, unsigned channel) const
 {
-    (void)channel; // the binding's own channel
+    const auto read = [&](int e, int p) { return m_memAPI->MAPI_getIndParam(short(e), short(p), short(channel), false); };
     T_EQ_4BAND_DATASET block;
     block.peakType = read(kInputEQ, kEQType) == 0 ? 1 : 7;
     block.firstType = read(kInputEQ, kEQ1Type);
@@ -282,7 +282,7 @@ void CEqCurve::disp_GetParamINEQ(T_EQ_DATASET *ds, unsigned channel) const
 
 void CEqCurve::disp_GetParamOUTEQ(T_EQ_DATASET *ds, unsigned elementNumber, unsigned channel) const
 {
-    (void)channel; // the binding's own channel
+    const auto read = [&](int e, int p) { return m_memAPI->MAPI_getIndParam(short(e), short(p), short(channel), false); };
     const int e = int(elementNumber);
     const std::uint8_t peakType = read(e, kEQType) == 0 ? 1 : 7;
     const auto blockAt = [&](int typeFirst, int typeLast, int onFirst, int onLast, int bandBase) {

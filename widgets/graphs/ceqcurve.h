@@ -78,7 +78,8 @@ public:
     // Writes band records first ... first + 3 from `src`, and a fifth, anchoring record when
     // neither end band is a shelf or filter; returns the number of records written (4 or 5).
     static int disp_SetParam4Band(T_EQ_DATASET *ds, const T_EQ_4BAND_DATASET *src, unsigned char first);
-    // Fill `ds` from the input equaliser (and its high-pass filter) or from another equaliser.
+    // Fill `ds` from the input equaliser (and its high-pass filter) or from another equaliser of
+    // `channel`. Only with a memory API bound.
     void disp_GetParamINEQ(T_EQ_DATASET *ds, unsigned channel) const;
     void disp_GetParamOUTEQ(T_EQ_DATASET *ds, unsigned element, unsigned channel) const;
 

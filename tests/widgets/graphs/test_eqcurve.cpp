@@ -539,6 +539,32 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"MatrixType", Lib::kMatrixEQ, {Lib::kMatrixEQ, Lib::P_kMatrixEQ::kEQType, 1}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The windows' address names the element only; the strip's channel picks the equaliser.
+TEST_F(EqCurveTest, TheStripAddressBindsTheEqualiserOfTheStripsChannel)
+{
+    QWidget window;
+    auto *strip = new CEqCurve(&window);
+    strip->resize(191, 89);
+    strip->setNamedAddress(QStringLiteral("FEkInputEQ;18FEkMixEQ;08FEkMatrixEQ;04FEkStereoEQ"));
+    ASSERT_EQ(api().MAPI_assignServerChannel(strip, 70), S_OK);
+    EXPECT_EQ(strip->element, Lib::kMixEQ);
+    EXPECT_EQ(strip->channel, 6);
+    ASSERT_TRUE(strip->isConnected());
+    int before = strip->renderCount();
+    ASSERT_EQ(set(Lib::kMixEQ, Mix::kEQ8G, 6, 90), S_OK);
+    ASSERT_TRUE(waitFor([&] { return strip->renderCount() > before; }));
+    EXPECT_EQ(strip->dataset().bands[8].gain, 900);
+
+    ASSERT_EQ(api().MAPI_assignServerChannel(strip, 5), S_OK);
+    EXPECT_EQ(strip->element, Lib::kInputEQ);
+    EXPECT_EQ(strip->channel, 5);
+    settle();
+    before = strip->renderCount();
+    ASSERT_EQ(set(Lib::kInputHPF, Hpf::kEQHPFFreq, 5, 60), S_OK);
+    ASSERT_TRUE(waitFor([&] { return strip->renderCount() > before; }));
+    EXPECT_EQ(strip->dataset().bands[5].freq, 120);
+}
+
 // --- default, copy and paste ---------------------------------------------------------------------------
 
 class EqClipboard : public EqCurveTest
