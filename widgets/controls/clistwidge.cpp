@@ -465,8 +465,9 @@ void CListWidge::resizeEvent(QResizeEvent *event)
         }
     }
     if (m_bDoCentreSel) {
-        scrollABit(selectedItem());
+        // Spacers first: their number moves the rows, and the selected row must end in the middle.
         adjustSpacers();
+        scrollABit(selectedItem());
     }
 }
 
@@ -529,6 +530,14 @@ void CListWidge::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     QTreeWidget::mouseMoveEvent(event);
+}
+
+void CListWidge::mousePressEvent(QMouseEvent *event)
+{
+    // Centred mode: a press beside every row would clear the selection, which must stay on a slot row.
+    if (m_bDoCentreSel && !itemAt(event->position().toPoint()))
+        return;
+    QTreeWidget::mousePressEvent(event);
 }
 
 void CListWidge::mouseReleaseEvent(QMouseEvent *event)
