@@ -4,12 +4,14 @@
 #include "utilities/iuserdialogs.h"
 #include "widgets/controls/conoffbutton.h"
 
+#include <QtCore/QPersistentModelIndex>
 #include <QtCore/QPointer>
 #include <QtWidgets/QProgressDialog>
 
 // Every question and error box and the progress dialog are modal and run the event loop, so the
-// list or the dialog may be gone when one of them returns; Store and Clear watch both through
-// guards.
+// list, the dialog or a row may be gone when one of them returns. The commands watch the list
+// and the dialog through guards and hold the rows they work on as persistent indexes, which a
+// removed row invalidates; a command never touches anything after its list is gone.
 
 namespace {
 
@@ -139,7 +141,12 @@ void CListWidge::Undo(bool withPartner)
 
 void CListWidge::Store()
 {
-    const QList<CListWidgeItem *> rows = selectedRows();
+    QList<QPersistentModelIndex> rows;
+    for (CListWidgeItem *row : selectedRows())
+        rows.append(QPersistentModelIndex(indexFromItem(row)));
+    const auto rowOf = [this](const QPersistentModelIndex &index) {
+        return index.isValid() ? CListWidgeItem::asRow(itemFromIndex(index)) : nullptr;
+    };
     const int count = int(rows.size());
     const int total = count + 1;
 
@@ -150,26 +157,41 @@ void CListWidge::Store()
     setUpdatesEnabled(false);
     bool asked = false;
     int position = 0;
-    for (CListWidgeItem *row : rows) {
+    for (const QPersistentModelIndex &index : rows) {
         if (!self || !dialog || dialog->wasCanceled())
             break;
         ++position;
+        CListWidgeItem *row = rowOf(index);
+        if (!row)
+            continue;
+
         bool proceed = true;
         if (getPreference(kPrefStoreConfirm, row)) {
             if (!asked)
                 setUpdatesEnabled(true);
             asked = true;
             proceed = askConfirmation(QStringLiteral("Store to %1?").arg(slotText(row)));
+            if (!self)
+                break;
+            row = rowOf(index);
         }
-        if (!proceed)
+        if (!proceed || !row)
             continue;
+
         if (dialog && !asked && count > 1) {
             dialog->setLabelText(QStringLiteral("Storing library slot #%1").arg(row->getItemNo()));
             dialog->setValue(position);
+            if (!self)
+                break;
+            if (!(row = rowOf(index)))
+                continue;
         }
         const QString message = row->Store();
+        if (!self)
+            break;
         if (message.isEmpty()) {
-            row->repaint();
+            if ((row = rowOf(index)))
+                row->repaint();
             slotSelectionChanged();
         } else {
             NS_Utilities::userDialogs()->critical(this, QStringLiteral("Error"), message);
@@ -195,13 +217,25 @@ void CListWidge::Recall()
     const QList<CListWidgeItem *> selected = selectedRows();
     if (selected.isEmpty())
         return;
+    const QPersistentModelIndex index(indexFromItem(selected.first()));
+    const auto rowOf = [this, &index] {
+        return index.isValid() ? CListWidgeItem::asRow(itemFromIndex(index)) : nullptr;
+    };
+    const QPointer<CListWidge> self(this);
+
     CListWidgeItem *row = selected.first();
-    if (getPreference(kPrefRecallConfirm, row)
-        && !askConfirmation(QStringLiteral("Recall from %1?").arg(slotText(row))))
-        return;
+    if (getPreference(kPrefRecallConfirm, row)) {
+        if (!askConfirmation(QStringLiteral("Recall from %1?").arg(slotText(row))))
+            return;
+        if (!self || !(row = rowOf()))
+            return;
+    }
     const QString message = row->Recall();
+    if (!self)
+        return;
     if (message.isEmpty()) {
-        row->repaint();
+        if ((row = rowOf()))
+            row->repaint();
         slotSelectionChanged();
     } else {
         NS_Utilities::userDialogs()->critical(this, QStringLiteral("KALO"), message);
@@ -210,7 +244,12 @@ void CListWidge::Recall()
 
 void CListWidge::Clear()
 {
-    const QList<CListWidgeItem *> rows = selectedRows();
+    QList<QPersistentModelIndex> rows;
+    for (CListWidgeItem *row : selectedRows())
+        rows.append(QPersistentModelIndex(indexFromItem(row)));
+    const auto rowOf = [this](const QPersistentModelIndex &index) {
+        return index.isValid() ? CListWidgeItem::asRow(itemFromIndex(index)) : nullptr;
+    };
     const int count = int(rows.size());
     const int total = count + 1;
     const QPointer<CListWidge> self(this);
@@ -220,17 +259,27 @@ void CListWidge::Clear()
         goClearAllUndo(true);
         const QPointer<QProgressDialog> dialog(makeProgressDialog(total));
         int position = 0;
-        for (CListWidgeItem *row : rows) {
+        for (const QPersistentModelIndex &index : rows) {
             if (!self || !dialog || dialog->wasCanceled())
                 break;
             ++position;
+            CListWidgeItem *row = rowOf(index);
+            if (!row)
+                continue;
             if (count > 1) {
                 dialog->setLabelText(QStringLiteral("Clearing library slot #%1").arg(row->getItemNo()));
                 dialog->setValue(position);
+                if (!self)
+                    break;
+                if (!(row = rowOf(index)))
+                    continue;
             }
             if (row->isValid() && !row->isProtect()) {
                 row->Clear(); // its text is not shown
-                row->repaint();
+                if (!self)
+                    break;
+                if ((row = rowOf(index)))
+                    row->repaint();
                 slotSelectionChanged();
             }
         }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using listtest::TestRow;
@@ -572,6 +573,68 @@ TEST_F(ListCommands, ClosingTheListDuringStoreEndsIt)
     EXPECT_EQ(second->calls.store, 0);
     EXPECT_EQ(openProgressDialog(), nullptr);
 }
+
+// While a question box is open the event loop runs: a row may leave the list, or the list may go.
+enum class Command { Store, Recall, Clear };
+
+struct ModalCase
+{
+    const char *name;
+    Command command;
+    bool closeList; // else the first selected row leaves the list
+};
+
+void PrintTo(const ModalCase &c, std::ostream *os) { *os << c.name; }
+
+class ChangesDuringAQuestion : public ListCommands, public ::testing::WithParamInterface<ModalCase>
+{
+};
+
+TEST_P(ChangesDuringAQuestion, RowsThatLeftTheListAreNotTouched)
+{
+    const ModalCase &c = GetParam();
+    setPreference(CListWidge::kPrefStoreConfirm, true);
+    setPreference(CListWidge::kPrefRecallConfirm, true);
+    for (CommandRow *row : rows)
+        row->fill("x");
+    CommandRow *first = rows[1];
+    CommandRow *second = rows[2];
+    select({2, 3});
+    dialogs.answers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes};
+    bool done = false;
+    dialogs.onBox = [&](const FakeUserDialogs::Box &) {
+        if (std::exchange(done, true))
+            return;
+        if (c.closeList) {
+            closeListKeepingRows();
+        } else {
+            list->takeTopLevelItem(list->indexOfTopLevelItem(first));
+            orphans.push_back(first);
+        }
+    };
+
+    switch (c.command) {
+    case Command::Store: list->Store(); break;
+    case Command::Recall: list->Recall(); break;
+    case Command::Clear: list->Clear(); break;
+    }
+
+    EXPECT_EQ(first->calls.store + first->calls.recall + first->calls.clear, 0);
+    const int secondCalls = second->calls.store + second->calls.recall + second->calls.clear;
+    const bool secondRuns = !c.closeList && c.command != Command::Recall;
+    EXPECT_EQ(secondCalls, secondRuns ? 1 : 0);
+    EXPECT_EQ(dialogs.texts(QStringLiteral("critical")).size(), 0u);
+    EXPECT_EQ(openProgressDialog(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListCommands, ChangesDuringAQuestion,
+                         ::testing::Values(ModalCase{"StoreRowLeaves", Command::Store, false},
+                                           ModalCase{"StoreListCloses", Command::Store, true},
+                                           ModalCase{"RecallRowLeaves", Command::Recall, false},
+                                           ModalCase{"RecallListCloses", Command::Recall, true},
+                                           ModalCase{"ClearRowLeaves", Command::Clear, false},
+                                           ModalCase{"ClearListCloses", Command::Clear, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // --- Clear, clear all, protect ---
 
