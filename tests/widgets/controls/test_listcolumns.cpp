@@ -1,4 +1,5 @@
 // The library list's column specification: column count, widths, wide mode, sub-titles, data columns, flags.
+#include "../../console/memapi/apifixture.h"
 #include "listfixture.h"
 #include "widgets/controls/clistwidge_p.h"
 
@@ -259,6 +260,38 @@ TEST(ListRows, ConstructionDefaults)
     EXPECT_FALSE(row.isSpacer());
     EXPECT_FALSE(row.isWide());
     EXPECT_FALSE(row.CListWidgeItem::doubleClicked(0, QPoint()));
+}
+
+} // namespace
+
+namespace {
+
+// The confirmation preferences come through a row's memory API; anything missing reads as off.
+class ListPreferences : public apitest::ApiFixture
+{
+};
+
+TEST_F(ListPreferences, ReadThroughTheRowsMemoryApiAndCountAsOffWhenMissing)
+{
+    CListWidge list;
+    TestRow row(1, &list);
+    EXPECT_FALSE(list.getPreference(CListWidge::kPrefStoreConfirm, nullptr));
+    EXPECT_FALSE(list.getPreference(CListWidge::kPrefStoreConfirm, &row)) << "no memory API";
+    row.memApi = &api();
+    EXPECT_FALSE(list.getPreference(CListWidge::kPrefStoreConfirm, &row)) << "no preferences associated";
+    associate();
+    EXPECT_FALSE(list.getPreference(CListWidge::kPrefStoreConfirm, &row)) << "no value";
+    struct Case
+    {
+        QVariant value;
+        bool expected;
+    };
+    for (const Case &c : {Case{QVariant(true), true}, Case{QVariant(false), false}, Case{QVariant(1), true},
+                          Case{QVariant(QMetaType::fromType<bool>()), false}}) {
+        m_prefs.properties.insert(CListWidge::kPrefStoreConfirm, c.value);
+        EXPECT_EQ(list.getPreference(CListWidge::kPrefStoreConfirm, &row), c.expected) << c.value.typeName();
+        EXPECT_FALSE(list.getPreference(CListWidge::kPrefRecallConfirm, &row)) << "another id";
+    }
 }
 
 } // namespace
