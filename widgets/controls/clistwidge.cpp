@@ -145,6 +145,9 @@ void CListWidge::insertItem(CListWidgeItem *row)
         return;
     row->colVertLines = m_colVertLines;
     row->colHoriLines = m_colHoriLines;
+    // A row made after a widening or a new thickness paints like the rows already there.
+    row->iLineThick = m_iLineThick;
+    row->bWide = m_wide;
     row->setHeight(m_iRowHeight);
     row->setNorm(m_colNormText, palette().color(QPalette::Base));
     row->setSelectedCol(m_colSelectText, m_colSelectBack);

@@ -295,3 +295,24 @@ TEST_F(ListPreferences, ReadThroughTheRowsMemoryApiAndCountAsOffWhenMissing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ListRowsLater, RowsMadeAfterAWideningOrANewThicknessTakeThem)
+{
+    QWidget window;
+    auto *list = new CListWidge(&window);
+    list->setColSizes(QStringLiteral("30?45:100"));
+    list->setLineThick(3);
+    list->resize(300, 200);
+    window.show();
+    list->resize(400, 200);
+    ASSERT_TRUE(list->getExpanded());
+    auto rows = listtest::addRows(*list, 2);
+    for (TestRow *row : rows) {
+        EXPECT_TRUE(row->isWide()) << "cells as wide as the columns";
+        EXPECT_EQ(row->iLineThick, 3);
+    }
+}
+
+} // namespace
