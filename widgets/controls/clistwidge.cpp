@@ -457,6 +457,7 @@ void CListWidge::resizeEvent(QResizeEvent *event)
         const bool wide = m_refWidth < width;
         if (wide != m_wide) {
             m_wide = wide;
+            // A column without a width text keeps the header's width for it (not 0).
             for (int col = 0; col < columnCount(); ++col)
                 if (m_widthTexts.contains(unsigned(col)))
                     setOurWidth(unsigned(col), getSubWidths(unsigned(col)), false);

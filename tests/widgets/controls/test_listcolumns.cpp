@@ -316,3 +316,23 @@ TEST(ListRowsLater, RowsMadeAfterAWideningOrANewThicknessTakeThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ListWideModeNoWidth, AColumnWithoutWidthEntryKeepsItsWidthAcrossModes)
+{
+    QWidget window;
+    auto *list = new CListWidge(&window);
+    list->setColTitles(QStringLiteral("A;B;C"));
+    list->setColSizes(QStringLiteral("40;60"));
+    list->resize(300, 200);
+    window.show();
+    const int before = list->columnWidth(2);
+    ASSERT_GT(before, 0);
+    list->resize(400, 200);
+    ASSERT_TRUE(list->getExpanded());
+    EXPECT_EQ(list->columnWidth(2), before);
+    EXPECT_EQ(list->handedColumnWidth(2), -1);
+}
+
+} // namespace
