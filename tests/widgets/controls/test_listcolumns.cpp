@@ -259,7 +259,11 @@ TEST(ListRows, ConstructionDefaults)
     EXPECT_EQ(row.dragLocation(), CListWidgeItem::eDragNone);
     EXPECT_FALSE(row.isSpacer());
     EXPECT_FALSE(row.isWide());
+    EXPECT_FALSE(row.dragEnabled()) << "the owner allows dragging";
     EXPECT_FALSE(row.CListWidgeItem::doubleClicked(0, QPoint()));
+    row.setDragEnabled(true);
+    EXPECT_TRUE(row.dragEnabled());
+    EXPECT_TRUE(row.flags().testFlag(Qt::ItemIsSelectable));
 }
 
 } // namespace
