@@ -5,7 +5,10 @@
 #include "../../utilities/fakeuserdialogs.h"
 #include "widgets/controls/conoffbutton.h"
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 
@@ -296,6 +299,20 @@ TEST_F(ListCommands, CentredModeLeavesTheButtonsAlone)
         EXPECT_FALSE(button->isEnabled());
 }
 
+TEST_F(ListCommands, ANewListEnablesRecallOnlyOnceItsOwnerAllowsIt)
+{
+    std::vector<CommandRow *> fresh;
+    auto other = makeList(fresh, 2);
+    COnOffButton recall;
+    other->setRecall(&recall);
+    fresh[0]->fill("x");
+    fresh[0]->setSelected(true);
+    EXPECT_FALSE(recall.isEnabled());
+    other->bRecallAllowed = true;
+    other->slotSelectionChanged();
+    EXPECT_TRUE(recall.isEnabled());
+}
+
 // --- Undo across a pair of lists ---
 
 struct UndoCase
@@ -498,6 +515,58 @@ TEST_P(RecallConfirmation, AsksBeforeRecallingTheFirstSelectedSlot)
 
 INSTANTIATE_TEST_SUITE_P(ListCommands, RecallConfirmation, kPreferenceCases,
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The boxes themselves, without the test's answering seam: the real modal boxes are found and
+// answered from the event loop they run.
+TEST_F(ListCommands, RealBoxesAskWithNoAsDefaultAndShowTheRowsError)
+{
+    NS_Utilities::setUserDialogs(nullptr);
+    setPreference(CListWidge::kPrefRecallConfirm, true);
+    rows[0]->fill("x");
+    rows[0]->libName = QStringLiteral("EQ LIB");
+    rows[0]->recallAnswer = QStringLiteral("Recall failed");
+    select({1});
+
+    struct Seen
+    {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+        bool noIsDefaultAndEscape;
+    };
+    std::vector<Seen> seen;
+    QObject polling; // pending polls end with the test
+    std::function<void()> answer;
+    answer = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(1, &polling, answer);
+            return;
+        }
+        QAbstractButton *no = box->button(QMessageBox::No);
+        seen.push_back({box->icon(), box->windowTitle(), box->text(),
+                        no && box->defaultButton() == no && box->escapeButton() == no});
+        QAbstractButton *choice = box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)
+                                                                 : box->button(QMessageBox::Ok);
+        ASSERT_NE(choice, nullptr);
+        choice->click();
+        if (box->icon() == QMessageBox::Question)
+            QTimer::singleShot(1, &polling, answer); // the error box follows
+    };
+    QTimer::singleShot(0, &polling, answer);
+
+    list->Recall();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].icon, QMessageBox::Question);
+    EXPECT_EQ(seen[0].title, QStringLiteral("Confirmation"));
+    EXPECT_EQ(seen[0].text, QStringLiteral("Recall from EQ LIB #001?"));
+    EXPECT_TRUE(seen[0].noIsDefaultAndEscape);
+    EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(seen[1].title, QStringLiteral("KALO"));
+    EXPECT_EQ(seen[1].text, QStringLiteral("Recall failed"));
+    EXPECT_EQ(rows[0]->calls.recall, 1);
+}
 
 TEST_F(ListCommands, OneSlotIsStoredWithoutAProgressLabel)
 {
