@@ -45,7 +45,7 @@ public:
     QSize sizeHint() const override;
 
 public slots:
-    // Chooses this cell in its window (CPopupItem::customClose(this, true)).
+    // Chooses this cell: emits customClose, which its window answers with customClose(cell, true).
     void customPressed();
 
 signals:
