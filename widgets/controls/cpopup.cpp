@@ -238,6 +238,8 @@ void CPopup::dynamicPopup()
     item->popup();
 }
 
+CPopupItem *CPopup::PopupItem() const { return m_item.data(); }
+
 bool CPopup::cancel()
 {
     CPopupItem *item = m_item;

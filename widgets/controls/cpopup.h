@@ -108,7 +108,7 @@ public:
     // Closes a shown grid window without a choice; true when one was shown.
     bool cancel();
     // The grid window made by the last press, or null once it is deleted.
-    CPopupItem *PopupItem() const { return m_item; }
+    CPopupItem *PopupItem() const;
     // The parsed group sizes, in grid order; the caller may change them.
     QList<quint16> &getGroupOverride() { return m_groupOverride; }
     const QList<quint16> &getGroupOverride() const { return m_groupOverride; }
