@@ -90,8 +90,8 @@ public:
     bool bDoCentreSel() const { return m_bDoCentreSel; }
 
     // --- Rows ---
-    // Gives row the list's line colours, row height, normal colours (with the viewport's
-    // background) and selection colours; puts it in front of the rows when it is not in the list
+    // Gives row the list's line colours and thickness, wide mode, row height, normal colours (with
+    // the viewport's background) and selection colours; puts it in front of the rows when it is not in the list
     // yet (a row already in the list stays where it is).
     void insertItem(CListWidgeItem *row);
     CListWidgeItem *rowAt(int index) const; // top-level row index, null past the end
@@ -144,6 +144,10 @@ public:
     void Undo(bool withPartner);
     void Protect();
     void goClearAllUndo(bool withPartner);
+    // Asks text in a modal question box titled "Confirmation" with Yes and No (No the default and
+    // the Escape answer) through NS_Utilities::userDialogs(); true on Yes. The box runs the event
+    // loop: the list and its rows may be gone when it returns (watch them with guards).
+    bool askConfirmation(const QString &text);
 
     // --- Drag and drop ---
     int contentType() const { return m_contentType; }
@@ -249,6 +253,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
