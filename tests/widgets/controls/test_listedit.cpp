@@ -3,6 +3,7 @@
 #include "listfixture.h"
 
 #include "widgets/controls/cnameeditor.h"
+#include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
 #include "widgets/controls/cpopupitem.h"
 
@@ -243,6 +244,109 @@ TEST_F(ListEdit, WithoutMemoryApiNoPopupOpens)
     EXPECT_EQ(list->choicePopup(), nullptr);
     EXPECT_FALSE(list->isBusy());
     EXPECT_EQ(rows[1]->calls.setValChoice, 0);
+}
+
+// --- the command buttons and undo while editing --------------------------------------------------------
+
+class ListEditButtons : public ListEdit
+{
+protected:
+    void SetUp() override
+    {
+        ListEdit::SetUp();
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        store = new COnOffButton(window.get(), "store");
+        clear = new COnOffButton(window.get(), "clear");
+        list->setStore(store);
+        list->setClear(clear);
+        rows[2]->fill("slot data"); // a valid slot: Store and Clear apply to it
+    }
+    bool anyEnabled() const { return store->isEnabled() || clear->isEnabled(); }
+    bool allEnabled() const { return store->isEnabled() && clear->isEnabled(); }
+
+    COnOffButton *store = nullptr;
+    COnOffButton *clear = nullptr;
+};
+
+// How an open editor ends: in the edit box by Return or Escape, or by a choice in the pop-up.
+enum class EditEnd { EditBoxReturn, EditBoxEscape, PopupChoice };
+
+class ListEditButtonsWhileOpen : public ListEditButtons, public ::testing::WithParamInterface<EditEnd>
+{
+};
+
+TEST_P(ListEditButtonsWhileOpen, AreOffWhileAnEditorIsOpenAndFollowTheSelectionAfter)
+{
+    TestRow *row = rows[2];
+    const bool popup = GetParam() == EditEnd::PopupChoice;
+    row->onDoubleClick = [&](int column, const QPoint &) {
+        if (popup)
+            openPopup(row, column, 0, 0, &api());
+        else
+            openEditBox(row, column, QStringLiteral("Name"));
+        return false;
+    };
+    row->setSelected(true);
+    ASSERT_TRUE(allEnabled());
+    doubleClick(row, 1);
+    ASSERT_EQ(row->calls.doubleClicked, 1);
+    EXPECT_TRUE(list->isBusy());
+    EXPECT_FALSE(anyEnabled());
+    list->slotSelectionChanged(); // any update while busy keeps them off
+    EXPECT_FALSE(anyEnabled());
+
+    switch (GetParam()) {
+    case EditEnd::EditBoxReturn:
+        QTest::keyClick(list->editBox(), Qt::Key_Return);
+        break;
+    case EditEnd::EditBoxEscape:
+        QTest::keyClick(list->editBox(), Qt::Key_Escape);
+        break;
+    case EditEnd::PopupChoice:
+        QTest::mouseClick(list->choicePopup()->PopupItem()->cell(2), Qt::LeftButton, {}, QPoint(2, 2));
+        break;
+    }
+    EXPECT_FALSE(list->isBusy());
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_TRUE(allEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ListEditButtonsWhileOpen,
+                         ::testing::Values(EditEnd::EditBoxReturn, EditEnd::EditBoxEscape, EditEnd::PopupChoice),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case EditEnd::EditBoxReturn:
+                                 return std::string("EditBoxReturn");
+                             case EditEnd::EditBoxEscape:
+                                 return std::string("EditBoxEscape");
+                             case EditEnd::PopupChoice:
+                                 break;
+                             }
+                             return std::string("PopupChoice");
+                         });
+
+TEST_F(ListEditButtons, ACommittedTextForgetsTheUndoStepsOfBothLists)
+{
+    auto *partner = new CListWidge(window.get());
+    std::vector<TestRow *> partnerRows = listtest::addRows(*partner, 2);
+    list->pPartnerList = partner;
+    partner->pPartnerList = list;
+    partnerRows[0]->Clear(); // leaves an undo step
+    rows[5]->Clear();
+    ASSERT_TRUE(partnerRows[0]->hasUndo());
+
+    openEditBox(rows[1], 1, QStringLiteral("Old"));
+    QTest::keyClick(list->editBox(), Qt::Key_Return);
+    EXPECT_FALSE(partnerRows[0]->hasUndo());
+    EXPECT_FALSE(rows[5]->hasUndo());
+    EXPECT_EQ(rows[1]->calls.setValText, 1);
+    EXPECT_TRUE(rows[1]->hasUndo()); // the edit itself can be taken back
+
+    // An abandoned edit forgets nothing.
+    rows[5]->Clear();
+    openEditBox(rows[1], 1, QStringLiteral("Old"));
+    QTest::keyClick(list->editBox(), Qt::Key_Escape);
+    EXPECT_TRUE(rows[5]->hasUndo());
 }
 
 } // namespace
