@@ -282,6 +282,20 @@ TEST_F(Popup, TheListIsFetchedOnceAndCanBeTrimmedFromItsSignal)
     EXPECT_EQ(changed.count(), 1);
 }
 
+TEST_F(Popup, RecreationThatCannotApplyTheChoiceKeepsTheSelection)
+{
+    ASSERT_EQ(set(kCascade, kCascadeParam, kStrip, 4), S_OK);
+    CPopup *popup = make(eight());
+    popup->setEnabled(false); // without greyOnDisable nothing can be applied
+    popup->forceDynamicListRecreation(0);
+    EXPECT_EQ(popup->currentSelection(), 4);
+    popup->setEnabled(true);
+    EXPECT_EQ(popup->text(), "c4");
+    popup->forceDynamicListRecreation(0);
+    EXPECT_EQ(popup->currentSelection(), 4);
+    EXPECT_EQ(cascade(), 4);
+}
+
 TEST_F(Popup, WithoutMemoryApiTheListStaysArmedAndTrimmingFromItsSignalEnds)
 {
     CPopup *popup = make(eight(), nullptr);
