@@ -269,6 +269,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ChooseCase{"TheCurrentChoiceWritesNothingNew", false, "a;b;c", 1, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(PopupGrid, OpeningOnTheSecondOfTwoEqualLabelsChangesNothing)
+{
+    ASSERT_EQ(set(kCascade, kCascadeParam, kStrip, 2), S_OK);
+    CPopup *popup = make(QStringLiteral("a;x;x"));
+    QSignalSpy changed(popup, qOverload<int>(&CPopup::selectionChanged));
+    CPopupItem *item = open(popup);
+    EXPECT_EQ(item->selectedItem(), 2);
+    EXPECT_EQ(item->cell(2)->paletteState(), 3);
+    EXPECT_EQ(popup->currentSelection(), 2);
+    EXPECT_EQ(cascade(), 2);
+    EXPECT_EQ(changed.count(), 0);
+    popup->cancel();
+}
+
 TEST_F(PopupGrid, EscapeClosesWithoutAChoiceAndTheNextPressMakesANewWindow)
 {
     ASSERT_EQ(set(kCascade, kCascadeParam, kStrip, 2), S_OK);
