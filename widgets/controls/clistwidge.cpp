@@ -94,6 +94,7 @@ CListWidge::CListWidge(QWidget *parent, const char *name)
     setAllColumnsShowFocus(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setDropIndicatorShown(false); // the rows draw their own drop marks
 
     QHeaderView *head = header();
     head->setStyle(m_style);

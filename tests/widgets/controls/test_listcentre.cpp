@@ -188,6 +188,14 @@ TEST_F(ListCentred, ScrollBarRequestsMoveTheSelectionInsteadOfTheContents)
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(selectedNumber(), 9);
     EXPECT_TRUE(selectionCentred());
+
+    // Dragging the slider: one row per move.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(bar->value() + 100);
+    bar->setSliderPosition(bar->value() + 100);
+    bar->setSliderDown(false);
+    EXPECT_EQ(selectedNumber(), 11);
+    EXPECT_TRUE(selectionCentred());
 }
 
 TEST_F(ListCentred, ArrowKeysStopAtTheSpacers)

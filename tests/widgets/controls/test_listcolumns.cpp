@@ -340,3 +340,38 @@ TEST(ListWideModeNoWidth, AColumnWithoutWidthEntryKeepsItsWidthAcrossModes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ListRowCopy, CopiesColoursLinesAndFlagsButNeitherNumberNorDropMark)
+{
+    CListWidge list;
+    auto rows = listtest::addRows(list, 2);
+    TestRow *original = rows[0];
+    original->setNorm(QColor(1, 1, 1), QColor(2, 2, 2));
+    original->setSelectedCol(QColor(3, 3, 3), QColor(4, 4, 4));
+    original->colHoriLines = QColor(5, 5, 5);
+    original->colVertLines = QColor(6, 6, 6);
+    original->iLineThick = 2;
+    original->bWide = true;
+    original->bDummy = true;
+    original->setDragLocation(CListWidgeItem::eDragReplace);
+
+    TestRow copy(99, nullptr);
+    copy.setDragLocation(CListWidgeItem::eDragInsertPost);
+    copy = *original;
+    EXPECT_EQ(copy.listWidge(), &list);
+    EXPECT_EQ(copy.number(), 99);
+    EXPECT_EQ(copy.dragLocation(), CListWidgeItem::eDragInsertPost);
+    EXPECT_EQ(copy.normalTextColour(), QColor(1, 1, 1));
+    EXPECT_EQ(copy.normalBackground(), QColor(2, 2, 2));
+    EXPECT_EQ(copy.selectedTextColour(), QColor(3, 3, 3));
+    EXPECT_EQ(copy.selectedBackground(), QColor(4, 4, 4));
+    EXPECT_EQ(copy.colHoriLines, QColor(5, 5, 5));
+    EXPECT_EQ(copy.colVertLines, QColor(6, 6, 6));
+    EXPECT_EQ(copy.iLineThick, 2);
+    EXPECT_TRUE(copy.isWide());
+    EXPECT_TRUE(copy.isSpacer());
+}
+
+} // namespace

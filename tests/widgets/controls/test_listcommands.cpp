@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -110,12 +111,13 @@ public:
     };
     std::vector<Buttons> questionButtons;
 
-    std::vector<QString> texts(const QString &kind) const
+    // "caption: text" of every box of that kind, in order.
+    std::vector<std::string> texts(const QString &kind) const
     {
-        std::vector<QString> out;
+        std::vector<std::string> out;
         for (const Box &box : boxes)
             if (box.kind == kind)
-                out.push_back(box.caption + QStringLiteral(": ") + box.text);
+                out.push_back((box.caption + QStringLiteral(": ") + box.text).toStdString());
         return out;
     }
 };
@@ -452,9 +454,9 @@ TEST_P(StoreConfirmation, AsksForEachSlotOrCountsThemInTheProgressDialog)
 
     if (GetParam().asks) {
         EXPECT_EQ(dialogs.texts(QStringLiteral("question")),
-                  (std::vector<QString>{QStringLiteral("Confirmation: Store to CH LIB #002?"),
-                                        QStringLiteral("Confirmation: Store to CH LIB #013?"),
-                                        QStringLiteral("Confirmation: Store to CH LIB #105?")}));
+                  (std::vector<std::string>{std::string("Confirmation: Store to CH LIB #002?"),
+                                        std::string("Confirmation: Store to CH LIB #013?"),
+                                        std::string("Confirmation: Store to CH LIB #105?")}));
         for (const auto &b : dialogs.questionButtons) {
             EXPECT_EQ(b.buttons, QMessageBox::Yes | QMessageBox::No);
             EXPECT_EQ(b.defaultButton, QMessageBox::No);
@@ -502,7 +504,7 @@ TEST_P(RecallConfirmation, AsksBeforeRecallingTheFirstSelectedSlot)
     list->Recall();
     if (GetParam().asks) {
         EXPECT_EQ(dialogs.texts(QStringLiteral("question")),
-                  std::vector<QString>{QStringLiteral("Confirmation: Recall from EQ LIB #004?")});
+                  std::vector<std::string>{std::string("Confirmation: Recall from EQ LIB #004?")});
         EXPECT_EQ(rows[3]->calls.recall, 0) << "answered No";
         dialogs.answers = {QMessageBox::Yes};
         list->Recall();
@@ -568,6 +570,17 @@ TEST_F(ListCommands, RealBoxesAskWithNoAsDefaultAndShowTheRowsError)
     EXPECT_EQ(rows[0]->calls.recall, 1);
 }
 
+TEST_F(ListCommands, ALibraryNameIsShownAsItIs)
+{
+    setPreference(CListWidge::kPrefRecallConfirm, true);
+    rows[0]->fill("x");
+    rows[0]->libName = QStringLiteral("50%2 MIX");
+    select({1});
+    list->Recall();
+    EXPECT_EQ(dialogs.texts(QStringLiteral("question")),
+              std::vector<std::string>{std::string("Confirmation: Recall from 50%2 MIX #001?")});
+}
+
 TEST_F(ListCommands, OneSlotIsStoredWithoutAProgressLabel)
 {
     select({3});
@@ -584,7 +597,7 @@ TEST_F(ListCommands, FailedStoresAreShownAndTheOtherSlotsStillStored)
     select({1, 2, 3, 4});
     list->Store();
     EXPECT_EQ(dialogs.texts(QStringLiteral("critical")),
-              (std::vector<QString>{QStringLiteral("Error: Slot 2 is busy"), QStringLiteral("Error: Slot 3 is busy")}));
+              (std::vector<std::string>{std::string("Error: Slot 2 is busy"), std::string("Error: Slot 3 is busy")}));
     EXPECT_TRUE(rows[0]->valid);
     EXPECT_TRUE(rows[3]->valid);
     EXPECT_EQ(rows[3]->calls.store, 1);
@@ -596,7 +609,7 @@ TEST_F(ListCommands, FailedRecallIsShownUnderTheApplicationsCaption)
     rows[0]->recallAnswer = QStringLiteral("Recall failed");
     select({1});
     list->Recall();
-    EXPECT_EQ(dialogs.texts(QStringLiteral("critical")), std::vector<QString>{QStringLiteral("KALO: Recall failed")});
+    EXPECT_EQ(dialogs.texts(QStringLiteral("critical")), std::vector<std::string>{std::string("KALO: Recall failed")});
 }
 
 TEST_F(ListCommands, StopEndsStoreAfterTheCurrentSlot)
@@ -737,7 +750,7 @@ TEST_P(ClearQuestion, AlwaysAsksOnceAndSkipsProtectedAndEmptySlots)
     list->Clear();
 
     EXPECT_EQ(dialogs.texts(QStringLiteral("question")),
-              std::vector<QString>{QStringLiteral("Confirmation: Are you sure you want to clear selection?")});
+              std::vector<std::string>{std::string("Confirmation: Are you sure you want to clear selection?")});
     EXPECT_EQ(dialogs.questionButtons.at(0).defaultButton, QMessageBox::No);
     EXPECT_EQ(dialogs.questionButtons.at(0).escape, QMessageBox::No);
     EXPECT_EQ(rows[0]->valid, !c.cleared);
