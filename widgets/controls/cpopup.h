@@ -2,7 +2,7 @@
 #pragma once
 
 #include "widgets/controls/conoffbutton.h"
-#include "widgets/controls/iconfirmuseraction.h"
+#include "utilities/iconfirmuseraction.h"
 #include "widgets/widgets_global.h"
 
 #include <QtCore/QList>
