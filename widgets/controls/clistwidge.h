@@ -235,8 +235,8 @@ public slots:
     QString getColumnText(const int column, const int sub, const bool lower) const;
     bool getExpanded() const { return m_wide; } // the wide mode
     int getRealColumn(const int column, const int sub);
-    // Stores the content type. The first call also lets drags that reach the list outside its
-    // viewport (over the header, the band below the rows) reach the drag handlers.
+    // Stores the content type. The first call also lets drags over the list's header reach the
+    // drag handlers (auto-scroll while the pointer rests just above the rows).
     void setContentType(const int type);
 
 signals:
