@@ -611,7 +611,7 @@ protected:
 TEST_F(ListDndScroll, PointerOverTheHeaderScrollsUpUntilItLeavesTheBand)
 {
     const int top = list->viewport()->geometry().top();
-    moveOverHeader(QPoint(20, top - 10));
+    ASSERT_NO_FATAL_FAILURE(moveOverHeader(QPoint(20, top - 10)));
     EXPECT_TRUE(list->isAutoScrollingUp());
     ASSERT_TRUE(waitFor([&] { return list->contentsY() <= 320; }));
     EXPECT_EQ(list->contentsY() % 40, 0) << "40 pixels a step";
