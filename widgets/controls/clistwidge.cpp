@@ -94,6 +94,7 @@ CListWidge::CListWidge(QWidget *parent, const char *name)
     setAllColumnsShowFocus(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setDropIndicatorShown(false); // the rows draw their own drop marks
 
     QHeaderView *head = header();
     head->setStyle(m_style);
@@ -145,6 +146,9 @@ void CListWidge::insertItem(CListWidgeItem *row)
         return;
     row->colVertLines = m_colVertLines;
     row->colHoriLines = m_colHoriLines;
+    // A row made after a widening or a new thickness paints like the rows already there.
+    row->iLineThick = m_iLineThick;
+    row->bWide = m_wide;
     row->setHeight(m_iRowHeight);
     row->setNorm(m_colNormText, palette().color(QPalette::Base));
     row->setSelectedCol(m_colSelectText, m_colSelectBack);
@@ -454,6 +458,7 @@ void CListWidge::resizeEvent(QResizeEvent *event)
         const bool wide = m_refWidth < width;
         if (wide != m_wide) {
             m_wide = wide;
+            // A column without a width text keeps the header's width for it (not 0).
             for (int col = 0; col < columnCount(); ++col)
                 if (m_widthTexts.contains(unsigned(col)))
                     setOurWidth(unsigned(col), getSubWidths(unsigned(col)), false);
@@ -465,8 +470,9 @@ void CListWidge::resizeEvent(QResizeEvent *event)
         }
     }
     if (m_bDoCentreSel) {
-        scrollABit(selectedItem());
+        // Spacers first: their number moves the rows, and the selected row must end in the middle.
         adjustSpacers();
+        scrollABit(selectedItem());
     }
 }
 
@@ -529,6 +535,14 @@ void CListWidge::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     QTreeWidget::mouseMoveEvent(event);
+}
+
+void CListWidge::mousePressEvent(QMouseEvent *event)
+{
+    // Centred mode: a press beside every row would clear the selection, which must stay on a slot row.
+    if (m_bDoCentreSel && !itemAt(event->position().toPoint()))
+        return;
+    QTreeWidget::mousePressEvent(event);
 }
 
 void CListWidge::mouseReleaseEvent(QMouseEvent *event)

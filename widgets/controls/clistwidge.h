@@ -92,8 +92,8 @@ public:
     bool bDoCentreSel() const { return m_bDoCentreSel; }
 
     // --- Rows ---
-    // Gives row the list's line colours, row height, normal colours (with the viewport's
-    // background) and selection colours; puts it in front of the rows when it is not in the list
+    // Gives row the list's line colours and thickness, wide mode, row height, normal colours (with
+    // the viewport's background) and selection colours; puts it in front of the rows when it is not in the list
     // yet (a row already in the list stays where it is).
     void insertItem(CListWidgeItem *row);
     CListWidgeItem *rowAt(int index) const; // top-level row index, null past the end
@@ -260,6 +260,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;

@@ -13,6 +13,7 @@
 CListWidgeItem::CListWidgeItem(int number, CListWidge *list)
     : QTreeWidgetItem(RowType), m_list(list), m_number(number)
 {
+    setFlags(flags() & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsUserCheckable));
     if (list)
         list->insertTopLevelItem(0, this);
 }
@@ -20,6 +21,7 @@ CListWidgeItem::CListWidgeItem(int number, CListWidge *list)
 CListWidgeItem::CListWidgeItem(const CListWidgeItem *other)
     : QTreeWidgetItem(RowType)
 {
+    setFlags(flags() & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsUserCheckable));
     if (!other)
         return;
     *this = *other;
@@ -141,6 +143,8 @@ void CListWidgeItem::setSelectedCol(const QColor &text, const QColor &background
 }
 
 void CListWidgeItem::setDragLocation(enum_DragInsertReplace mark) { m_dropMark = mark; }
+
+void CListWidgeItem::setDragEnabled(bool on) { setFlags(flags().setFlag(Qt::ItemIsDragEnabled, on)); }
 
 void CListWidgeItem::repaint()
 {

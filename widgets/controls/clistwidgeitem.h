@@ -44,7 +44,7 @@ public:
     static constexpr int kSpacerAbove = -1;
     static constexpr int kSpacerBelow = 10000;
 
-    // Makes a row and puts it in front of the rows of list (none: a free row).
+    // Makes a row, not draggable, and puts it in front of the rows of list (none: a free row).
     CListWidgeItem(int number, CListWidge *list);
     // Copies list, the six colours, line thickness, wide and spacer flags; neither the number nor
     // the drop mark (none). Placed in front of other's siblings (its parent item, or its list).
@@ -116,6 +116,10 @@ public:
     QColor selectedBackground() const { return m_selBack; }
     bool isSpacer() const { return bDummy; }
     bool isWide() const { return bWide; }
+
+    // Whether the row may be dragged (Qt's ItemIsDragEnabled flag); off until the owner allows it.
+    void setDragEnabled(bool on);
+    bool dragEnabled() const { return flags().testFlag(Qt::ItemIsDragEnabled); }
 
     // Schedules a repaint of the row's area in its list (none: nothing).
     void repaint();

@@ -1,4 +1,5 @@
 // The library list's column specification: column count, widths, wide mode, sub-titles, data columns, flags.
+#include "../../console/memapi/apifixture.h"
 #include "listfixture.h"
 #include "widgets/controls/clistwidge_p.h"
 
@@ -258,7 +259,119 @@ TEST(ListRows, ConstructionDefaults)
     EXPECT_EQ(row.dragLocation(), CListWidgeItem::eDragNone);
     EXPECT_FALSE(row.isSpacer());
     EXPECT_FALSE(row.isWide());
+    EXPECT_FALSE(row.dragEnabled()) << "the owner allows dragging";
     EXPECT_FALSE(row.CListWidgeItem::doubleClicked(0, QPoint()));
+    row.setDragEnabled(true);
+    EXPECT_TRUE(row.dragEnabled());
+    EXPECT_TRUE(row.flags().testFlag(Qt::ItemIsSelectable));
+}
+
+} // namespace
+
+namespace {
+
+// The confirmation preferences come through a row's memory API; anything missing reads as off.
+class ListPreferences : public apitest::ApiFixture
+{
+};
+
+TEST_F(ListPreferences, ReadThroughTheRowsMemoryApiAndCountAsOffWhenMissing)
+{
+    CListWidge list;
+    TestRow row(1, &list);
+    EXPECT_FALSE(list.getPreference(CListWidge::kPrefStoreConfirm, nullptr));
+    EXPECT_FALSE(list.getPreference(CListWidge::kPrefStoreConfirm, &row)) << "no memory API";
+    row.memApi = &api();
+    EXPECT_FALSE(list.getPreference(CListWidge::kPrefStoreConfirm, &row)) << "no preferences associated";
+    associate();
+    EXPECT_FALSE(list.getPreference(CListWidge::kPrefStoreConfirm, &row)) << "no value";
+    struct Case
+    {
+        QVariant value;
+        bool expected;
+    };
+    for (const Case &c : {Case{QVariant(true), true}, Case{QVariant(false), false}, Case{QVariant(1), true},
+                          Case{QVariant(QMetaType::fromType<bool>()), false}}) {
+        m_prefs.properties.insert(CListWidge::kPrefStoreConfirm, c.value);
+        EXPECT_EQ(list.getPreference(CListWidge::kPrefStoreConfirm, &row), c.expected) << c.value.typeName();
+        EXPECT_FALSE(list.getPreference(CListWidge::kPrefRecallConfirm, &row)) << "another id";
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ListRowsLater, RowsMadeAfterAWideningOrANewThicknessTakeThem)
+{
+    QWidget window;
+    auto *list = new CListWidge(&window);
+    list->setColSizes(QStringLiteral("30?45:100"));
+    list->setLineThick(3);
+    list->resize(300, 200);
+    window.show();
+    list->resize(400, 200);
+    ASSERT_TRUE(list->getExpanded());
+    auto rows = listtest::addRows(*list, 2);
+    for (TestRow *row : rows) {
+        EXPECT_TRUE(row->isWide()) << "cells as wide as the columns";
+        EXPECT_EQ(row->iLineThick, 3);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ListWideModeNoWidth, AColumnWithoutWidthEntryKeepsItsWidthAcrossModes)
+{
+    QWidget window;
+    auto *list = new CListWidge(&window);
+    list->setColTitles(QStringLiteral("A;B;C"));
+    list->setColSizes(QStringLiteral("40;60"));
+    list->resize(300, 200);
+    window.show();
+    const int before = list->columnWidth(2);
+    ASSERT_GT(before, 0);
+    list->resize(400, 200);
+    ASSERT_TRUE(list->getExpanded());
+    EXPECT_EQ(list->columnWidth(2), before);
+    EXPECT_EQ(list->handedColumnWidth(2), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ListRowCopy, CopiesColoursLinesAndFlagsButNeitherNumberNorDropMark)
+{
+    CListWidge list;
+    auto rows = listtest::addRows(list, 2);
+    TestRow *original = rows[0];
+    original->setNorm(QColor(1, 1, 1), QColor(2, 2, 2));
+    original->setSelectedCol(QColor(3, 3, 3), QColor(4, 4, 4));
+    original->colHoriLines = QColor(5, 5, 5);
+    original->colVertLines = QColor(6, 6, 6);
+    original->iLineThick = 2;
+    original->bWide = true;
+    original->bDummy = true;
+    original->setDragLocation(CListWidgeItem::eDragReplace);
+
+    TestRow copy(99, nullptr);
+    copy.setDragLocation(CListWidgeItem::eDragInsertPost);
+    copy = *original;
+    EXPECT_EQ(copy.listWidge(), &list);
+    EXPECT_EQ(copy.number(), 99);
+    EXPECT_EQ(copy.dragLocation(), CListWidgeItem::eDragInsertPost);
+    EXPECT_EQ(copy.normalTextColour(), QColor(1, 1, 1));
+    EXPECT_EQ(copy.normalBackground(), QColor(2, 2, 2));
+    EXPECT_EQ(copy.selectedTextColour(), QColor(3, 3, 3));
+    EXPECT_EQ(copy.selectedBackground(), QColor(4, 4, 4));
+    EXPECT_EQ(copy.colHoriLines, QColor(5, 5, 5));
+    EXPECT_EQ(copy.colVertLines, QColor(6, 6, 6));
+    EXPECT_EQ(copy.iLineThick, 2);
+    EXPECT_TRUE(copy.isWide());
+    EXPECT_TRUE(copy.isSpacer());
 }
 
 } // namespace
