@@ -146,6 +146,10 @@ public:
     void Undo(bool withPartner);
     void Protect();
     void goClearAllUndo(bool withPartner);
+    // Asks text in a modal question box titled "Confirmation" with Yes and No (No the default and
+    // the Escape answer) through NS_Utilities::userDialogs(); true on Yes. The box runs the event
+    // loop: the list and its rows may be gone when it returns (watch them with guards).
+    bool askConfirmation(const QString &text);
 
     // --- Drag and drop ---
     int contentType() const { return m_contentType; }
