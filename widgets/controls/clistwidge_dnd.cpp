@@ -288,27 +288,23 @@ void CListWidge::dropEvent(QDropEvent *event)
         const RowTable table = rowTableOf(records);
         QWidget *source = table.valid && table.list == m_identity ? this : nullptr;
         CListWidgeItem *target = m_dropTarget;
-        switch (target->dragLocation()) {
-        case CListWidgeItem::eDragReplace:
-            if (getDropConfirmatin(source, target, records, true)) {
-                goClearAllUndo(true);
+        const CListWidgeItem::enum_DragInsertReplace mark = target->dragLocation();
+        const bool replace = mark == CListWidgeItem::eDragReplace;
+        const QPointer<CListWidge> self(this);
+        // The question boxes run the event loop: the list or the target row may be gone after them
+        // (a row leaving the list is forgotten as drop target).
+        const bool confirmed = (replace || mark == CListWidgeItem::eDragInsertPrev
+                                || mark == CListWidgeItem::eDragInsertPost)
+            && getDropConfirmatin(source, target, records, replace);
+        if (!self)
+            return;
+        if (confirmed && m_dropTarget == target) {
+            // Undo steps are forgotten only once the drop is certain to change the slots.
+            goClearAllUndo(true);
+            if (replace)
                 fillWithItems(target, records);
-            }
-            break;
-        case CListWidgeItem::eDragInsertPrev:
-            if (getDropConfirmatin(source, target, records, false)) {
-                goClearAllUndo(true);
-                makeSpace(rowAbove(target), records);
-            }
-            break;
-        case CListWidgeItem::eDragInsertPost:
-            if (getDropConfirmatin(source, target, records, false)) {
-                goClearAllUndo(true);
-                makeSpace(target, records);
-            }
-            break;
-        default:
-            break;
+            else
+                makeSpace(mark == CListWidgeItem::eDragInsertPrev ? rowAbove(target) : target, records);
         }
         QTimer::singleShot(0, this, [this] { setFocus(); });
     } else {
@@ -409,7 +405,7 @@ bool CListWidge::getDropConfirmatin(QWidget *source, CListWidgeItem *target, QLi
     // Each record that will be stored is offered to the row it lands on.
     CListWidgeItem *landing = target;
     if (!replace) {
-        CListWidgeItem *after = target->dragLocation() == CListWidgeItem::eDragInsertPrev ? slotAbove(this, target) : target;
+        CListWidgeItem *after = target->dragLocation() == CListWidgeItem::eDragInsertPrev ? rowAbove(target) : target;
         landing = planMove(this, after, records).landing;
     }
     CListWidgeItem *row = landing;
@@ -435,10 +431,7 @@ bool CListWidge::getDropConfirmatin(QWidget *source, CListWidgeItem *target, QLi
         question = QStringLiteral("Store to %1 #%2?").arg(target->getMyLibName()).arg(target->getItemNo(), 3, 10, QLatin1Char('0'));
     else
         question = QStringLiteral("Store to multiple locations");
-    return NS_Utilities::userDialogs()->question(this, QStringLiteral("Confirmation"), question,
-                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
-                                                 QMessageBox::No)
-        == QMessageBox::Yes;
+    return askConfirmation(question);
 }
 
 bool CListWidge::checkNoProtected(CListWidgeItem *target, QList<QByteArray> &records, bool replace) const
@@ -452,7 +445,7 @@ bool CListWidge::checkNoProtected(CListWidgeItem *target, QList<QByteArray> &rec
     CListWidgeItem *stop = nullptr;
     int count = k;
     if (!replace) {
-        CListWidgeItem *after = target->dragLocation() == CListWidgeItem::eDragInsertPrev ? slotAbove(this, target) : target;
+        CListWidgeItem *after = target->dragLocation() == CListWidgeItem::eDragInsertPrev ? rowAbove(target) : target;
         const MovePlan plan = planMove(this, after, records);
         if (!plan.top)
             return true; // nothing would be rewritten; the later checks decide

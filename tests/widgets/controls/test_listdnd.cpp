@@ -46,6 +46,9 @@ protected:
     }
     void TearDown() override
     {
+        for (auto &list : lists) // the owner unpairs lists before either goes
+            if (list)
+                list->pPartnerList = nullptr;
         lists.clear();
         apitest::ApiFixture::TearDown();
     }
@@ -63,6 +66,7 @@ protected:
         *rows = listtest::addRows(*list, count);
         for (TestRow *row : *rows) {
             row->fill(QByteArray(1, letter) + QByteArray::number(row->getItemNo()));
+            row->setDragEnabled(true);
             row->memApi = &api();
         }
         list->show();
@@ -208,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"Move", [](auto &) {}, true, Qt::MoveAction, 2},
         StartCase{"ReadOnlyRowMakesACopy", [](auto &r) { r[2]->readOnly = true; }, true, Qt::CopyAction, 2},
         StartCase{"RowNotDraggableStopsIt",
-                  [](auto &r) { r[1]->setFlags(r[1]->flags() & ~Qt::ItemIsDragEnabled); }, false, Qt::IgnoreAction, 0},
+                  [](auto &r) { r[1]->setDragEnabled(false); }, false, Qt::IgnoreAction, 0},
         StartCase{"UnreadableSlotStaysBehind", [](auto &r) { r[1]->bufferFails = true; }, true, Qt::MoveAction, 1},
         StartCase{"NothingReadable",
                   [](auto &r) { r[1]->bufferFails = r[2]->bufferFails = true; }, false, Qt::IgnoreAction, 0},
@@ -402,6 +406,62 @@ TEST_F(ListDnd, RefusedDropKeepsTheUndoSteps)
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_TRUE(targetRows[4]->hasUndo());
     EXPECT_EQ(targetRows[4]->calls.goClearUndo, 0);
+}
+
+TEST_F(ListDnd, AcceptedDropForgetsTheUndoStepsOfBothLists)
+{
+    target->pPartnerList = source;
+    source->pPartnerList = target;
+    sourceRows[7]->Store();
+    targetRows[0]->Store();
+    dragAndDrop(*source, sourceRows, {2}, *target, targetRows, 5);
+    EXPECT_FALSE(sourceRows[7]->hasUndo());
+    EXPECT_FALSE(targetRows[0]->hasUndo());
+    EXPECT_TRUE(targetRows[4]->hasUndo()) << "the drop's own change can be taken back";
+}
+
+// A question box runs the event loop: whatever happens meanwhile, the drop must not write to
+// rows or lists that went away.
+class AnsweringDialogs : public FakeUserDialogs
+{
+public:
+    std::function<void()> whileAsking;
+    QMessageBox::StandardButton question(QWidget *parent, const QString &caption, const QString &text,
+                                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                         QMessageBox::StandardButton escape) override
+    {
+        if (whileAsking)
+            whileAsking();
+        FakeUserDialogs::question(parent, caption, text, buttons, defaultButton, escape);
+        return QMessageBox::Yes;
+    }
+};
+
+TEST_F(ListDnd, TargetRowTakenAwayWhileAskingIsNotWritten)
+{
+    AnsweringDialogs asking;
+    setStoreConfirmation(true);
+    std::unique_ptr<QTreeWidgetItem> taken;
+    asking.whileAsking = [&] { taken.reset(target->takeTopLevelItem(target->indexOfTopLevelItem(targetRows[4]))); };
+    dragAndDrop(*source, sourceRows, {2, 3}, *target, targetRows, 5);
+    ASSERT_EQ(asking.boxes.size(), 1u);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(targetRows[4]->buffer, QByteArray("b5"));
+    EXPECT_EQ(targetRows[5]->buffer, QByteArray("b6"));
+    EXPECT_EQ(target->dropTargetRow(), nullptr);
+}
+
+TEST_F(ListDnd, ListClosedWhileAskingEndsTheDrop)
+{
+    AnsweringDialogs asking;
+    setStoreConfirmation(true);
+    asking.whileAsking = [&] {
+        for (auto &list : lists)
+            if (list.get() == target)
+                list.reset();
+    };
+    dragAndDrop(*source, sourceRows, {2}, *target, targetRows, 5);
+    EXPECT_EQ(asking.boxes.size(), 1u);
 }
 
 TEST_F(ListDnd, RowCheckRefusesTheWholeDrop)
