@@ -26,10 +26,12 @@ QProgressDialog *makeProgressDialog(int total)
     return dialog;
 }
 
-// "%s #%03d" of a confirmation: the library's name and the slot number in three digits.
+// "%s #%03d" of a confirmation: the library's name and the slot number in three digits. One
+// substitution pass, so that a "%2" in the name stays as it is.
 QString slotText(const CListWidgeItem *row)
 {
-    return QStringLiteral("%1 #%2").arg(row->getMyLibName()).arg(row->getItemNo(), 3, 10, QLatin1Char('0'));
+    return QStringLiteral("%1 #%2").arg(row->getMyLibName(),
+                                         QStringLiteral("%1").arg(row->getItemNo(), 3, 10, QLatin1Char('0')));
 }
 
 void attach(QPointer<COnOffButton> &field, COnOffButton *button)

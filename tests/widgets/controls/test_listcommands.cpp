@@ -5,7 +5,10 @@
 #include "../../utilities/fakeuserdialogs.h"
 #include "widgets/controls/conoffbutton.h"
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 
@@ -15,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -107,12 +111,13 @@ public:
     };
     std::vector<Buttons> questionButtons;
 
-    std::vector<QString> texts(const QString &kind) const
+    // "caption: text" of every box of that kind, in order.
+    std::vector<std::string> texts(const QString &kind) const
     {
-        std::vector<QString> out;
+        std::vector<std::string> out;
         for (const Box &box : boxes)
             if (box.kind == kind)
-                out.push_back(box.caption + QStringLiteral(": ") + box.text);
+                out.push_back((box.caption + QStringLiteral(": ") + box.text).toStdString());
         return out;
     }
 };
@@ -296,6 +301,20 @@ TEST_F(ListCommands, CentredModeLeavesTheButtonsAlone)
         EXPECT_FALSE(button->isEnabled());
 }
 
+TEST_F(ListCommands, ANewListEnablesRecallOnlyOnceItsOwnerAllowsIt)
+{
+    std::vector<CommandRow *> fresh;
+    auto other = makeList(fresh, 2);
+    COnOffButton recall;
+    other->setRecall(&recall);
+    fresh[0]->fill("x");
+    fresh[0]->setSelected(true);
+    EXPECT_FALSE(recall.isEnabled());
+    other->bRecallAllowed = true;
+    other->slotSelectionChanged();
+    EXPECT_TRUE(recall.isEnabled());
+}
+
 // --- Undo across a pair of lists ---
 
 struct UndoCase
@@ -435,9 +454,9 @@ TEST_P(StoreConfirmation, AsksForEachSlotOrCountsThemInTheProgressDialog)
 
     if (GetParam().asks) {
         EXPECT_EQ(dialogs.texts(QStringLiteral("question")),
-                  (std::vector<QString>{QStringLiteral("Confirmation: Store to CH LIB #002?"),
-                                        QStringLiteral("Confirmation: Store to CH LIB #013?"),
-                                        QStringLiteral("Confirmation: Store to CH LIB #105?")}));
+                  (std::vector<std::string>{std::string("Confirmation: Store to CH LIB #002?"),
+                                        std::string("Confirmation: Store to CH LIB #013?"),
+                                        std::string("Confirmation: Store to CH LIB #105?")}));
         for (const auto &b : dialogs.questionButtons) {
             EXPECT_EQ(b.buttons, QMessageBox::Yes | QMessageBox::No);
             EXPECT_EQ(b.defaultButton, QMessageBox::No);
@@ -485,7 +504,7 @@ TEST_P(RecallConfirmation, AsksBeforeRecallingTheFirstSelectedSlot)
     list->Recall();
     if (GetParam().asks) {
         EXPECT_EQ(dialogs.texts(QStringLiteral("question")),
-                  std::vector<QString>{QStringLiteral("Confirmation: Recall from EQ LIB #004?")});
+                  std::vector<std::string>{std::string("Confirmation: Recall from EQ LIB #004?")});
         EXPECT_EQ(rows[3]->calls.recall, 0) << "answered No";
         dialogs.answers = {QMessageBox::Yes};
         list->Recall();
@@ -498,6 +517,69 @@ TEST_P(RecallConfirmation, AsksBeforeRecallingTheFirstSelectedSlot)
 
 INSTANTIATE_TEST_SUITE_P(ListCommands, RecallConfirmation, kPreferenceCases,
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The boxes themselves, without the test's answering seam: the real modal boxes are found and
+// answered from the event loop they run.
+TEST_F(ListCommands, RealBoxesAskWithNoAsDefaultAndShowTheRowsError)
+{
+    NS_Utilities::setUserDialogs(nullptr);
+    setPreference(CListWidge::kPrefRecallConfirm, true);
+    rows[0]->fill("x");
+    rows[0]->libName = QStringLiteral("EQ LIB");
+    rows[0]->recallAnswer = QStringLiteral("Recall failed");
+    select({1});
+
+    struct Seen
+    {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+        bool noIsDefaultAndEscape;
+    };
+    std::vector<Seen> seen;
+    QObject polling; // pending polls end with the test
+    std::function<void()> answer;
+    answer = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(1, &polling, answer);
+            return;
+        }
+        QAbstractButton *no = box->button(QMessageBox::No);
+        seen.push_back({box->icon(), box->windowTitle(), box->text(),
+                        no && box->defaultButton() == no && box->escapeButton() == no});
+        QAbstractButton *choice = box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)
+                                                                 : box->button(QMessageBox::Ok);
+        ASSERT_NE(choice, nullptr);
+        choice->click();
+        if (box->icon() == QMessageBox::Question)
+            QTimer::singleShot(1, &polling, answer); // the error box follows
+    };
+    QTimer::singleShot(0, &polling, answer);
+
+    list->Recall();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].icon, QMessageBox::Question);
+    EXPECT_EQ(seen[0].title, QStringLiteral("Confirmation"));
+    EXPECT_EQ(seen[0].text, QStringLiteral("Recall from EQ LIB #001?"));
+    EXPECT_TRUE(seen[0].noIsDefaultAndEscape);
+    EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(seen[1].title, QStringLiteral("KALO"));
+    EXPECT_EQ(seen[1].text, QStringLiteral("Recall failed"));
+    EXPECT_EQ(rows[0]->calls.recall, 1);
+}
+
+TEST_F(ListCommands, ALibraryNameIsShownAsItIs)
+{
+    setPreference(CListWidge::kPrefRecallConfirm, true);
+    rows[0]->fill("x");
+    rows[0]->libName = QStringLiteral("50%2 MIX");
+    select({1});
+    list->Recall();
+    EXPECT_EQ(dialogs.texts(QStringLiteral("question")),
+              std::vector<std::string>{std::string("Confirmation: Recall from 50%2 MIX #001?")});
+}
 
 TEST_F(ListCommands, OneSlotIsStoredWithoutAProgressLabel)
 {
@@ -515,7 +597,7 @@ TEST_F(ListCommands, FailedStoresAreShownAndTheOtherSlotsStillStored)
     select({1, 2, 3, 4});
     list->Store();
     EXPECT_EQ(dialogs.texts(QStringLiteral("critical")),
-              (std::vector<QString>{QStringLiteral("Error: Slot 2 is busy"), QStringLiteral("Error: Slot 3 is busy")}));
+              (std::vector<std::string>{std::string("Error: Slot 2 is busy"), std::string("Error: Slot 3 is busy")}));
     EXPECT_TRUE(rows[0]->valid);
     EXPECT_TRUE(rows[3]->valid);
     EXPECT_EQ(rows[3]->calls.store, 1);
@@ -527,7 +609,7 @@ TEST_F(ListCommands, FailedRecallIsShownUnderTheApplicationsCaption)
     rows[0]->recallAnswer = QStringLiteral("Recall failed");
     select({1});
     list->Recall();
-    EXPECT_EQ(dialogs.texts(QStringLiteral("critical")), std::vector<QString>{QStringLiteral("KALO: Recall failed")});
+    EXPECT_EQ(dialogs.texts(QStringLiteral("critical")), std::vector<std::string>{std::string("KALO: Recall failed")});
 }
 
 TEST_F(ListCommands, StopEndsStoreAfterTheCurrentSlot)
@@ -668,7 +750,7 @@ TEST_P(ClearQuestion, AlwaysAsksOnceAndSkipsProtectedAndEmptySlots)
     list->Clear();
 
     EXPECT_EQ(dialogs.texts(QStringLiteral("question")),
-              std::vector<QString>{QStringLiteral("Confirmation: Are you sure you want to clear selection?")});
+              std::vector<std::string>{std::string("Confirmation: Are you sure you want to clear selection?")});
     EXPECT_EQ(dialogs.questionButtons.at(0).defaultButton, QMessageBox::No);
     EXPECT_EQ(dialogs.questionButtons.at(0).escape, QMessageBox::No);
     EXPECT_EQ(rows[0]->valid, !c.cleared);
