@@ -428,7 +428,9 @@ bool CListWidge::getDropConfirmatin(QWidget *source, CListWidgeItem *target, QLi
     if (rowsThere < k)
         question = QStringLiteral("Too many rows are selected. \nStore anyway?");
     else if (k == 1)
-        question = QStringLiteral("Store to %1 #%2?").arg(target->getMyLibName()).arg(target->getItemNo(), 3, 10, QLatin1Char('0'));
+        // One substitution pass: a "%2" in the library's name stays as it is.
+        question = QStringLiteral("Store to %1 #%2?")
+                       .arg(target->getMyLibName(), QStringLiteral("%1").arg(target->getItemNo(), 3, 10, QLatin1Char('0')));
     else
         question = QStringLiteral("Store to multiple locations");
     return askConfirmation(question);

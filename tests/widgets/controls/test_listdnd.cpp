@@ -17,6 +17,9 @@
 
 using listtest::TestRow;
 
+// Failure messages show texts as texts.
+static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 constexpr int kType = 3;
@@ -537,6 +540,15 @@ INSTANTIATE_TEST_SUITE_P(
         ConfirmCase{"TooManyRowsDeclined", {1, 2, 3}, 8, QMessageBox::No,
                     "Too many rows are selected. \nStore anyway?", "b7 b8 b9"}),
     [](const ::testing::TestParamInfo<ConfirmCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ListDnd, StoreQuestionShowsTheLibraryNameAsItIs)
+{
+    setStoreConfirmation(true);
+    targetRows[6]->libName = QStringLiteral("IN%2%1");
+    dragAndDrop(*source, sourceRows, {2}, *target, targetRows, 7);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Store to IN%2%1 #007?"));
+}
 
 TEST_F(ListDnd, WithoutStoreConfirmationNothingIsAsked)
 {
