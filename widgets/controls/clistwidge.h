@@ -10,9 +10,11 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QUuid>
 #include <QtGui/QColor>
 #include <QtWidgets/QTreeWidget>
 
+class CListWidgeDrag;
 class CMirelStyle;
 class CNameEditor;
 class COnOffButton;
@@ -153,6 +155,13 @@ public:
     int contentType() const { return m_contentType; }
     // The drag format of this list's content type: "kalo_type:<content type>".
     QString dragFormat() const;
+    // The list's identity in its drag data: a drop recognises rows dragged from this very list by
+    // it and finds them again by their slot numbers. Unique per list object.
+    QUuid identity() const { return m_identity; }
+    // The drag data of the selected rows (made for startDrag, which hands it to QDrag) and, in
+    // action, the drag's action (copy when a dragged row is read-only, else move). Sets the drag
+    // source row. Null, with the drag source forgotten, when no drag may start.
+    CListWidgeDrag *makeDragData(Qt::DropAction *action);
     bool getDropConfirmatin(QWidget *source, CListWidgeItem *target, QList<QByteArray> &records, bool replace);
     bool checkNoProtected(CListWidgeItem *target, QList<QByteArray> &records, bool replace) const;
     bool checkDropLocation(const QWidget *source, CListWidgeItem *target, QList<QByteArray> &records) const;
@@ -230,7 +239,9 @@ public slots:
     QString getColumnText(const int column, const int sub, const bool lower) const;
     bool getExpanded() const { return m_wide; } // the wide mode
     int getRealColumn(const int column, const int sub);
-    void setContentType(const int type) { m_contentType = type; }
+    // Stores the content type. The first call also lets drags over the list's header reach the
+    // drag handlers (auto-scroll while the pointer rests just above the rows).
+    void setContentType(const int type);
 
 signals:
     // The selection changed; row is the selected row of a single-selection list, else null.
@@ -308,6 +319,8 @@ private:
     QList<QTreeWidgetItem *> m_savedSelection;
     CListWidgeItem *m_dragSource = nullptr;
     int m_contentType = -1;
+    QUuid m_identity = QUuid::createUuid();
+    QObject *m_dragRelay = nullptr; // child of the list; made by the first setContentType
     int m_autoScrollUp = 0;
     int m_autoScrollDown = 0;
     QTimer *m_autoScrollTimer = nullptr;

@@ -93,6 +93,14 @@ public:
     // A double click on column (globalPos in screen coordinates); true asks the list to repaint
     // the row. This version does nothing and answers false.
     virtual bool doubleClicked(int column, const QPoint &globalPos);
+    // Checks a record dropped onto this row before the list stores it with setBuffer. An empty
+    // answer accepts it; any other text refuses the whole drop (nothing is stored) and is shown to
+    // the user. Records of empty slots are not checked. This version accepts every record.
+    virtual QString checkDroppedBuffer(const QByteArray &record) const
+    {
+        Q_UNUSED(record);
+        return QString();
+    }
 
     void setNorm(const QColor &text, const QColor &background);
     void setSelectedCol(const QColor &text, const QColor &background);
