@@ -73,8 +73,9 @@ public:
     // --- Owner-written fields ---
     // Recall is enabled only on a list that allows it (false for a list showing a library file).
     bool bRecallAllowed = false;
-    // The paired list, set by the owner on both lists of a pair; not owned.
-    CListWidge *pPartnerList = nullptr;
+    // The paired list, set by the owner on both lists of a pair; not owned. Guarded: the list
+    // that stays after its partner is deleted reads null.
+    QPointer<CListWidge> pPartnerList;
 
     // --- Properties ---
     QColor colTitle() const { return m_colTitle; }

@@ -381,6 +381,23 @@ TEST_F(ListCommands, UndoWithThePartnerTakesBackBothListsLastChange)
     EXPECT_FALSE(enabled(kUndo)) << "Undo(true) updates the buttons";
 }
 
+TEST_F(ListCommands, AListWhosePartnerWasDeletedGoesOnAlone)
+{
+    partner = makeList(partnerRows, 2);
+    list->pPartnerList = partner.get();
+    partner->pPartnerList = list.get();
+    partnerRows[0]->setBuffer("theirs");
+    partner.reset();
+
+    rows[0]->setBuffer("mine");
+    select({1}); // the buttons count the undo steps of both lists
+    EXPECT_TRUE(enabled(kUndo));
+    list->Undo(true);
+    list->goClearAllUndo(true);
+    EXPECT_FALSE(rows[0]->valid);
+    EXPECT_FALSE(enabled(kUndo));
+}
+
 TEST_F(ListCommands, EveryChangeForgetsTheUndoStepsOfBothLists)
 {
     partner = makeList(partnerRows, 2);
