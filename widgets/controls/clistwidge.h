@@ -6,6 +6,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPersistentModelIndex>
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -282,6 +283,10 @@ private:
     // Centred mode: shows half a view of spacers above and below, hides the others.
     void adjustSpacers();
     void forgetRow(QTreeWidgetItem *row);
+    // The commands hold their rows by index across question boxes (which run the event loop)
+    // and find them again after each: null for a row that has left the list meanwhile.
+    QList<QPersistentModelIndex> selectedRowIndexes() const;
+    CListWidgeItem *rowOfIndex(const QPersistentModelIndex &index) const;
 
     int m_refWidth = 0;
     CMirelStyle *m_style = nullptr;

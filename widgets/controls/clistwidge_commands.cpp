@@ -141,14 +141,22 @@ void CListWidge::Undo(bool withPartner)
 
 // --- Store, recall, clear ---
 
-void CListWidge::Store()
+QList<QPersistentModelIndex> CListWidge::selectedRowIndexes() const
 {
     QList<QPersistentModelIndex> rows;
     for (CListWidgeItem *row : selectedRows())
         rows.append(QPersistentModelIndex(indexFromItem(row)));
-    const auto rowOf = [this](const QPersistentModelIndex &index) {
-        return index.isValid() ? CListWidgeItem::asRow(itemFromIndex(index)) : nullptr;
-    };
+    return rows;
+}
+
+CListWidgeItem *CListWidge::rowOfIndex(const QPersistentModelIndex &index) const
+{
+    return index.isValid() ? CListWidgeItem::asRow(itemFromIndex(index)) : nullptr;
+}
+
+void CListWidge::Store()
+{
+    const QList<QPersistentModelIndex> rows = selectedRowIndexes();
     const int count = int(rows.size());
     const int total = count + 1;
 
@@ -163,7 +171,7 @@ void CListWidge::Store()
         if (!self || !dialog || dialog->wasCanceled())
             break;
         ++position;
-        CListWidgeItem *row = rowOf(index);
+        CListWidgeItem *row = rowOfIndex(index);
         if (!row)
             continue;
 
@@ -175,7 +183,7 @@ void CListWidge::Store()
             proceed = askConfirmation(QStringLiteral("Store to %1?").arg(slotText(row)));
             if (!self)
                 break;
-            row = rowOf(index);
+            row = rowOfIndex(index);
         }
         if (!proceed || !row)
             continue;
@@ -185,14 +193,14 @@ void CListWidge::Store()
             dialog->setValue(position);
             if (!self)
                 break;
-            if (!(row = rowOf(index)))
+            if (!(row = rowOfIndex(index)))
                 continue;
         }
         const QString message = row->Store();
         if (!self)
             break;
         if (message.isEmpty()) {
-            if ((row = rowOf(index)))
+            if ((row = rowOfIndex(index)))
                 row->repaint();
             slotSelectionChanged();
         } else {
@@ -220,23 +228,20 @@ void CListWidge::Recall()
     if (selected.isEmpty())
         return;
     const QPersistentModelIndex index(indexFromItem(selected.first()));
-    const auto rowOf = [this, &index] {
-        return index.isValid() ? CListWidgeItem::asRow(itemFromIndex(index)) : nullptr;
-    };
     const QPointer<CListWidge> self(this);
 
     CListWidgeItem *row = selected.first();
     if (getPreference(kPrefRecallConfirm, row)) {
         if (!askConfirmation(QStringLiteral("Recall from %1?").arg(slotText(row))))
             return;
-        if (!self || !(row = rowOf()))
+        if (!self || !(row = rowOfIndex(index)))
             return;
     }
     const QString message = row->Recall();
     if (!self)
         return;
     if (message.isEmpty()) {
-        if ((row = rowOf()))
+        if ((row = rowOfIndex(index)))
             row->repaint();
         slotSelectionChanged();
     } else {
@@ -246,12 +251,7 @@ void CListWidge::Recall()
 
 void CListWidge::Clear()
 {
-    QList<QPersistentModelIndex> rows;
-    for (CListWidgeItem *row : selectedRows())
-        rows.append(QPersistentModelIndex(indexFromItem(row)));
-    const auto rowOf = [this](const QPersistentModelIndex &index) {
-        return index.isValid() ? CListWidgeItem::asRow(itemFromIndex(index)) : nullptr;
-    };
+    const QList<QPersistentModelIndex> rows = selectedRowIndexes();
     const int count = int(rows.size());
     const int total = count + 1;
     const QPointer<CListWidge> self(this);
@@ -265,7 +265,7 @@ void CListWidge::Clear()
             if (!self || !dialog || dialog->wasCanceled())
                 break;
             ++position;
-            CListWidgeItem *row = rowOf(index);
+            CListWidgeItem *row = rowOfIndex(index);
             if (!row)
                 continue;
             if (count > 1) {
@@ -273,14 +273,14 @@ void CListWidge::Clear()
                 dialog->setValue(position);
                 if (!self)
                     break;
-                if (!(row = rowOf(index)))
+                if (!(row = rowOfIndex(index)))
                     continue;
             }
             if (row->isValid() && !row->isProtect()) {
                 row->Clear(); // its text is not shown
                 if (!self)
                     break;
-                if ((row = rowOf(index)))
+                if ((row = rowOfIndex(index)))
                     row->repaint();
                 slotSelectionChanged();
             }
