@@ -98,6 +98,8 @@ protected:
             if (!m_console.waitForFinished(5000))
                 m_console.kill();
         }
+        // The input port's thread delivers into the API: it stops before the API goes.
+        m_port.m_in.close();
         if (m_api)
             ApiFixture::TearDown();
     }
