@@ -1,5 +1,6 @@
 // The console memory API against a stand-in console in a second process, over JACK with its dummy driver.
 #include "../memapi/apifixture.h"
+#include "standinprocess.h"
 
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/clibrarybase.h"
@@ -15,12 +16,14 @@
 
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
-#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 
 using namespace apitest;
@@ -80,10 +83,8 @@ protected:
         }
         ApiFixture::SetUp();
         m_prefix = QStringLiteral("kalo-fake-%1").arg(QCoreApplication::applicationPid());
-        m_console.setProgram(QStringLiteral(KALO_FAKE_CONSOLE));
-        m_console.setArguments(QStringList{m_prefix} + consoleOptions());
-        m_console.start();
-        ASSERT_TRUE(m_console.waitForStarted(10000));
+        ASSERT_TRUE(m_console.start(QStringLiteral(KALO_FAKE_CONSOLE), QStringList{m_prefix} + consoleOptions()))
+            << m_console.readAllStandardError().toStdString();
         ASSERT_TRUE(waitFor([&] { return lines().contains(QStringLiteral("ready")); }, 10000))
             << m_console.readAllStandardError().toStdString();
         ASSERT_EQ(m_port.open(m_api, m_prefix), S_OK);
@@ -91,12 +92,14 @@ protected:
     }
     void TearDown() override
     {
-        if (m_console.state() != QProcess::NotRunning) {
+        if (m_console.isRunning()) {
             m_console.write("quit\n");
             m_console.closeWriteChannel();
             if (!m_console.waitForFinished(5000))
                 m_console.kill();
         }
+        // The input port's thread delivers into the API: it stops before the API goes.
+        m_port.m_in.close();
         if (m_api)
             ApiFixture::TearDown();
     }
@@ -155,7 +158,7 @@ protected:
     virtual QStringList consoleOptions() const { return {}; }
 
     TransportPort m_port;
-    QProcess m_console;
+    StandInProcess m_console;
     QString m_prefix;
     QString m_output; // a line without its end yet
     QStringList m_lines;
@@ -163,6 +166,35 @@ protected:
 };
 
 } // namespace
+
+// Starting the stand-in leaves the starting thread's locks seen by the thread sanitizer: a value
+// handed from here to another thread under a std::mutex alone is reported as a race (and the
+// program fails) when the start left the sanitizer blind to them. Without a port name the
+// stand-in only prints its usage and ends.
+TEST(StandIn, StartingItLeavesTheStartingThreadsLocksSeen)
+{
+    StandInProcess child;
+    ASSERT_TRUE(child.start(QStringLiteral(KALO_FAKE_CONSOLE), {}));
+    std::mutex lock;
+    std::condition_variable changed;
+    int handed = 0;
+    int seen = 0;
+    std::thread reader([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return handed != 0; });
+        seen = handed;
+    });
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        handed = 42;
+    }
+    changed.notify_one();
+    reader.join();
+    EXPECT_EQ(seen, 42);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitCode(), 2);
+    EXPECT_TRUE(child.readAllStandardError().contains("usage"));
+}
 
 TEST_F(ConsoleOverJack, AModelChangeArrivesByteExact)
 {
