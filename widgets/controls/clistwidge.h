@@ -287,6 +287,9 @@ private:
     // and find them again after each: null for a row that has left the list meanwhile.
     QList<QPersistentModelIndex> selectedRowIndexes() const;
     CListWidgeItem *rowOfIndex(const QPersistentModelIndex &index) const;
+    // After a row's Store or Recall: an empty message repaints the row (when still there) and
+    // updates the buttons; any other is shown in a critical box under `caption`.
+    void showRowResult(const QPersistentModelIndex &index, const QString &message, const QString &caption);
 
     int m_refWidth = 0;
     CMirelStyle *m_style = nullptr;

@@ -154,6 +154,17 @@ CListWidgeItem *CListWidge::rowOfIndex(const QPersistentModelIndex &index) const
     return index.isValid() ? CListWidgeItem::asRow(itemFromIndex(index)) : nullptr;
 }
 
+void CListWidge::showRowResult(const QPersistentModelIndex &index, const QString &message, const QString &caption)
+{
+    if (message.isEmpty()) {
+        if (CListWidgeItem *row = rowOfIndex(index))
+            row->repaint();
+        slotSelectionChanged();
+    } else {
+        NS_Utilities::userDialogs()->critical(this, caption, message);
+    }
+}
+
 void CListWidge::Store()
 {
     const QList<QPersistentModelIndex> rows = selectedRowIndexes();
@@ -199,13 +210,7 @@ void CListWidge::Store()
         const QString message = row->Store();
         if (!self)
             break;
-        if (message.isEmpty()) {
-            if ((row = rowOfIndex(index)))
-                row->repaint();
-            slotSelectionChanged();
-        } else {
-            NS_Utilities::userDialogs()->critical(this, QStringLiteral("Error"), message);
-        }
+        showRowResult(index, message, QStringLiteral("Error"));
     }
 
     if (dialog) {
@@ -240,13 +245,7 @@ void CListWidge::Recall()
     const QString message = row->Recall();
     if (!self)
         return;
-    if (message.isEmpty()) {
-        if ((row = rowOfIndex(index)))
-            row->repaint();
-        slotSelectionChanged();
-    } else {
-        NS_Utilities::userDialogs()->critical(this, QStringLiteral("KALO"), message);
-    }
+    showRowResult(index, message, QStringLiteral("KALO"));
 }
 
 void CListWidge::Clear()
