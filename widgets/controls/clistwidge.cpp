@@ -1,4 +1,4 @@
-// CListWidge: construction, the column specification, colours and row settings, wide mode, focus and painting.
+// CListWidge: construction, the column layout, colours and row settings, wide mode, focus and painting.
 #include "widgets/controls/clistwidge.h"
 
 #include "memapi/imemapi.h"

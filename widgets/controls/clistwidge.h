@@ -1,4 +1,4 @@
-// CListWidge: the library list view: columns from a compact specification, commands, drag and drop, centred mode, in-place editing.
+// CListWidge: the library list view: columns from a compact layout text, commands, drag and drop, centred mode, in-place editing.
 #pragma once
 
 #include "widgets/controls/clistwidgeitem.h"
@@ -25,7 +25,7 @@ class QTimer;
 
 // A list of library slots: one CListWidgeItem per slot, in columns described by two texts.
 //
-// Column specification. strColSizes and strColTitles split at ";" into one entry per column.
+// Column layout. strColSizes and strColTitles split at ";" into one entry per column.
 // - A width entry splits at ":" into sub-columns; a sub-column is N or N?M (N pixels in normal
 //   mode, M in wide mode). Its first number may carry one decimal flag digit (40.3): bit 1 centres
 //   the sub-column's texts (rows and the header's lower line), bit 2 draws a divider at its right

@@ -1,4 +1,4 @@
-// NS_ListColumns: reading the library list's column specification (widths, flag digits, wide forms).
+// NS_ListColumns: reading the library list's column layout (widths, flag digits, wide forms).
 #pragma once
 
 #include "widgets/widgets_global.h"

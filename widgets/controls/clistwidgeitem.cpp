@@ -64,17 +64,17 @@ void CListWidgeItem::paintCell(QPainter *painter, const QPalette &, int column, 
 {
     if (!painter)
         return;
-    const QString spec = m_list ? m_list->getSubWidths(unsigned(column)) : QString();
+    const QString widths = m_list ? m_list->getSubWidths(unsigned(column)) : QString();
     const int h = m_height;
     const bool selected = isSelected();
 
     drawMyBackground(*painter, QBrush(selected ? m_selBack : m_normBack, Qt::SolidPattern),
                      QRect(QPoint(0, 0), QPoint(width - 1, h - 1)));
     const QPen textPen(selected ? m_selText : m_normText, 0, Qt::SolidLine);
-    if (spec.isEmpty())
+    if (widths.isEmpty())
         return;
 
-    const QStringList subs = spec.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList subs = widths.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     int x = 0;
     for (int j = 0; j < subs.size(); ++j) {
         const QString &sub = subs.at(j);

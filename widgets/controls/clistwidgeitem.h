@@ -19,7 +19,7 @@ class QRect;
 
 // One row of a CListWidge: a library slot, or a spacer row that a list in centred mode shows above
 // (number -1) or below (number 10000) the slot rows. The row keeps its colours, grid-line settings,
-// wide and spacer flags and drop mark, and paints its cells from the list's column specification;
+// wide and spacer flags and drop mark, and paints its cells from the list's column layout;
 // what it shows and what its slot operations do come from a subclass.
 //
 // A new row goes in front of the rows already in its list (rows created in descending number order

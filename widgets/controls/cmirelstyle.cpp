@@ -1,4 +1,4 @@
-// CMirelStyle: flat header sections in the list's title colour and two-line labels from its column specification.
+// CMirelStyle: flat header sections in the list's title colour and two-line labels from its column layout.
 #include "widgets/controls/cmirelstyle.h"
 
 #include "widgets/controls/clistwidge.h"

@@ -18,7 +18,7 @@ class CListWidge;
 class KALO_WIDGETS_EXPORT CMirelStyle : public QProxyStyle
 {
 public:
-    // list: the list whose column specification the labels come from; not owned.
+    // list: the list whose column layout the labels come from; not owned.
     CMirelStyle(CListWidge *list, const QColor &title, const QColor &border, const QColor &titleText);
     ~CMirelStyle() override;
 

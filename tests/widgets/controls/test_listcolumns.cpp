@@ -1,4 +1,4 @@
-// The library list's column specification: column count, widths, wide mode, sub-titles, data columns, flags.
+// The library list's column layout: column count, widths, wide mode, sub-titles, data columns, flags.
 #include "../../console/memapi/apifixture.h"
 #include "listfixture.h"
 #include "widgets/controls/clistwidge_p.h"
