@@ -46,6 +46,32 @@ TEST(FaderLaw, InverseRoundsHalfUpWithinThePiece)
     EXPECT_EQ(FadPointToIntDatCalc(6000u * 16384), 1023);
 }
 
+// The inverse rounds half up within each piece: exactly half way between two levels' positions
+// gives the upper level, one fraction step below it the lower.
+struct HalfWay
+{
+    std::uint32_t position14; // position x 16384
+    std::uint16_t level;
+};
+
+class FaderLawHalfWay : public ::testing::TestWithParam<HalfWay>
+{
+};
+
+TEST_P(FaderLawHalfWay, RoundsHalfUp)
+{
+    const HalfWay c = GetParam();
+    EXPECT_EQ(FadPointToIntDatCalc(c.position14), c.level);
+    EXPECT_EQ(FadPointToIntDatCalc(c.position14 - 1), c.level - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPiece, FaderLawHalfWay,
+                         ::testing::Values(HalfWay{3 * 16384, 2},              // levels 1, 2 at 2, 4
+                                           HalfWay{711 * 16384, 201},          // levels 200, 201 at 708, 714
+                                           HalfWay{2278 * 16384 + 8192, 501},  // levels 500, 501 at 2277, 2280
+                                           HalfWay{2047 * 16384 + 8192, 424},  // levels 423, 424 at 2046, 2049
+                                           HalfWay{3711 * 16384, 801}));       // levels 800, 801 at 3708, 3714
+
 struct ScreenCase
 {
     std::uint16_t level;

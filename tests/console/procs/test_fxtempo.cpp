@@ -22,6 +22,29 @@ TEST(FxTempoArithmetic, NotesAndDelays)
     EXPECT_EQ(modToNote(39, 120), 7);
 }
 
+// A delay scaled to a new tempo rounds to the nearest word, halves up.
+struct TempoDelay
+{
+    int newBpm, baseBpm;
+    std::uint32_t delay, scaled;
+};
+
+class FxTempoDelayRounding : public ::testing::TestWithParam<TempoDelay>
+{
+};
+
+TEST_P(FxTempoDelayRounding, RoundsToTheNearestHalfUp)
+{
+    const TempoDelay c = GetParam();
+    EXPECT_EQ(bpmToDelay(c.newBpm, c.baseBpm, c.delay), c.scaled);
+}
+
+INSTANTIATE_TEST_SUITE_P(FxTempoArithmetic, FxTempoDelayRounding,
+                         ::testing::Values(TempoDelay{110, 120, 1000, 1091}, // 1090.9
+                                           TempoDelay{90, 120, 1000, 1333},  // 1333.3
+                                           TempoDelay{80, 120, 1, 2},        // 1.5
+                                           TempoDelay{160, 120, 2, 2}));     // 1.5
+
 TEST(FxTempoArithmetic, OutOfRangeInputsNeverDivideByZero)
 {
     EXPECT_EQ(noteToDelay(20, 120), noteToDelay(14, 120)); // note indices are kept in range

@@ -5,6 +5,8 @@
 #include "console/procs/procs_minmax.h"
 #include "console/procs/proctables.h"
 
+#include <algorithm>
+
 using namespace NS_LibMap;
 
 namespace {
@@ -61,6 +63,39 @@ TEST_F(MinMaxProcs, CompressorRatioAndKneeFollowTheType)
     put(kMixComp, 1, P_kMixComp::kCompType, 3);
     EXPECT_EQ(maxOf(kMixComp, 1, P_kMixComp::kCompRatio), 14);
 }
+
+// The knee of a compressor of type 0 or 1 goes up to 5 on every compressor element; other types keep
+// the element's own range.
+struct KneeCase
+{
+    std::uint32_t element, channel;
+    std::int32_t type, kneeMax;
+};
+
+class KneeLimits : public MinMaxProcs, public ::testing::WithParamInterface<KneeCase>
+{
+};
+
+TEST_P(KneeLimits, KneeFollowsTheType)
+{
+    const KneeCase c = GetParam();
+    static_assert(P_kInputComp::kCompKnee == P_kMixComp::kCompKnee && P_kMixComp::kCompKnee == P_kMatrixComp::kCompKnee
+                  && P_kMatrixComp::kCompKnee == P_kStereoComp::kCompKnee);
+    static_assert(P_kInputComp::kCompType == P_kMixComp::kCompType && P_kMixComp::kCompType == P_kMatrixComp::kCompType
+                  && P_kMatrixComp::kCompType == P_kStereoComp::kCompType);
+    put(c.element, c.channel, P_kInputComp::kCompType, c.type);
+    EXPECT_EQ(maxOf(c.element, c.channel, P_kInputComp::kCompKnee), c.kneeMax);
+    put(c.element, c.channel, P_kInputComp::kCompKnee, 0);
+    EXPECT_EQ(set(c.element, c.channel, P_kInputComp::kCompKnee, 80), 0);
+    EXPECT_EQ(get(c.element, c.channel, P_kInputComp::kCompKnee), std::min(80, c.kneeMax)) << "clamped to the knee limit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compressors, KneeLimits,
+    ::testing::Values(KneeCase{kInputComp, 3, 0, 5}, KneeCase{kInputComp, 3, 1, 5}, KneeCase{kInputComp, 3, 2, 89},
+                      KneeCase{kMixComp, 1, 0, 5}, KneeCase{kMixComp, 1, 1, 5}, KneeCase{kMixComp, 1, 3, 89},
+                      KneeCase{kMatrixComp, 6, 0, 5}, KneeCase{kMatrixComp, 6, 1, 5}, KneeCase{kMatrixComp, 6, 2, 89},
+                      KneeCase{kStereoComp, 2, 0, 5}, KneeCase{kStereoComp, 2, 1, 5}, KneeCase{kStereoComp, 2, 3, 89}));
 
 TEST_F(MinMaxProcs, EffectParameterMaximumFollowsTheType)
 {

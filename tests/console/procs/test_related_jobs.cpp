@@ -130,6 +130,32 @@ TEST_F(RelatedFixture, BalanceMovesThePartnerTheOtherWayWithinItsRange)
     EXPECT_EQ(get(kMixBalance, 5, P_kMixBalance::kBalance), 40);
 }
 
+// A move the partner cannot fully give back is cut, whichever way it goes.
+struct BalanceCut
+{
+    std::int32_t partner, request, kept, partnerAfter;
+};
+
+class BalanceCuts : public RelatedFixture, public ::testing::WithParamInterface<BalanceCut>
+{
+};
+
+TEST_P(BalanceCuts, MoveIsCutToThePartnersRange)
+{
+    const BalanceCut c = GetParam();
+    put(kMixPair, 4, P_kMixPair::kPair, 1);
+    put(kMixPair, 5, P_kMixPair::kPair, 1);
+    put(kMixBalance, 4, P_kMixBalance::kBalance, 0);
+    put(kMixBalance, 5, P_kMixBalance::kBalance, c.partner);
+    set(kMixBalance, 4, P_kMixBalance::kBalance, c.request);
+    EXPECT_EQ(get(kMixBalance, 4, P_kMixBalance::kBalance), c.kept);
+    EXPECT_EQ(get(kMixBalance, 5, P_kMixBalance::kBalance), c.partnerAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Balance, BalanceCuts,
+                         ::testing::Values(BalanceCut{60, -10, -3, 63}, BalanceCut{-60, 10, 3, -63},
+                                           BalanceCut{-63, 5, 0, -63}, BalanceCut{-50, 10, 10, -60}));
+
 // ---- Faders: backup, partner, cue release
 
 TEST_F(RelatedFixture, FaderWritesItsBackupAndThePairedPartner)
