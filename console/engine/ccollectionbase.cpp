@@ -5,6 +5,7 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/cstackedcallback.h"
 #include "console/engine/memutilities.h"
+#include "console/engine/paramdesc.h"
 #include "console/engine/paramkind_p.h"
 #include "utilities/bigendian.h"
 
@@ -830,8 +831,14 @@ std::int32_t CCollectionBase::ValidateValues(std::uint8_t *record, std::uint32_t
                 const std::int32_t v = readValue(record + at + k * width, kind);
                 if (it.element == kTitleElement && (p == 2 || p == 3) && std::uint32_t(v) <= 500)
                     continue;
+                // A range that follows other settings (a min/max procedure) would be judged by the
+                // live memory, not by the record: such a value is judged by its descriptor's range.
                 std::int32_t lo = 0, hi = 0;
-                e->GetIndParamMinMax(&lo, &hi, p, ch);
+                const ParamDesc *pd = e->GetParamDesc(p);
+                if (pd && pd->minMaxProc)
+                    e->GetIndParamMinMaxCore(&lo, &hi, p);
+                else
+                    e->GetIndParamMinMax(&lo, &hi, p, ch);
                 const bool inRange = (kind & 0x80) ? (v >= lo && v <= hi)
                                                    : (std::uint32_t(v) >= std::uint32_t(lo)
                                                       && std::uint32_t(v) <= std::uint32_t(hi));
