@@ -3,6 +3,7 @@
 
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/fxparamtypes.h"
 #include "console/procs/fxpositions.h"
@@ -23,12 +24,6 @@ namespace Base = NS_LibMap::P_kBackupEffect;
 constexpr std::uint32_t kFollow = kPreviewAutomatic;
 constexpr std::uint32_t kAll = 0x1FFF;
 constexpr std::uint32_t kParam1 = Fx::kEffectParam1;
-
-// Effect-library entry of each type's default preset (0: none held).
-constexpr std::uint16_t kDefaultPreset[kTypeCount] = {
-    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
-    43, 0,  0,  0,  0,  0,  0,  44, 0,  0,  49, 50, 51, 52, 53, 54, 46, 47, 48, 45};
 
 const FX_TYPE &typeOf(int type)
 {
@@ -248,10 +243,10 @@ std::int32_t CEffectDisp::GetMainParamDefault(std::uint8_t type, std::int32_t pa
 {
     if (type >= kTypeCount)
         return NS_Engine::kOutOfRange;
-    CLibraryBase *lib = m_elements[0]->GetLibrary(10);
+    CLibraryBase *lib = m_elements[0]->GetLibrary(NS_LibraryStore::kLibEffect);
     if (!lib)
         return NS_Engine::kNotAvailable;
-    return lib->ExtractIndParam(kDefaultPreset[type], NS_LibMap::kEffect, std::uint32_t(param), 0, out);
+    return lib->ExtractIndParam(fx_presetEntry(type), NS_LibMap::kEffect, std::uint32_t(param), 0, out);
 }
 
 std::int32_t CEffectDisp::GetMainParam(int unit, int pos, FX_PRMINFO *info, std::uint32_t flags)

@@ -224,7 +224,47 @@ struct MaxTable
     }
 };
 
+bool isLowWord(std::uint16_t t)
+{
+    return t == LO || t == kSampleLowWord;
+}
+
+// The preset value of a parameter type as a whole (both words of a two-word value).
+std::int32_t presetValue(const RawType &r)
+{
+    if (r.offset < 0 && -r.offset <= r.max)
+        return -r.offset;
+    switch (r.kind) {
+    case kKindNumber:
+    case kKindSigned:
+    case kKindFormat:
+    case kKindFunc2: return r.max / 2;
+    default: return 0;
+    }
+}
+
 } // namespace
+
+std::uint16_t fx_presetWord(int type, int k)
+{
+    constexpr int kTapeType = 57, kRecordLevel = 1, kReproduceLevel = 5;
+    if (type < 0 || type >= kTypeCount || k < 0 || k >= kMaxParams)
+        return 0;
+    const FX_TYPE &t = fx_type()[type];
+    if (k >= t.params) {
+        if (type == kTapeType && k == 11) // the record level at the last update
+            return fx_presetWord(type, kRecordLevel);
+        if (type == kTapeType && k == 12) // the level sum of the make-up rule
+            return std::uint16_t(fx_presetWord(type, kRecordLevel) + fx_presetWord(type, kReproduceLevel));
+        return 0;
+    }
+    const SetRow &row = kSets[t.set];
+    if (isLowWord(row.types[k]))
+        return k > 0 ? std::uint16_t(presetValue(kRawTypes[row.types[k - 1]]) & 0x3FFF) : 0;
+    const RawType &r = kRawTypes[row.types[k]];
+    const std::int32_t v = presetValue(r);
+    return std::uint16_t(r.max >= kTwoWordMax ? (v / kTwoWordMax) & 0x3FFF : v);
+}
 
 const FX_PRMCTL *fx_prmCtl()
 {

@@ -67,6 +67,14 @@ KALO_CONSOLE_EXPORT int fx_setListedCount(int set);
 // 31.
 KALO_CONSOLE_EXPORT std::uint16_t fx_effectParamMax(int type, int k);
 
+// The value of kEffectParam(k+1) in the factory preset of effect type t (the effect library's
+// preset entries and the defaults of a unit's parameters): a quantity with a zero point (gains,
+// feedback, pitch, levels shown signed) at that zero, any other number at the middle of its range,
+// a choice at its first entry; two-word values split into their words; the hidden words of type 57
+// agree with its record and reproduce levels. Within fx_effectParamMax; 0 for t above 61 or k above
+// 31. Constant; any thread.
+KALO_CONSOLE_EXPORT std::uint16_t fx_presetWord(int type, int k);
+
 // Inserts the decimal point into a right-aligned integer of `width` characters (d decimals), in
 // place; text needs width + 1 bytes and stays NUL-free beyond width. A number too wide for the field
 // loses its leading characters.

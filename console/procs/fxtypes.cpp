@@ -45,7 +45,18 @@ struct PaddedTypes
     }
 };
 
+// Effect-library entry of each type's factory preset (0: none held).
+constexpr std::uint16_t kPresetEntry[kTypeCount] = {
+    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+    43, 0,  0,  0,  0,  0,  0,  44, 0,  0,  49, 50, 51, 52, 53, 54, 46, 47, 48, 45};
+
 } // namespace
+
+std::uint16_t fx_presetEntry(int type)
+{
+    return type >= 0 && type < kTypeCount ? kPresetEntry[type] : 0;
+}
 
 const FX_TYPE *fx_type()
 {

@@ -25,4 +25,8 @@ inline constexpr std::uint8_t kNoTempoRow = 255;
 // The 62 effect types, by type number. Constant; any thread.
 KALO_CONSOLE_EXPORT const FX_TYPE *fx_type();
 
+// The effect-library entry that holds a type's factory preset (the default of its parameters); 0
+// for a type that has none (43-48, 50, 51) or a type above 61. Constant; any thread.
+KALO_CONSOLE_EXPORT std::uint16_t fx_presetEntry(int type);
+
 } // namespace NS_Effect

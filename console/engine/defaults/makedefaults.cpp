@@ -6,16 +6,19 @@
 //
 // Every record holds a factory-fresh console's values: each parameter's table default from the
 // memory map (or its channel-range default), the default channel names in the patch records, and
-// the titles below. Preset
-// entries carry their preset titles over the same factory values.
+// the titles below. Preset entries carry their preset titles over the same factory values, except the
+// effect presets: each holds the effect type it is the preset of and that type's preset values.
 #include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memorymap.h"
 #include "console/engine/paramdesc.h"
+#include "console/procs/fxparamtypes.h"
+#include "console/procs/fxtypes.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -137,8 +140,12 @@ void put(unsigned char *p, std::uint32_t size, std::int32_t v)
         p[i] = static_cast<unsigned char>(std::uint32_t(v) >> (8 * (size - 1 - i)));
 }
 
+// The value a record holds for (element, param, channel).
+using ValueOf = std::function<std::int32_t(std::uint32_t element, std::uint32_t param, std::uint32_t ch)>;
+
 // One record: the 20-byte header, the items packed by the record rule, the checksum last.
-Bytes record(const std::vector<Item> &items, const char *title, std::uint8_t variant)
+Bytes record(const std::vector<Item> &items, const char *title, std::uint8_t variant,
+             const ValueOf &factoryValue = ::factoryValue)
 {
     Bytes r(65536, 0);
     for (std::uint32_t i = 0; i < 16; ++i)
@@ -223,6 +230,29 @@ Bytes midiRemoteDefault()
                   kInitialData, 0);
 }
 
+// The effect library: entry n holds the effect type whose preset it is (NS_Effect::fx_presetEntry)
+// with that type's preset values.
+Bytes effectImage()
+{
+    Bytes out = record(libraryItems(17), kInitialData, 0);
+    for (std::size_t i = 0; i < std::size(kEffectTitles); ++i) {
+        int type = 0;
+        while (type < NS_Effect::kTypeCount && NS_Effect::fx_presetEntry(type) != i + 1)
+            ++type;
+        const ValueOf preset = [type](std::uint32_t element, std::uint32_t param, std::uint32_t ch) {
+            namespace Fx = P_kEffect;
+            if (element == kEffect && param == Fx::kEffectType)
+                return std::int32_t(type);
+            if (element == kEffect && param >= Fx::kEffectParam1 && param <= Fx::kEffectParam32)
+                return std::int32_t(NS_Effect::fx_presetWord(type, int(param - Fx::kEffectParam1)));
+            return factoryValue(element, param, ch);
+        };
+        const Bytes r = record(libraryItems(17), kEffectTitles[i], 0, preset);
+        out.insert(out.end(), r.begin(), r.end());
+    }
+    return out;
+}
+
 struct Named
 {
     const char *name;
@@ -238,7 +268,7 @@ std::vector<Named> packedRecords()
         {"ChChDefault", image(3, 0, nullptr, 0)},
         {"EQChDefault", image(7, 0, kEQTitles, std::size(kEQTitles))},
         {"GEQDefault", image(16, 0, nullptr, 0)},
-        {"EffDefault", image(17, 0, kEffectTitles, std::size(kEffectTitles))},
+        {"EffDefault", effectImage()},
         {"HADefault", image(18, 0, nullptr, 0)},
         {"ControlDefault", controlDefault()},
         {"MIDIRemoteDefault", midiRemoteDefault()},

@@ -1,8 +1,14 @@
 // Tests of the default procedures and of the get procedures (what a read reports in and out of preview).
 #include "test_procfixture.h"
 
+#include "console/procs/cfxdisplay.h"
+#include "console/procs/fxparamtypes.h"
+#include "console/procs/fxpositions.h"
+#include "console/procs/fxtypes.h"
 #include "console/procs/procs_default.h"
 #include "console/procs/proctables.h"
+
+#include <string>
 
 using namespace NS_LibMap;
 
@@ -101,5 +107,90 @@ TEST_F(DefaultGetProcs, EffectParameterDefaultComesFromTheFirstPresetOfTheType)
     EXPECT_EQ(el(kEffect)->GetIndParamDefault(2, P_kEffect::kEffectParam5),
               el(kEffect)->GetIndParamDefault(P_kEffect::kEffectParam5));
 }
+
+// The effect library's presets: entry, the effect type it is the preset of, its title.
+struct EffectPreset
+{
+    std::uint16_t entry;
+    std::int32_t type;
+    const char *title;
+};
+
+const EffectPreset kEffectPresets[] = {
+    {1, 0, "Reverb Hall"},     {2, 1, "Reverb Room"},    {3, 2, "Reverb Stage"},  {4, 3, "Reverb Plate"},
+    {5, 4, "Early Ref."},      {6, 5, "Gate Reverb"},    {7, 6, "Reverse Gate"},  {8, 7, "Mono Delay"},
+    {9, 8, "Stereo Delay"},    {10, 9, "Mod.Delay"},     {11, 10, "Delay LCR"},   {12, 11, "Echo"},
+    {13, 12, "Chorus"},        {14, 13, "Flange"},       {15, 14, "Symphonic"},   {16, 15, "Phaser"},
+    {17, 16, "Auto Pan"},      {18, 17, "Tremolo"},      {19, 18, "HQ.Pitch"},    {20, 19, "Dual Pitch"},
+    {21, 20, "Rotary"},        {22, 21, "Ring Mod."},    {23, 22, "Mod.Filter"},  {24, 23, "Distortion"},
+    {25, 24, "Amp Simulate"},  {26, 25, "Dyna.Filter"},  {27, 26, "Dyna.Flange"}, {28, 27, "Dyna.Phaser"},
+    {29, 28, "Rev+Chorus"},    {30, 29, "Rev->Chorus"},  {31, 30, "Rev+Flange"},  {32, 31, "Rev->Flange"},
+    {33, 32, "Rev+Sympho."},   {34, 33, "Rev->Sympho."}, {35, 34, "Rev->Pan"},    {36, 35, "Delay+ER."},
+    {37, 36, "Delay->ER."},    {38, 37, "Delay+Rev"},    {39, 38, "Delay->Rev"},  {40, 39, "Dist->Delay"},
+    {41, 40, "Multi Filter"},  {42, 41, "Freeze"},       {43, 42, "Stereo Reverb"}, {44, 49, "M.Band Dyna."},
+    {45, 61, "M.Band Comp"},   {46, 58, "ORB-Z Hall"},   {47, 59, "ORB-Z Room"},  {48, 60, "ORB-Z Plate"},
+    {49, 52, "Comp418"},       {50, 53, "Comp418S"},     {51, 54, "Comp530"},     {52, 55, "Comp530S"},
+    {53, 56, "Equalizer733"},  {54, 57, "Reeltone"},
+};
+
+class EffectPresets : public DefaultGetProcs, public ::testing::WithParamInterface<EffectPreset>
+{
+protected:
+    static constexpr std::uint32_t kUnit = 3;
+    std::int32_t stored(std::uint32_t param)
+    {
+        std::int32_t v = -1;
+        EXPECT_EQ(lib(10).ExtractIndParam(GetParam().entry, kEffect, param, 0, &v), 0) << param;
+        return v;
+    }
+};
+
+TEST_P(EffectPresets, HoldItsTypeAndTitle)
+{
+    const EffectPreset &c = GetParam();
+    EXPECT_EQ(NS_Effect::fx_presetEntry(c.type), c.entry);
+    char title[17] = {};
+    ASSERT_EQ(lib(10).GetTitle(c.entry, title), 0);
+    std::string padded(c.title);
+    padded.resize(16, ' ');
+    EXPECT_EQ(std::string(title, 16), padded);
+    EXPECT_EQ(stored(P_kEffect::kEffectType), c.type);
+}
+
+TEST_P(EffectPresets, RecallIntoAUnitAsTheirTypeWithEveryParameterInRange)
+{
+    const EffectPreset &c = GetParam();
+    ASSERT_EQ(lib(10).Recall(0, kUnit, c.entry, 0x1FFF, false), 0);
+    ASSERT_EQ(get(kEffect, kUnit, P_kEffect::kEffectType), c.type);
+    for (std::uint32_t p = P_kEffect::kEffectParam1; p <= P_kEffect::kEffectParam32; ++p) {
+        const std::int32_t v = get(kEffect, kUnit, p);
+        EXPECT_EQ(v, stored(p)) << "parameter " << p;
+        EXPECT_GE(v, el(kEffect)->GetIndParamMin(p, kUnit)) << "parameter " << p;
+        EXPECT_LE(v, el(kEffect)->GetIndParamMax(p, kUnit)) << "parameter " << p;
+    }
+}
+
+TEST_P(EffectPresets, AreTheDefaultsOfTheirType)
+{
+    const EffectPreset &c = GetParam();
+    ASSERT_EQ(lib(10).Recall(0, kUnit, c.entry, 0x1FFF, false), 0);
+    for (std::uint32_t p = P_kEffect::kEffectParam1; p <= P_kEffect::kEffectParam32; ++p)
+        EXPECT_EQ(el(kEffect)->GetIndParamDefault(kUnit, p), stored(p)) << "parameter " << p;
+    // The effect display's reset to default shows what the preset holds, position by position.
+    NS_Effect::CEffectDisp *disp = m_mixer->GetEffectDisp();
+    ASSERT_NE(disp, nullptr);
+    for (int pos = 0; pos < 32; ++pos) {
+        if (NS_Effect::fx_DispToAdrOfs(std::uint8_t(c.type), std::uint8_t(pos)) == 255)
+            continue;
+        NS_Effect::FX_PRMINFO info;
+        ASSERT_EQ(disp->GetParam(int(kUnit), pos, &info, NS_Effect::kReqValue | NS_Effect::kReqDefault) & 1, 1);
+        EXPECT_EQ(info.defaultValue, info.value) << "position " << pos;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Procs, EffectPresets, ::testing::ValuesIn(kEffectPresets),
+                         [](const ::testing::TestParamInfo<EffectPreset> &i) {
+                             return "Entry" + std::to_string(i.param.entry);
+                         });
 
 } // namespace
