@@ -125,6 +125,21 @@ bool cascadeLinked(CElement **elements, std::uint32_t linkParam)
            && readParam(elements, kSetupDIOCascadeLink, 0, linkParam) == 1;
 }
 
+// The cascade link keeps a DCA's mute, fader, name and assignment, and a mute group's master, from a
+// scene recall whatever recall safe says (flags bit 0: the DCA's mute, fader and name are recalled).
+bool cascadeKeeps(CElement **elements, std::uint32_t e, std::uint32_t ch, std::uint32_t flags)
+{
+    if (e == kSceneMuteMaster)
+        return cascadeLinked(elements, 20 + ch);
+    if (e == kDCAMute || e == kDCAFader || e == kDCAName)
+        return !(flags & 1u) && cascadeLinked(elements, 12 + ch);
+    if (e == kDCAAssignNum) {
+        CLibraryBase *scenes = elements[0]->GetLibrary(0);
+        return scenes && scenes->GetLibRecalling(nullptr) && readParam(elements, kSetupDIOCascadeLink, 0, 12 + ch) == 1;
+    }
+    return false;
+}
+
 void maskAll(CElement *e, std::uint32_t ch, bool on)
 {
     for (std::uint32_t p = 0; p < e->GetNumParams(); ++p)
@@ -291,20 +306,13 @@ std::int32_t SceneDeliverFilterForElement(CElement **elements, std::uint32_t e, 
         return 1;
     if (e == kSceneCenterBusControl)
         return CheckRecallSafe(elements, 2, kSetupRecallSafeStereo, kSceneRecallSafeStereo, true, 1);
-    if (e == kSceneMuteMaster) {
-        if (cascadeLinked(elements, 20 + ch))
-            return 0;
-        return CheckRecallSafe(elements, 0, kSetupRecallSafeMuteMaster, kSceneRecallSafeMuteMaster, false, 0);
-    }
-    if ((e == kDCAMute || e == kDCAFader) && !(flags & 1u) && cascadeLinked(elements, 12 + ch))
+    if (cascadeKeeps(elements, e, ch, flags))
         return 0;
-    if (e == kDCAAssignNum) {
-        CLibraryBase *scenes = elements[0]->GetLibrary(0);
-        return scenes && scenes->GetLibRecalling(nullptr) && readParam(elements, kSetupDIOCascadeLink, 0, 12 + ch) == 1 ? 0 : 1;
-    }
+    if (e == kSceneMuteMaster)
+        return CheckRecallSafe(elements, 0, kSetupRecallSafeMuteMaster, kSceneRecallSafeMuteMaster, false, 0);
+    if (e == kDCAAssignNum)
+        return 1;
     if (e == kDCAName) {
-        if (!(flags & 1u) && cascadeLinked(elements, 12 + ch))
-            return 0;
         const bool masterOn = master(elements, P_kSceneRecallSafeMaster::kRecallSafeOn) == 1;
         const std::int32_t mode = master(elements, P_kSceneRecallSafeMaster::kRecallSafeMode);
         const bool sceneBoth = readParam(elements, kSceneRecallSafeDCA, ch, kOn) == 1
@@ -336,6 +344,10 @@ void SetDeliverMaskAll(CElement **elements)
         for (std::uint32_t e : g.elements) {
             CElement *el = element(elements, e);
             for (std::uint32_t ch = 0; el && ch < el->GetNumChannels(); ++ch) {
+                if (cascadeKeeps(elements, e, ch, 0)) {
+                    maskAll(el, ch, true);
+                    continue;
+                }
                 const std::uint32_t c = std::clamp(ch, g.first, g.last);
                 const bool setupSafe = (readParam(elements, g.setup, c, kOn) != 0) != g.inverted;
                 const bool sceneSafe = (readParam(elements, g.scene, c, kOn) != 0) != g.inverted;

@@ -4,6 +4,7 @@
 
 #include "console/engine/clibrarybase.h"
 
+#include <string>
 #include <vector>
 
 namespace relatedtest {
@@ -55,6 +56,41 @@ TEST_F(SceneRecall, LinkedInputPatchIsRecalledWithItsNotice)
         notice |= p.event == 42 && p.word2 == 1 && p.element == 5 && p.channel == 4;
     EXPECT_TRUE(notice);
 }
+
+// A cascade-linked DCA fader on a cascaded console keeps its level whatever recall safe says; the
+// other DCAs follow recall safe.
+struct CascadeCase
+{
+    const char *name;
+    bool setupSafe; // recall safe on the linked DCA
+    bool linked;
+    std::int32_t expected;
+};
+
+class CascadeRecall : public SceneRecall, public ::testing::WithParamInterface<CascadeCase>
+{
+};
+
+TEST_P(CascadeRecall, DCAFader)
+{
+    const CascadeCase &c = GetParam();
+    constexpr std::uint32_t kDCA = 2;
+    put(kDCAFader, kDCA, 0, 500);
+    store(0, 3);
+    put(kDCAFader, kDCA, 0, 200);
+    put(kSetupDIOCascade, 0, P_kSetupDIOCascade::kDIOCascadeOn, 1);
+    put(kSetupDIOCascadeLink, 0, 12 + kDCA, c.linked ? 1 : 0);
+    put(kSetupRecallSafeDCA, kDCA, 0, c.setupSafe ? 1 : 0);
+    ASSERT_EQ(recall(3), 0);
+    EXPECT_EQ(get(kDCAFader, kDCA, 0), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, CascadeRecall,
+                         ::testing::Values(CascadeCase{"LinkedWithoutRecallSafe", false, true, 200},
+                                           CascadeCase{"LinkedAndSafe", true, true, 200},
+                                           CascadeCase{"SafeOnly", true, false, 200},
+                                           CascadeCase{"Free", false, false, 500}),
+                         [](const ::testing::TestParamInfo<CascadeCase> &i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace relatedtest
