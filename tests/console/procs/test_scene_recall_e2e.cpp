@@ -37,6 +37,48 @@ TEST_F(SceneRecall, SetupSafeEQIsKeptAndTheFaderRecalled)
     EXPECT_EQ(el(kInputEQ)->GetIndDeliverMask(5, P_kInputEQ::kEQ2G), 0);
 }
 
+TEST_F(SceneRecall, TheScenesOwnRecallSafeIsInForceForItsRecall)
+{
+    namespace M = P_kSceneRecallSafeMaster;
+    // Stored: input 5's fader is safe by the scene's own list. Memory: no scene recall safe at all.
+    put(kInputFader, 5, 0, 400);
+    put(kInputFader, 6, 0, 400);
+    put(kSceneRecallSafeMaster, 0, M::kRecallSafeOn, 1);
+    put(kSceneRecallSafeMaster, 0, M::kRecallSafeMode, 0);
+    put(kSceneRecallSafeIn, 5, P_kSceneRecallSafeIn::kRecallSafeOn, 1);
+    put(kSceneRecallSafeIn, 5, P_kSceneRecallSafeIn::kRecallSafeMode, 0x20);
+    store(0, 6);
+    put(kSceneRecallSafeMaster, 0, M::kRecallSafeOn, 0);
+    put(kSceneRecallSafeIn, 5, P_kSceneRecallSafeIn::kRecallSafeOn, 0);
+    put(kSceneRecallSafeIn, 5, P_kSceneRecallSafeIn::kRecallSafeMode, 0);
+    put(kInputFader, 5, 0, 700);
+    put(kInputFader, 6, 0, 700);
+    ASSERT_EQ(recall(6), 0);
+    EXPECT_EQ(get(kInputFader, 5, 0), 700) << "kept by the recalled scene's recall safe";
+    EXPECT_EQ(get(kInputFader, 6, 0), 400);
+    EXPECT_EQ(get(kSceneRecallSafeMaster, 0, M::kRecallSafeOn), 1);
+}
+
+TEST_F(SceneRecall, TrackingLeavesAFaderKeptByRecallSafe)
+{
+    namespace T = P_kSetupTrackingRecallIn;
+    put(kInputFader, 4, 0, 600);
+    put(kInputFader, 5, 0, 600);
+    store(0, 2);
+    put(kInputFader, 4, 0, 700);
+    put(kInputFader, 5, 0, 700);
+    put(kSetupRecallSafeIn, 5, P_kSetupRecallSafeIn::kRecallSafeOn, 1);
+    put(kSetupRecallSafeIn, 5, P_kSetupRecallSafeIn::kRecallSafeMode, 0x20);
+    put(kSetupTrackingRecallMaster, 0, P_kSetupTrackingRecallMaster::kTrackingOn, 1);
+    for (std::uint32_t ch : {4u, 5u}) {
+        put(kSetupTrackingRecallIn, ch, T::kTrackingOn, 1);
+        put(kSetupTrackingRecallIn, ch, T::kTrackingOffset, 30); // +3.0 dB
+    }
+    ASSERT_EQ(recall(2), 0);
+    EXPECT_GT(get(kInputFader, 4, 0), 600) << "the recalled fader moves by its offset";
+    EXPECT_EQ(get(kInputFader, 5, 0), 700) << "the fader recall safe keeps stays where it is";
+}
+
 TEST_F(SceneRecall, LinkedInputPatchIsRecalledWithItsNotice)
 {
     namespace L = P_kSceneInPatchLink;
