@@ -3,6 +3,7 @@
 #include "console/memapi/valuetables.h"
 
 #include "console/engine/samplerate.h"
+#include "console/memapi/faderlaw.h"
 
 #include <QtCore/QtGlobal>
 
@@ -40,8 +41,9 @@ struct Piece
 
 constexpr int kInputChannels = 48;
 
-// Level scales: entries [from, to] run from startDb to endDb in even steps; the end of one range is
-// the start of the next. Entries before the first range show "-InfdB".
+// Level scales B and C: entries [from, to] run from startDb to endDb in even steps; the end of one
+// range is the start of the next. Entries before the first range show "-InfdB". Level scale A is the
+// fader law's dB table.
 struct LevelRange
 {
     int from;
@@ -49,8 +51,6 @@ struct LevelRange
     int startDb;
     int endDb;
 };
-constexpr LevelRange kLevelA[] = {
-    {1, 15, -138, -96}, {15, 33, -96, -78}, {33, 223, -78, -40}, {223, 423, -40, -20}, {423, 1023, -20, 10}};
 constexpr LevelRange kLevelB[] = {{1, 3, -138, -134},  {3, 35, -134, -102},  {35, 83, -102, -78},
                                   {83, 223, -78, -50}, {223, 423, -50, -30}, {423, 1023, -30, 0}};
 // Entry 2 (-96 dB) is followed by a single 6 dB step to -90 dB.
@@ -69,7 +69,7 @@ constexpr bool contiguous(const LevelRange (&ranges)[N], int lastEntry)
     }
     return ranges[N - 1].to == lastEntry;
 }
-static_assert(contiguous(kLevelA, 1023) && contiguous(kLevelB, 1023) && contiguous(kLevelC, 255),
+static_assert(contiguous(kLevelB, 1023) && contiguous(kLevelC, 255),
               "level scale ranges must join and end at the last entry");
 
 constexpr int genCount(Gen g)
@@ -242,6 +242,15 @@ void levelScale(const LevelRange (&ranges)[N], bool twoDecimalsThroughout, std::
     }
 }
 
+// Level scale A: the fader law's level of each fader level; level 0 is no signal.
+void faderScale(std::vector<Entry> &out)
+{
+    const std::int16_t *db = NS_FaderLaw::fad_p10dB();
+    out.push_back({QStringLiteral("-InfdB")});
+    for (int i = 1; i < NS_FaderLaw::kLevelCount; ++i)
+        out.push_back({hundredthsText(db[i], db[i] > -10000 ? 2 : 1, "dB"), db[i] / 100.0});
+}
+
 using NS_SampleRate::kRates;
 using NS_SampleRate::seriesCount;
 static_assert(std::size(kRates) == kSelectorCount);
@@ -369,7 +378,7 @@ void expand(const Piece *pieces, int size, int selector, bool paired, std::vecto
         case PieceKind::Gen:
             switch (p.gen) {
             case Gen::LEVEL_A:
-                levelScale(kLevelA, false, out);
+                faderScale(out);
                 break;
             case Gen::LEVEL_B:
                 levelScale(kLevelB, false, out);
