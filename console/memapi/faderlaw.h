@@ -11,6 +11,8 @@ namespace NS_FaderLaw {
 // Travel of a fader in law units; levels are 0-1023.
 inline constexpr std::uint32_t kTravel = 5046;
 inline constexpr int kLevelCount = 1024;
+// The level of 0 dB (unity gain) on the fader scale, of faders and send levels alike.
+inline constexpr std::int32_t kUnityLevel = 823;
 
 // Level (0-1023) to travel position (0-5046). Levels above 1023 are outside the law.
 KALO_CONSOLE_EXPORT std::uint32_t FadIntDatToPointCalc(std::uint16_t level);

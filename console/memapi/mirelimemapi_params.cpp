@@ -7,6 +7,7 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
 #include "console/engine/samplerate.h"
+#include "console/memapi/faderlaw.h"
 #include "console/memapi/mirelimemapiqobject.h"
 #include "console/procs/cfxdisplay.h"
 #include "console/procs/fxpositions.h"
@@ -31,9 +32,6 @@ constexpr int kAllChannels = 100;
 constexpr HRes kNoPlace = -108;
 // The cue element carries four channels beyond those the windows show.
 constexpr int kCueInputChannelsShown = 64;
-
-// Alternate defaults: unity gain of faders and send levels.
-constexpr int kAltDefault = 823;
 
 bool hasAltDefault(int element, int param)
 {
@@ -228,7 +226,7 @@ int MirelIMemAPI::getIndParamAltDefault(short element, short param, HRes *code) 
     const bool found = hasAltDefault(element, param);
     if (code)
         *code = found ? S_OK : E_FAIL;
-    return found ? kAltDefault : 0;
+    return found ? NS_FaderLaw::kUnityLevel : 0; // alternate default: unity gain
 }
 
 bool MirelIMemAPI::getIndParamDefaultFromPreset(short element, short param, short channel, int *out) const

@@ -4,6 +4,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/fxparamtypes.h"
 #include "console/procs/fxpositions.h"
@@ -128,8 +129,8 @@ void fx_comnReset(CElement **e)
 void fx_comnInit(CElement **e, CLibraryBase **libraries)
 {
     fx_comnReset(e);
-    if (libraries && libraries[0])
-        libraries[0]->SetCallbackProc(2, &fx_ScnRecallCallBack);
+    if (libraries && libraries[NS_LibraryStore::kLibScene])
+        libraries[NS_LibraryStore::kLibScene]->SetCallbackProc(2, &fx_ScnRecallCallBack);
 }
 
 void fx_ScnRecallCallBack(CallbackParams p)

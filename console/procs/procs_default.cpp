@@ -3,6 +3,7 @@
 
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 
 namespace NS_Procs {
@@ -10,8 +11,6 @@ namespace NS_Procs {
 using namespace NS_LibMap;
 
 namespace {
-
-constexpr std::uint32_t kEffectLibrary = 10;
 
 // In preview the backup reports the live control; otherwise its own stored value.
 std::int32_t LiveInPreview(CElement **e, ElemParamRec *r, std::uint32_t live)
@@ -28,7 +27,7 @@ std::int32_t EffParamDefaultProc(CElement **e, CLibraryBase **libs, std::uint32_
 {
     CElement *fx = e[element];
     const std::int32_t type = fx->GetIndParamCore(channel, P_kEffect::kEffectType, kPreviewAutomatic);
-    if (CLibraryBase *lib = libs ? libs[kEffectLibrary] : nullptr) {
+    if (CLibraryBase *lib = libs ? libs[NS_LibraryStore::kLibEffect] : nullptr) {
         for (std::uint32_t n = lib->GetLibNumMin(); n <= lib->GetReadOnlyMax(); ++n) {
             std::int32_t t = -1;
             if (lib->ExtractIndParam(std::uint16_t(n), kEffect, P_kEffect::kEffectType, 0, &t) != 0 || t != type)

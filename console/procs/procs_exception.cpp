@@ -4,7 +4,9 @@
 #include "console/engine/ccollectionbase.h"
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
+#include "console/memapi/faderlaw.h"
 #include "console/procs/relatedjobs_p.h"
 
 namespace NS_Procs {
@@ -19,8 +21,6 @@ namespace {
 
 namespace Lock = P_kBackupOperationLock;
 
-constexpr std::uint32_t kSceneLibrary = 0;
-constexpr std::uint32_t kHeadAmpLibrary = 11;
 
 std::int32_t StoredOf(CElement **e, const ElemParamRec *r)
 {
@@ -30,7 +30,7 @@ std::int32_t StoredOf(CElement **e, const ElemParamRec *r)
 // Stored scene data are being applied: the scene library sets current data or recalls.
 bool SceneApplying(CElement **e)
 {
-    CLibraryBase *lib = e[0]->GetLibrary(kSceneLibrary);
+    CLibraryBase *lib = e[0]->GetLibrary(NS_LibraryStore::kLibScene);
     return lib && (lib->SettingCurrentData() || lib->GetLibRecalling(nullptr));
 }
 
@@ -70,7 +70,7 @@ std::int32_t StepStored(CElement **e, ElemParamRec *r, std::int32_t k)
 // The head-amp library is recalling an entry other than 0.
 bool HeadAmpRecalling(CElement **e)
 {
-    CLibraryBase *lib = e[0]->GetLibrary(kHeadAmpLibrary);
+    CLibraryBase *lib = e[0]->GetLibrary(NS_LibraryStore::kLibHA);
     std::uint16_t word = 0;
     return lib && lib->GetLibRecalling(&word) && word != 0;
 }
@@ -406,7 +406,7 @@ std::int32_t MixSendExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
     const std::uint32_t kind = (r->param - 3) % 3;
     if (kind == 0)
         return kDone;
-    const std::int32_t only = kind == 1 ? 0 : 823;
+    const std::int32_t only = kind == 1 ? 0 : NS_FaderLaw::kUnityLevel;
     if (StoredOf(e, r) == only)
         return kUnchanged;
     return r->value == only ? kDone : kOutOfRange;
@@ -418,15 +418,8 @@ std::int32_t MixTypeExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
 {
     if (const std::int32_t l = SceneLock(e, Lock::kLockSysConfig); l != kDone)
         return l;
-    std::uint32_t buses;
-    switch (readParam(e, kSceneSurroundMode, 0, 0)) {
-    case 1: buses = 4; break;
-    case 2: buses = 6; break;
-    case 3: buses = 7; break;
-    default: return kDone;
-    }
-    const std::uint32_t first = readParam(e, kSetupSurrBusGroup, 0, 0) != 0 ? 8 : 0;
-    return r->channel >= first && r->channel < first + buses ? kNotAvailable : kDone;
+    const SurroundBuses b = surroundBuses(e, readParam(e, kSceneSurroundMode, 0, 0));
+    return r->channel >= b.first && r->channel < b.first + b.fixedTypes() ? kNotAvailable : kDone;
 }
 
 std::int32_t MixerSetupExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
@@ -503,15 +496,14 @@ std::int32_t SurrBusAssignExceptionProc(CElement **e, ElemParamRec *r, std::uint
 {
     if (const std::int32_t l = SetupLock(e, Lock::kLockSysConfig); l != kDone)
         return l;
-    static constexpr std::uint32_t kLastChannel[3] = {3, 5, 6};
-    return r->param < 3 && r->channel > kLastChannel[r->param] ? kOutOfRange : kDone;
+    // Parameter p assigns the buses of surround mode p + 1.
+    return r->param < 3 && r->channel >= surroundBusCount(std::int32_t(r->param) + 1) ? kOutOfRange : kDone;
 }
 
 std::int32_t TimeCodeExceptionProc(CElement **e, ElemParamRec *r, std::uint32_t)
 {
-    static constexpr std::int32_t kRates[6] = {30, 30, 29, 29, 25, 24};
-    const std::int32_t sel = readParam(e, kSetupTCEventParams, 0, P_kSetupTCEventParams::kTCEventFrameRate);
-    const std::int32_t rate = kRates[sel >= 0 && sel < 6 ? sel : 0];
+    const std::int32_t rate =
+        timeCodeFrames(readParam(e, kSetupTCEventParams, 0, P_kSetupTCEventParams::kTCEventFrameRate));
     const std::int32_t frames = r->value & 0xFF;
     // Frames equal to the rate are as invalid as frames above it.
     if (frames >= rate)

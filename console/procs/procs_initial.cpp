@@ -184,7 +184,7 @@ void PrefFactoryProc(CElement **e)
                                          (1ull << 18) | (1ull << 23) | (1ull << 24) | (1ull << 26) | (1ull << 28) |
                                          (1ull << 30) | (1ull << 31) | (1ull << 32) | (1ull << 35) | (1ull << 37);
     for (std::uint32_t c = 0; c < 40 && c < e[kSetupPreference]->GetNumChannels(); ++c)
-        Set(e, kSetupPreference, c, 0, (kOn >> c) & 1 ? 1 : 0, kFactoryFlags);
+        Set(e, kSetupPreference, c, P_kSetupPreference::kPreference, (kOn >> c) & 1 ? 1 : 0, kFactoryFlags);
 }
 
 void SetupDCAAssignFactoryProc(CElement **e)
@@ -203,10 +203,11 @@ void SetupDIOCascadeIOFactProc(CElement **e)
 
 void SurrBusAssignFactoryProc(CElement **e)
 {
-    static constexpr std::uint32_t kBuses[3] = {4, 6, 7};
+    // Parameter p assigns the buses of surround mode p + 1.
     for (std::uint32_t p = 0; p < 3; ++p)
         for (std::uint32_t c = 0; c < 8; ++c)
-            Set(e, kSetupSurrBusAssign, c, p, c < kBuses[p] ? std::int32_t(c) : 0, kFactoryFlags);
+            Set(e, kSetupSurrBusAssign, c, p, c < surroundBusCount(std::int32_t(p) + 1) ? std::int32_t(c) : 0,
+                kFactoryFlags);
 }
 
 // ---- Initial procedures

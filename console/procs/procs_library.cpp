@@ -5,7 +5,9 @@
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
+#include "console/memapi/faderlaw.h"
 #include "console/procs/relatedjobs_p.h"
 #include "utilities/bigendian.h"
 
@@ -16,7 +18,9 @@ using namespace NS_LibMap;
 namespace {
 
 constexpr std::uint16_t kFromBuffer = 0xFFFF;
-constexpr std::uint32_t kInChLibrary = 3, kOutChLibrary = 4, kHeadAmpLibrary = 11;
+using NS_LibraryStore::kLibChannel;
+using NS_LibraryStore::kLibHA;
+using NS_LibraryStore::kLibOutChannel;
 constexpr std::uint32_t kEventHeadAmpPorts = 43;
 
 void SetStore(CElement **e, std::uint32_t el, std::uint32_t ch, std::uint32_t p, std::int32_t v, std::uint32_t flags)
@@ -211,7 +215,7 @@ void MIDIRemotePreStoreProc(CElement **e, LibParamRec *r, std::uint32_t flags)
 
 void InChPreRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool, bool)
 {
-    CLibraryBase *lib = Library(e, kInChLibrary);
+    CLibraryBase *lib = Library(e, kLibChannel);
     const std::uint32_t ch = r->channel;
     PutExtraWord(lib, 0, readParam(e, kInputPan, ch, P_kInputPan::kPanMode));
     PutExtraWord(lib, 1, readParam(e, kInputAttenuator, ch, 0));
@@ -228,7 +232,7 @@ void OutChPreRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool,
     OutVariant v;
     if (!OutElements(r->variant, &v))
         return;
-    CLibraryBase *lib = Library(e, kOutChLibrary);
+    CLibraryBase *lib = Library(e, kLibOutChannel);
     PutExtraWord(lib, 0, readParam(e, v.delay, r->channel, 1));
     writeParam(e, v.delay, r->channel, 1, 0, flags);
     LeaveLink(e, lib, r, v.compLink, 1, flags);
@@ -239,7 +243,7 @@ void HAPreRecallProc(CElement **e, LibParamRec *r, std::uint32_t, bool, bool fro
 {
     if (Guarded(r, fromRecall))
         return;
-    CLibraryBase *lib = Library(e, kHeadAmpLibrary);
+    CLibraryBase *lib = Library(e, kLibHA);
     std::uint8_t *extra = lib ? lib->GetExtraBufferAddr() : nullptr;
     if (!extra)
         return;
@@ -306,14 +310,14 @@ void OutPatchPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, b
 
 void InChPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool, bool)
 {
-    CLibraryBase *lib = Library(e, kInChLibrary);
+    CLibraryBase *lib = Library(e, kLibChannel);
     const std::uint32_t ch = r->channel;
     writeParam(e, kInputPan, ch, P_kInputPan::kPanMode, ExtraWord(lib, 0), flags);
     writeParam(e, kInputAttenuator, ch, 0, ExtraWord(lib, 1), flags);
     writeParam(e, kInputDelay, ch, 1, ExtraWord(lib, 2), flags);
     if (r->number == 0) {
-        if (readParam(e, kSetupPreference, 20, 0) == 1)
-            SetRecall(e, kInputFader, ch, 0, 823, flags);
+        if (readParam(e, kSetupPreference, 20, P_kSetupPreference::kPreference) == 1)
+            SetRecall(e, kInputFader, ch, 0, NS_FaderLaw::kUnityLevel, flags);
         if (readParam(e, kInputPair, ch, 0) == 1) {
             CElement *pan = e[kInputPan];
             const std::int32_t v = (ch & 1) ? pan->GetIndParamMax(P_kInputPan::kChannelPan, ch)
@@ -333,7 +337,7 @@ void OutChPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool
     OutVariant v;
     if (!OutElements(r->variant, &v))
         return;
-    CLibraryBase *lib = Library(e, kOutChLibrary);
+    CLibraryBase *lib = Library(e, kLibOutChannel);
     writeParam(e, v.delay, r->channel, 1, ExtraWord(lib, 0), flags);
     JoinLink(e, lib, r, v.compLink, 1, flags);
     JoinLink(e, lib, r, v.eqLink, 2, flags);
@@ -369,7 +373,7 @@ void HAPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool, b
                 moved |= 1u << u;
         CMixerMemory *mixer = e[0]->GetMixer();
         if (moved && e[0]->GetCallbackEnable())
-            mixer->PostEvent(flags, {.event = kEventHeadAmpPorts, .mixer = mixer, .word2 = std::int32_t(kHeadAmpLibrary),
+            mixer->PostEvent(flags, {.event = kEventHeadAmpPorts, .mixer = mixer, .word2 = std::int32_t(kLibHA),
                                      .element = r->number, .param = moved});
     }
     CopyEvery(e, kSetupXR412, kXR412Setup, flags, true);
@@ -392,7 +396,7 @@ void HAPostRecallProc(CElement **e, LibParamRec *r, std::uint32_t flags, bool, b
             writeParam(e, kXR412, u, p, v, flags);
         }
     }
-    CLibraryBase *lib = Library(e, kHeadAmpLibrary);
+    CLibraryBase *lib = Library(e, kLibHA);
     if (const std::uint8_t *extra = lib ? lib->GetExtraBufferAddr() : nullptr)
         for (std::uint32_t u = 0; u < ha->GetNumChannels() && u < lib->GetExtraBufferSize(); ++u)
             writeParam(e, kXR412, u, P_kXR412::kXR412Type, extra[u], flags);

@@ -3,6 +3,7 @@
 
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/relatedjobs_p.h"
 
@@ -12,7 +13,6 @@ using namespace NS_LibMap;
 
 namespace {
 
-constexpr std::uint32_t kLibraries = 12;
 
 // min..max: the bound asked for.
 std::int32_t Range(std::uint32_t isMax, std::int32_t lo, std::int32_t hi) { return isMax ? hi : lo; }
@@ -31,7 +31,7 @@ std::int32_t CountUpTo(CElement **e, std::uint32_t el, std::uint32_t ch, std::ui
 
 std::int32_t UndoRange(CElement **e, std::uint32_t supportBit, std::uint32_t library, std::uint32_t isMax)
 {
-    if (library >= kLibraries)
+    if (library >= NS_LibraryStore::kLibraryCount)
         return 0;
     CLibraryBase *lib = e[0]->GetLibrary(library);
     if (!lib)
@@ -43,7 +43,7 @@ std::int32_t UndoRange(CElement **e, std::uint32_t supportBit, std::uint32_t lib
 
 bool RecallUndoSupported(CElement **e, std::uint32_t library)
 {
-    CLibraryBase *lib = library < kLibraries ? e[0]->GetLibrary(library) : nullptr;
+    CLibraryBase *lib = library < NS_LibraryStore::kLibraryCount ? e[0]->GetLibrary(library) : nullptr;
     return lib && (lib->GetUndoSupport() & NS_LibraryStore::kUndoRecall);
 }
 
@@ -348,9 +348,8 @@ std::int32_t StoreUndoMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t is
 
 std::int32_t TCEventTimeMinMaxProc(CElement **e, ElemParamRec *, std::uint32_t isMax)
 {
-    static constexpr std::int32_t kFrames[6] = {30, 30, 29, 29, 25, 24};
-    const std::int32_t sel = readParam(e, kSetupTCEventParams, 0, P_kSetupTCEventParams::kTCEventFrameRate);
-    return Max(isMax, 0x173B3AFF + kFrames[sel >= 0 && sel < 6 ? sel : 0]);
+    return Max(isMax, 0x173B3AFF
+                          + timeCodeFrames(readParam(e, kSetupTCEventParams, 0, P_kSetupTCEventParams::kTCEventFrameRate)));
 }
 
 std::int32_t UserDefineMinMaxProc(CElement **e, ElemParamRec *r, std::uint32_t isMax)

@@ -38,13 +38,6 @@ constexpr CueRow kRows[] = {
     {kSetupCueExternal, 0, 0, 1, 0},
 };
 
-CElement *element(CElement **elements, std::uint32_t e) { return elements[0]->GetMixer()->GetElement(e); }
-std::uint32_t channels(CElement **elements, std::uint32_t e)
-{
-    CElement *el = element(elements, e);
-    return el ? el->GetNumChannels() : 0;
-}
-
 const CueRow *rowOf(std::uint32_t cueElement)
 {
     for (const CueRow &r : kRows)
@@ -58,15 +51,15 @@ const CueRow *rowOf(std::uint32_t cueElement)
 std::uint32_t stripChannels(CElement **elements, const CueRow &row)
 {
     if (row.pair)
-        return channels(elements, row.pair);
+        return channelsOf(elements, row.pair);
     if (row.fader)
-        return channels(elements, row.fader);
-    return channels(elements, row.cue);
+        return channelsOf(elements, row.fader);
+    return channelsOf(elements, row.cue);
 }
 
 bool pairedIn(CElement **elements, const CueRow &row, std::uint32_t ch)
 {
-    return row.pair && ch < channels(elements, row.pair) && readParam(elements, row.pair, ch, 0) != 0;
+    return row.pair && ch < channelsOf(elements, row.pair) && readParam(elements, row.pair, ch, 0) != 0;
 }
 
 std::int32_t setup(CElement **elements, std::uint32_t param) { return readParam(elements, kSetupCue, 0, param); }
@@ -74,7 +67,7 @@ std::int32_t setup(CElement **elements, std::uint32_t param) { return readParam(
 void setFull(CElement **elements, std::uint32_t e, std::uint32_t ch, std::uint32_t param, std::int32_t v,
              std::uint32_t mask)
 {
-    if (CElement *el = element(elements, e))
+    if (CElement *el = elementOf(elements, e))
         el->SetIndParamAndDirty(ch, param, v, mask, kPreviewAutomatic);
 }
 
@@ -129,7 +122,7 @@ void CopyCueOn(CElement **elements, std::int32_t group, bool restore, std::uint3
             return;
         const std::uint32_t from = restore ? r.stack : r.cue;
         const std::uint32_t to = restore ? r.cue : r.stack;
-        for (std::uint32_t ch = 0; ch < channels(elements, r.cue); ++ch) {
+        for (std::uint32_t ch = 0; ch < channelsOf(elements, r.cue); ++ch) {
             writeParam(elements, to, ch, kCueOn, readParam(elements, from, ch, kCueOn), m);
             writeParam(elements, from, ch, kCueOn, 0, m);
         }
@@ -140,7 +133,7 @@ void ClearCueOn(CElement **elements, std::int32_t group, std::uint32_t mask)
 {
     const std::uint32_t m = mask & kNoFlag40;
     forGroup(elements, group, [&](const CueRow &r) {
-        for (std::uint32_t ch = 0; ch < channels(elements, r.cue); ++ch) {
+        for (std::uint32_t ch = 0; ch < channelsOf(elements, r.cue); ++ch) {
             writeParam(elements, r.cue, ch, kCueOn, 0, m);
             if (r.stack)
                 writeParam(elements, r.stack, ch, kCueOn, 0, m);
@@ -178,7 +171,7 @@ std::int32_t CheckActiveCueChange(CElement **elements, const ElemParamRec *rec, 
     for (const CueRow &r : kRows) {
         if (std::int32_t(r.group) != g)
             continue;
-        for (std::uint32_t ch = 0; ch < channels(elements, r.cue); ++ch) {
+        for (std::uint32_t ch = 0; ch < channelsOf(elements, r.cue); ++ch) {
             if (readParam(elements, r.cue, ch, kCueOn) == 0)
                 continue;
             // A pair counts once: its even member is left out while the pair is on.
@@ -209,7 +202,7 @@ void LastCueProc(CElement **elements, const ElemParamRec *rec, std::uint32_t mas
     const bool partnerFollows = changed && changed->pair && partner < stripChannels(elements, *changed)
                                 && pairedIn(elements, *changed, partner);
     for (const CueRow &r : kRows)
-        for (std::uint32_t ch = 0; ch < channels(elements, r.cue); ++ch) {
+        for (std::uint32_t ch = 0; ch < channelsOf(elements, r.cue); ++ch) {
             if (r.cue == rec->element && ch == rec->channel)
                 continue;
             const bool isPartner = r.cue == rec->element && ch == partner && partnerFollows;
@@ -225,7 +218,7 @@ std::int32_t CueStackProc(CElement **elements, const ElemParamRec *rec, std::uin
     const std::int32_t result = CheckActiveCueChange(elements, rec, std::int32_t(row->group), mask);
     if (result != -1)
         return result;
-    CElement *dca = element(elements, kDCAFader);
+    CElement *dca = elementOf(elements, kDCAFader);
     const bool dcaPreview = dca && dca->IsPreviewState();
     const bool last = setup(elements, Cue::kCueLast) != 0;
     const std::int32_t active = setup(elements, Cue::kCueActive);
@@ -233,8 +226,8 @@ std::int32_t CueStackProc(CElement **elements, const ElemParamRec *rec, std::uin
         for (const CueRow &r : kRows) {
             if (std::int32_t(r.group) != active || !r.fader)
                 continue;
-            CElement *cue = element(elements, r.cue);
-            const std::uint32_t n = std::min(channels(elements, r.fader), channels(elements, r.cue));
+            CElement *cue = elementOf(elements, r.cue);
+            const std::uint32_t n = std::min(channelsOf(elements, r.fader), channelsOf(elements, r.cue));
             for (std::uint32_t ch = 0; cue && ch < n; ++ch) {
                 if (readParam(elements, r.fader, ch, 0) == 0 || readParam(elements, r.cue, ch, kCueOn) == 0)
                     continue;
@@ -247,7 +240,7 @@ std::int32_t CueStackProc(CElement **elements, const ElemParamRec *rec, std::uin
         for (const CueRow &r : kRows) {
             if (std::int32_t(r.group) != active || !r.pair)
                 continue;
-            CElement *cue = element(elements, r.cue);
+            CElement *cue = elementOf(elements, r.cue);
             const std::uint32_t n = stripChannels(elements, r);
             for (std::uint32_t ch = 0; cue && ch < n; ++ch) {
                 const std::uint32_t p = ch ^ 1u;
@@ -283,7 +276,7 @@ void CueIndicatorProc(CElement **elements, const ElemParamRec *rec, std::uint32_
     for (std::uint32_t ch = 2; ch <= 9; ++ch)
         setFull(elements, kBackupIndicator, ch, I::kIndicator, 0, mask);
     auto anyOn = [&](std::uint32_t e) {
-        for (std::uint32_t ch = 0; ch < channels(elements, e); ++ch)
+        for (std::uint32_t ch = 0; ch < channelsOf(elements, e); ++ch)
             if (readParam(elements, e, ch, kCueOn) != 0)
                 return true;
         return false;
@@ -316,14 +309,14 @@ void CueIndicatorProc(CElement **elements, const ElemParamRec *rec, std::uint32_
 template <typename Keep>
 void clearCues(CElement **elements, std::uint32_t e, Keep keep, std::uint32_t mask)
 {
-    for (std::uint32_t ch = 0; ch < channels(elements, e); ++ch)
+    for (std::uint32_t ch = 0; ch < channelsOf(elements, e); ++ch)
         if (!keep(ch))
             writeParam(elements, e, ch, kCueOn, 0, mask);
 }
 
 void releaseStillOn(CElement **elements, std::uint32_t e, std::uint32_t mask)
 {
-    for (std::uint32_t ch = 0; ch < channels(elements, e); ++ch)
+    for (std::uint32_t ch = 0; ch < channelsOf(elements, e); ++ch)
         if (readParam(elements, e, ch, kCueOn) != 0)
             setFull(elements, e, ch, kCueOn, 0, mask);
 }
@@ -361,7 +354,7 @@ std::int32_t SetupCueKeyInProc(CElement **elements, ElemParamRec *rec, std::uint
     SetupCueOnProc(elements, rec, mask);
     if (rec->value != 0) {
         const std::uint32_t c = rec->channel;
-        const bool keepPartner = c < channels(elements, kInputGatePair) && readParam(elements, kInputGatePair, c, 0) != 0;
+        const bool keepPartner = c < channelsOf(elements, kInputGatePair) && readParam(elements, kInputGatePair, c, 0) != 0;
         clearCues(elements, kSetupCueKeyIn, [&](std::uint32_t ch) { return ch == c || (keepPartner && ch == (c ^ 1u)); },
                   mask);
         clearCues(elements, kSetupCueEffect, kNone, mask);
@@ -426,7 +419,7 @@ std::int32_t SetupSoloSafeProc(CElement **elements, ElemParamRec *rec, std::uint
     for (const Kind &k : kKinds) {
         if (k.soloSafe != rec->element)
             continue;
-        CElement *pair = element(elements, k.pair);
+        CElement *pair = elementOf(elements, k.pair);
         if (pair && rec->channel < pair->GetNumChannels() && pair->GetIndCurrentParam(rec->channel, 0, false) != 0) {
             writeParam(elements, rec->element, rec->channel ^ 1u, rec->param, rec->value, mask);
             SetActiveOn(elements, k.on, k.active, rec->channel ^ 1u, mask);
@@ -454,7 +447,7 @@ std::int32_t UseCueProc(CElement **elements, ElemParamRec *rec, std::uint32_t ma
         group = 1;
     writeParam(elements, kBackupKeySelect, 0, P_kBackupKeySelect::kKeySelectMuteDCAGroup, group, mask);
     if (rec->value != 0) {
-        CElement *use = element(elements, kBackupUseCue);
+        CElement *use = elementOf(elements, kBackupUseCue);
         for (std::uint32_t p = 0; use && p < use->GetNumParams(); ++p)
             if (p != rec->param)
                 writeParam(elements, kBackupUseCue, 0, p, 0, mask);

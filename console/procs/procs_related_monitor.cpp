@@ -34,8 +34,9 @@ std::int32_t surroundMode(CElement **elements)
 // Monitor buses in use by surround mode 0-3; -1 for a mode outside them.
 std::int32_t busesInUse(std::int32_t mode)
 {
-    static constexpr std::int32_t kInUse[4] = {2, 4, 6, 7};
-    return mode >= 0 && mode < 4 ? kInUse[mode] : -1;
+    if (mode < 0 || mode > 3)
+        return -1;
+    return mode == 0 ? 2 : std::int32_t(surroundBusCount(mode));
 }
 
 std::int32_t MonitorMatrixProc(CElement **elements, ElemParamRec *rec)

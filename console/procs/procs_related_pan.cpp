@@ -29,7 +29,7 @@ bool follows(CElement **elements, std::uint32_t x, std::uint32_t q)
 
 std::int32_t InputPanProc(CElement **elements, ElemParamRec *rec, std::uint32_t mask)
 {
-    CElement *pan = elements[0]->GetMixer()->GetElement(kInputPan);
+    CElement *pan = elementOf(elements, kInputPan);
     if (!pan)
         return 1;
     const std::uint32_t c = rec->channel;

@@ -2,6 +2,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/procs_initial.h"
 #include "console/procs/relatedjobs_p.h"
@@ -30,13 +31,6 @@ constexpr std::uint32_t kPatchPoints[] = {kPatchInInput, kPatchInInsertInput, kP
 // outermost procedure. Only touched under the console memory API's lock.
 int g_geqGuard = 0;
 
-CElement *element(CElement **elements, std::uint32_t e) { return elements[0]->GetMixer()->GetElement(e); }
-std::uint32_t channels(CElement **elements, std::uint32_t e)
-{
-    CElement *el = element(elements, e);
-    return el ? el->GetNumChannels() : 0;
-}
-
 bool isEffectOut(std::int32_t s) { return s >= kFirstEffectOut && s < kFirstEffectOut + kEffectOuts; }
 bool isGEQOut(std::int32_t s) { return s >= kFirstGEQOut && s < kFirstGEQOut + kGEQs; }
 
@@ -50,7 +44,7 @@ bool patchLibraryRecalling(CElement **elements)
 
 void addCount(CElement **elements, std::uint32_t countElement, std::int32_t source, std::int32_t delta, std::uint32_t mask)
 {
-    if (source <= 0 || std::uint32_t(source) >= channels(elements, countElement))
+    if (source <= 0 || std::uint32_t(source) >= channelsOf(elements, countElement))
         return;
     const std::int32_t v = readParam(elements, countElement, std::uint32_t(source), 0);
     writeParam(elements, countElement, std::uint32_t(source), 0, std::max(0, v + delta), mask);
@@ -85,7 +79,7 @@ bool GetChElemFromEffectDstData(CElement **elements, std::int32_t code, std::uin
         *e = kPatchMonitorInsertInput;
         *ch = std::uint32_t(code - 157);
     }
-    return *ch < channels(elements, *e);
+    return *ch < channelsOf(elements, *e);
 }
 
 // The insert a patch point feeds and the GEQ source number it is for.
@@ -143,7 +137,7 @@ bool patchPointOfSource(std::int32_t s, std::uint32_t *e, std::uint32_t *ch)
 void setWithProc(CElement **elements, std::uint32_t e, std::uint32_t ch, std::uint32_t p, std::int32_t v,
                  std::uint32_t mask)
 {
-    CElement *el = element(elements, e);
+    CElement *el = elementOf(elements, e);
     if (!el || ch >= el->GetNumChannels())
         return;
     el->DoRelatedProc(e, ch, p, v, mask);
@@ -181,7 +175,7 @@ void SetPatchAssignOutIfGEQChange(CElement **elements, const std::int32_t *befor
         addCount(elements, kBackupPatchAssignOut, ConvertTBL18ToTBL17(before[g]), -1, mask);
         addCount(elements, kBackupPatchAssignOut, ConvertTBL18ToTBL17(after[g]), 1, mask);
         for (std::uint32_t e : {std::uint32_t(kPatchInGEQSrc), std::uint32_t(kPatchOutGEQSrc)})
-            if (CElement *el = element(elements, e))
+            if (CElement *el = elementOf(elements, e))
                 el->SetIndParamDirty(g, 0, 0x2);
     }
 }
@@ -196,7 +190,7 @@ struct GuardScope
 std::int32_t firstPointUsing(CElement **elements, std::int32_t s)
 {
     for (std::uint32_t e : kPatchPoints)
-        for (std::uint32_t ch = 0; ch < channels(elements, e); ++ch)
+        for (std::uint32_t ch = 0; ch < channelsOf(elements, e); ++ch)
             if (readParam(elements, e, ch, 0) == s)
                 return codeOf(e, ch);
     return 0;
@@ -205,7 +199,7 @@ std::int32_t firstPointUsing(CElement **elements, std::int32_t s)
 void XR412TypeProc(CElement **elements, std::uint32_t unit, std::int32_t type, std::uint32_t mask)
 {
     namespace X = P_kXR412;
-    CElement *xr = element(elements, kXR412);
+    CElement *xr = elementOf(elements, kXR412);
     if (!xr || type != 2 || unit >= xr->GetNumChannels())
         return;
     for (std::uint32_t p = X::kXR412Gain1; p <= X::kXR412Gain8; ++p) {
@@ -223,7 +217,7 @@ void XR412TypeProc(CElement **elements, std::uint32_t unit, std::int32_t type, s
 
 std::int32_t EffectProc(CElement **elements, ElemParamRec *rec, std::uint32_t mask)
 {
-    CElement *fx = element(elements, kEffect);
+    CElement *fx = elementOf(elements, kEffect);
     if (!fx)
         return 1;
     const std::uint32_t p = rec->param;
@@ -368,7 +362,7 @@ std::int32_t PatchAssignInProc(CElement **elements, ElemParamRec *rec, std::uint
             writeParam(elements, kBackupGEQSrc, g, 0, ins.source, mask);
             for (std::uint32_t pe : {std::uint32_t(kPatchInInsertInput), std::uint32_t(kPatchOutInsertInput),
                                      std::uint32_t(kPatchMonitorInsertInput)})
-                for (std::uint32_t ch = 0; ch < channels(elements, pe); ++ch) {
+                for (std::uint32_t ch = 0; ch < channelsOf(elements, pe); ++ch) {
                     if ((pe == e && ch == c) || readParam(elements, pe, ch, 0) != s)
                         continue;
                     writeParam(elements, pe, ch, 0, 0, mask);
@@ -381,7 +375,7 @@ std::int32_t PatchAssignInProc(CElement **elements, ElemParamRec *rec, std::uint
     }
     copyGEQSources(elements, after);
     SetPatchAssignOutIfGEQChange(elements, before, after, mask);
-    CLibraryBase *inPatch = elements[0]->GetLibrary(1);
+    CLibraryBase *inPatch = elements[0]->GetLibrary(NS_LibraryStore::kLibInPatch);
     if (!patchLibraryRecalling(elements) && !(inPatch && inPatch->SettingCurrentData())) {
         writeParam(elements, e, c, 0, s, mask);
         PatchAssignInInitialProc(elements);
@@ -409,7 +403,7 @@ std::int32_t GEQSrcProc(CElement **elements, ElemParamRec *rec, std::uint32_t ma
         }
         auto clearOpposite = [&] {
             if (readParam(elements, opposite, g, 0) == 0) {
-                if (CElement *o = element(elements, opposite))
+                if (CElement *o = elementOf(elements, opposite))
                     o->SetIndParamDirty(g, 0, mask);
             } else {
                 writeParam(elements, opposite, g, 0, 0, mask);
@@ -483,12 +477,12 @@ std::int32_t BackupEffectDstProc(CElement **elements, ElemParamRec *rec, std::ui
         const std::int32_t p = readParam(elements, e, ch, 0);
         if (p != 0)
             for (std::uint32_t pe : kPatchPoints)
-                for (std::uint32_t c = 0; c < channels(elements, pe); ++c)
+                for (std::uint32_t c = 0; c < channelsOf(elements, pe); ++c)
                     if (readParam(elements, pe, c, 0) == p)
                         setWithProc(elements, pe, c, 0, 0, mask);
     }
     if (n != 0) {
-        for (std::uint32_t u = 0; u < channels(elements, kBackupEffectDst); ++u)
+        for (std::uint32_t u = 0; u < channelsOf(elements, kBackupEffectDst); ++u)
             for (std::uint32_t o : {0u, 1u})
                 if (readParam(elements, kBackupEffectDst, u, o) == n)
                     writeParam(elements, kBackupEffectDst, u, o, 0, mask);
@@ -515,7 +509,7 @@ std::int32_t PluginProc(CElement **elements, ElemParamRec *rec, std::uint32_t)
 std::int32_t XR412Proc(CElement **elements, ElemParamRec *rec, std::uint32_t mask)
 {
     namespace X = P_kXR412;
-    if (CLibraryBase *ha = elements[0]->GetLibrary(11); ha && ha->GetLibRecalling(nullptr))
+    if (CLibraryBase *ha = elements[0]->GetLibrary(NS_LibraryStore::kLibHA); ha && ha->GetLibRecalling(nullptr))
         return 1;
     if (rec->param == X::kXR412Type) {
         // The gains are rounded for the new type before it is stored; they do not depend on it.
@@ -527,7 +521,7 @@ std::int32_t XR412Proc(CElement **elements, ElemParamRec *rec, std::uint32_t mas
     const std::uint32_t k = rec->param - X::kXR412Gain1;
     if (readParam(elements, kXR412, rec->channel, X::kXR412GainGang12 + k / 2) == 0)
         return 1;
-    CElement *xr = element(elements, kXR412);
+    CElement *xr = elementOf(elements, kXR412);
     const std::uint32_t partner = X::kXR412Gain1 + (k ^ 1u);
     const std::int32_t stored = readParam(elements, kXR412, rec->channel, rec->param);
     const std::int32_t p = readParam(elements, kXR412, rec->channel, partner);

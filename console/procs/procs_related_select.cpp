@@ -46,14 +46,14 @@ bool previewOn(CElement **elements) { return elements[0]->GetMixer()->PreviewSwi
 // Switches a cue through its full set path, so that its own procedure runs.
 void setCue(CElement **elements, std::uint32_t element, std::uint32_t ch, std::int32_t on, std::uint32_t mask)
 {
-    if (CElement *e = elements[0]->GetMixer()->GetElement(element))
+    if (CElement *e = elementOf(elements, element))
         e->SetIndParamAndDirty(ch, 0, on, mask, kPreviewAutomatic);
 }
 
 // Every cue of `element` that is on is announced and switched off.
 void releaseCues(CElement **elements, std::uint32_t element, std::uint32_t mask)
 {
-    CElement *e = elements[0]->GetMixer()->GetElement(element);
+    CElement *e = elementOf(elements, element);
     if (!e)
         return;
     for (std::uint32_t ch = 0; ch < e->GetNumChannels(); ++ch) {
@@ -85,7 +85,7 @@ void inputKeys(CElement **elements, std::uint32_t i, std::uint32_t mask)
     if (i < kFirstFxReturn) {
         setCue(elements, kSetupCueKeyIn, i, 1, mask);
     } else if (i < kInputs) {
-        CElement *e = elements[0]->GetMixer()->GetElement(kSetupCueKeyIn);
+        CElement *e = elementOf(elements, kSetupCueKeyIn);
         for (std::uint32_t ch = 0; e && ch < e->GetNumChannels(); ++ch)
             if (readParam(elements, kSetupCueKeyIn, ch, 0) != 0)
                 setCue(elements, kSetupCueKeyIn, ch, 0, mask);
@@ -229,7 +229,7 @@ void previewSwitch(CElement **elements, ElemParamRec *rec, std::uint32_t mask)
 void setMixLayer(CElement **elements, std::int32_t layer, std::uint32_t mask)
 {
     setKey(elements, Key::kKeySelectMixLayer, layer, mask);
-    if (CElement *k = elements[0]->GetMixer()->GetElement(kBackupKeySelect))
+    if (CElement *k = elementOf(elements, kBackupKeySelect))
         k->DoRelatedProc(kBackupKeySelect, 0, Key::kKeySelectMixLayer, layer, mask);
 }
 
@@ -333,7 +333,7 @@ std::int32_t KeySelectProc(CElement **elements, ElemParamRec *rec, std::uint32_t
         return 1;
     case Key::kKeySelectMuteDCAGroup: {
         writeParam(elements, kBackupMuteDCAAssignNum, 0, P_kBackupMuteDCAAssignNum::kAssignNum, 0, mask);
-        CElement *use = elements[0]->GetMixer()->GetElement(kBackupUseCue);
+        CElement *use = elementOf(elements, kBackupUseCue);
         for (std::uint32_t p = 0; use && p < use->GetNumParams(); ++p)
             writeParam(elements, kBackupUseCue, 0, p, 0, mask);
         return 1;
@@ -401,7 +401,7 @@ std::int32_t BackupLCDProc(CElement **elements, ElemParamRec *rec, std::uint32_t
     if (left == fourcc("GEQP") || next == fourcc("GEQP")) {
         if (left == fourcc("GEQP") && key(elements, Key::kKeySelectGEQAutoRestore) == 0)
             setKey(elements, Key::kKeySelectGEQFaderAssign, 0, mask);
-        if (CElement *k = elements[0]->GetMixer()->GetElement(kBackupKeySelect))
+        if (CElement *k = elementOf(elements, kBackupKeySelect))
             k->SetIndParamDirty(0, Key::kKeySelectGEQFaderAssign, mask);
     }
     if (left == fourcc("MDME"))
@@ -409,12 +409,12 @@ std::int32_t BackupLCDProc(CElement **elements, ElemParamRec *rec, std::uint32_t
     if (left == fourcc("IGTP"))
         releaseCues(elements, kSetupCueKeyIn, mask);
     if (left == fourcc("MDGP")) {
-        CElement *g = elements[0]->GetMixer()->GetElement(kSetupGPICalibration);
+        CElement *g = elementOf(elements, kSetupGPICalibration);
         for (std::uint32_t ch = 0; g && ch < g->GetNumChannels(); ++ch)
             writeParam(elements, kSetupGPICalibration, ch, P_kSetupGPICalibration::kGPICalibOn, 0, mask);
     }
     if (left == fourcc("MDRM")) {
-        CElement *r = elements[0]->GetMixer()->GetElement(kSetupRemote);
+        CElement *r = elementOf(elements, kSetupRemote);
         for (std::uint32_t ch = 0; r && ch < r->GetNumChannels(); ++ch)
             clearLearnModes(elements, ch, mask);
     }
@@ -439,7 +439,7 @@ std::int32_t BackupLibraryProc(CElement **elements, ElemParamRec *rec, std::uint
         return 1;
     switch (rec->param) {
     case Lib::kLibUndoStatus: {
-        CElement *lib = elements[0]->GetMixer()->GetElement(kBackupLibrary);
+        CElement *lib = elementOf(elements, kBackupLibrary);
         const std::int32_t stored = lib ? lib->GetIndCurrentParam(rec->channel, rec->param, true) : 0;
         writeCurrent(elements, rec, stored | rec->value, mask);
         return 1;

@@ -14,12 +14,10 @@ using namespace NS_LibMap;
 
 namespace {
 
-CElement *element(CElement **elements, std::uint32_t e) { return elements[0]->GetMixer()->GetElement(e); }
-
 // Every other parameter of the channel marked, so that a text of several words travels whole.
 void markOtherWords(CElement **elements, const ElemParamRec *rec, std::uint32_t mask)
 {
-    CElement *e = element(elements, rec->element);
+    CElement *e = elementOf(elements, rec->element);
     for (std::uint32_t p = 0; e && p < e->GetNumParams(); ++p)
         if (p != rec->param)
             e->SetIndParamDirty(rec->channel, p, mask);
@@ -27,7 +25,7 @@ void markOtherWords(CElement **elements, const ElemParamRec *rec, std::uint32_t 
 
 bool pairedAt(CElement **elements, std::uint32_t pairElement, std::uint32_t ch)
 {
-    CElement *pair = element(elements, pairElement);
+    CElement *pair = elementOf(elements, pairElement);
     return pair && ch < pair->GetNumChannels() && readParam(elements, pairElement, ch, 0) != 0;
 }
 
@@ -39,7 +37,7 @@ void writePartner(CElement **elements, const ElemParamRec *rec, std::uint32_t ma
 // The value clamped into the parameter's effective limits, written through the full set path when it was outside.
 void clampFull(CElement **elements, std::uint32_t e, std::uint32_t ch, std::uint32_t p, std::uint32_t mask)
 {
-    CElement *el = element(elements, e);
+    CElement *el = elementOf(elements, e);
     if (!el)
         return;
     const std::int32_t v = readParam(elements, e, ch, p);
@@ -50,7 +48,7 @@ void clampFull(CElement **elements, std::uint32_t e, std::uint32_t ch, std::uint
 
 void resetFullWhenAboveMax(CElement **elements, std::uint32_t e, std::uint32_t p, std::uint32_t mask)
 {
-    CElement *el = element(elements, e);
+    CElement *el = elementOf(elements, e);
     if (el && readParam(elements, e, 0, p) > el->GetIndParamMax(p, 0))
         el->SetIndParamAndDirty(0, p, 0, mask, kPreviewAutomatic);
 }
@@ -179,7 +177,7 @@ std::int32_t CurrentFsProc(CElement **elements, ElemParamRec *rec, std::uint32_t
     if (rec->param != P_kBackupCurrentFs::kCurrentFs)
         return 1;
     writeParam(elements, kBackupCurrentFs, 0, rec->param, rec->value, mask);
-    CElement *slot = element(elements, kSetupSlotParam);
+    CElement *slot = elementOf(elements, kSetupSlotParam);
     for (std::uint32_t s = 0; slot && s < slot->GetNumChannels(); ++s)
         for (std::uint32_t p : {P_kSetupSlotParam::kSlotHighFsFormIn, P_kSetupSlotParam::kSlotHighFsFormOut}) {
             const std::int32_t v = readParam(elements, kSetupSlotParam, s, p);
@@ -210,7 +208,7 @@ std::int32_t OperationLockProc(CElement **elements, ElemParamRec *rec, std::uint
     static_assert(L::kSystemPassword2 == L::kSystemPassword1 + 1 && L::kConsolePassword1 == 2
                   && L::kConsolePassword2 == 3);
     if (rec->param <= L::kConsolePassword2)
-        if (CElement *e = element(elements, kBackupOperationLock))
+        if (CElement *e = elementOf(elements, kBackupOperationLock))
             e->SetIndParamDirty(rec->channel, rec->param ^ 1u, mask);
     return 1;
 }
@@ -368,7 +366,7 @@ std::int32_t SetupDIOCascadeProc(CElement **elements, ElemParamRec *rec, std::ui
     writeParam(elements, kSetupDIOCascade, 0, C::kDIOCascadeOn, 0, mask);
     switch (rec->param) {
     case C::kDIOCascadeInPortSel:
-        if (CElement *rkx = element(elements, kRKXSetup))
+        if (CElement *rkx = elementOf(elements, kRKXSetup))
             rkx->SetIndParamAndDirty(0, Rkx::kRKXInPort, 0, mask, kPreviewAutomatic);
         writeParam(elements, kRKXSetup, 0, Rkx::kRKXMonitorPort, 0, mask);
         break;
@@ -391,10 +389,9 @@ std::int32_t SetupDIOCascadeProc(CElement **elements, ElemParamRec *rec, std::ui
 std::int32_t SetupTCEventParamProc(CElement **elements, ElemParamRec *rec, std::uint32_t mask)
 {
     namespace T = P_kSetupTCEventParams;
-    static constexpr std::int32_t kFrames[6] = {30, 30, 29, 29, 25, 24};
     if (rec->param != T::kTCEventFrameRate || rec->value < 0 || rec->value > 5)
         return 1;
-    const std::int32_t f = kFrames[rec->value];
+    const std::int32_t f = timeCodeFrames(rec->value);
     for (std::uint32_t p : {T::kTCEventOffsetTime, T::kTCEventStartTime}) {
         const std::uint32_t t = std::uint32_t(readParam(elements, kSetupTCEventParams, 0, p));
         if (std::int32_t(t & 0xFFu) >= f)
@@ -405,7 +402,7 @@ std::int32_t SetupTCEventParamProc(CElement **elements, ElemParamRec *rec, std::
 
 std::int32_t SetupTCEventProc(CElement **elements, ElemParamRec *rec, std::uint32_t mask)
 {
-    CElement *valid = element(elements, kSetupTCEventValid);
+    CElement *valid = elementOf(elements, kSetupTCEventValid);
     if (valid && rec->channel < valid->GetNumChannels())
         valid->SetIndParamDirty(rec->channel, P_kSetupTCEventValid::kTCEventValid, mask);
     return 1;
@@ -418,7 +415,7 @@ std::int32_t OutPortTrimProc(CElement **elements, ElemParamRec *rec, std::uint32
     CElement *door = elements[0];
     const bool recalling = door->GetRecalling();
     door->SetRecalling(false);
-    CElement *levels = element(elements, kBackupOutTrimLevel);
+    CElement *levels = elementOf(elements, kBackupOutTrimLevel);
     for (std::uint32_t port = 0; levels && port < levels->GetNumChannels(); ++port)
         writeParam(elements, kBackupOutTrimLevel, port, P_kBackupOutTrimLevel::kOutPortLevel, 0, mask);
     door->SetRecalling(recalling);
@@ -428,7 +425,7 @@ std::int32_t OutPortTrimProc(CElement **elements, ElemParamRec *rec, std::uint32
 
 std::int32_t RemoteFuncProc(CElement **elements, ElemParamRec *, std::uint32_t mask)
 {
-    CElement *loc = element(elements, kSetupLocTime422);
+    CElement *loc = elementOf(elements, kSetupLocTime422);
     for (std::uint32_t ch = 0; loc && ch < loc->GetNumChannels(); ++ch)
         for (std::uint32_t p = 0; p < loc->GetNumParams(); ++p)
             writeParam(elements, kSetupLocTime422, ch, p, loc->GetIndParamDefault(ch, p), mask);
@@ -440,7 +437,7 @@ std::int32_t SetupRemoteProc(CElement **elements, ElemParamRec *rec, std::uint32
     namespace R = P_kSetupRemote;
     if (rec->param < R::kSetupRemoteOnLearn || rec->param > R::kSetupRemoteEncLearn || rec->value == 0)
         return 1;
-    CElement *remote = element(elements, kSetupRemote);
+    CElement *remote = elementOf(elements, kSetupRemote);
     for (std::uint32_t ch = 0; remote && ch < remote->GetNumChannels(); ++ch)
         for (std::uint32_t p = R::kSetupRemoteOnLearn; p <= R::kSetupRemoteEncLearn; ++p)
             writeParam(elements, kSetupRemote, ch, p, 0, mask);

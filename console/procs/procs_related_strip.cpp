@@ -3,6 +3,7 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
+#include "console/memapi/faderlaw.h"
 #include "console/procs/relatedjobs_p.h"
 #include "console/procs/relatedprocs.h"
 
@@ -47,12 +48,6 @@ constexpr StripKind kKinds[kKindCount] = {
 bool paired(CElement **elements, std::uint32_t pairElement, std::uint32_t ch)
 {
     return readParam(elements, pairElement, ch, kParam0) != 0;
-}
-
-std::uint32_t channelsOf(CElement **elements, std::uint32_t element)
-{
-    CElement *e = elements[0]->GetMixer()->GetElement(element);
-    return e ? e->GetNumChannels() : 0;
 }
 
 void writePartner(CElement **elements, const ElemParamRec *rec, std::uint32_t mask)
@@ -223,7 +218,7 @@ std::int32_t dcaProc(CElement **elements, ElemParamRec *rec, std::uint32_t mask,
 }
 
 
-constexpr std::int32_t kUnityLevel = 823; // 0 dB on the fader scale
+using NS_FaderLaw::kUnityLevel;
 constexpr std::uint32_t kMixes = 24;
 constexpr std::uint32_t kInputs = 64;
 
@@ -238,7 +233,7 @@ static_assert(P_kInputToMix::kMix1Pos == P_kInputToMix::kMix1On + 1
 // The sends of every input to one mix when the mix becomes fixed (1) or variable (0).
 void applyMixType(CElement **elements, std::uint32_t mix, std::int32_t fixed, std::uint32_t mask)
 {
-    CElement *pans = elements[0]->GetMixer()->GetElement(kInputToMixPan);
+    CElement *pans = elementOf(elements, kInputToMixPan);
     const std::uint32_t q = mix / 2;
     for (std::uint32_t i = 0; i < kInputs; ++i) {
         const std::uint32_t p = i ^ 1u;
@@ -388,7 +383,7 @@ std::int32_t InputGatePairProc(CElement **elements, ElemParamRec *rec, std::uint
         if (readParam(elements, kSetupCue, 0, P_kSetupCue::kCueActive) == 1) {
             const std::uint32_t sel =
                 std::uint32_t(readParam(elements, kBackupKeySelect, 0, P_kBackupKeySelect::kKeySelectSelCh));
-            if (CElement *cue = elements[0]->GetMixer()->GetElement(kSetupCueKeyIn); cue && sel < cue->GetNumChannels())
+            if (CElement *cue = elementOf(elements, kSetupCueKeyIn); cue && sel < cue->GetNumChannels())
                 cue->DoRelatedProc(kSetupCueKeyIn, sel, P_kSetupCueKeyIn::kCueOn,
                                    readParam(elements, kSetupCueKeyIn, sel, P_kSetupCueKeyIn::kCueOn), mask);
         }
@@ -430,7 +425,7 @@ std::int32_t DelayProc(CElement **elements, ElemParamRec *rec, std::uint32_t mas
         return 1;
     case P_kInputDelay::kDelayOn: {
         std::uint32_t pairElement = 0;
-        CElement *e = elements[0]->GetMixer()->GetElement(rec->element);
+        CElement *e = elementOf(elements, rec->element);
         if (e && e->GetIndPairElement(P_kInputDelay::kDelayOn, &pairElement) == NS_Engine::kDone)
             PairJob(elements, rec, mask, pairElement, kParam0);
         else

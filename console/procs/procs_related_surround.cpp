@@ -2,6 +2,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
+#include "console/memapi/faderlaw.h"
 #include "console/procs/relatedjobs_p.h"
 #include "console/procs/relatedprocs.h"
 
@@ -21,7 +22,7 @@ constexpr std::uint32_t kInputs = 64;
 constexpr std::uint32_t kMixes = 24;
 constexpr std::uint32_t kMixPairs = 12;
 constexpr std::uint32_t kBusSlots = 8;
-constexpr std::int32_t kUnityLevel = 823;
+using NS_FaderLaw::kUnityLevel;
 constexpr std::int32_t kPanTied = 3;
 constexpr std::int32_t kEdge = 63;
 
@@ -30,9 +31,6 @@ constexpr std::int8_t kDirection[8][7] = {
     {0, 1, 2, 3, 4, 5, 6}, {0, 1, 3, 2, 4, 5, 6}, {0, 1, 3, 2, 4, 5, 6}, {1, 0, 2, 3, 5, 4, 6},
     {1, 0, 2, 3, 5, 4, 6}, {0, 1, 2, 3, 4, 5, 6}, {1, 0, 3, 2, 5, 4, 6}, {1, 0, 3, 2, 5, 4, 6},
 };
-
-// Number of surround buses of a surround mode (1 3.1, 2 5.1, 3 6.1).
-std::uint32_t busCount(std::int32_t mode) { return mode == 1 ? 4 : mode == 2 ? 6 : mode == 3 ? 8 : 0; }
 
 std::int32_t mode(CElement **elements)
 {
@@ -157,7 +155,7 @@ bool selectionAllows(CElement **elements, std::uint32_t c, bool wasLinked)
 // A pan set through the full path (the pan's own procedure runs), then marked with the caller's mask.
 void setPan(CElement **elements, std::uint32_t ch, std::int32_t x, std::uint32_t mask)
 {
-    CElement *pan = elements[0]->GetMixer()->GetElement(kInputPan);
+    CElement *pan = elementOf(elements, kInputPan);
     if (pan && pan->SetIndParam(ch, P_kInputPan::kChannelPan, x, NS_Engine::kAllConsumers, kPreviewAutomatic) == 0)
         pan->SetIndParamDirty(ch, P_kInputPan::kChannelPan, mask);
 }
@@ -177,7 +175,7 @@ void panLinkXY(CElement **elements, const ElemParamRec *rec, bool linked, const 
         || readParam(elements, kBackupKeySelect, 0, Key::kKeySelectEffLink) != 0
         || readParam(elements, kBackupKeySelect, 0, Key::kKeySelectPanLink) != 1)
         return;
-    CElement *pan = elements[0]->GetMixer()->GetElement(kInputPan);
+    CElement *pan = elementOf(elements, kInputPan);
     if (!pan)
         return;
     if (rec->param == Sur::kSurroundX) {
@@ -344,13 +342,11 @@ std::int32_t SurrModeProc(CElement **elements, ElemParamRec *rec, std::uint32_t 
     writeParam(elements, kSetupSurrMonitor, 0, P_kSetupSurrMonitor::kMonitorBusSolo, 0, mask);
     for (std::uint32_t b = 0; b < kBusSlots; ++b)
         writeParam(elements, kSetupSurrMoniBus, b, P_kSetupSurrMoniBus::kMonitorBusOn, 1, mask);
-    const std::uint32_t base =
-        readParam(elements, kSetupSurrBusGroup, 0, P_kSetupSurrBusGroup::kSurrBusGroup) != 0 ? 8 : 0;
-    const std::uint32_t n = busCount(newMode);
-    for (std::uint32_t i = 0; i < n; ++i)
-        setMixType(elements, base + i, 1, mask);
-    for (std::uint32_t i = n; i < busCount(oldMode); ++i)
-        setMixType(elements, base + i, 0, mask);
+    const SurroundBuses buses = surroundBuses(elements, newMode);
+    for (std::uint32_t i = 0; i < buses.fixedTypes(); ++i)
+        setMixType(elements, buses.first + i, 1, mask);
+    for (std::uint32_t i = buses.fixedTypes(); i < surroundBuses(elements, oldMode).fixedTypes(); ++i)
+        setMixType(elements, buses.first + i, 0, mask);
     return 1;
 }
 
@@ -360,7 +356,7 @@ std::int32_t SetupSurrBusGroupProc(CElement **elements, ElemParamRec *rec, std::
     if (m < 1 || m > 3)
         return 1;
     const std::uint32_t base = rec->value != 0 ? 8 : 0;
-    const std::uint32_t n = busCount(m);
+    const std::uint32_t n = surroundBuses(elements, m).fixedTypes();
     for (std::uint32_t i = 0; i < kBusSlots; ++i)
         setMixType(elements, base + i, i < n ? 1 : 0, mask);
     for (std::uint32_t i = 0; i < kBusSlots; ++i)
@@ -370,7 +366,7 @@ std::int32_t SetupSurrBusGroupProc(CElement **elements, ElemParamRec *rec, std::
 
 std::int32_t SetupSurrBusAssignProc(CElement **elements, ElemParamRec *rec, std::uint32_t mask)
 {
-    CElement *assign = elements[0]->GetMixer()->GetElement(kSetupSurrBusAssign);
+    CElement *assign = elementOf(elements, kSetupSurrBusAssign);
     if (!assign)
         return 1;
     const std::uint32_t s = rec->channel;
@@ -386,8 +382,7 @@ std::int32_t SetupSurrBusAssignProc(CElement **elements, ElemParamRec *rec, std:
     if (t < 0)
         return 1;
     writeParam(elements, kSetupSurrBusAssign, std::uint32_t(t), rec->param, previous, mask);
-    const std::uint32_t base =
-        8 * std::uint32_t(readParam(elements, kSetupSurrBusGroup, 0, P_kSetupSurrBusGroup::kSurrBusGroup) != 0);
+    const std::uint32_t base = surroundBuses(elements, mode(elements)).first;
     const std::uint32_t ms = ToMix::kMix1On + 3 * (s + base);
     const std::uint32_t mt = ToMix::kMix1On + 3 * (std::uint32_t(t) + base);
     for (std::uint32_t i = 0; i < kInputs; ++i) {

@@ -5,6 +5,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cmixermemory.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/procs/relatedjobs_p.h"
 
@@ -21,12 +22,6 @@ constexpr std::uint32_t kOn = 0;   // kRecallSafeOn
 constexpr std::uint32_t kMode = 1; // kRecallSafeMode
 constexpr std::uint16_t kFromBuffer = 0xFFFF;
 
-CElement *element(CElement **elements, std::uint32_t e) { return elements[0]->GetMixer()->GetElement(e); }
-std::uint32_t channels(CElement **elements, std::uint32_t e)
-{
-    CElement *el = element(elements, e);
-    return el ? el->GetNumChannels() : 0;
-}
 std::int32_t master(CElement **elements, std::uint32_t p) { return readParam(elements, kSceneRecallSafeMaster, 0, p); }
 
 struct Group
@@ -119,7 +114,7 @@ const MaskGroup kMaskGroups[] = {
 
 bool cascadeLinked(CElement **elements, std::uint32_t linkParam)
 {
-    CLibraryBase *scenes = elements[0]->GetLibrary(0);
+    CLibraryBase *scenes = elements[0]->GetLibrary(NS_LibraryStore::kLibScene);
     return !elements[0]->IsPreviewState() && scenes && scenes->GetLibRecalling(nullptr)
            && readParam(elements, kSetupDIOCascade, 0, P_kSetupDIOCascade::kDIOCascadeOn) == 1
            && readParam(elements, kSetupDIOCascadeLink, 0, linkParam) == 1;
@@ -134,7 +129,7 @@ bool cascadeKeeps(CElement **elements, std::uint32_t e, std::uint32_t ch, std::u
     if (e == kDCAMute || e == kDCAFader || e == kDCAName)
         return !(flags & 1u) && cascadeLinked(elements, 12 + ch);
     if (e == kDCAAssignNum) {
-        CLibraryBase *scenes = elements[0]->GetLibrary(0);
+        CLibraryBase *scenes = elements[0]->GetLibrary(NS_LibraryStore::kLibScene);
         return scenes && scenes->GetLibRecalling(nullptr) && readParam(elements, kSetupDIOCascadeLink, 0, 12 + ch) == 1;
     }
     return false;
@@ -148,12 +143,12 @@ void maskAll(CElement *e, std::uint32_t ch, bool on)
 
 bool bit(CElement **elements, std::uint32_t e, std::uint32_t ch, std::uint32_t p)
 {
-    CElement *el = element(elements, e);
+    CElement *el = elementOf(elements, e);
     return el && ch < el->GetNumChannels() && p < el->GetNumParams() && el->GetIndDeliverMask(ch, p) != 0;
 }
 void setBit(CElement **elements, std::uint32_t e, std::uint32_t ch, std::uint32_t p, bool on)
 {
-    CElement *el = element(elements, e);
+    CElement *el = elementOf(elements, e);
     if (el && ch < el->GetNumChannels() && p < el->GetNumParams())
         el->SetIndDeliverMask(ch, p, on);
 }
@@ -301,7 +296,7 @@ std::int32_t CheckRecallSafe(CElement **elements, std::uint32_t ch, std::uint32_
 
 std::int32_t SceneDeliverFilterForElement(CElement **elements, std::uint32_t e, std::uint32_t ch, std::uint32_t flags)
 {
-    CElement *el = element(elements, e);
+    CElement *el = elementOf(elements, e);
     if (!el || !el->IsSceneParam())
         return 1;
     if (e == kSceneCenterBusControl)
@@ -339,10 +334,10 @@ void SetDeliverMaskAll(CElement **elements)
     const bool masterMode = master(elements, P_kSceneRecallSafeMaster::kRecallSafeMode) != 0;
     for (const MaskGroup &g : kMaskGroups) {
         const bool mixes = g.scene == kSceneRecallSafeMix;
-        CElement *sceneEl = element(elements, g.scene);
+        CElement *sceneEl = elementOf(elements, g.scene);
         const bool twoParams = sceneEl && sceneEl->GetNumParams() >= 2;
         for (std::uint32_t e : g.elements) {
-            CElement *el = element(elements, e);
+            CElement *el = elementOf(elements, e);
             for (std::uint32_t ch = 0; el && ch < el->GetNumChannels(); ++ch) {
                 if (cascadeKeeps(elements, e, ch, 0)) {
                     maskAll(el, ch, true);
@@ -396,7 +391,7 @@ void ClearDeliverMaskAll(CElement **elements)
 {
     for (const MaskGroup &g : kMaskGroups)
         for (std::uint32_t e : g.elements)
-            if (CElement *el = element(elements, e))
+            if (CElement *el = elementOf(elements, e))
                 el->ClearDeliverMask();
 }
 
@@ -426,11 +421,9 @@ void AdjustDeliverMask(CElement **elements, std::uint32_t mask, const LibParamRe
         SetCompGateGEQDeliverMask(elements, kMixCompPair, 0, m, mask);
         SetDelayAttDeliverMask(elements, kMixDelay, P_kMixDelay::kDelayGang, m, mask, rec);
     }
-    const std::int32_t s = sceneValue(elements, rec, kSceneSurroundMode, 0, 0);
-    const std::uint32_t buses = s == 1 ? 4 : s == 2 ? 6 : s == 3 ? 8 : 0;
-    const std::uint32_t first = readParam(elements, kSetupSurrBusGroup, 0, 0) != 0 ? 8 : 0;
-    for (std::uint32_t b = 0; b < buses; ++b)
-        setBit(elements, kMixType, first + b, 0, false);
+    const SurroundBuses buses = surroundBuses(elements, sceneValue(elements, rec, kSceneSurroundMode, 0, 0));
+    for (std::uint32_t b = 0; b < buses.fixedTypes(); ++b)
+        setBit(elements, kMixType, buses.first + b, 0, false);
     for (std::uint32_t m = 0; m < 8; m += 2) {
         for (const PairRow &r : kMatrixRows)
             SetPairedDeliverMask(elements, m, r);
@@ -463,12 +456,12 @@ void ScenePreRecallProc(CElement **elements, LibParamRec *rec, std::uint32_t mas
             {kSetupTrackingRecallStereo, kStereoFader, kBackupTrackingStereoFader},
             {kSetupTrackingRecallDCA, kDCAFader, kBackupTrackingDCAFader}};
         for (const Row &r : kRows)
-            for (std::uint32_t ch = 0; ch < channels(elements, r.tracking); ++ch)
+            for (std::uint32_t ch = 0; ch < channelsOf(elements, r.tracking); ++ch)
                 if (readParam(elements, r.tracking, ch, 0) == 1)
                     writeParam(elements, r.reference, ch, 0, readParam(elements, r.fader, ch, 0), 0);
     }
     for (std::uint32_t e = kSceneRecallSafeMaster; e <= kSceneRecallSafeMIDIRemote; ++e) {
-        CElement *el = element(elements, e);
+        CElement *el = elementOf(elements, e);
         for (std::uint32_t ch = 0; el && ch < el->GetNumChannels(); ++ch)
             for (std::uint32_t p = 0; p < std::min<std::uint32_t>(2, el->GetNumParams()); ++p) {
                 const std::int32_t v = sceneValue(elements, rec, e, ch, p);
@@ -486,7 +479,7 @@ void ScenePreRecallProc(CElement **elements, LibParamRec *rec, std::uint32_t mas
                                            {kMatrixPair, kSetupRecallSafeMatrix, kSceneRecallSafeMatrix},
                                            {kStereoPair, kSetupRecallSafeStereo, kSceneRecallSafeStereo}};
     for (const PairGroup &pg : kPairs)
-        for (std::uint32_t ch = 0; ch + 1 < channels(elements, pg.pair); ch += 2) {
+        for (std::uint32_t ch = 0; ch + 1 < channelsOf(elements, pg.pair); ch += 2) {
             const bool free = CheckRecallSafe(elements, ch, pg.setup, pg.scene, true, 1) == 1
                               && CheckRecallSafe(elements, ch ^ 1u, pg.setup, pg.scene, true, 1) == 1;
             if (!free)

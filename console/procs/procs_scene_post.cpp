@@ -1,11 +1,13 @@
 // Scene post-recall and post-store: audible states, tracking-recall faders, cue release and copy, linked libraries, indicators.
+#include "console/engine/ccollectionbase.h"
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
-#include "console/engine/ccollectionbase.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/cstackedcallback.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
+#include "console/memapi/faderlaw.h"
 #include "console/procs/procs_initial.h"
 #include "console/procs/relatedjobs_p.h"
 #include "console/procs/sceneprocs.h"
@@ -20,15 +22,7 @@ namespace {
 
 constexpr std::uint16_t kFromBuffer = 0xFFFF;
 constexpr std::uint32_t kEventLinkedRecall = 42;
-constexpr std::int32_t kUnityFader = 823;
 constexpr std::uint32_t kLastScene = 500;
-
-CElement *element(CElement **elements, std::uint32_t e) { return elements[0]->GetMixer()->GetElement(e); }
-std::uint32_t channels(CElement **elements, std::uint32_t e)
-{
-    CElement *el = element(elements, e);
-    return el ? el->GetNumChannels() : 0;
-}
 
 struct Kind
 {
@@ -48,7 +42,7 @@ constexpr Kind kKinds[] = {
 
 void setFull(CElement **elements, std::uint32_t e, std::uint32_t ch, std::uint32_t p, std::int32_t v, std::uint32_t mask)
 {
-    if (CElement *el = element(elements, e))
+    if (CElement *el = elementOf(elements, e))
         el->SetIndParamAndDirty(ch, p, v, mask, kPreviewAutomatic);
 }
 
@@ -58,8 +52,8 @@ void TrackingFaderJob(CElement **elements, const Kind &k, std::uint32_t mask)
     if (!table)
         return;
     const bool globalOn = readParam(elements, kSetupTrackingRecallMaster, 0, 0) != 0;
-    CElement *fader = element(elements, k.fader);
-    const std::uint32_t n = std::min(channels(elements, k.tracking), channels(elements, k.fader));
+    CElement *fader = elementOf(elements, k.fader);
+    const std::uint32_t n = std::min(channelsOf(elements, k.tracking), channelsOf(elements, k.fader));
     for (std::uint32_t ch = 0; fader && ch < n; ++ch) {
         if (readParam(elements, k.tracking, ch, 0) != 1)
             continue;
@@ -80,8 +74,8 @@ void TrackingFaderJob(CElement **elements, const Kind &k, std::uint32_t mask)
 
 void FaderCueReleaseJob(CElement **elements, const Kind &k, std::uint32_t mask)
 {
-    CElement *cue = element(elements, k.cue);
-    const std::uint32_t n = std::min(channels(elements, k.cue), channels(elements, k.fader));
+    CElement *cue = elementOf(elements, k.cue);
+    const std::uint32_t n = std::min(channelsOf(elements, k.cue), channelsOf(elements, k.fader));
     for (std::uint32_t ch = 0; cue && ch < n; ++ch) {
         if (readParam(elements, k.cue, ch, 0) == 0 || readParam(elements, k.fader, ch, 0) == 0)
             continue;
@@ -94,7 +88,7 @@ void FaderCueReleaseJob(CElement **elements, const Kind &k, std::uint32_t mask)
 
 void CopyCueOnToAnother(CElement **elements, std::uint32_t cue, std::uint32_t pair, std::uint32_t mask)
 {
-    const std::uint32_t n = std::min(channels(elements, cue), channels(elements, pair));
+    const std::uint32_t n = std::min(channelsOf(elements, cue), channelsOf(elements, pair));
     for (std::uint32_t c = 0; c < n; ++c)
         if (readParam(elements, cue, c, 0) != 0 && readParam(elements, pair, c, 0) != 0)
             setFull(elements, cue, c ^ 1u, 0, 1, mask);
@@ -109,7 +103,7 @@ void linkedLibraries(CElement **elements, const LibParamRec *rec, std::uint32_t 
     static constexpr Link kLinks[] = {{kSceneInPatchLink, 1}, {kSceneOutPatchLink, 2}, {kSceneHALink, 11}};
     namespace L = P_kSceneInPatchLink;
     CMixerMemory *mixer = elements[0]->GetMixer();
-    CLibraryBase *scenes = elements[0]->GetLibrary(0);
+    CLibraryBase *scenes = elements[0]->GetLibrary(NS_LibraryStore::kLibScene);
     const bool callbacks = scenes ? scenes->GetCallbackEnable() : false;
     if (scenes)
         scenes->SetCallbackEnable(false);
@@ -178,7 +172,7 @@ void SetActiveOnRecalled(CElement **elements, std::uint32_t mask)
     for (const Kind &k : kKinds) {
         if (!k.on)
             continue;
-        for (std::uint32_t ch = 0; ch < channels(elements, k.on); ++ch) {
+        for (std::uint32_t ch = 0; ch < channelsOf(elements, k.on); ++ch) {
             const std::int32_t v = preview ? readParam(elements, k.on, ch, 0) : (mem_GetActiveOn(elements, k.on, ch) != 0 ? 1 : 0);
             writeParam(elements, k.active, ch, 0, v, mask);
         }
@@ -192,27 +186,27 @@ void ScenePostRecallProc(CElement **elements, LibParamRec *rec, std::uint32_t ma
     SetActiveOnRecalled(elements, mask);
     elements[0]->SetGroupPairEnable(true);
     if (rec->number == 0 && readParam(elements, kSetupPreference, 20, P_kSetupPreference::kPreference) == 1)
-        for (std::uint32_t ch = 0; ch < channels(elements, kInputFader); ++ch)
-            setFull(elements, kInputFader, ch, P_kInputFader::kFader, kUnityFader, mask);
+        for (std::uint32_t ch = 0; ch < channelsOf(elements, kInputFader); ++ch)
+            setFull(elements, kInputFader, ch, P_kInputFader::kFader, NS_FaderLaw::kUnityLevel, mask);
     if (!undo)
         for (const Kind &k : kKinds)
             TrackingFaderJob(elements, k, mask);
     if (readParam(elements, kSetupTrackingRecallMaster, 0, 0) == 0 && readParam(elements, kSetupTrackingRecallMaster, 0, 1) == 0)
         for (const Kind &k : kKinds)
-            for (std::uint32_t ch = 0; ch < channels(elements, k.tracking); ++ch)
+            for (std::uint32_t ch = 0; ch < channelsOf(elements, k.tracking); ++ch)
                 writeParam(elements, k.tracking, ch, P_kSetupTrackingRecallIn::kTrackingOffset, 0, mask);
     if (readParam(elements, kSetupCue, 0, P_kSetupCue::kFaderCueRelease) != 0)
         for (const Kind &k : kKinds)
             FaderCueReleaseJob(elements, k, mask);
     linkedLibraries(elements, rec, mask, undo);
     SelectiveRecallInitialProc(elements);
-    if (CElement *counts = element(elements, kBackupNumSelectiveRecall))
+    if (CElement *counts = elementOf(elements, kBackupNumSelectiveRecall))
         for (std::uint32_t ch = 0; ch < counts->GetNumChannels(); ++ch)
             for (std::uint32_t p : {0u, 1u})
                 counts->SetIndParamDirty(ch, p, mask);
     for (const auto &[lcr, channel] : {std::pair<std::uint32_t, std::uint32_t>{kInputLCR, 0}, {kMixLCR, 1}}) {
         setFull(elements, kBackupIndicator, channel, 0, 0, mask);
-        for (std::uint32_t ch = 0; ch < channels(elements, lcr); ++ch)
+        for (std::uint32_t ch = 0; ch < channelsOf(elements, lcr); ++ch)
             if (readParam(elements, lcr, ch, 0) != 0) {
                 setFull(elements, kBackupIndicator, channel, 0, 1, mask);
                 break;
@@ -230,11 +224,11 @@ void ScenePostRecallProc(CElement **elements, LibParamRec *rec, std::uint32_t ma
         default: break;
         }
     }
-    CLibraryBase *scenes = elements[0]->GetLibrary(0);
+    CLibraryBase *scenes = elements[0]->GetLibrary(NS_LibraryStore::kLibScene);
     const std::uint32_t remoteMask = mask & ~(scenes ? scenes->GetRecallDirtyFlagException() : 0u);
     for (std::uint32_t e : {std::uint32_t(kRemoteOn), std::uint32_t(kRemoteFader), std::uint32_t(kRemoteEncoderOn),
                             std::uint32_t(kRemoteEncoder)})
-        if (CElement *el = element(elements, e))
+        if (CElement *el = elementOf(elements, e))
             el->SetElementDirty(remoteMask);
     ClearDeliverMaskAll(elements);
 }

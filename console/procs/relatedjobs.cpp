@@ -42,17 +42,6 @@ constexpr LinkInfoRec kLinkInfos[kLinkFamilyCount] = {
      {kGEQ, kGEQ, kGEQ}, {kGEQ, kGEQ, kGEQ}},
 };
 
-CElement *elementOf(CElement **elements, std::uint32_t element)
-{
-    return elements[0]->GetMixer()->GetElement(element);
-}
-
-std::uint32_t channelsOf(CElement **elements, std::uint32_t element)
-{
-    CElement *e = elementOf(elements, element);
-    return e ? e->GetNumChannels() : 0;
-}
-
 // The link group of channel ch in the family's kind; 0 when not linked.
 std::uint32_t linkGroup(CElement **elements, const LinkInfoRec &info, std::uint32_t kind, std::uint32_t ch)
 {
@@ -94,6 +83,35 @@ void LinkPairJobSub(CElement **elements, const ElemParamRec *rec, std::uint32_t 
 } // namespace
 
 const LinkInfoRec &linkInfo(ELinkFamily family) { return kLinkInfos[family]; }
+
+CElement *elementOf(CElement **elements, std::uint32_t element)
+{
+    return elements[0]->GetMixer()->GetElement(element);
+}
+
+std::uint32_t channelsOf(CElement **elements, std::uint32_t element)
+{
+    CElement *e = elementOf(elements, element);
+    return e ? e->GetNumChannels() : 0;
+}
+
+std::uint32_t surroundBusCount(std::int32_t mode)
+{
+    static constexpr std::uint32_t kBuses[4] = {0, 4, 6, 7};
+    return mode >= 0 && mode < 4 ? kBuses[mode] : 0;
+}
+
+SurroundBuses surroundBuses(CElement **elements, std::int32_t mode)
+{
+    const bool upper = readParam(elements, kSetupSurrBusGroup, 0, P_kSetupSurrBusGroup::kSurrBusGroup) != 0;
+    return {upper ? 8u : 0u, surroundBusCount(mode)};
+}
+
+std::int32_t timeCodeFrames(std::int32_t rate)
+{
+    static constexpr std::int32_t kFrames[6] = {30, 30, 29, 29, 25, 24};
+    return kFrames[rate >= 0 && rate < 6 ? rate : 0];
+}
 
 std::int32_t readParam(CElement **elements, std::uint32_t element, std::uint32_t ch, std::uint32_t param)
 {

@@ -39,6 +39,25 @@ enum ELinkFamily {
 };
 const LinkInfoRec &linkInfo(ELinkFamily family);
 
+// The element of that number, null when the map has none; its channel count (0 for none).
+CElement *elementOf(CElement **elements, std::uint32_t element);
+std::uint32_t channelsOf(CElement **elements, std::uint32_t element);
+
+// The surround buses of a surround mode (kSurroundMode 1 3.1, 2 5.1, 3 6.1; any other mode has none):
+// how many mixes they take (4, 6, 7), and the first of them (mix 8 when kSetupSurrBusGroup is on,
+// else mix 0). A mix pair has one mix type, so the mode fixes the type of its buses rounded up to
+// whole pairs (4, 6, 8 mixes from the first): 6.1 fixes its seventh bus's partner as well.
+struct SurroundBuses
+{
+    std::uint32_t first, count;
+    std::uint32_t fixedTypes() const { return (count + 1) & ~1u; }
+};
+std::uint32_t surroundBusCount(std::int32_t mode);
+SurroundBuses surroundBuses(CElement **elements, std::int32_t mode);
+
+// Frames per second of time-code frame rate 0-5 (kTCEventFrameRate); rate 0's for any other value.
+std::int32_t timeCodeFrames(std::int32_t rate);
+
 // Reads (element, ch, param) in the buffer that follows the element's preview state; 0 for an
 // element that does not exist.
 std::int32_t readParam(CElement **elements, std::uint32_t element, std::uint32_t ch, std::uint32_t param);

@@ -158,6 +158,43 @@ TEST_F(RelatedFixture, FiveOneToThreeOneWithBusGroupZero)
         EXPECT_EQ(get(kSetupSurrMoniBus, b, P_kSetupSurrMoniBus::kMonitorBusOn), 1) << b;
 }
 
+// One rule per surround mode: its buses (3.1: 4, 5.1: 6, 6.1: 7) start at mix 0 or, with the bus
+// group on, mix 8; a mix pair has one type, so the mode fixes whole pairs (6.1: 8 mixes). The mode
+// change fixes them and the exception keeps them fixed, the partner of 6.1's seventh bus included.
+struct SurroundBusCase
+{
+    std::int32_t mode, group;
+    std::uint32_t first, count; // count: the mixes whose type is fixed
+};
+
+class SurroundBusRule : public RelatedFixture, public ::testing::WithParamInterface<SurroundBusCase>
+{
+};
+
+TEST_P(SurroundBusRule, ModeFixesItsBusesAndTheExceptionKeepsThem)
+{
+    const SurroundBusCase c = GetParam();
+    put(kSetupSurrBusGroup, 0, P_kSetupSurrBusGroup::kSurrBusGroup, c.group);
+    set(kSceneSurroundMode, 0, P_kSceneSurroundMode::kSurroundMode, c.mode);
+    for (std::uint32_t m = 0; m < 8; ++m)
+        EXPECT_EQ(get(kMixType, c.first + m, P_kMixType::kMixTypeFix), m < c.count ? 1 : 0) << c.first + m;
+    EXPECT_NE(set(kMixType, c.first + c.count - 1, P_kMixType::kMixTypeFix, 0), 0) << "a bus stays fixed";
+    EXPECT_EQ(set(kMixType, c.first + c.count, P_kMixType::kMixTypeFix, 1), 0) << "the next mix is free";
+}
+
+INSTANTIATE_TEST_SUITE_P(Related, SurroundBusRule,
+                         ::testing::Values(SurroundBusCase{1, 0, 0, 4}, SurroundBusCase{2, 0, 0, 6},
+                                           SurroundBusCase{3, 0, 0, 8}, SurroundBusCase{3, 1, 8, 8},
+                                           SurroundBusCase{2, 1, 8, 6}));
+
+TEST_F(RelatedFixture, SixOneAssignsSevenBuses)
+{
+    namespace A = P_kSetupSurrBusAssign;
+    static_assert(A::kSurr61BusAssign == 2);
+    EXPECT_EQ(set(kSetupSurrBusAssign, 6, A::kSurr61BusAssign, 5), 0);
+    EXPECT_NE(set(kSetupSurrBusAssign, 7, A::kSurr61BusAssign, 5), 0) << "6.1 has no eighth bus";
+}
+
 TEST_F(RelatedFixture, BusAssignmentSwapsSlotsAndTheirSends)
 {
     namespace A = P_kSetupSurrBusAssign;

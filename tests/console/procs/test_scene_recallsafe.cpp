@@ -124,6 +124,19 @@ TEST_F(RecallSafe, SurroundBusMixTypesAreAlwaysRecalled)
     EXPECT_FALSE(delivered(kMixType, 7));
 }
 
+TEST_F(RecallSafe, SixOneRecallsTheTypesOfItsBusPairs)
+{
+    put(kSceneSurroundMode, 0, 0, 3);
+    for (std::uint32_t m = 0; m < 24; ++m) {
+        put(kSetupRecallSafeMix, m, P_kSetupRecallSafeMix::kRecallSafeOn, 1);
+        put(kSetupRecallSafeMix, m, P_kSetupRecallSafeMix::kRecallSafeMode, 0x01);
+    }
+    build();
+    for (std::uint32_t m = 0; m < 8; ++m)
+        EXPECT_TRUE(delivered(kMixType, m)) << m;
+    EXPECT_FALSE(delivered(kMixType, 8));
+}
+
 TEST_F(RelatedFixture, ChannelLibrariesNeverRecallThePairSwitch)
 {
     EXPECT_FALSE(NS_Procs::InChannelDeliverFilter(elements(), kInputPair, 0, 3, 0));
