@@ -1,7 +1,7 @@
 // The fader law slots of the console memory API.
 #include "console/memapi/mirelimemapi.h"
 
-#include "console/memapi/faderlaw.h"
+#include "console/procs/faderlaw.h"
 
 // The fader law.
 HRes MirelIMemAPI::MAPI_faderConvertLinearToNonLinear(int &value, short element, short param, int flag)

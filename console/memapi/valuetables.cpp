@@ -3,7 +3,7 @@
 #include "console/memapi/valuetables.h"
 
 #include "console/engine/samplerate.h"
-#include "console/memapi/faderlaw.h"
+#include "console/procs/faderlaw.h"
 
 #include <QtCore/QtGlobal>
 

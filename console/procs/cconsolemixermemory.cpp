@@ -1,9 +1,9 @@
 // The console's mixer memory: the engine with the console's procedure tables, fader law and effect rack.
 #include "console/procs/cconsolemixermemory.h"
 
-#include "console/memapi/faderlaw.h"
-#include "console/procs/fxunits.h"
 #include "console/engine/memutilities.h"
+#include "console/procs/faderlaw.h"
+#include "console/procs/fxunits.h"
 #include "console/procs/procs_exception.h"
 #include "console/procs/procs_initial.h"
 #include "console/procs/proctables.h"

@@ -6,7 +6,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
-#include "console/memapi/faderlaw.h"
+#include "console/procs/faderlaw.h"
 #include "console/procs/relatedjobs_p.h"
 
 namespace NS_Procs {

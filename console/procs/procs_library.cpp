@@ -7,7 +7,7 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
-#include "console/memapi/faderlaw.h"
+#include "console/procs/faderlaw.h"
 #include "console/procs/relatedjobs_p.h"
 #include "utilities/bigendian.h"
 

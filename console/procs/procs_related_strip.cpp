@@ -3,7 +3,7 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
-#include "console/memapi/faderlaw.h"
+#include "console/procs/faderlaw.h"
 #include "console/procs/relatedjobs_p.h"
 #include "console/procs/relatedprocs.h"
 

@@ -2,7 +2,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
-#include "console/memapi/faderlaw.h"
+#include "console/procs/faderlaw.h"
 #include "console/procs/relatedjobs_p.h"
 #include "console/procs/relatedprocs.h"
 

@@ -7,7 +7,7 @@
 #include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
-#include "console/memapi/faderlaw.h"
+#include "console/procs/faderlaw.h"
 #include "console/procs/procs_initial.h"
 #include "console/procs/relatedjobs_p.h"
 #include "console/procs/sceneprocs.h"

@@ -4,8 +4,8 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/paramdesc.h"
-#include "console/memapi/faderlaw.h"
 #include "console/procs/cconsolemixermemory.h"
+#include "console/procs/faderlaw.h"
 #include "console/procs/fxunits.h"
 #include "console/procs/proctables.h"
 

@@ -1,7 +1,7 @@
 // The slider base and the fader: range mapping in 64 bits, flips, the fader law, mouse, keys, wheel, texts and drawing.
 #include "controls2fixture.h"
 
-#include "console/memapi/faderlaw.h"
+#include "console/procs/faderlaw.h"
 #include "memapi/ieditorextensions.h"
 #include "widgets/controls/cfader.h"
 #include "widgets/controls/trangecontrol.h"

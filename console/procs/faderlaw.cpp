@@ -1,5 +1,5 @@
 // The console's fader law, its screen and fade calculations and the fader dB table.
-#include "console/memapi/faderlaw.h"
+#include "console/procs/faderlaw.h"
 
 #include "console/engine/librarymapnames_p.h"
 

@@ -1,5 +1,5 @@
 // Tests of the fader law: positions, screen positions, drags, fades, the dB table and the conversions.
-#include "console/memapi/faderlaw.h"
+#include "console/procs/faderlaw.h"
 
 #include <gtest/gtest.h>
 
