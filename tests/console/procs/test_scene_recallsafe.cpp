@@ -109,33 +109,37 @@ TEST_F(RecallSafe, MixBitZeroLeavesTheSendsButBit40ProtectsThem)
     EXPECT_TRUE(delivered(kMixFader, 3));
 }
 
-TEST_F(RecallSafe, SurroundBusMixTypesAreAlwaysRecalled)
+// The mix types of a surround mode's buses are always recalled, whole pairs from the first bus: 5.1 with
+// the bus group at mixes 9-16 recalls mixes 9-14, 6.1 at mixes 1-8 all eight.
+struct SurroundTypes
 {
-    put(kSceneSurroundMode, 0, 0, 2);
-    put(kSetupSurrBusGroup, 0, 0, 1);
+    std::int32_t mode, group;
+    std::uint32_t first, count;
+};
+
+class SurroundBusTypes : public RecallSafe, public ::testing::WithParamInterface<SurroundTypes>
+{
+};
+
+TEST_P(SurroundBusTypes, AreAlwaysRecalled)
+{
+    const SurroundTypes c = GetParam();
+    put(kSceneSurroundMode, 0, 0, c.mode);
+    put(kSetupSurrBusGroup, 0, 0, c.group);
     for (std::uint32_t m = 0; m < 24; ++m) {
         put(kSetupRecallSafeMix, m, P_kSetupRecallSafeMix::kRecallSafeOn, 1);
         put(kSetupRecallSafeMix, m, P_kSetupRecallSafeMix::kRecallSafeMode, 0x01);
     }
     build();
-    for (std::uint32_t m = 8; m < 14; ++m)
+    for (std::uint32_t m = c.first; m < c.first + c.count; ++m)
         EXPECT_TRUE(delivered(kMixType, m)) << m;
-    EXPECT_FALSE(delivered(kMixType, 14));
-    EXPECT_FALSE(delivered(kMixType, 7));
+    EXPECT_FALSE(delivered(kMixType, c.first + c.count));
+    if (c.first > 0)
+        EXPECT_FALSE(delivered(kMixType, c.first - 1));
 }
 
-TEST_F(RecallSafe, SixOneRecallsTheTypesOfItsBusPairs)
-{
-    put(kSceneSurroundMode, 0, 0, 3);
-    for (std::uint32_t m = 0; m < 24; ++m) {
-        put(kSetupRecallSafeMix, m, P_kSetupRecallSafeMix::kRecallSafeOn, 1);
-        put(kSetupRecallSafeMix, m, P_kSetupRecallSafeMix::kRecallSafeMode, 0x01);
-    }
-    build();
-    for (std::uint32_t m = 0; m < 8; ++m)
-        EXPECT_TRUE(delivered(kMixType, m)) << m;
-    EXPECT_FALSE(delivered(kMixType, 8));
-}
+INSTANTIATE_TEST_SUITE_P(RecallSafe, SurroundBusTypes,
+                         ::testing::Values(SurroundTypes{2, 1, 8, 6}, SurroundTypes{3, 0, 0, 8}));
 
 TEST_F(RelatedFixture, ChannelLibrariesNeverRecallThePairSwitch)
 {
