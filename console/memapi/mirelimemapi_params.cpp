@@ -4,6 +4,7 @@
 #include "appbridge/tmarshallevent.h"
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
 #include "console/engine/samplerate.h"
@@ -235,11 +236,11 @@ bool MirelIMemAPI::getIndParamDefaultFromPreset(short element, short param, shor
     int library = -1;
     int entry = 1;
     if (element == Lib::kInputGate) {
-        library = 7;
+        library = NS_LibraryStore::kLibGate;
         const int type = MAPI_getIndParam(element, Lib::P_kInputGate::kGateType, channel, false);
         entry = type == 1 ? 2 : 1;
     } else if (isDynamicsElement(element)) {
-        library = 8;
+        library = NS_LibraryStore::kLibComp;
         const int type = MAPI_getIndParam(element, Lib::P_kInputComp::kCompType, channel, false);
         entry = type >= 1 && type <= 3 ? type + 1 : 1;
     } else {
@@ -608,7 +609,7 @@ bool MirelIMemAPI::hasValidData(int library, unsigned short entry)
 {
     QMutexLocker locker(&m_apiLock);
     if (library == 1965)
-        library = 0;
+        library = NS_LibraryStore::kLibScene;
     CLibraryBase *lib = m_mixer && library >= 0 ? m_mixer->GetLibrary(std::uint32_t(library)) : nullptr;
     return lib && lib->HasValidData(std::uint16_t(entry & 0x1FF), false);
 }
