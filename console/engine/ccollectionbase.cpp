@@ -800,11 +800,82 @@ void CCollectionBase::RepairRecord(std::uint8_t *record, std::uint32_t size)
     WriteCheckSum(record, size);
 }
 
+// While it lives, the values of a record stand in the elements' buffers, written raw (no
+// procedure, mark or event), on the channels the validation reads them for; the elements get
+// their own bytes back when it goes. A range that depends on another value (a fader start's port
+// on its type, an effect parameter on its unit's type) is then judged against the record's own.
+class CCollectionBase::RecordOverlay
+{
+    Q_DISABLE_COPY(RecordOverlay)
+
+public:
+    RecordOverlay(const CCollectionBase &collection, const ItemList &list, const std::uint8_t *record,
+                  std::uint32_t size)
+    {
+        const std::uint32_t banks = collection.GetNumBanks();
+        const std::uint32_t slot = D::slotChannel(collection.m_desc);
+        Walker w;
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+            const CollectionItem &it = list.items[i];
+            CElement *e = collection.ElementAt(it.element);
+            if (!e)
+                continue;
+            const std::uint32_t count = recordChannels(it, e->GetNumChannels(), banks, false);
+            const std::uint32_t start = (it.flags & I::kModeMask) == I::kModeSlot ? slot : 0;
+            for (std::uint32_t p = it.firstParam; p <= it.lastParam; ++p) {
+                const std::uint32_t kind = e->GetIndParamKind(p);
+                const std::uint32_t width = widthOf(kind);
+                if (kind != kKindBit && !width)
+                    return; // the validation refuses the record at this kind
+                const std::uint32_t at = w.place(kind, count);
+                if (at + (kind == kKindBit ? (count + 7) / 8 : count * width) > size)
+                    return;
+                for (std::uint32_t k = 0; k < count; ++k) {
+                    std::uint8_t *target = nullptr;
+                    std::uint32_t targetSize = 0, bit = 0;
+                    if (e->GetIndParamAddess(start + k, p, &target, &targetSize, &bit) != kDone || !target)
+                        continue;
+                    Saved saved{target, {}, 0};
+                    if (kind == kKindBit) {
+                        saved.bytes[0] = *target;
+                        saved.width = 1;
+                        const bool on = (record[at + (k >> 3)] >> (k & 7)) & 1;
+                        *target = std::uint8_t(on ? (*target | (1u << bit)) : (*target & ~(1u << bit)));
+                    } else {
+                        if (targetSize != width)
+                            continue;
+                        std::memcpy(saved.bytes, target, width);
+                        saved.width = std::uint8_t(width);
+                        std::memcpy(target, record + at + k * width, width);
+                    }
+                    m_saved.push_back(saved);
+                }
+            }
+            w.closeBits();
+        }
+    }
+    ~RecordOverlay()
+    {
+        for (auto s = m_saved.rbegin(); s != m_saved.rend(); ++s)
+            std::memcpy(s->at, s->bytes, s->width);
+    }
+
+private:
+    struct Saved
+    {
+        std::uint8_t *at;
+        std::uint8_t bytes[4];
+        std::uint8_t width;
+    };
+    std::vector<Saved> m_saved;
+};
+
 std::int32_t CCollectionBase::ValidateValues(std::uint8_t *record, std::uint32_t size)
 {
     const ItemList *list = GetItemList(GetMemVersion());
     if (!list)
         return kWrongVersion;
+    const RecordOverlay overlay(*this, *list, record, size);
     const std::uint32_t banks = GetNumBanks();
     const std::uint32_t slot = D::slotChannel(m_desc);
     Walker w;
