@@ -808,11 +808,10 @@ protected:
     {
         for (const Edit &e : state.edits) {
             int value = e.value;
-            if (value == kTwoThirds)
-                value = api().MAPI_getIndParamMin(e.element, e.param, e.channel)
-                        + (api().MAPI_getIndParamMax(e.element, e.param, e.channel)
-                           - api().MAPI_getIndParamMin(e.element, e.param, e.channel))
-                              * 2 / 3;
+            if (value == kTwoThirds) {
+                const int low = api().MAPI_getIndParamMin(e.element, e.param, e.channel);
+                value = low + (api().MAPI_getIndParamMax(e.element, e.param, e.channel) - low) * 2 / 3;
+            }
             setParam(e.element, e.param, e.channel, value);
             ASSERT_EQ(api().MAPI_getIndParam(e.element, e.param, e.channel, false), value)
                 << e.element << "/" << e.param << "/" << e.channel;
