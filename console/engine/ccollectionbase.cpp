@@ -5,7 +5,6 @@
 #include "console/engine/cmixermemory.h"
 #include "console/engine/cstackedcallback.h"
 #include "console/engine/memutilities.h"
-#include "console/engine/paramdesc.h"
 #include "console/engine/paramkind_p.h"
 #include "utilities/bigendian.h"
 
@@ -801,17 +800,34 @@ void CCollectionBase::RepairRecord(std::uint8_t *record, std::uint32_t size)
     WriteCheckSum(record, size);
 }
 
-std::int32_t CCollectionBase::ValidateValues(std::uint8_t *record, std::uint32_t size)
+namespace {
+
+// One value run of a record as validation reads it: parameter `param` of `item`'s element, its
+// `count` values from record offset `at`, standing for channels `start` ... start + count - 1.
+struct RecordParam
 {
-    const ItemList *list = GetItemList(GetMemVersion());
-    if (!list)
-        return kWrongVersion;
-    const std::uint32_t banks = GetNumBanks();
-    const std::uint32_t slot = D::slotChannel(m_desc);
+    const CollectionItem &item;
+    CElement *element;
+    std::uint32_t param;
+    std::uint32_t kind;
+    std::uint32_t width; // 0 for bits
+    std::uint32_t at;
+    std::uint32_t count;
+    std::uint32_t start;
+};
+
+// Walks the values of a record laid out by `list` as validation reads them, one parameter of one
+// item at a time (`elementAt` finds an item's element, null to skip it; `slot` is the channel of
+// slot items). A non-zero result of `visit` stops the walk and is returned; -1 also for a kind that
+// holds no values.
+template <typename ElementAt, typename Visit>
+std::int32_t forEachRecordParam(const ItemList &list, std::uint32_t banks, std::uint32_t slot, ElementAt elementAt,
+                                Visit visit)
+{
     Walker w;
-    for (std::uint32_t i = 0; i < list->count; ++i) {
-        const CollectionItem &it = list->items[i];
-        CElement *e = ElementAt(it.element);
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+        const CollectionItem &it = list.items[i];
+        CElement *e = elementAt(it.element);
         if (!e)
             continue;
         const std::uint32_t count = recordChannels(it, e->GetNumChannels(), banks, false);
@@ -822,38 +838,100 @@ std::int32_t CCollectionBase::ValidateValues(std::uint8_t *record, std::uint32_t
             if (kind != kKindBit && !width)
                 return kOutOfRange;
             const std::uint32_t at = w.place(kind, count);
-            if (kind == kKindBit || kind == kKindS32 || it.element == kSetupUserDefineElement)
-                continue;
-            if (at + count * width > size)
-                return kOutOfRange;
-            for (std::uint32_t k = 0; k < count; ++k) {
-                const std::uint32_t ch = start + k;
-                const std::int32_t v = readValue(record + at + k * width, kind);
-                if (it.element == kTitleElement && (p == 2 || p == 3) && std::uint32_t(v) <= 500)
-                    continue;
-                // A range that follows other settings (a min/max procedure) would be judged by the
-                // live memory, not by the record: such a value is judged by its descriptor's range.
-                std::int32_t lo = 0, hi = 0;
-                const ParamDesc *pd = e->GetParamDesc(p);
-                if (pd && pd->minMaxProc)
-                    e->GetIndParamMinMaxCore(&lo, &hi, p);
-                else
-                    e->GetIndParamMinMax(&lo, &hi, p, ch);
-                const bool inRange = (kind & 0x80) ? (v >= lo && v <= hi)
-                                                   : (std::uint32_t(v) >= std::uint32_t(lo)
-                                                      && std::uint32_t(v) <= std::uint32_t(hi));
-                if (inRange)
-                    continue;
-                if (it.element == kNumModulesElement && p == 0 && width == 2) {
-                    setItem16(record + at + k * width, std::uint16_t(hi));
-                    continue;
-                }
-                return kOutOfRange;
-            }
+            if (const std::int32_t res = visit(RecordParam{it, e, p, kind, width, at, count, start}))
+                return res;
         }
         w.closeBits();
     }
     return kDone;
+}
+
+} // namespace
+
+// While it lives, the values of a record stand in the elements' buffers, written raw (no
+// procedure, mark or event), on the channels validation reads them for; the elements get their
+// own bytes back when it goes. A range that depends on another value (a fader start's port on its
+// type, an effect parameter on its unit's type) is then judged against the record's own.
+class CCollectionBase::RecordOverlay
+{
+    Q_DISABLE_COPY(RecordOverlay)
+
+public:
+    RecordOverlay(const CCollectionBase &collection, const ItemList &list, const std::uint8_t *record,
+                  std::uint32_t size)
+    {
+        const auto elementAt = [&](std::uint32_t n) { return collection.ElementAt(n); };
+        const auto stand = [&](const RecordParam &r) -> std::int32_t {
+            if (r.at + (r.width ? r.count * r.width : (r.count + 7) / 8) > size)
+                return kOutOfRange;
+            for (std::uint32_t k = 0; k < r.count; ++k) {
+                std::uint8_t *target = nullptr;
+                std::uint32_t targetSize = 0, bit = 0;
+                if (r.element->GetIndParamAddess(r.start + k, r.param, &target, &targetSize, &bit) != kDone
+                    || !target || targetSize != r.width)
+                    continue;
+                Saved saved{target, {}, std::uint8_t(r.width ? r.width : 1)};
+                std::memcpy(saved.bytes, target, saved.width);
+                if (r.width) {
+                    std::memcpy(target, record + r.at + k * r.width, r.width);
+                } else {
+                    const bool on = (record[r.at + (k >> 3)] >> (k & 7)) & 1;
+                    *target = std::uint8_t(on ? (*target | (1u << bit)) : (*target & ~(1u << bit)));
+                }
+                m_saved.push_back(saved);
+            }
+            return kDone;
+        };
+        forEachRecordParam(list, collection.GetNumBanks(), D::slotChannel(collection.m_desc), elementAt, stand);
+    }
+    ~RecordOverlay()
+    {
+        for (auto s = m_saved.rbegin(); s != m_saved.rend(); ++s)
+            std::memcpy(s->at, s->bytes, s->width);
+    }
+
+private:
+    struct Saved
+    {
+        std::uint8_t *at;
+        std::uint8_t bytes[4];
+        std::uint8_t width;
+    };
+    std::vector<Saved> m_saved;
+};
+
+std::int32_t CCollectionBase::ValidateValues(std::uint8_t *record, std::uint32_t size)
+{
+    const ItemList *list = GetItemList(GetMemVersion());
+    if (!list)
+        return kWrongVersion;
+    const RecordOverlay overlay(*this, *list, record, size);
+    const auto elementAt = [&](std::uint32_t n) { return ElementAt(n); };
+    const auto check = [&](const RecordParam &r) -> std::int32_t {
+        if (!r.width || r.kind == kKindS32 || r.item.element == kSetupUserDefineElement)
+            return kDone;
+        if (r.at + r.count * r.width > size)
+            return kOutOfRange;
+        for (std::uint32_t k = 0; k < r.count; ++k) {
+            const std::int32_t v = readValue(record + r.at + k * r.width, r.kind);
+            if (r.item.element == kTitleElement && (r.param == 2 || r.param == 3) && std::uint32_t(v) <= 500)
+                continue;
+            std::int32_t lo = 0, hi = 0;
+            r.element->GetIndParamMinMax(&lo, &hi, r.param, r.start + k);
+            const bool inRange = (r.kind & 0x80) ? (v >= lo && v <= hi)
+                                                 : (std::uint32_t(v) >= std::uint32_t(lo)
+                                                    && std::uint32_t(v) <= std::uint32_t(hi));
+            if (inRange)
+                continue;
+            if (r.item.element == kNumModulesElement && r.param == 0 && r.width == 2) {
+                setItem16(record + r.at + k * r.width, std::uint16_t(hi));
+                continue;
+            }
+            return kOutOfRange;
+        }
+        return kDone;
+    };
+    return forEachRecordParam(*list, GetNumBanks(), D::slotChannel(m_desc), elementAt, check);
 }
 
 std::int32_t CCollectionBase::CheckSetDataValidity(const void *data, std::uint32_t size)

@@ -287,6 +287,9 @@ protected:
     // Applies the one correction validation makes (element 0 parameter 0 out of range → maximum)
     // to an imported record of `size` bytes and renews its checksum when it changed anything.
     void RepairRecord(std::uint8_t *record, std::uint32_t size);
+    // Every value of an imported record of `size` bytes against its parameter's range, judged with
+    // the record's own values standing in the elements (ranges that depend on other values follow
+    // the record, not the memory); the elements are left as they were. -1 for a value out of range.
     std::int32_t ValidateValues(std::uint8_t *record, std::uint32_t size);
     // Runs the descriptor's pre-store (or post-store) procedure, when it names one.
     void RunStoreProc(bool post, LibParamRec *rec, std::uint32_t flags);
@@ -308,6 +311,7 @@ protected:
     std::uint16_t m_variant = 0;
 
 private:
+    class RecordOverlay;
     // Where (element, param, channel) stands in `record`, laid out by the item list of the record's
     // own version: kWrongVersion when that version has none.
     std::int32_t RecordParamOffset(const std::uint8_t *record, std::uint32_t element, std::uint32_t param,

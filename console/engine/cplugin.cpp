@@ -24,6 +24,33 @@ CPlugin::CPlugin(CMixerMemory *mixer)
 
 CPlugin::~CPlugin() = default;
 
+namespace {
+constexpr std::size_t kDataBytes = std::size_t(CPlugin::kSlots) * CPlugin::kScenes * CPlugin::kRecordSize;
+constexpr std::size_t kClipboardBytes = std::size_t(CPlugin::kSlots) * CPlugin::kRecordSize;
+} // namespace
+
+std::vector<std::uint8_t> CPlugin::Image() const
+{
+    std::vector<std::uint8_t> image;
+    if (!HasStorage())
+        return image;
+    image.reserve(kDataBytes + kClipboardBytes);
+    image.insert(image.end(), m_data.get(), m_data.get() + kDataBytes);
+    image.insert(image.end(), m_clipboard.get(), m_clipboard.get() + kClipboardBytes);
+    return image;
+}
+
+bool CPlugin::SetImage(const std::vector<std::uint8_t> &image)
+{
+    if (!HasStorage())
+        return image.empty();
+    if (image.size() != kDataBytes + kClipboardBytes)
+        return false;
+    std::memcpy(m_data.get(), image.data(), kDataBytes);
+    std::memcpy(m_clipboard.get(), image.data() + kDataBytes, kClipboardBytes);
+    return true;
+}
+
 void CPlugin::InitWorkBuf()
 {
     if (!HasStorage())

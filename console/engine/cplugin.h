@@ -7,6 +7,7 @@
 #include <QtCore/qglobal.h>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // One per mixer memory, created after CMixerMemory::Initialize and kept for the mixer's life.
 // A scene's records are found through the scene store's sort table in its state at the time of
@@ -48,6 +49,10 @@ public:
     bool HasStorage() const { return m_data && m_clipboard; }
     // Null out of range and without storage.
     const std::uint8_t *GetClipboard(std::uint16_t slot) const;
+    // The store's bytes (every card record, then the clipboard), empty without storage; SetImage
+    // puts such bytes back and is false (nothing changed) for bytes of another size.
+    std::vector<std::uint8_t> Image() const;
+    bool SetImage(const std::vector<std::uint8_t> &image);
 
 private:
     std::uint16_t StorageIndex(std::uint16_t scene) const;

@@ -85,6 +85,29 @@ void MirelCMixerMemory::Dispose(MirelCMixerMemory *&mixer)
     delete std::exchange(mixer, nullptr);
 }
 
+MirelCMixerMemory::TImage MirelCMixerMemory::image() const
+{
+    TImage out;
+    for (int i = 0; i < 4; ++i)
+        out.areas[i] = m_areas[i];
+    if (m_plugin)
+        out.plugin = m_plugin->Image();
+    return out;
+}
+
+bool MirelCMixerMemory::restore(const TImage &image)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (image.areas[i].size() != m_areas[i].size())
+            return false;
+    }
+    if (m_plugin ? !m_plugin->SetImage(image.plugin) : !image.plugin.empty())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        std::copy(image.areas[i].begin(), image.areas[i].end(), m_areas[i].begin());
+    return true;
+}
+
 // --- identity ----------------------------------------------------------------------------------
 
 MirelIMemAPI::MirelIMemAPI(IUnknown *outer, const H_GUID &factory, bool registerWithFactory)

@@ -60,6 +60,18 @@ public:
     MirelIMemAPI *api() const { return m_api; }
     CPlugin *plugin() const { return m_plugin.get(); }
 
+    // The model's bytes: its four areas and the plug-in card store. Models built from the same
+    // tables lay their areas out alike, so the image of one puts another back as it was (a load
+    // that fails half way, or after the erase that came before it). Caller holds the API lock.
+    struct TImage
+    {
+        std::vector<std::uint8_t> areas[4];
+        std::vector<std::uint8_t> plugin;
+    };
+    TImage image() const;
+    // False, and nothing changed, for an image of another layout.
+    bool restore(const TImage &image);
+
 private:
     MirelIMemAPI *m_api;
     std::unique_ptr<CPlugin> m_plugin;

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace Lib = NS_LibMap;
@@ -464,6 +465,18 @@ HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &recor
         if (r != S_OK && result == S_OK)
             result = r;
     }
+    // The procedures of the first pass judged each record against the records not yet in (a
+    // monitor matrix against the surround mode of the scene that comes later). Now that every
+    // record is in, the current data goes in once more: what a procedure held back then is set
+    // now, against the loaded state; values already in place set nothing.
+    for (const TLoadRecord &record : records) {
+        if (result != S_OK)
+            break;
+        if (record.load && record.row->library != kPluginStore
+            && (record.row->library < 0 || record.id == kCurrentDataId))
+            result = api.MAPI_setLibData(record.row->library, short(record.number), 0, record.data,
+                                         int(record.length), true);
+    }
     if (dialog) {
         dialog->setValue(steps);
         dialog->deleteLater();
@@ -488,6 +501,8 @@ struct MirelIMemAPIQObject::TCheckedDocument
     std::int32_t selectedGEQ = 0;
     qsizetype tailOffset = 0; // the preferences, then the window layout
     bool hasPreferences = false;
+    // The model as it was before the frame erased it for this load.
+    std::optional<MirelCMixerMemory::TImage> beforeErase;
 };
 
 void MirelIMemAPIQObject::TCheckedDocumentDeleter::operator()(TCheckedDocument *document) const
@@ -632,7 +647,19 @@ void MirelIMemAPIQObject::DSL_updateDocumentStatus(QString &path)
 
 HRes MirelIMemAPIQObject::DSL_load(QWidget *parent, int value)
 {
+    const TMarks atStart{m_name, m_dirty, m_saved};
+    m_loading = true;
     const HRes result = TDocuSaveLoad::DSL_load(parent, value);
+    m_loading = false;
+    // A load that failed after the erase has put the model back (DSL_loadViaStream). The document
+    // gets back its name, and its marks as the frame gives them back to a load that stops before
+    // the erase: clean and saved when the question before the load saved it, else as they were.
+    if (result != S_OK && m_marksAtErase) {
+        m_name = m_marksAtErase->name;
+        m_dirty = m_marksAtErase->saved ? false : atStart.dirty;
+        m_saved = m_marksAtErase->saved ? true : atStart.saved;
+    }
+    m_marksAtErase.reset();
     // The bytes kept by the load test belong to this load only.
     m_checked.reset();
     return result;
@@ -713,13 +740,30 @@ HRes MirelIMemAPIQObject::DSL_loadViaStream(QDataStream &stream, int format)
         return E_FAIL;
     QMutexLocker locker(&api->apiLock());
     std::unique_ptr<TCheckedDocument, TCheckedDocumentDeleter> document = std::move(m_checked);
+    // What a failure puts back: the model before the erase that came first, else the model as the
+    // load finds it.
+    std::optional<MirelCMixerMemory::TImage> before;
+    if (document && document->beforeErase)
+        before = std::move(document->beforeErase);
+    const auto putBack = [&] {
+        MirelCMixerMemory *mixer = api->mixer();
+        if (before && mixer && !mixer->restore(*before))
+            qWarning("session document: the model could not be put back after a failed load");
+    };
     if (!document || document->format != format || document->device != stream.device()) {
         // Not checked by a load test of this device: check it whole now, before anything changes.
         document.reset(new TCheckedDocument);
-        if (!readAndCheck(*this, *api, stream, format, *document))
+        if (!readAndCheck(*this, *api, stream, format, *document)) {
+            putBack();
             return E_FAIL;
+        }
     }
-    return loadChecked(*api, *document);
+    if (MirelCMixerMemory *mixer = api->mixer(); mixer && !before)
+        before = mixer->image();
+    const HRes result = loadChecked(*api, *document);
+    if (result != S_OK)
+        putBack();
+    return result;
 }
 
 void MirelIMemAPIQObject::DSL_eraseCurrentDocument(int format)
@@ -732,6 +776,10 @@ void MirelIMemAPIQObject::DSL_eraseCurrentDocument(int format)
     if (services && NS_Utilities::mainThreadRunning())
         services->CS_closeEditor(nullptr);
     api->MAPI_lock(true);
+    if (m_loading && m_checked && api->mixer()) {
+        m_checked->beforeErase = api->mixer()->image();
+        m_marksAtErase = TMarks{m_name, m_dirty, m_saved};
+    }
     api->reset2defaults(true);
     m_dirty = false;
     m_saved = false;

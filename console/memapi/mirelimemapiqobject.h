@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class MirelIMemAPI;
 
@@ -105,6 +106,17 @@ private:
     bool m_terminated = false;
     // session document: the file DSL_loadTest accepted, until the load that follows takes it.
     std::unique_ptr<TCheckedDocument, TCheckedDocumentDeleter> m_checked;
+    // True while DSL_load runs the frame's load: its erase keeps what it takes away (the model's
+    // bytes in the checked document, the document's name and marks here), and a load that fails
+    // puts the session back as it was.
+    bool m_loading = false;
+    struct TMarks
+    {
+        QString name;
+        bool dirty = false;
+        bool saved = false;
+    };
+    std::optional<TMarks> m_marksAtErase;
 };
 
 // --- session document: 4-byte lengths of the editor file --------------------------------------

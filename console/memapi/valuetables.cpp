@@ -548,8 +548,6 @@ QString directFormatText(int tableId, int value)
 
 int valueForNumber(int tableId, float number, int selector)
 {
-    if (std::isnan(number))
-        return INT_MIN;
     switch (tableId) {
     case -8:
     case -7:
@@ -568,6 +566,10 @@ int valueForNumber(int tableId, float number, int selector)
         return truncateToInt(number);
     if (table->count == 1)
         return 0;
+    // A table's value is always one of its indices: a number that is not a number counts as 0,
+    // as the input fields read it.
+    if (std::isnan(number))
+        number = 0.0f;
     const float *v = table->values;
     const int n = table->count;
     const bool ascending = v[n - 1] >= v[0];

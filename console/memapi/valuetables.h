@@ -43,7 +43,8 @@ KALO_CONSOLE_EXPORT QString directFormatText(int tableId, int value);
 // The value that belongs to a typed-in number (the rule of MAPI_getIndFloatParam): the scaled
 // number for the direct-format ids -8 ... -3, else the index of the float-table entry nearest to
 // the number (equal distance: the greater number; beyond an end: that end), else the number
-// itself. Truncated toward zero; NaN gives INT_MIN, numbers beyond the int range saturate.
+// itself. Truncated toward zero; numbers beyond the int range saturate. Not a number gives INT_MIN
+// where no float table answers, and the index of the entry nearest 0 where one does.
 KALO_CONSOLE_EXPORT int valueForNumber(int tableId, float number, int selector);
 
 // Truncation toward zero without undefined behaviour: NaN gives INT_MIN, out of range saturates.

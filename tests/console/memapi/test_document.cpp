@@ -17,6 +17,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QProgressDialog>
 
+#include <climits>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -74,6 +75,8 @@ public:
     HRes readFromStream(QDataStream &stream) override
     {
         ++reads;
+        if (failRead)
+            return E_FAIL;
         QMap<int, QVariant> map;
         stream >> map;
         if (stream.status() != QDataStream::Ok)
@@ -82,6 +85,7 @@ public:
         return S_OK;
     }
     bool failWrite = false;
+    bool failRead = false;
     int reads = 0;
 };
 
@@ -107,7 +111,7 @@ public:
     HRes CS_loadViaStream(QDataStream &stream) override
     {
         stream >> loadedLayout;
-        return S_OK;
+        return failLoad ? E_FAIL : S_OK;
     }
     HRes CS_checkLayoutStream(QDataStream &stream) override
     {
@@ -117,6 +121,7 @@ public:
     }
     int closed = 0;
     int reopened = 0;
+    bool failLoad = false;
     QString loadedLayout;
 };
 
@@ -721,6 +726,238 @@ TEST_F(RoundTripTest, OffTheGuiThreadALoadShowsNoDialogAndLoadsTheSame)
     EXPECT_TRUE(memory() == before);
     EXPECT_EQ(selectedChannel(), 9);
 }
+
+// --- everyday sessions reopen as they were saved --------------------------------------------------------
+
+// One user edit; kTwoThirds stands for two thirds of the parameter's range as the edits before it
+// left it (effect parameters follow their unit's type).
+struct Edit
+{
+    short element;
+    short param;
+    short channel;
+    int value;
+};
+constexpr int kTwoThirds = INT_MIN;
+
+// A state a user reaches by editing, in which one setting limits the range or the value of another;
+// storeScene > 0 stores the scene under that number afterwards.
+struct EverydayState
+{
+    const char *name;
+    std::vector<Edit> edits;
+    int storeScene = 0;
+};
+
+void PrintTo(const EverydayState &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+namespace Fs = Lib::P_kSetupFaderStart;
+namespace Fx = Lib::P_kEffect;
+constexpr short kMonoDelay = 7;
+
+std::vector<Edit> effectUnit(short unit, short type)
+{
+    std::vector<Edit> edits{{Lib::kEffect, Fx::kEffectType, unit, type}};
+    for (short p = Fx::kEffectParam1; p <= Fx::kEffectParam6; ++p)
+        edits.push_back({Lib::kEffect, p, unit, kTwoThirds});
+    return edits;
+}
+
+std::vector<Edit> operator+(std::vector<Edit> a, const std::vector<Edit> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const EverydayState kEverydayStates[] = {
+    {"FaderStartType1OnPort5", {{Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 1},
+                                {Lib::kSetupFaderStart, Fs::kFaderStartParam1, 0, 5}}},
+    {"FaderStartsOfEveryType", {{Lib::kSetupFaderStart, Fs::kFaderStartType, 1, 1},
+                                {Lib::kSetupFaderStart, Fs::kFaderStartParam1, 1, 12},
+                                {Lib::kSetupFaderStart, Fs::kFaderStartParam2, 1, 3},
+                                {Lib::kSetupFaderStart, Fs::kFaderStartType, 2, 2},
+                                {Lib::kSetupFaderStart, Fs::kFaderStartParam1, 2, 7},
+                                {Lib::kSetupFaderStart, Fs::kFaderStartType, 3, 3},
+                                {Lib::kSetupFaderStart, Fs::kFaderStartParam1, 3, 1}}},
+    {"Scene7HoldsAMonoDelay", {{Lib::kEffect, Fx::kEffectType, 0, kMonoDelay},
+                               {Lib::kEffect, Fx::kEffectParam1, 0, 1000}},
+     7},
+    {"EffectUnitsOfSeveralTypesInScene8", effectUnit(0, 9) + effectUnit(1, kMonoDelay) + effectUnit(2, 1)
+                                              + effectUnit(3, 41),
+     8},
+    {"CompressorKneeOfType2", {{Lib::kInputComp, Lib::P_kInputComp::kCompType, 3, 2},
+                               {Lib::kInputComp, Lib::P_kInputComp::kCompKnee, 3, 60}},
+     9},
+    {"GraphicEqualiserCutOfLimitType3", {{Lib::kGEQ, Lib::P_kGEQ::kGEQLimitType, 0, 3},
+                                         {Lib::kGEQ, Lib::P_kGEQ::kGEQGain1, 0, -200}}},
+    {"SurroundMode3WithMatrix3", {{Lib::kSceneSurroundMode, 0, 0, 3},
+                                  {Lib::kSetupSurrMonitor, Lib::P_kSetupSurrMonitor::kMonitorMatrix, 0, 3}}},
+    {"SurroundMode3WithMatrix0", {{Lib::kSceneSurroundMode, 0, 0, 3},
+                                  {Lib::kSetupSurrMonitor, Lib::P_kSetupSurrMonitor::kMonitorMatrix, 0, 0}}},
+    {"SurroundMode1WithMatrix1", {{Lib::kSceneSurroundMode, 0, 0, 1},
+                                  {Lib::kSetupSurrMonitor, Lib::P_kSetupSurrMonitor::kMonitorMatrix, 0, 1}}},
+};
+
+class EverydaySessionTest : public RoundTripTest, public ::testing::WithParamInterface<EverydayState>
+{
+protected:
+    void apply(const EverydayState &state)
+    {
+        for (const Edit &e : state.edits) {
+            int value = e.value;
+            if (value == kTwoThirds) {
+                const int low = api().MAPI_getIndParamMin(e.element, e.param, e.channel);
+                value = low + (api().MAPI_getIndParamMax(e.element, e.param, e.channel) - low) * 2 / 3;
+            }
+            setParam(e.element, e.param, e.channel, value);
+            ASSERT_EQ(api().MAPI_getIndParam(e.element, e.param, e.channel, false), value)
+                << e.element << "/" << e.param << "/" << e.channel;
+        }
+        if (state.storeScene > 0) {
+            ASSERT_EQ(locked([&] { return library(0)->Store(0, 0, std::uint16_t(state.storeScene), kAll & ~kSendMark); }),
+                      0);
+        }
+    }
+    QByteArray saveSession()
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        EXPECT_EQ(api().MAPI_saveViaStream(out), S_OK);
+        return bytes;
+    }
+    HRes openThroughTheFrame(const QString &file)
+    {
+        m_dialogs.answers = {QMessageBox::No};
+        m_dialogs.fileAnswer = file;
+        m_dialogs.filterAnswer = kEditorFilter;
+        const HRes result = doc().DSL_load(nullptr, 0);
+        m_dialogs.answers.clear();
+        return result;
+    }
+};
+
+TEST_P(EverydaySessionTest, ReopensAsSavedInTheSameAndInAFreshSession)
+{
+    m_streamPrefs.properties = kGoodPrefs;
+    apply(GetParam());
+    const Memory saved = memory();
+    const QByteArray bytes = saveSession();
+    const QString file = path("everyday.HSE");
+    ASSERT_TRUE(writeFile(file, bytes));
+
+    {
+        SCOPED_TRACE("the session that saved it, through the frame");
+        EXPECT_EQ(openThroughTheFrame(file), S_OK);
+        EXPECT_TRUE(memory() == saved);
+        EXPECT_EQ(saveSession(), bytes);
+    }
+    {
+        SCOPED_TRACE("a fresh session, through the frame");
+        doc().DSL_eraseCurrentDocument(0);
+        EXPECT_EQ(openThroughTheFrame(file), S_OK);
+        EXPECT_TRUE(memory() == saved);
+        EXPECT_EQ(saveSession(), bytes);
+    }
+    {
+        SCOPED_TRACE("a fresh session, through the host's stream");
+        doc().DSL_eraseCurrentDocument(0);
+        QDataStream in(bytes);
+        EXPECT_EQ(api().MAPI_loadViaStream(in), S_OK);
+        EXPECT_TRUE(memory() == saved);
+        EXPECT_EQ(saveSession(), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, EverydaySessionTest, ::testing::ValuesIn(kEverydayStates),
+                         [](const ::testing::TestParamInfo<EverydayState> &info) { return std::string(info.param.name); });
+
+// --- a load that fails after its check leaves the session as it was -------------------------------------
+
+struct LateFailure
+{
+    const char *name;
+    bool throughTheFrame;
+    bool preferences; // else the window layout fails to read
+};
+
+void PrintTo(const LateFailure &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FailedLoadTest : public RoundTripTest, public ::testing::WithParamInterface<LateFailure>
+{
+protected:
+    // The model's bytes, with a check that nothing of it lies outside the image. Left out (zeroed):
+    // the collections' scratch buffers, into which every check imports the record it judges, and
+    // the bit arrays of the consumers' marks, which the worker clears as it goes. The load puts
+    // them back too, but as they were when it began, not when this test reads them.
+    MirelCMixerMemory::TImage image()
+    {
+        MirelCMixerMemory::TImage out = locked([&] {
+            EXPECT_EQ(console().mixer()->GetMemorySize(NS_Engine::kHeapOverflowKind), 0u);
+            return console().mixer()->image();
+        });
+        for (std::uint32_t kind : {0xA0000000u, 0x08000000u, 0x18000000u}) {
+            const NS_Engine::AreaLayout *area = NS_Engine::areaLayout(kind);
+            std::vector<std::uint8_t> &block = out.areas[area->block];
+            std::fill_n(block.begin() + area->counterAt + 4, area->capacity, std::uint8_t(0));
+        }
+        return out;
+    }
+};
+
+TEST_P(FailedLoadTest, LeavesTheModelByteIdenticalAndTheDocumentAsItWas)
+{
+    const LateFailure &c = GetParam();
+    fill();
+    m_streamPrefs.properties = kGoodPrefs;
+    setParam(Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 1);
+    setParam(Lib::kSetupFaderStart, Fs::kFaderStartParam1, 0, 5);
+    const QString file = path("other.HSE");
+    m_dialogs.fileAnswer = file;
+    m_dialogs.filterAnswer = kEditorFilter;
+    ASSERT_EQ(doc().DSL_saveAs(nullptr, 0), S_OK);
+
+    // The session moves on from the file: the load would change all of this.
+    setParam(Lib::kInputFader, 0, 5, 100);
+    setParam(Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 0);
+    ASSERT_EQ(locked([&] { return library(0)->Store(0, 0, 4, kAll & ~kSendMark); }), 0);
+    doc().setDocumentModified();
+    const MirelCMixerMemory::TImage before = image();
+    const QString name = doc().DSL_documentName();
+
+    m_streamPrefs.failRead = c.preferences;
+    m_layout.failLoad = !c.preferences;
+    if (c.throughTheFrame) {
+        m_dialogs.answers = {QMessageBox::No};
+        EXPECT_NE(doc().DSL_load(nullptr, 0), S_OK);
+        EXPECT_EQ(m_layout.closed, 1) << "the frame erased the session before the read failed";
+        EXPECT_EQ(doc().DSL_documentName(), name);
+        EXPECT_TRUE(doc().DSL_documentDirty());
+        EXPECT_TRUE(doc().DSL_documentSaved());
+    } else {
+        QByteArray bytes = readFile(file);
+        QDataStream in(bytes);
+        EXPECT_NE(api().MAPI_loadViaStream(in), S_OK);
+    }
+    const MirelCMixerMemory::TImage after = image();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(after.areas[i] == before.areas[i]) << "block " << i;
+    EXPECT_TRUE(after.plugin == before.plugin);
+    EXPECT_EQ(api().MAPI_getIndParam(Lib::kInputFader, 0, 5, false), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, FailedLoadTest,
+    ::testing::Values(LateFailure{"PreferencesThroughTheFrame", true, true},
+                      LateFailure{"WindowLayoutThroughTheFrame", true, false},
+                      LateFailure{"PreferencesThroughTheHostStream", false, true},
+                      LateFailure{"WindowLayoutThroughTheHostStream", false, false}),
+    [](const ::testing::TestParamInfo<LateFailure> &info) { return std::string(info.param.name); });
 
 // --- erase and new session ---------------------------------------------------------------------------
 

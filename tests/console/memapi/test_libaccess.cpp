@@ -400,9 +400,74 @@ TEST_F(LibDataTest, CollectionRecordRoundTripAndChecks)
               kFail);
 }
 
-// --- back ends ----------------------------------------------------------------------------------------
+// --- ranges that depend on another value of the record -------------------------------------------------
 
 namespace Lib = NS_LibMap;
+
+// A setup record whose fader start 1 has the record's type and port, judged while the memory holds
+// another type.
+struct DependentRangeCase
+{
+    const char *name;
+    int recordType;
+    int recordPort;
+    int memoryType;
+    int result;
+};
+
+void PrintTo(const DependentRangeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DependentRangeTest : public LibDataTest, public ::testing::WithParamInterface<DependentRangeCase>
+{
+};
+
+TEST_P(DependentRangeTest, IsJudgedByTheRecordsOwnValuesAndLeavesMemoryAlone)
+{
+    namespace Fs = Lib::P_kSetupFaderStart;
+    const DependentRangeCase c = GetParam();
+    constexpr unsigned int kNoSend = 0x1FFF & ~0x20u;
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 1, kNoSend, IMemAPI::kPostNone), S_OK);
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kSetupFaderStart, Fs::kFaderStartParam1, 0, c.recordPort, kNoSend,
+                                     IMemAPI::kPostNone),
+              S_OK);
+    const int id = -1; // setup memory
+    const std::uint32_t size = collection(id)->GetDataSize();
+    Bytes record(size, 0);
+    ASSERT_EQ(api().MAPI_getLibData(false, id, 512, 0, record.data(), int(size), nullptr), S_OK);
+    const std::int32_t inserted = collection(id)->InsertIndParamToBuf(Lib::kSetupFaderStart, Fs::kFaderStartType, 0,
+                                                                      c.recordType, record.data(), size);
+    ASSERT_TRUE(inserted == 0 || inserted == -4) << inserted; // -4: the record holds that type already
+    reseal(record, size);
+
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kSetupFaderStart, Fs::kFaderStartType, 0, c.memoryType, kNoSend,
+                                     IMemAPI::kPostNone),
+              S_OK);
+    Bytes before(size, 0);
+    ASSERT_EQ(api().MAPI_getLibData(false, id, 512, 0, before.data(), int(size), nullptr), S_OK);
+    EXPECT_EQ(collection(id)->CheckSetDataValidity(record.data(), size), c.result);
+    Bytes after(size, 0);
+    ASSERT_EQ(api().MAPI_getLibData(false, id, 512, 0, after.data(), int(size), nullptr), S_OK);
+    EXPECT_EQ(after, before) << "the check changed the memory";
+
+    EXPECT_EQ(api().MAPI_setLibData(id, 512, 0, record.data(), int(size), false), c.result == 0 ? S_OK : c.result);
+    if (c.result == 0) {
+        EXPECT_EQ(api().MAPI_getIndParam(Lib::kSetupFaderStart, Fs::kFaderStartType, 0, false), c.recordType);
+        EXPECT_EQ(api().MAPI_getIndParam(Lib::kSetupFaderStart, Fs::kFaderStartParam1, 0, false), c.recordPort);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FaderStart, DependentRangeTest,
+    ::testing::Values(DependentRangeCase{"PortOfType1WhileMemoryHasType0", 1, 5, 0, 0},
+                      DependentRangeCase{"HighestPortOfType1WhileMemoryHasType3", 1, 12, 3, 0},
+                      DependentRangeCase{"PortBeyondType3WhileMemoryHasType1", 3, 5, 1, -1},
+                      DependentRangeCase{"PortBeyondType0WhileMemoryHasType1", 0, 12, 1, -1}),
+    [](const ::testing::TestParamInfo<DependentRangeCase> &info) { return std::string(info.param.name); });
+
+// --- back ends ----------------------------------------------------------------------------------------
 
 class BackEndTest : public LibDataTest
 {

@@ -319,8 +319,11 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{-6, 0.29f, 29}, NumberCase{-3, -2.5f, 12},
         // No float table: the number itself, truncated toward zero.
         NumberCase{-10, 7.9f, 7}, NumberCase{11, -7.9f, -7}, NumberCase{4, 3.0f, 3},
+        // Not a number: an index of the float table (the entry nearest 0), INT_MIN where none answers.
+        NumberCase{3, kNaN, 823}, NumberCase{9, kNaN, 40}, NumberCase{10, kNaN, 0}, NumberCase{30, kNaN, 37},
+        NumberCase{3, -kNaN, 823},
         // Not a number and beyond the int range: no undefined conversion.
-        NumberCase{11, kNaN, INT_MIN}, NumberCase{3, kNaN, INT_MIN}, NumberCase{-4, kNaN, INT_MIN},
+        NumberCase{11, kNaN, INT_MIN}, NumberCase{-4, kNaN, INT_MIN},
         NumberCase{-6, kNaN, INT_MIN}, NumberCase{11, 1e10f, INT_MAX}, NumberCase{11, -1e10f, INT_MIN},
         NumberCase{-4, 3e9f, INT_MAX}, NumberCase{-3, kInf, INT_MIN}, NumberCase{11, kInf, INT_MAX}));
 

@@ -192,7 +192,9 @@ TEST_F(ValueTexts, TypedInNumbersGiveTheirValues)
     };
     for (const Case &c : {Case{10, 1010.0f, 72}, Case{10, 1030.0f, 73}, Case{9, 0.93f, 21}, Case{3, -200.0f, 0},
                           Case{3, 20.0f, 1023}, Case{-6, 1.25f, 125}, Case{-4, -12.3f, -123}, Case{-3, 12.0f, -2},
-                          Case{11, std::numeric_limits<float>::quiet_NaN(), INT_MIN}})
+                          Case{11, std::numeric_limits<float>::quiet_NaN(), INT_MIN},
+                          Case{3, std::numeric_limits<float>::quiet_NaN(), 823},
+                          Case{30, std::numeric_limits<float>::quiet_NaN(), 37}})
         EXPECT_EQ(api().MAPI_getIndFloatParam(c.id, c.number, 0), c.value) << c.id << " " << c.number;
 }
 
