@@ -63,9 +63,12 @@ public:
     // file leaves the session as it was.
     QString DSL_moduleName() const override;
     void DSL_newSession() override;
-    HRes DSL_load(QWidget *parent, int value) override;
+    HRes DSL_loadFile(QWidget *parent, int value, const QString &path) override;
     HRes DSL_saveViaStream(QDataStream &stream, int format) override;
     HRes DSL_loadTest(QDataStream &stream, int format) override;
+    // Why the last check refused its file: not an editor or console file, made by a newer
+    // version, cut short, unreadable, or holding data the console refuses.
+    QString DSL_loadRefusal() const override { return m_refusal; }
     HRes DSL_loadViaStream(QDataStream &stream, int format) override;
     void DSL_eraseCurrentDocument(int format) override;
     void DSL_updateDocumentStatus(QString &path) override;
@@ -105,6 +108,7 @@ private:
     bool m_terminated = false;
     // session document: the file DSL_loadTest accepted, until the load that follows takes it.
     std::unique_ptr<TCheckedDocument, TCheckedDocumentDeleter> m_checked;
+    QString m_refusal; // the last check's reason for refusing its file
 };
 
 // --- session document: 4-byte lengths of the editor file --------------------------------------
