@@ -68,7 +68,8 @@ int main(int argc, char **argv)
         QStringLiteral("Open the editor, save its document into memory and load it again, take it down "
                        "and exit (tests; also KALO_HOST_EXIT=1)."));
     parser.addOption(exitOption);
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("An editor file (.HSE) or console file (.KLV) to open."),
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("An editor file (.HSE) or console file (.KLV) to open."),
                                  QStringLiteral("[file]"));
 
     // Help and version need no display: they are answered before the application starts (Qt's

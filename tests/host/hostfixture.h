@@ -51,7 +51,8 @@ protected:
         ASSERT_TRUE(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
-        qputenv(NS_Utilities::kResourceDirVariable, QFile::encodeName(m_config.path() + QStringLiteral("/NoResources")));
+        const QString noAddOns = m_config.path() + QStringLiteral("/NoResources");
+        qputenv(NS_Utilities::kResourceDirVariable, QFile::encodeName(noAddOns));
         ASSERT_TRUE(m_shell.isLoaded()) << qPrintable(m_shell.errorString());
     }
     void TearDown() override

@@ -10,6 +10,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QtEndian>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +102,11 @@ struct SuffixCase
     bool named; // the document now belongs to the file (an export leaves it unnamed)
 };
 
+void PrintTo(const SuffixCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SaveAsSuffix : public HostDocuments, public ::testing::WithParamInterface<SuffixCase>
 {
 };
@@ -115,7 +122,8 @@ TEST_P(SaveAsSuffix, TheChosenTypesSuffixIsAdded)
     EXPECT_TRUE(QFileInfo(file).isFile()) << qPrintable(file);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("take.txt"))));
     EXPECT_EQ(doc().DSL_documentSaved(), c.named);
-    EXPECT_EQ(m_window->windowTitle().startsWith(QStringLiteral("take")), c.named) << qPrintable(m_window->windowTitle());
+    EXPECT_EQ(m_window->windowTitle().startsWith(QStringLiteral("take")), c.named)
+        << qPrintable(m_window->windowTitle());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAsSuffix,
@@ -132,6 +140,11 @@ struct QuitCase
     bool closed;
     bool saved;
 };
+
+void PrintTo(const QuitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class QuitWithChanges : public HostDocuments, public ::testing::WithParamInterface<QuitCase>
 {
@@ -242,6 +255,11 @@ struct RefusedCase
     const char *why;
 };
 
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 QByteArray be32(std::uint32_t value)
 {
     QByteArray out(4, '\0');
@@ -339,7 +357,8 @@ TEST_F(HostDocuments, AnUnreadableFileIsRefusedWithItsReason)
     EXPECT_EQ(m_window->openFile(file), E_FAIL);
     const FakeUserDialogs::Box *box = lastBox(QStringLiteral("critical"));
     ASSERT_TRUE(box);
-    EXPECT_TRUE(box->text.startsWith(QStringLiteral("Could not open '%1' for reading: ").arg(file))) << qPrintable(box->text);
+    EXPECT_TRUE(box->text.startsWith(QStringLiteral("Could not open '%1' for reading: ").arg(file)))
+        << qPrintable(box->text);
 }
 
 // The preferences the shell reads at connection are written back, and the next start has them.
@@ -388,6 +407,24 @@ TEST_F(HostDocuments, TheProgramOpensTheFileNamedOnItsCommandLine)
     const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());
     EXPECT_EQ(host.exitCode(), 0) << qPrintable(out);
     EXPECT_TRUE(out.contains(QStringLiteral("kalo: %1 opened").arg(file))) << qPrintable(out);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HostDocuments, AConsoleFileOpensByItsSuffix)
+{
+    setFader(88);
+    m_dialogs.fileAnswer = path(QStringLiteral("desk"));
+    m_dialogs.filterAnswer = kConsoleFilter;
+    choose("saveAsAction");
+    const QString file = path(QStringLiteral("desk.KLV"));
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    setFader(99);
+    m_dialogs.answers = {QMessageBox::Discard};
+    EXPECT_EQ(m_window->openFile(file), S_OK);
+    EXPECT_EQ(fader(), 88);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The host program as a process: help and version without a display, one line and a failure without a display, and the file named on the command line.
+// The host program as a process without a display: help and version answered, otherwise one line and a failure.
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
@@ -52,6 +52,13 @@ struct HeadlessCase
     const char *err; // the whole of standard error
 };
 
+void PrintTo(const HeadlessCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+constexpr char kNoDisplay[] = "kalo: no display to open a window on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n";
+
 class HostWithoutDisplay : public ::testing::TestWithParam<HeadlessCase>
 {
 };
@@ -73,9 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeadlessCase{"Help", {QStringLiteral("--help")}, 0, "Usage: ", ""},
         HeadlessCase{"ShortHelp", {QStringLiteral("-h")}, 0, "--version", ""},
         HeadlessCase{"Version", {QStringLiteral("--version")}, 0, "kalo " KALO_TEST_VERSION, ""},
-        HeadlessCase{"NoDisplay", {}, 1, "", "kalo: no display to open a window on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n"},
-        HeadlessCase{"NoDisplayWithAFile", {QStringLiteral("some.HSE")}, 1, "",
-                     "kalo: no display to open a window on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n"}),
+        HeadlessCase{"NoDisplay", {}, 1, "", kNoDisplay},
+        HeadlessCase{"NoDisplayWithAFile", {QStringLiteral("some.HSE")}, 1, "", kNoDisplay}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -143,6 +143,11 @@ struct EndedCase
     const char *expected;
 };
 
+void PrintTo(const EndedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ReadDocumentWarning : public ::testing::TestWithParam<EndedCase>
 {
 };

@@ -310,15 +310,18 @@ const char kTruncated[] = "The file ends before its data is complete: it was cut
 const char kDamaged[] = "The file is damaged: it holds data the console would refuse.";
 
 const RefusedCase kRefusedConsoleFiles[] = {
-    {"ConsoleFileOfKind10", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene}}, 0x10); }, kNotConsole},
+    {"ConsoleFileOfKind10", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene}}, 0x10); },
+     kNotConsole},
     {"EmptyConsoleFile", 1, [](QByteArray, QByteArray) { return QByteArray(); }, kNotConsole},
     {"NotAContainer", 1, [](QByteArray, QByteArray) { return QByteArray("plain text, no container"); }, kNotConsole},
     {"OneDamagedRecordAfterAGoodOne", 1,
      [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene}, {0x10, 6, damaged(scene)}}); }, kDamaged},
     {"RecordCutShort", 1, [](QByteArray good, QByteArray) { return good.left(good.size() - 10); }, kTruncated},
-    {"RecordOfTheWrongSize", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene.left(100)}}); }, kDamaged},
+    {"RecordOfTheWrongSize", 1,
+     [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene.left(100)}}); }, kDamaged},
     {"ReadOnlySceneZero", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 0, scene}}); }, kDamaged},
-    {"EntryBeyondTheLibrary", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 4000, scene}}); }, kDamaged},
+    {"EntryBeyondTheLibrary", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 4000, scene}}); },
+     kDamaged},
     {"PlugInRecordOfTheWrongSize", 1,
      [](QByteArray, QByteArray) { return consoleFile({{0xF1, 7, QByteArray(1000, '\1')}}); }, kDamaged},
 };
@@ -393,7 +396,8 @@ TEST_P(RefusedFileTest, ThroughTheFrameLeavesTheSessionAsItWas)
     EXPECT_EQ(doc().DSL_load(nullptr, 0), E_FAIL);
 
     ASSERT_FALSE(m_dialogs.boxes.empty());
-    EXPECT_EQ(m_dialogs.boxes.back().text, QStringLiteral("Different Kinds of Data!\n\n") + QString::fromLatin1(c.why));
+    EXPECT_EQ(m_dialogs.boxes.back().text,
+              QStringLiteral("Different Kinds of Data!\n\n") + QString::fromLatin1(c.why));
     EXPECT_EQ(m_layout.closed, 0) << "the session was erased";
     EXPECT_TRUE(snapshot() == before);
 }
