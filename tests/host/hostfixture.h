@@ -5,61 +5,34 @@
 #include "host/teditorsession.h"
 #include "host/thostwindow.h"
 #include "host/tshelllibrary.h"
-#include "shell/compimpinitialise.h"
-#include "utilities/modulelocation.h"
+#include "shellfixture.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QFile>
-#include <QtCore/QSettings>
-#include <QtCore/QStandardPaths>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
 #include <QtTest/QTest>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
-#include <gtest/gtest.h>
-
 #include <memory>
-#include <mutex>
 
 namespace hosttest {
 
-// Runs the GUI thread's events until `done` or the deadline (a guard against a hang, not a
-// timing check).
-template <typename Pred>
-bool pumpUntil(Pred done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using shelltest::pumpUntil;
 
-// Every test has its own settings, configuration and resource folders (no add-ons) and answers
-// the host's questions and file dialogs through FakeUserDialogs.
-class HostFixture : public ::testing::Test
+// Every test has the shell tests' isolated settings, configuration and resource folders (no
+// add-ons) and answers the host's questions and file dialogs through FakeUserDialogs.
+class HostFixture : public shelltest::ShellFixture
 {
 protected:
     void SetUp() override
     {
-        QStandardPaths::setTestModeEnabled(true);
-        ASSERT_TRUE(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
-        const QString noAddOns = m_config.path() + QStringLiteral("/NoResources");
-        qputenv(NS_Utilities::kResourceDirVariable, QFile::encodeName(noAddOns));
+        ShellFixture::SetUp();
         ASSERT_TRUE(m_shell.isLoaded()) << qPrintable(m_shell.errorString());
     }
     void TearDown() override
     {
         if (m_window && m_window->isVisible())
             quitDiscarding();
-        qunsetenv(NS_Utilities::kResourceDirVariable);
+        ShellFixture::TearDown();
     }
 
     // Starts the host as main() does: the window, then the session in it.
@@ -82,10 +55,7 @@ protected:
     void settle()
     {
         ASSERT_TRUE(m_closed);
-        ASSERT_TRUE(pumpUntil([&] {
-            std::lock_guard lock(m_sync->waitMutex);
-            return m_sync->disposed;
-        }));
+        ASSERT_TRUE(pumpUntil([&] { return shelltest::isDisposed(m_sync); }));
     }
     void quitDiscarding()
     {
@@ -127,7 +97,6 @@ protected:
 
     QString path(const QString &name) const { return m_config.filePath(name); }
 
-    QTemporaryDir m_config;
     FakeUserDialogs m_dialogs;
     TShellLibrary m_shell;
     QString m_log;
