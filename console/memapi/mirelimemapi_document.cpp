@@ -555,8 +555,8 @@ TRefusal readAndCheck(MirelIMemAPIQObject &self, MirelIMemAPI &api, QDataStream 
         return TRefusal::NotOurs;
     if (!self.DSL_checkFileFormat(kDocumentVersion, QVariant(record))) {
         bool ok = false;
-        const float stated = version.toFloat(&ok);
-        return ok && stated > kDocumentVersion ? TRefusal::NewerVersion : TRefusal::OtherVersion;
+        const float fileVersion = version.toFloat(&ok);
+        return ok && fileVersion > kDocumentVersion ? TRefusal::NewerVersion : TRefusal::OtherVersion;
     }
     std::uint32_t consoleSize = 0;
     if (!reader.u32(consoleSize) || qsizetype(consoleSize) > reader.remaining())
@@ -612,7 +612,7 @@ QString refusalText(TRefusal refusal, int format, const QString &version)
     case TRefusal::Truncated:
         return QStringLiteral("The file ends before its data is complete: it was cut short.");
     case TRefusal::Unreadable:
-        return QStringLiteral("The file could not be read.");
+        return QStringLiteral("The file could not be read whole (a read failed, or it is larger than any session).");
     case TRefusal::Damaged:
         return QStringLiteral("The file is damaged: it holds data the console would refuse.");
     }
