@@ -75,8 +75,11 @@ int main(int argc, char **argv)
     // Help and version need no display: they are answered before the application starts (Qt's
     // own options such as -platform are not known yet, so this first reading ignores errors).
     parser.parse(argumentsOf(argc, argv));
-    if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
+    const bool helpAll = parser.isSet(QStringLiteral("help-all"));
+    if (parser.isSet(helpOption) || parser.isSet(versionOption) || helpAll) {
         QCoreApplication core(argc, argv);
+        if (helpAll)
+            parser.process(core); // lists Qt's own options too, then exits
         if (parser.isSet(helpOption))
             parser.showHelp(EXIT_SUCCESS);
         parser.showVersion();

@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeadlessCase{"Help", {QStringLiteral("--help")}, 0, "Usage: ", ""},
         HeadlessCase{"ShortHelp", {QStringLiteral("-h")}, 0, "--version", ""},
+        HeadlessCase{"HelpWithQtsOptions", {QStringLiteral("--help-all")}, 0, "--exit", ""},
         HeadlessCase{"Version", {QStringLiteral("--version")}, 0, "kalo " KALO_TEST_VERSION, ""},
         HeadlessCase{"NoDisplay", {}, 1, "", kNoDisplay},
         HeadlessCase{"NoDisplayWithAFile", {QStringLiteral("some.HSE")}, 1, "", kNoDisplay}),
