@@ -42,6 +42,15 @@ function(kalo_add_addon name)
         LIBRARY_OUTPUT_DIRECTORY "${KALO_PLUGIN_DIR}")
     target_compile_options(${target} PRIVATE ${KALO_WARNINGS})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+    set_property(GLOBAL APPEND PROPERTY KALO_ADDONS ${target})
+endfunction()
+
+# Makes the target kalo_editor depend on every add-on declared with kalo_add_addon.
+function(kalo_editor_add_addons)
+    get_property(addons GLOBAL PROPERTY KALO_ADDONS)
+    if(addons)
+        add_dependencies(kalo_editor ${addons})
+    endif()
 endfunction()
 
 # kalo_add_test(<name> SOURCES ... [LINKS ...] [QTAPP] [ENVIRONMENT ...] [LABELS ...])

@@ -1,258 +1,96 @@
-// The host program: loads the editor shell, connects its component offline and shows the editor's page in the host's window.
-#include "shell/hostinterfaces.h"
-#include "shell/shellguids.h"
-#include "tfilestream.h"
+// The host program: loads the editor shell, connects its component and shows the editor's page in the host's window.
+#include "teditorsession.h"
+#include "thostwindow.h"
 #include "tshelllibrary.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCommandLineParser>
-#include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
-#include <QtGui/QCloseEvent>
-#include <QtGui/QKeySequence>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QFileDialog>
-#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenuBar>
-#include <QtWidgets/QMessageBox>
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
-struct TInterfaceName
+// Messages Qt gives while the application starts are held back: when no display can be reached
+// Qt ends the program (a fatal message, then abort), and the user reads one line of ours instead.
+// Otherwise they are handed on once the application stands.
+struct THeldMessage
 {
-    const H_GUID *iid;
-    const char *name;
+    QtMsgType type;
+    QString text;
 };
+QList<THeldMessage> g_held;
+QtMessageHandler g_previousHandler = nullptr;
 
-constexpr TInterfaceName kComponentInterfaces[] = {
-    {&IID_IMPInitialise, "IMPInitialise"},
-    {&IID_IMPServices, "IMPServices"},
-    {&IID_IMPEventFilter, "IMPEventFilter"},
-    {&IID_IPersistStream, "IPersistStream"},
-    {&IID_IMPNotificationSink, "IMPNotificationSink"},
-    {&IID_ISpecifyPropertyPages, "ISpecifyPropertyPages"},
-};
-
-// The host object handed to MPConnect while the host runs without MIDI: it offers no port
-// interfaces, so the editor connects offline. Lives as long as the session.
-class TOfflineHost final : public IUnknown
+void startupHandler(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
-public:
-    HRes QueryInterface(const H_GUID &iid, void **out) override
-    {
-        if (!out)
-            return E_NOINTERFACE;
-        *out = iid == IID_IUnknown ? static_cast<IUnknown *>(this) : nullptr;
-        return *out ? S_OK : E_NOINTERFACE;
+    if (type == QtFatalMsg) {
+        std::fputs("kalo: no display to open a window on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n", stderr);
+        std::fflush(stderr);
+        ::_exit(EXIT_FAILURE);
     }
-    std::uint32_t AddRef() override { return 1; }
-    std::uint32_t Release() override { return 1; }
-};
+    g_held.append({type, text});
+}
 
-// One editor session: the component, connected offline, and its page in a container of the
-// host's window. GUI thread only.
-class TEditorSession
+void releaseHeldMessages()
 {
-public:
-    TEditorSession(const TShellLibrary &shell, QTextStream &out) : m_shell(shell), m_out(out) {}
-    ~TEditorSession() { close(); }
-    Q_DISABLE_COPY(TEditorSession)
+    qInstallMessageHandler(g_previousHandler);
+    for (const THeldMessage &message : std::as_const(g_held))
+        qt_message_output(message.type, QMessageLogContext(), message.text);
+    g_held.clear();
+}
 
-    // Creates the component, asks it for every interface the host uses, connects it offline,
-    // and activates and shows its page in `container` at `place`. False when any step failed
-    // (what did work stays until close()).
-    bool open(QWidget *container, const QRect &place)
-    {
-        bool ok = true;
-        m_component = static_cast<IMPInitialise *>(m_shell.create(IID_IMPInitialise));
-        if (!m_component) {
-            m_out << "kalo: the shell made no component\n";
-            return false;
-        }
-        for (const TInterfaceName &entry : kComponentInterfaces) {
-            void *object = nullptr;
-            const HRes result = m_component->QueryInterface(*entry.iid, &object);
-            m_out << "kalo: " << entry.name << (result == S_OK ? " found" : " missing") << '\n';
-            if (result != S_OK || !object) {
-                ok = false;
-                continue;
-            }
-            static_cast<IUnknown *>(object)->Release();
-        }
-        void *persist = nullptr;
-        if (m_component->QueryInterface(IID_IPersistStream, &persist) == S_OK)
-            m_persist = static_cast<IPersistStream *>(persist);
-
-        H_GUID pageClass;
-        void *specifierOut = nullptr;
-        if (m_component->QueryInterface(IID_ISpecifyPropertyPages, &specifierOut) == S_OK) {
-            auto *specifier = static_cast<ISpecifyPropertyPages *>(specifierOut);
-            tagCAUUID pages;
-            if (specifier->GetPages(&pages) == S_OK && pages.cElems == 1) {
-                pageClass = pages.pElems[0];
-                std::free(pages.pElems);
-            }
-            specifier->Release();
-        }
-        m_out << "kalo: page class " << pageClass.toString() << '\n';
-        ok = ok && pageClass == CLSID_CompIPropertyPage;
-
-        std::uint32_t flags = kMPQueueProcessEvents;
-        const HRes connected = m_component->MPConnect(&m_host, nullptr, MPINIT_NORMAL, 0, &flags);
-        m_out << "kalo: MPConnect " << (connected == S_OK ? "done" : "failed") << '\n';
-        ok = ok && connected == S_OK;
-
-        m_page = static_cast<IPropertyPage *>(m_shell.create(IID_IPropertyPage));
-        if (!m_page) {
-            m_out << "kalo: the shell made no page\n";
-            return false;
-        }
-        IUnknown *objects[] = {m_component};
-        ok = m_page->SetObjects(1, objects) == S_OK && ok;
-        void *native = container;
-        const tagRECT rect{place.left(), place.top(), place.left() + place.width(), place.top() + place.height()};
-        ok = m_page->Activate(&native, &rect, false) == S_OK && ok;
-        tagPROPPAGEINFO info;
-        if (m_page->GetPageInfo(&info) == S_OK) {
-            m_out << "kalo: page \"" << QString::fromUtf16(info.pszTitle) << "\" " << info.size.cx << " x "
-                  << info.size.cy << '\n';
-            std::free(info.pszTitle);
-        }
-        ok = m_page->Show(5) == S_OK && ok;
-        m_out.flush();
-        return ok;
-    }
-
-    void move(const QRect &place)
-    {
-        if (!m_page)
-            return;
-        const tagRECT rect{place.left(), place.top(), place.left() + place.width(), place.top() + place.height()};
-        m_page->Move(&rect);
-    }
-
-    // The whole document into `device` (IPersistStream::Save), marked clean.
-    HRes save(QIODevice *device)
-    {
-        if (!m_persist)
-            return E_FAIL;
-        TDeviceStream stream(device);
-        return m_persist->Save(&stream, true);
-    }
-    HRes load(QIODevice *device)
-    {
-        if (!m_persist)
-            return E_FAIL;
-        TDeviceStream stream(device);
-        return m_persist->Load(&stream);
-    }
-
-    // Takes the page down and gives everything back: page, connection, component.
-    void close()
-    {
-        if (m_page) {
-            m_page->Deactivate();
-            m_page->SetObjects(0, nullptr);
-            m_page->Release();
-            m_page = nullptr;
-        }
-        if (m_persist) {
-            m_persist->Release();
-            m_persist = nullptr;
-        }
-        if (m_component) {
-            m_component->MPDisconnect();
-            m_component->Release();
-            m_component = nullptr;
-        }
-    }
-
-private:
-    const TShellLibrary &m_shell;
-    QTextStream &m_out;
-    TOfflineHost m_host;
-    IMPInitialise *m_component = nullptr;
-    IPersistStream *m_persist = nullptr;
-    IPropertyPage *m_page = nullptr;
-};
-
-// The host's window: a "File" menu for documents and the editor's page below it.
-class THostWindow final : public QMainWindow
+QStringList argumentsOf(int argc, char **argv)
 {
-public:
-    THostWindow(TEditorSession &session) : m_session(session)
-    {
-        setWindowTitle(QStringLiteral("kalo"));
-        m_container = new QWidget(this);
-        setCentralWidget(m_container);
-        QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-        file->addAction(QStringLiteral("&Open…"), QKeySequence::Open, this, [this] { openDocument(); });
-        file->addAction(QStringLiteral("Save &As…"), QKeySequence::SaveAs, this, [this] { saveDocument(); });
-        file->addSeparator();
-        file->addAction(QStringLiteral("&Quit"), QKeySequence::Quit, this, [this] { close(); });
-    }
-    QWidget *container() const { return m_container; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QMainWindow::resizeEvent(event);
-        m_session.move(QRect(QPoint(0, 0), m_container->size()));
-    }
-    // The session ends with the window; the loop runs the shell's last teardown steps (queued on
-    // this thread before the quit) and then ends.
-    void closeEvent(QCloseEvent *event) override
-    {
-        m_session.close();
-        event->accept();
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }
-
-private:
-    void openDocument()
-    {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open a document"));
-        if (path.isEmpty())
-            return;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || m_session.load(&file) != S_OK)
-            QMessageBox::warning(this, windowTitle(), QStringLiteral("The document could not be opened."));
-    }
-    void saveDocument()
-    {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the document"));
-        if (path.isEmpty())
-            return;
-        // The old file is replaced only by a complete new one.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || m_session.save(&file) != S_OK || !file.commit())
-            QMessageBox::warning(this, windowTitle(), QStringLiteral("The document could not be saved."));
-    }
-
-    TEditorSession &m_session;
-    QWidget *m_container = nullptr;
-};
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kalo"));
+    QCoreApplication::setApplicationName(QStringLiteral("kalo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KALO_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The console editor's host program."));
-    parser.addHelpOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption exitOption(
         QStringLiteral("exit"),
         QStringLiteral("Open the editor, save its document into memory and load it again, take it down "
                        "and exit (tests; also KALO_HOST_EXIT=1)."));
     parser.addOption(exitOption);
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("An editor file (.HSE) or console file (.KLV) to open."),
+                                 QStringLiteral("[file]"));
+
+    // Help and version need no display: they are answered before the application starts (Qt's
+    // own options such as -platform are not known yet, so this first reading ignores errors).
+    parser.parse(argumentsOf(argc, argv));
+    const bool helpAll = parser.isSet(QStringLiteral("help-all"));
+    if (parser.isSet(helpOption) || parser.isSet(versionOption) || helpAll) {
+        QCoreApplication core(argc, argv);
+        if (helpAll)
+            parser.process(core); // lists Qt's own options too, then exits
+        if (parser.isSet(helpOption))
+            parser.showHelp(EXIT_SUCCESS);
+        parser.showVersion();
+    }
+
+    g_previousHandler = qInstallMessageHandler(startupHandler);
+    QApplication app(argc, argv);
+    releaseHeldMessages();
     parser.process(app);
     const bool exitAfterwards = parser.isSet(exitOption) || qEnvironmentVariableIntValue("KALO_HOST_EXIT") == 1;
+    const QString file = parser.positionalArguments().value(0);
 
     QTextStream out(stdout);
     const TShellLibrary shell;
@@ -265,13 +103,26 @@ int main(int argc, char **argv)
     int status = EXIT_FAILURE;
     TEditorSession session(shell, out);
     THostWindow window(session);
+    // The loop runs the shell's last teardown steps (queued on this thread before the quit) and then ends.
+    window.onClosed = [&app] { QTimer::singleShot(0, &app, &QCoreApplication::quit); };
     window.resize(996, 716 + window.menuBar()->sizeHint().height());
     // The session runs inside the event loop, which then finishes the shell's teardown (its last
     // steps run as queued calls on this thread) before the loop ends.
     QTimer::singleShot(0, &app, [&] {
         window.show();
+        out << "kalo: first window\n";
+        out.flush();
         const bool opened = session.open(window.container(), QRect(QPoint(0, 0), window.container()->size()));
         status = opened ? EXIT_SUCCESS : EXIT_FAILURE;
+        if (opened && !file.isEmpty()) {
+            const bool fileOpened = window.openFile(file) == S_OK;
+            out << "kalo: " << file << (fileOpened ? " opened" : " was not opened") << '\n';
+            if (!fileOpened)
+                status = EXIT_FAILURE;
+        }
+        window.refreshTitle();
+        out << "kalo: the editor is ready\n";
+        out.flush();
         if (!exitAfterwards) {
             out << "kalo: the editor is open (offline); close its window to end\n";
             out.flush();
@@ -288,6 +139,8 @@ int main(int argc, char **argv)
         out << "kalo: Load " << (loaded == S_OK ? "done" : "failed") << '\n';
         if (saved != S_OK || loaded != S_OK)
             status = EXIT_FAILURE;
+        // The document was just saved and loaded: the window closes without asking about it.
+        session.close();
         window.close();
     });
     QApplication::setQuitOnLastWindowClosed(false);

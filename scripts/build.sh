@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds the whole tree in build/ (Ninja, ccache when present, all cores).
+# Configures and builds in build/ (Ninja, ccache when present, one job per core of the machine):
+# the targets named as arguments, or the whole tree without any.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KALO_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${KALO_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for target in "$@"; do
+    targets+=(--target "$target")
+done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

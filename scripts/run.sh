@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the editor (offline: no console needed); it stays open until its window is closed.
+# Installs what is missing, builds what the editor needs (the host, the shell, the libraries, the
+# add-ons and their resources; not the tests), and starts the editor (offline: no console needed);
+# it stays open until its window is closed. Arguments go to the editor (for example a file to open).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KALO_BUILD_DIR:-$root/build}"
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" kalo_editor
 
 host="$build/bin/kalo"
 if [ ! -x "$host" ]; then
-    echo "Everything is built, but the editor is not yet assembled: there is no host program to start."
+    echo "The editor's targets are built, but there is no host program to start."
     exit 0
 fi
 exec "$host" "$@"

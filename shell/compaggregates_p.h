@@ -123,3 +123,12 @@ public:
     // 0x80000002 (out of memory) for a null record or when the block cannot be allocated.
     HRes GetPages(tagCAUUID *pages) override;
 };
+
+// The session document for our own host's document menu (IMPSessionDocument).
+class CompIMPSessionDocument final : public TAggregated<IMPSessionDocument>
+{
+public:
+    explicit CompIMPSessionDocument(CompIMPInitialise *outer) : TAggregated(outer, IID_IMPSessionDocument) {}
+    // The memory API's document frame; null without the component or a memory API.
+    NS_Utilities::TDocuSaveLoad *MPDocument() override;
+};

@@ -64,6 +64,13 @@ HRes CompISpecifyPropertyPages::GetPages(tagCAUUID *pages)
     return S_OK;
 }
 
+NS_Utilities::TDocuSaveLoad *CompIMPSessionDocument::MPDocument()
+{
+    CompIMPInitialise *comp = component();
+    IMemAPI *api = comp ? comp->memAPI() : nullptr;
+    return api ? dynamic_cast<NS_Utilities::TDocuSaveLoad *>(api->MAPI_qself()) : nullptr;
+}
+
 // --- teardown helper ----------------------------------------------------------------------
 
 ObjectWrapper::ObjectWrapper(CompIMPInitialise *component) : m_component(component)
@@ -119,6 +126,7 @@ CompIMPInitialise::~CompIMPInitialise()
     release(m_eventFilter);
     release(m_persistStream);
     release(m_services);
+    release(m_sessionDocument);
 }
 
 HRes CompIMPInitialise::Init_CompIMPInitialise()
@@ -141,6 +149,7 @@ HRes CompIMPInitialise::Init_CompIMPInitialise()
     m_eventFilter = new CompIMPEventFilter(this);
     m_persistStream = new CompIPersistStream(this);
     m_services = new CompIMPServices(this);
+    m_sessionDocument = new CompIMPSessionDocument(this);
 
     InterlockedExchangeAdd(&g_cComponents, 1);
     return S_OK;
@@ -196,6 +205,8 @@ HRes CompIMPInitialise::AggrQueryInterface(const H_GUID &iid, void **out)
         return S_OK;
     if (m_pageSpecifier && m_pageSpecifier->NonDelegatingQueryInterface(iid, out) == S_OK)
         return S_OK;
+    if (m_sessionDocument && m_sessionDocument->NonDelegatingQueryInterface(iid, out) == S_OK)
+        return S_OK;
     return E_NOINTERFACE;
 }
 
@@ -239,9 +250,9 @@ HRes CompIMPInitialise::MPConnect(IUnknown *host, IMPAsyncOutput *output, _MPINI
             m_eventFilter->ports = made;
             m_memAPI->MAPI_lock(false);
             if (TInputOutput *first = inputOutput(0); first && m_memAPI->MAPI_ioProxy(0)) {
-                QSettings settings(QSettings::UserScope, QString::fromLatin1(NS_Utilities::kSettingsOrganisation),
-                                   QStringLiteral("kalo"));
+                QSettings settings = EditorIPrefsQuery::userSettings();
                 m_prefs->getDefaultPreferences(settings);
+                m_prefs->keepInSettings(true);
                 const QUuid ids[2] = {m_prefs->getGUID(false), m_prefs->getGUID(true)};
                 first->selectPorts(ids, 0);
             }
@@ -283,6 +294,12 @@ HRes CompIMPInitialise::MPDisconnect()
     if (m_memAPI)
         for (int i = 0; i < m_memAPI->MAPI_proxiesNeeded(); ++i)
             m_memAPI->MAPI_associate(nullptr, nullptr, i, nullptr);
+    // The preferences read at the connection go back to the user's settings as they are now.
+    if (m_prefs && m_prefs->keptInSettings()) {
+        QSettings settings = EditorIPrefsQuery::userSettings();
+        m_prefs->setDefaultPreferences(settings);
+        m_prefs->keepInSettings(false);
+    }
     // The port objects give their ports back to the host before the host objects go.
     dropPorts();
     if (m_hostOutput)

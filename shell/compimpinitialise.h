@@ -17,6 +17,7 @@
 class CompIMPEventFilter;
 class CompIMPNotificationSink;
 class CompIMPServices;
+class CompIMPSessionDocument;
 class CompIPersistStream;
 class CompISpecifyPropertyPages;
 class CUserInterfaceServer;
@@ -90,7 +91,7 @@ public:
     // aggregates are asked. E_NOINTERFACE and null when none answers.
     HRes NonDelegatingQueryInterface(const H_GUID &iid, void **out);
     // Asks the aggregates in the order services, event filter, persist stream, notification
-    // sink, page specifier; the first to answer wins.
+    // sink, page specifier, session document; the first to answer wins.
     HRes AggrQueryInterface(const H_GUID &iid, void **out);
     std::int32_t useCount() const;
 
@@ -153,6 +154,7 @@ private:
     CompIMPEventFilter *m_eventFilter = nullptr;
     CompIPersistStream *m_persistStream = nullptr;
     CompIMPServices *m_services = nullptr;
+    CompIMPSessionDocument *m_sessionDocument = nullptr;
     IUnknown *m_hostObject = nullptr;
     IMPAsyncOutput *m_hostOutput = nullptr;
     std::uint32_t m_adviseCookie = 0;

@@ -14,10 +14,10 @@ namespace {
 constexpr std::uint32_t kChunkBytes = 64 * 1024;
 
 // Reads exactly `count` bytes into `buffer`; partial reads are continued, a read that delivers
-// nothing ends it as short.
-HRes readExactly(IStream *stream, char *buffer, std::uint32_t count)
+// nothing ends it as short. `done` receives the bytes taken, also when the read stops early.
+HRes readExactly(IStream *stream, char *buffer, std::uint32_t count, std::uint32_t &done)
 {
-    std::uint32_t done = 0;
+    done = 0;
     while (done < count) {
         std::uint32_t got = 0;
         const HRes result = stream->Read(buffer + done, count - done, &got);
@@ -46,7 +46,8 @@ HRes readDocument(IStream *stream, QByteArray &session)
     if (!stream)
         return E_FAIL;
     unsigned char header[4];
-    HRes result = readExactly(stream, reinterpret_cast<char *>(header), 4);
+    std::uint32_t got = 0;
+    HRes result = readExactly(stream, reinterpret_cast<char *>(header), 4, got);
     if (result != S_OK)
         return result;
     const std::uint32_t length = qFromBigEndian<std::uint32_t>(header);
@@ -59,9 +60,9 @@ HRes readDocument(IStream *stream, QByteArray &session)
         const std::uint32_t step = std::min(kChunkBytes, length - std::uint32_t(bytes.size()));
         const qsizetype at = bytes.size();
         bytes.resize(at + qsizetype(step));
-        result = readExactly(stream, bytes.data() + at, step);
+        result = readExactly(stream, bytes.data() + at, step, got);
         if (result != S_OK) {
-            qWarning("Document refused: the stream ended after %lld of %u bytes", qlonglong(at), length);
+            qWarning("Document refused: the stream ended after %lld of %u bytes", qlonglong(at) + got, length);
             return result;
         }
     }

@@ -8,6 +8,9 @@
 #include <QtCore/QSettings>
 #include <QtCore/QUuid>
 
+#include "utilities/usersettings.h"
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -40,6 +43,11 @@ int consoleChannel(int id)
     }
 }
 
+bool isTextId(int id)
+{
+    return std::find(kTextIds.begin(), kTextIds.end(), id) != kTextIds.end();
+}
+
 QString nullIdentifierText()
 {
     return QUuid().toString(QUuid::WithBraces);
@@ -53,6 +61,12 @@ constexpr int kStreamVersion = QDataStream::Qt_3_3;
 QString EditorIPrefsQuery::settingsKey(int id)
 {
     return QStringLiteral("/preferences/enum%1").arg(id);
+}
+
+QSettings EditorIPrefsQuery::userSettings()
+{
+    return QSettings(QSettings::UserScope, QString::fromLatin1(NS_Utilities::kSettingsOrganisation),
+                     QStringLiteral("kalo"));
 }
 
 EditorIPrefsQuery::EditorIPrefsQuery(CompIMPInitialise *component) : m_component(component)
@@ -99,14 +113,24 @@ QUuid EditorIPrefsQuery::getGUID(bool output) const
 
 HRes EditorIPrefsQuery::setProperty(int id, const QVariant &value)
 {
+    const QVariant before = m_keep ? getProperty(id) : QVariant();
     const int channel = consoleChannel(id);
+    HRes result = S_OK;
     if (channel >= 0 && m_component && m_component->memAPI()) {
         IMemAPI *api = m_component->memAPI();
-        return api->MAPI_setIndParam(kPreferenceElement, kPreferenceParam, short(channel), value.toInt(),
-                                     api->MAPI_dirtyAllFlags(nullptr), IMemAPI::kPostSend);
+        result = api->MAPI_setIndParam(kPreferenceElement, kPreferenceParam, short(channel), value.toInt(),
+                                       api->MAPI_dirtyAllFlags(nullptr), IMemAPI::kPostSend);
+    } else {
+        current().insert(id, value);
     }
-    current().insert(id, value);
-    return S_OK;
+    if (m_keep && result == S_OK && getProperty(id) != before) {
+        QSettings settings = userSettings();
+        if (isTextId(id))
+            settings.setValue(settingsKey(id), getProperty(id).toString());
+        else
+            settings.setValue(settingsKey(id), getProperty(id).toInt());
+    }
+    return result;
 }
 
 HRes EditorIPrefsQuery::getClientInfo(IMPClientInfo **info)
@@ -136,6 +160,10 @@ HRes EditorIPrefsQuery::readFromStream(QDataStream &stream)
         return E_FAIL;
     current() = set;
     setDefaults();
+    if (m_keep) {
+        QSettings settings = userSettings();
+        setDefaultPreferences(settings);
+    }
     return S_OK;
 }
 

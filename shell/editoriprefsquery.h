@@ -5,6 +5,7 @@
 #include "shell/genericeditor_global.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QSettings>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
@@ -22,6 +23,8 @@ class KALO_GENERICEDITOR_EXPORT EditorIPrefsQuery final : public IPrefsQuery
 public:
     // Settings keys: "/preferences/enum<id>".
     static QString settingsKey(int id);
+    // The user's settings, where the component reads the preferences at connection.
+    static QSettings userSettings();
 
     // `component` may be null (no memory API, no client information).
     explicit EditorIPrefsQuery(CompIMPInitialise *component);
@@ -52,6 +55,12 @@ public:
     // Chooses set 1 (true) or set 0.
     void setClient(bool second) override;
 
+    // While kept (from the connection on), every preference that changes through setProperty or
+    // readFromStream is written to the user's settings at once; the component writes them all
+    // again when it disconnects. Not kept: the settings are only read and written when asked.
+    void keepInSettings(bool keep) { m_keep = keep; }
+    bool keptInSettings() const { return m_keep; }
+
     void setDefaults();
     QVariant getDefault(int id) const { return m_defaults.value(id); }
     void setDefault(int id, const QVariant &value) { m_defaults.insert(id, value); }
@@ -68,4 +77,5 @@ private:
     int m_current = 0;
     QMap<int, QVariant> m_defaults;
     CompIMPInitialise *m_component;
+    bool m_keep = false;
 };

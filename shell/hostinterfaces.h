@@ -22,6 +22,8 @@ inline constexpr H_GUID IID_IMPServices{0xFF804522, 0x7B40, 0x44D4, 0x8C, 0x42, 
 inline constexpr H_GUID IID_IPersistStream{0x00000109, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 inline constexpr H_GUID IID_ISpecifyPropertyPages{0xB196B28B, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07};
 inline constexpr H_GUID IID_IPropertyPage{0xB196B28D, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07};
+// Our own host's way to the session document (IMPSessionDocument below).
+inline constexpr H_GUID IID_IMPSessionDocument{0x6C1E2A90, 0x3D47, 0x4B58, 0x9A, 0x21, 0x7E, 0x55, 0x0C, 0x8B, 0x14, 0xD3};
 
 // Interfaces the shell calls.
 inline constexpr H_GUID IID_IConnectionPointContainer{0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07};
@@ -262,6 +264,21 @@ class ISpecifyPropertyPages : public IUnknown
 public:
     // Count 1 and a malloc'd block holding the page's class identifier; the host frees it.
     virtual HRes GetPages(tagCAUUID *pages) = 0;
+};
+
+namespace NS_Utilities {
+class TDocuSaveLoad;
+}
+
+// The session document for a host that offers New, Open, Save and Save As in its own menus: the
+// memory API's document frame, which asks its questions and shows its file dialogs through the
+// utilities' dialog seam. Answered by the component beside the interfaces above.
+class IMPSessionDocument : public IUnknown
+{
+public:
+    // The document, or null before the first MPConnect (no memory API yet). GUI thread only; the
+    // pointer stays valid until the component's last Release.
+    virtual NS_Utilities::TDocuSaveLoad *MPDocument() = 0;
 };
 
 class IPropertyPage : public IUnknown

@@ -19,6 +19,7 @@
 #include <QtCore/QDataStream>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtCore/QUuid>
 #include <QtCore/QtEndian>
 #include <QtWidgets/QApplication>
@@ -214,21 +215,31 @@ bool checkRecord(MirelIMemAPI &api, TLoadRecord &record)
     return collection->CheckSetDataValidity(record.data, record.length) == 0;
 }
 
+// Why a file was refused; each has its sentence for the user (refusalText).
+enum class TRefusal { None, NotOurs, NewerVersion, OtherVersion, Truncated, Unreadable, Damaged };
+
+// A container that runs past its bytes was cut short; any other fault is damage.
+TRefusal containerFault(CVqtDataDecoder::Error error)
+{
+    return error == CVqtDataDecoder::Error::OutOfBounds ? TRefusal::Truncated : TRefusal::Damaged;
+}
+
 // Checks a whole console file: a container of kind 0x00 whose every record passes the container's
 // checks and the engine's. Records of kinds no mapping row has are left out. Caller holds the API
-// lock. An empty file, bytes that are no container, another kind or one damaged record refuse
-// the file.
-bool checkConsoleData(MirelIMemAPI &api, const unsigned char *data, qsizetype size,
-                      std::vector<TLoadRecord> &records)
+// lock. An empty file, bytes that are no container or another kind are not ours; a container cut
+// short is truncated; one damaged record is damage.
+TRefusal checkConsoleData(MirelIMemAPI &api, const unsigned char *data, qsizetype size,
+                          std::vector<TLoadRecord> &records)
 {
     records.clear();
     if (size <= 0)
-        return false;
+        return TRefusal::NotOurs;
     CVqtDataDecoder decoder;
     if (!decoder.Start(nullptr, data, static_cast<unsigned long>(size), 0) || decoder.kind() != kConsoleFileKind)
-        return false;
-    if (CVqtDataDecoder::Check(data, static_cast<unsigned long>(size), 0) != CVqtDataDecoder::Error::None)
-        return false;
+        return TRefusal::NotOurs;
+    if (const auto error = CVqtDataDecoder::Check(data, static_cast<unsigned long>(size), 0);
+        error != CVqtDataDecoder::Error::None)
+        return containerFault(error);
     unsigned short kind = 0;
     short id = 0;
     unsigned long length = 0;
@@ -241,10 +252,10 @@ bool checkConsoleData(MirelIMemAPI &api, const unsigned char *data, qsizetype si
         record.data = static_cast<const unsigned char *>(bytes);
         record.length = std::uint32_t(length);
         if (length > std::uint32_t(INT_MAX) || !checkRecord(api, record))
-            return false;
+            return TRefusal::Damaged;
         records.push_back(record);
     }
-    return decoder.error() == CVqtDataDecoder::Error::None;
+    return decoder.error() == CVqtDataDecoder::Error::None ? TRefusal::None : containerFault(decoder.error());
 }
 
 bool inParamRange(const MirelIMemAPI &api, short element, short param, int value)
@@ -514,14 +525,23 @@ namespace {
 
 using TCheckedDocument = MirelIMemAPIQObject::TCheckedDocument;
 
+// The version field of a version record "Version;<version>;Name;<kind>" (split as the frame's
+// check splits it), or null for a record of fewer fields.
+QString versionField(const QString &record)
+{
+    const QStringList fields = record.split(u';', Qt::SkipEmptyParts);
+    return fields.size() >= 4 ? fields.at(1) : QString();
+}
+
 // Reads the rest of the stream and checks all of it for `format`. Caller holds the API lock.
-bool readAndCheck(MirelIMemAPIQObject &self, MirelIMemAPI &api, QDataStream &stream, int format,
-                  TCheckedDocument &document)
+// `version` receives the version field of an editor file's version record.
+TRefusal readAndCheck(MirelIMemAPIQObject &self, MirelIMemAPI &api, QDataStream &stream, int format,
+                      TCheckedDocument &document, QString &version)
 {
     document.format = format;
     document.device = stream.device();
     if (!readRemaining(stream, document.bytes))
-        return false;
+        return TRefusal::Unreadable;
     const auto *data = reinterpret_cast<const unsigned char *>(document.bytes.constData());
     const qsizetype size = document.bytes.size();
     if (format == 1) {
@@ -529,38 +549,54 @@ bool readAndCheck(MirelIMemAPIQObject &self, MirelIMemAPI &api, QDataStream &str
         return checkConsoleData(api, data, size, document.records);
     }
     if (format != 0)
-        return false;
+        return TRefusal::NotOurs;
 
     TByteReader reader(data, size);
     // The version record: a string in Qt 3 stream form, read as bounded raw bytes.
     std::uint32_t type = 0;
-    QString version;
-    if (!reader.u32(type) || type != kStringType || !reader.string(version, kMaxVersionRecordBytes)
-        || version.isNull() || !self.DSL_checkFileFormat(kDocumentVersion, QVariant(version)))
-        return false;
+    QString record;
+    if (!reader.u32(type))
+        return size == 0 ? TRefusal::NotOurs : TRefusal::Truncated;
+    if (type != kStringType)
+        return TRefusal::NotOurs;
+    if (reader.remaining() < 4)
+        return TRefusal::Truncated;
+    // A record of a plausible length that runs past the end was cut short.
+    const std::uint32_t stated = be32(data + reader.pos());
+    if (!reader.string(record, kMaxVersionRecordBytes))
+        return stated <= kMaxVersionRecordBytes && stated % 2 == 0 ? TRefusal::Truncated : TRefusal::NotOurs;
+    version = versionField(record);
+    if (record.isNull() || version.isNull())
+        return TRefusal::NotOurs;
+    if (!self.DSL_checkFileFormat(kDocumentVersion, QVariant(record))) {
+        bool ok = false;
+        const float fileVersion = version.toFloat(&ok);
+        return ok && fileVersion > kDocumentVersion ? TRefusal::NewerVersion : TRefusal::OtherVersion;
+    }
     std::uint32_t consoleSize = 0;
     if (!reader.u32(consoleSize) || qsizetype(consoleSize) > reader.remaining())
-        return false;
+        return TRefusal::Truncated;
     const qsizetype consoleOffset = reader.pos();
     reader.skip(qsizetype(consoleSize));
     document.consoleSize = qsizetype(consoleSize);
-    if (!checkConsoleData(api, data + consoleOffset, qsizetype(consoleSize), document.records))
-        return false;
+    if (const TRefusal console = checkConsoleData(api, data + consoleOffset, qsizetype(consoleSize), document.records);
+        console != TRefusal::None)
+        return console == TRefusal::NotOurs ? TRefusal::Damaged : console;
     std::uint32_t unit = 0, channel = 0, geq = 0;
     if (!reader.u32(unit) || !reader.u32(channel) || !reader.u32(geq))
-        return false;
+        return TRefusal::Truncated;
     document.effectUnit = std::int32_t(unit);
     document.selectedChannel = std::int32_t(channel);
     document.selectedGEQ = std::int32_t(geq);
     if (!inParamRange(api, Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectEff, document.effectUnit)
         || !inParamRange(api, Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectSelCh, document.selectedChannel)
         || !inParamRange(api, Lib::kBackupKeySelect, Lib::P_kBackupKeySelect::kKeySelectGEQ, document.selectedGEQ))
-        return false;
+        return TRefusal::Damaged;
     document.tailOffset = reader.pos();
     // The preferences are there when the file goes on and we have a preferences object to read them.
     document.hasPreferences = api.MAPI_prefs() && reader.remaining() > 0;
     if (document.hasPreferences && !checkPreferences(reader))
-        return false;
+        return TRefusal::Damaged;
     // The window layout last: the shell reads it after everything else is loaded, so it says
     // now whether it would take it, and a layout it would refuse refuses the whole document.
     if (IClientServices *services = api.MAPI_cs()) {
@@ -569,9 +605,33 @@ bool readAndCheck(MirelIMemAPIQObject &self, MirelIMemAPI &api, QDataStream &str
         QDataStream stream(layout);
         stream.setVersion(QDataStream::Qt_3_3);
         if (services->CS_checkLayoutStream(stream) != S_OK)
-            return false;
+            return TRefusal::Damaged;
     }
-    return true;
+    return TRefusal::None;
+}
+
+// The sentence the user reads below the frame's refusal.
+QString refusalText(TRefusal refusal, int format, const QString &version)
+{
+    switch (refusal) {
+    case TRefusal::None:
+        return QString();
+    case TRefusal::NotOurs:
+        return format == 1 ? QStringLiteral("The file is not a console file.")
+                           : QStringLiteral("The file is not an editor session file.");
+    case TRefusal::NewerVersion:
+        return QStringLiteral("The file was made by a newer version of the editor (file version %1).").arg(version);
+    case TRefusal::OtherVersion:
+        return QStringLiteral("The file was made by a version of the editor this one cannot read (file version %1).")
+            .arg(version);
+    case TRefusal::Truncated:
+        return QStringLiteral("The file ends before its data is complete: it was cut short.");
+    case TRefusal::Unreadable:
+        return QStringLiteral("The file could not be read whole (a read failed, or it is larger than any session).");
+    case TRefusal::Damaged:
+        return QStringLiteral("The file is damaged: it holds data the console would refuse.");
+    }
+    return QString();
 }
 
 HRes loadChecked(MirelIMemAPI &api, const TCheckedDocument &document)
@@ -645,11 +705,11 @@ void MirelIMemAPIQObject::DSL_updateDocumentStatus(QString &path)
     m_saved = true;
 }
 
-HRes MirelIMemAPIQObject::DSL_load(QWidget *parent, int value)
+HRes MirelIMemAPIQObject::DSL_loadFile(QWidget *parent, int value, const QString &path)
 {
     const TMarks atStart{m_name, m_dirty, m_saved};
     m_loading = true;
-    const HRes result = TDocuSaveLoad::DSL_load(parent, value);
+    const HRes result = TDocuSaveLoad::DSL_loadFile(parent, value, path);
     m_loading = false;
     // A load that failed after the erase has put the model back (DSL_loadViaStream). The document
     // gets back its name, and its marks as the frame gives them back to a load that stops before
@@ -722,13 +782,18 @@ HRes MirelIMemAPIQObject::DSL_saveViaStream(QDataStream &stream, int format)
 HRes MirelIMemAPIQObject::DSL_loadTest(QDataStream &stream, int format)
 {
     m_checked.reset();
+    m_refusal.clear();
     MirelIMemAPI *api = m_api.load();
     if (!api || (format != 0 && format != 1))
         return E_FAIL;
     QMutexLocker locker(&api->apiLock());
     std::unique_ptr<TCheckedDocument, TCheckedDocumentDeleter> document(new TCheckedDocument);
-    if (!readAndCheck(*this, *api, stream, format, *document))
+    QString version;
+    if (const TRefusal refusal = readAndCheck(*this, *api, stream, format, *document, version);
+        refusal != TRefusal::None) {
+        m_refusal = refusalText(refusal, format, version);
         return E_FAIL;
+    }
     m_checked = std::move(document);
     return S_OK;
 }
@@ -753,7 +818,8 @@ HRes MirelIMemAPIQObject::DSL_loadViaStream(QDataStream &stream, int format)
     if (!document || document->format != format || document->device != stream.device()) {
         // Not checked by a load test of this device: check it whole now, before anything changes.
         document.reset(new TCheckedDocument);
-        if (!readAndCheck(*this, *api, stream, format, *document)) {
+        QString version;
+        if (readAndCheck(*this, *api, stream, format, *document, version) != TRefusal::None) {
             putBack();
             return E_FAIL;
         }

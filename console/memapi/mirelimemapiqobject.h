@@ -64,9 +64,12 @@ public:
     // file leaves the session as it was.
     QString DSL_moduleName() const override;
     void DSL_newSession() override;
-    HRes DSL_load(QWidget *parent, int value) override;
+    HRes DSL_loadFile(QWidget *parent, int value, const QString &path) override;
     HRes DSL_saveViaStream(QDataStream &stream, int format) override;
     HRes DSL_loadTest(QDataStream &stream, int format) override;
+    // Why the last check refused its file: not an editor or console file, made by a newer
+    // version, cut short, unreadable, or holding data the console refuses.
+    QString DSL_loadRefusal() const override { return m_refusal; }
     HRes DSL_loadViaStream(QDataStream &stream, int format) override;
     void DSL_eraseCurrentDocument(int format) override;
     void DSL_updateDocumentStatus(QString &path) override;
@@ -106,7 +109,7 @@ private:
     bool m_terminated = false;
     // session document: the file DSL_loadTest accepted, until the load that follows takes it.
     std::unique_ptr<TCheckedDocument, TCheckedDocumentDeleter> m_checked;
-    // True while DSL_load runs the frame's load: its erase keeps what it takes away (the model's
+    // True while DSL_loadFile runs the frame's load: its erase keeps what it takes away (the model's
     // bytes in the checked document, the document's name and marks here), and a load that fails
     // puts the session back as it was.
     bool m_loading = false;
@@ -117,6 +120,7 @@ private:
         bool saved = false;
     };
     std::optional<TMarks> m_marksAtErase;
+    QString m_refusal; // the last check's reason for refusing its file
 };
 
 // --- session document: 4-byte lengths of the editor file --------------------------------------

@@ -13,9 +13,46 @@
 #include <QtCore/QSaveFile>
 #include <QtWidgets/QWidget>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace NS_Utilities {
+
+namespace {
+
+// Opens `file` for reading only when it names a regular file. The file is opened without waiting
+// (a FIFO without a writer would block an ordinary open) and checked on the opened descriptor, so
+// a file swapped after a check by name is caught too. False with `reason` for the user otherwise.
+bool openRegularFile(QFile &file, QString &reason)
+{
+    const QByteArray name = QFile::encodeName(file.fileName());
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        reason = QStringLiteral("it is not a regular file");
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        reason = QCoreApplication::translate("QFile", qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TDocuSaveLoad::~TDocuSaveLoad() = default;
 
@@ -45,6 +82,11 @@ bool TDocuSaveLoad::DSL_documentSaved() const
 HRes TDocuSaveLoad::DSL_loadTest(QDataStream &, int)
 {
     return S_OK;
+}
+
+QString TDocuSaveLoad::DSL_loadRefusal() const
+{
+    return QString();
 }
 
 QString TDocuSaveLoad::DSL_documentKind() const
@@ -127,11 +169,13 @@ HRes TDocuSaveLoad::DSL_discardCurrentDocument(QWidget *parent, int)
     const QMessageBox::StandardButton answer = userDialogs()->question(
         parent, buildDialogCaption(parent, QStringLiteral("Save Changes...")),
         QStringLiteral("Save changes to ") + DSL_documentName() + u'?',
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
         QMessageBox::Cancel);
     switch (answer) {
+    case QMessageBox::Save:
     case QMessageBox::Yes:
         return DSL_save(parent, 0);
+    case QMessageBox::Discard:
     case QMessageBox::No:
         m_dirty = false;
         m_saved = false;
@@ -215,17 +259,21 @@ HRes TDocuSaveLoad::DSL_save(QWidget *parent, int)
 
 HRes TDocuSaveLoad::DSL_okToLoad(QWidget *parent, int, QFile &file)
 {
-    if (file.open(QIODevice::ReadOnly))
+    const QString name = file.fileName();
+    QString reason;
+    if (openRegularFile(file, reason))
         return S_OK;
-    userDialogs()->critical(
-        parent, buildDialogCaption(parent, DSL_moduleName()),
-        QStringLiteral("Could not open '%1' for reading: %2")
-            .arg(file.fileName(),
-                 QCoreApplication::translate("QFile", qPrintable(file.errorString()))));
+    userDialogs()->critical(parent, buildDialogCaption(parent, DSL_moduleName()),
+                            QStringLiteral("Could not open '%1' for reading: %2").arg(name, reason));
     return E_FAIL;
 }
 
 HRes TDocuSaveLoad::DSL_load(QWidget *parent, int value)
+{
+    return DSL_loadFile(parent, value, QString());
+}
+
+HRes TDocuSaveLoad::DSL_loadFile(QWidget *parent, int value, const QString &givenPath)
 {
     parent = dialogParent(parent);
     const bool wasDirty = DSL_documentDirty();
@@ -247,9 +295,16 @@ HRes TDocuSaveLoad::DSL_load(QWidget *parent, int value)
     };
 
     QString selectedFilter;
-    QString path = userDialogs()->getOpenFileName(nullptr,
-                                                  QStringLiteral("Choose a document to load"),
-                                                  QString(), DSL_prompt(), &selectedFilter);
+    QString path = givenPath;
+    if (path.isNull()) {
+        path = userDialogs()->getOpenFileName(nullptr, QStringLiteral("Choose a document to load"), QString(),
+                                              DSL_prompt(), &selectedFilter);
+    } else {
+        // The file's own extension names its format.
+        const QString suffix = QFileInfo(path).suffix();
+        if (!suffix.isEmpty())
+            selectedFilter = QStringLiteral("*.") + suffix;
+    }
     if (path.isEmpty()) {
         restoreState();
         return E_ABORT;
@@ -281,8 +336,10 @@ HRes TDocuSaveLoad::DSL_load(QWidget *parent, int value)
             check = E_FAIL;
     }
     if (check != S_OK || !file.seek(0)) {
-        userDialogs()->critical(parent, buildDialogCaption(parent, DSL_moduleName()),
-                                QStringLiteral("Different Kinds of Data!"));
+        QString text = QStringLiteral("Different Kinds of Data!");
+        if (const QString why = DSL_loadRefusal(); !why.isEmpty())
+            text += QStringLiteral("\n\n") + why;
+        userDialogs()->critical(parent, buildDialogCaption(parent, DSL_moduleName()), text);
         restoreState();
         return E_FAIL;
     }

@@ -41,10 +41,15 @@ public:
     // passed on unchanged. Writing in the default format names the document (or, failing,
     // leaves it dirty and unsaved); an export, written or not, changes no name or flag.
     virtual HRes DSL_save(QWidget *parent, int);
-    // Opens `file` for reading; E_FAIL after telling the user when it cannot be opened.
+    // Opens `file` for reading; E_FAIL after telling the user when it cannot be opened. Anything
+    // but a regular file (a FIFO, a device, a folder) is refused at once, without blocking.
     virtual HRes DSL_okToLoad(QWidget *parent, int, QFile &file);
-    // Offers to save unsaved changes, asks for a file, checks it and reads it.
+    // Offers to save unsaved changes, asks for a file, checks it and reads it:
+    // DSL_loadFile(parent, int, null).
     virtual HRes DSL_load(QWidget *parent, int);
+    // DSL_load of `path` without the file dialog (a null path asks for one). The format follows
+    // the path's extension when it is a registered one, else the default.
+    virtual HRes DSL_loadFile(QWidget *parent, int, const QString &path);
     // Forgets the document's file, then saves (so a file name is asked for). A cancel, or a
     // save in an export format (any extension but the default), leaves the document with the
     // file it had.
@@ -64,6 +69,9 @@ public:
     // every file; a document whose loading can fail half-way must check here everything
     // DSL_loadViaStream relies on. Reading past the end also refuses the file.
     virtual HRes DSL_loadTest(QDataStream &stream, int format);
+    // Why the last DSL_loadTest refused its file, in a sentence for the user; empty when it
+    // does not say. The frame shows it below "Different Kinds of Data!".
+    virtual QString DSL_loadRefusal() const;
     // Empties the document before DSL_loadViaStream reads into it.
     virtual void DSL_eraseCurrentDocument(int format) = 0;
     // The document now belongs to `path`: store it as the name, dirty := false, saved := true.
@@ -85,9 +93,10 @@ public:
     int DSL_appendExt(QString &path, const QString &filter) const;
     // The document's name; an unnamed document is named "Untitled %1" with the next number.
     QString DSL_documentName() const;
-    // When the document has unsaved changes, asks whether to save them: Yes saves, No drops
-    // them (dirty := false, saved := false), Cancel gives E_ABORT. E_ABORT also when a popup
-    // is open and cannot be closed.
+    // When the document has unsaved changes, asks whether to save them (buttons Save, Discard
+    // and Cancel): Save (or Yes) saves, Discard (or No) drops them (dirty := false,
+    // saved := false), Cancel gives E_ABORT. E_ABORT also when a popup is open and cannot be
+    // closed.
     HRes DSL_discardCurrentDocument(QWidget *parent, int);
     // Header records read "Version;<version>;Name;<kind>;…". True when field 3 is `kind`.
     bool DSL_checkFileFormat(const QString &kind, const QVariant &header) const;

@@ -10,6 +10,7 @@
 #include "utilities/tdocusaveload.h"
 
 #include <QtCore/QDataStream>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtCore/QtEndian>
 
@@ -132,6 +133,58 @@ TEST(ReadDocumentMemory, AStatedLengthIsNotTakenOnTrust)
     EXPECT_EQ(NS_DocumentStream::readDocument(&stream, session), E_FAIL);
     EXPECT_LE(stream.largestRead, 1024u * 1024u) << "memory follows what the stream delivers";
 }
+
+// The warning a refused document leaves on stderr names where the stream really ended.
+struct EndedCase
+{
+    const char *name;
+    QByteArray bytes;
+    std::uint32_t perRead;
+    const char *expected;
+};
+
+void PrintTo(const EndedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ReadDocumentWarning : public ::testing::TestWithParam<EndedCase>
+{
+};
+
+QStringList g_warnings;
+
+void collectWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(text);
+}
+
+TEST_P(ReadDocumentWarning, NamesWhereTheDataEnded)
+{
+    const EndedCase &c = GetParam();
+    TMemoryStream stream(c.bytes);
+    stream.perRead = c.perRead;
+    QByteArray session;
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
+    const HRes result = NS_DocumentStream::readDocument(&stream, session);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(result, E_FAIL);
+    ASSERT_EQ(g_warnings.size(), 1);
+    EXPECT_EQ(g_warnings.front(), QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadDocumentWarning,
+    ::testing::Values(
+        EndedCase{"hundredOfTheLimit", be32(kMaxDocumentBytes) + QByteArray(100, 'x'), kAll,
+                  "Document refused: the stream ended after 100 of 16777216 bytes"},
+        EndedCase{"inPieces", be32(10) + "abcde", 2, "Document refused: the stream ended after 5 of 10 bytes"},
+        EndedCase{"pastTheFirstChunk", be32(70000) + QByteArray(65537, 'x'), kAll,
+                  "Document refused: the stream ended after 65537 of 70000 bytes"},
+        EndedCase{"nothingAfterTheLength", be32(3), kAll, "Document refused: the stream ended after 0 of 3 bytes"}),
+    [](const ::testing::TestParamInfo<EndedCase> &info) { return std::string(info.param.name); });
 
 TEST(ReadDocumentErrors, AReadFailureIsReturnedAsItCame)
 {

@@ -17,6 +17,7 @@ public:
         QString kind; // "question", "critical" or "warning"
         QString caption;
         QString text;
+        QMessageBox::StandardButtons buttons = {}; // a question's buttons
     };
     struct FileDialog
     {
@@ -41,11 +42,11 @@ public:
     std::vector<QUrl> opened;
 
     QMessageBox::StandardButton question(QWidget *, const QString &caption, const QString &text,
-                                         QMessageBox::StandardButtons,
+                                         QMessageBox::StandardButtons buttons,
                                          QMessageBox::StandardButton,
                                          QMessageBox::StandardButton escape) override
     {
-        boxes.push_back({QStringLiteral("question"), caption, text});
+        boxes.push_back({QStringLiteral("question"), caption, text, buttons});
         if (answers.empty())
             return escape;
         const QMessageBox::StandardButton answer = answers.front();

@@ -286,6 +286,8 @@ struct RefusedCase
     const char *name;
     int format;
     std::function<QByteArray(QByteArray validConsole, QByteArray sceneRecord)> make;
+    // The reason the frame shows below its refusal.
+    const char *why;
 };
 
 void PrintTo(const RefusedCase &c, std::ostream *os)
@@ -305,74 +307,84 @@ QByteArray damaged(QByteArray record)
     return record;
 }
 
+const char kNotConsole[] = "The file is not a console file.";
+const char kNotEditor[] = "The file is not an editor session file.";
+const char kNewer310[] = "The file was made by a newer version of the editor (file version 3.10).";
+const char kNewer400[] = "The file was made by a newer version of the editor (file version 4.00).";
+const char kTruncated[] = "The file ends before its data is complete: it was cut short.";
+const char kDamaged[] = "The file is damaged: it holds data the console would refuse.";
+
 const RefusedCase kRefusedConsoleFiles[] = {
-    {"ConsoleFileOfKind10", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene}}, 0x10); }},
-    {"EmptyConsoleFile", 1, [](QByteArray, QByteArray) { return QByteArray(); }},
-    {"NotAContainer", 1, [](QByteArray, QByteArray) { return QByteArray("plain text, no container"); }},
+    {"ConsoleFileOfKind10", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene}}, 0x10); },
+     kNotConsole},
+    {"EmptyConsoleFile", 1, [](QByteArray, QByteArray) { return QByteArray(); }, kNotConsole},
+    {"NotAContainer", 1, [](QByteArray, QByteArray) { return QByteArray("plain text, no container"); }, kNotConsole},
     {"OneDamagedRecordAfterAGoodOne", 1,
-     [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene}, {0x10, 6, damaged(scene)}}); }},
-    {"RecordCutShort", 1, [](QByteArray good, QByteArray) { return good.left(good.size() - 10); }},
-    {"RecordOfTheWrongSize", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene.left(100)}}); }},
-    {"ReadOnlySceneZero", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 0, scene}}); }},
-    {"EntryBeyondTheLibrary", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 4000, scene}}); }},
+     [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene}, {0x10, 6, damaged(scene)}}); }, kDamaged},
+    {"RecordCutShort", 1, [](QByteArray good, QByteArray) { return good.left(good.size() - 10); }, kTruncated},
+    {"RecordOfTheWrongSize", 1,
+     [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 5, scene.left(100)}}); }, kDamaged},
+    {"ReadOnlySceneZero", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 0, scene}}); }, kDamaged},
+    {"EntryBeyondTheLibrary", 1, [](QByteArray, QByteArray scene) { return consoleFile({{0x10, 4000, scene}}); },
+     kDamaged},
     {"PlugInRecordOfTheWrongSize", 1,
-     [](QByteArray, QByteArray) { return consoleFile({{0xF1, 7, QByteArray(1000, '\1')}}); }},
+     [](QByteArray, QByteArray) { return consoleFile({{0xF1, 7, QByteArray(1000, '\1')}}); }, kDamaged},
 };
 
 const RefusedCase kRefusedEditorFiles[] = {
-    {"EmptyEditorFile", 0, [](QByteArray, QByteArray) { return QByteArray(); }},
+    {"EmptyEditorFile", 0, [](QByteArray, QByteArray) { return QByteArray(); }, kNotEditor},
     {"NewerMinorVersion", 0,
      [](QByteArray good, QByteArray) {
          return editorFile(QStringLiteral("Version;3.10;Name;KALO Editor"), good, 0, 0, 0, {});
-     }},
+     }, kNewer310},
     {"OtherMajorVersion", 0,
      [](QByteArray good, QByteArray) {
          return editorFile(QStringLiteral("Version;4.00;Name;KALO Editor"), good, 0, 0, 0, {});
-     }},
+     }, kNewer400},
     {"VersionRecordNotAString", 0,
      [](QByteArray good, QByteArray) {
          QByteArray bytes = editorFile(kVersion, good, 0, 0, 0, {});
          bytes[3] = 0x10;
          return bytes;
-     }},
+     }, kNotEditor},
     {"VersionLengthBeyondTheFile", 0,
-     [](QByteArray, QByteArray) { return be32(3) + be32(0x7FFFFFF0u) + utf16be(kVersion); }},
+     [](QByteArray, QByteArray) { return be32(3) + be32(0x7FFFFFF0u) + utf16be(kVersion); }, kNotEditor},
     {"ConsoleLengthBeyondTheFile", 0,
      [](QByteArray good, QByteArray) {
          QByteArray bytes = editorFile(kVersion, good, 0, 0, 0, {});
          bytes.replace(66, 4, be32(std::uint32_t(good.size() + 13)));
          return bytes;
-     }},
+     }, kTruncated},
     {"DamagedConsoleData", 0,
      [](QByteArray, QByteArray scene) {
          return editorFile(kVersion, consoleFile({{0x10, 5, damaged(scene)}}), 0, 0, 0, {});
-     }},
+     }, kDamaged},
     {"SelectionsMissing", 0,
-     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, {}).chopped(12); }},
+     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, {}).chopped(12); }, kTruncated},
     {"SelectedChannelOutOfRange", 0,
-     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 5000, 0, {}); }},
+     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 5000, 0, {}); }, kDamaged},
     {"DeviceNumberAboveSeven", 0,
-     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, preferences({{0, 9}})); }},
+     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, preferences({{0, 9}})); }, kDamaged},
     {"FlagThatIsNoBoolean", 0,
-     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, preferences({{1, 2}})); }},
+     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, preferences({{1, 2}})); }, kDamaged},
     {"PortIdentityNotAnIdentity", 0,
      [](QByteArray good, QByteArray) {
          return editorFile(kVersion, good, 0, 0, 0, preferences({{9, QStringLiteral("not a port")}}));
-     }},
+     }, kDamaged},
     {"DeviceNumberAsText", 0,
      [](QByteArray good, QByteArray) {
          return editorFile(kVersion, good, 0, 0, 0, preferences({{0, QStringLiteral("3")}}));
-     }},
+     }, kDamaged},
     {"UnknownPreference", 0,
-     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, preferences({{77, 1}})); }},
+     [](QByteArray good, QByteArray) { return editorFile(kVersion, good, 0, 0, 0, preferences({{77, 1}})); }, kDamaged},
     {"WindowLayoutTheShellRefuses", 0,
      [](QByteArray good, QByteArray) {
          return editorFile(kVersion, good, 0, 0, 0, preferences(kGoodPrefs) + layoutText(QStringLiteral("refused")));
-     }},
+     }, kDamaged},
     {"PreferenceTextBeyondTheFile", 0,
      [](QByteArray good, QByteArray) {
          return editorFile(kVersion, good, 0, 0, 0, be32(1) + be32(11) + be32(3) + be32(0x00FFFFF0u) + "ab");
-     }},
+     }, kDamaged},
 };
 
 TEST_P(RefusedFileTest, ThroughTheFrameLeavesTheSessionAsItWas)
@@ -389,7 +401,8 @@ TEST_P(RefusedFileTest, ThroughTheFrameLeavesTheSessionAsItWas)
     EXPECT_EQ(doc().DSL_load(nullptr, 0), E_FAIL);
 
     ASSERT_FALSE(m_dialogs.boxes.empty());
-    EXPECT_EQ(m_dialogs.boxes.back().text, QStringLiteral("Different Kinds of Data!"));
+    EXPECT_EQ(m_dialogs.boxes.back().text,
+              QStringLiteral("Different Kinds of Data!\n\n") + QString::fromLatin1(c.why));
     EXPECT_EQ(m_layout.closed, 0) << "the session was erased";
     EXPECT_TRUE(snapshot() == before);
 }

@@ -1,0 +1,68 @@
+// TEditorSession: one editor connection of the host: the shell's component, connected, and its page in the host's window.
+#pragma once
+
+#include "shell/hostinterfaces.h"
+
+#include <QtCore/QRect>
+
+class QIODevice;
+class QTextStream;
+class QWidget;
+class TShellLibrary;
+
+namespace NS_Utilities {
+class TDocuSaveLoad;
+}
+
+// The component, connected offline, and its page in a container of the host's window. GUI
+// thread only.
+class TEditorSession
+{
+public:
+    TEditorSession(const TShellLibrary &shell, QTextStream &out) : m_shell(shell), m_out(out) {}
+    ~TEditorSession() { close(); }
+    Q_DISABLE_COPY(TEditorSession)
+
+    // Creates the component, asks it for every interface the host uses, connects it offline,
+    // and activates and shows its page in `container` at `place`. False when any step failed
+    // (what did work stays until close()).
+    bool open(QWidget *container, const QRect &place);
+    bool isOpen() const { return m_component != nullptr; }
+    void move(const QRect &place);
+
+    // The whole document into `device` (IPersistStream::Save), marked clean.
+    HRes save(QIODevice *device);
+    HRes load(QIODevice *device);
+    // The session document (New, Open, Save, Save As); null while closed or before the connection.
+    NS_Utilities::TDocuSaveLoad *document() const;
+    // The component while open (the host's own uses stay with the session).
+    IMPInitialise *component() const { return m_component; }
+
+    // Takes the page down and gives everything back: page, connection, component.
+    void close();
+
+private:
+    // The host object handed to MPConnect while the host runs without MIDI: it offers no port
+    // interfaces, so the editor connects offline. Lives as long as the session.
+    class TOfflineHost final : public IUnknown
+    {
+    public:
+        HRes QueryInterface(const H_GUID &iid, void **out) override
+        {
+            if (!out)
+                return E_NOINTERFACE;
+            *out = iid == IID_IUnknown ? static_cast<IUnknown *>(this) : nullptr;
+            return *out ? S_OK : E_NOINTERFACE;
+        }
+        std::uint32_t AddRef() override { return 1; }
+        std::uint32_t Release() override { return 1; }
+    };
+
+    const TShellLibrary &m_shell;
+    QTextStream &m_out;
+    TOfflineHost m_host;
+    IMPInitialise *m_component = nullptr;
+    IPersistStream *m_persist = nullptr;
+    IMPSessionDocument *m_document = nullptr;
+    IPropertyPage *m_page = nullptr;
+};

@@ -1,0 +1,88 @@
+// The host program as a process without a display: help and version answered, otherwise one line and a failure.
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The environment of a session without any display: no X, no Wayland, no platform named.
+QProcessEnvironment withoutDisplay(const QString &config)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KALO_HOST_EXIT"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), config);
+    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), config + QStringLiteral("/NoResources"));
+    return env;
+}
+
+struct THostRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+THostRun runHost(const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(KALO_HOST_PROGRAM), arguments);
+    THostRun run;
+    if (!host.waitForStarted(30000) || !host.waitForFinished(120000)) {
+        host.kill();
+        host.waitForFinished();
+        return run;
+    }
+    run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -2;
+    run.out = QString::fromLocal8Bit(host.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(host.readAllStandardError());
+    return run;
+}
+
+struct HeadlessCase
+{
+    const char *name;
+    QStringList arguments;
+    int exitCode;
+    const char *out; // contained in standard output
+    const char *err; // the whole of standard error
+};
+
+void PrintTo(const HeadlessCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+constexpr char kNoDisplay[] = "kalo: no display to open a window on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n";
+
+class HostWithoutDisplay : public ::testing::TestWithParam<HeadlessCase>
+{
+};
+
+TEST_P(HostWithoutDisplay, AnswersWithoutQtsAbort)
+{
+    const HeadlessCase &c = GetParam();
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const THostRun run = runHost(c.arguments, withoutDisplay(config.path()));
+    EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(QString::fromLatin1(c.out))) << qPrintable(run.out);
+    EXPECT_EQ(run.err, QString::fromLatin1(c.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostWithoutDisplay,
+    ::testing::Values(
+        HeadlessCase{"Help", {QStringLiteral("--help")}, 0, "Usage: ", ""},
+        HeadlessCase{"ShortHelp", {QStringLiteral("-h")}, 0, "--version", ""},
+        HeadlessCase{"HelpWithQtsOptions", {QStringLiteral("--help-all")}, 0, "--exit", ""},
+        HeadlessCase{"Version", {QStringLiteral("--version")}, 0, "kalo " KALO_TEST_VERSION, ""},
+        HeadlessCase{"NoDisplay", {}, 1, "", kNoDisplay},
+        HeadlessCase{"NoDisplayWithAFile", {QStringLiteral("some.HSE")}, 1, "", kNoDisplay}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
