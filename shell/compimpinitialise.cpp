@@ -119,6 +119,7 @@ CompIMPInitialise::~CompIMPInitialise()
     release(m_eventFilter);
     release(m_persistStream);
     release(m_services);
+    release(m_linkState);
 }
 
 HRes CompIMPInitialise::Init_CompIMPInitialise()
@@ -141,6 +142,7 @@ HRes CompIMPInitialise::Init_CompIMPInitialise()
     m_eventFilter = new CompIMPEventFilter(this);
     m_persistStream = new CompIPersistStream(this);
     m_services = new CompIMPServices(this);
+    m_linkState = new CompIMPLinkState(this);
 
     InterlockedExchangeAdd(&g_cComponents, 1);
     return S_OK;
@@ -195,6 +197,8 @@ HRes CompIMPInitialise::AggrQueryInterface(const H_GUID &iid, void **out)
     if (m_notificationSink && m_notificationSink->NonDelegatingQueryInterface(iid, out) == S_OK)
         return S_OK;
     if (m_pageSpecifier && m_pageSpecifier->NonDelegatingQueryInterface(iid, out) == S_OK)
+        return S_OK;
+    if (m_linkState && m_linkState->NonDelegatingQueryInterface(iid, out) == S_OK)
         return S_OK;
     return E_NOINTERFACE;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CompIMPEventFilter;
+class CompIMPLinkState;
 class CompIMPNotificationSink;
 class CompIMPServices;
 class CompIPersistStream;
@@ -153,6 +154,7 @@ private:
     CompIMPEventFilter *m_eventFilter = nullptr;
     CompIPersistStream *m_persistStream = nullptr;
     CompIMPServices *m_services = nullptr;
+    CompIMPLinkState *m_linkState = nullptr;
     IUnknown *m_hostObject = nullptr;
     IMPAsyncOutput *m_hostOutput = nullptr;
     std::uint32_t m_adviseCookie = 0;
