@@ -1,7 +1,10 @@
-// The host program: loads the editor shell, connects its component offline and shows the editor's page in the host's window.
+// The host program: loads the editor shell, connects its component to the host's MIDI ports and shows the editor's page in the host's window.
 #include "shell/hostinterfaces.h"
 #include "shell/shellguids.h"
 #include "tfilestream.h"
+#include "thostports.h"
+#include "tlinkstatus.h"
+#include "tquitonsignal.h"
 #include "tshelllibrary.h"
 
 #include <QtCore/QBuffer>
@@ -17,6 +20,7 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QStatusBar>
 
 #include <cstdlib>
 
@@ -37,28 +41,15 @@ constexpr TInterfaceName kComponentInterfaces[] = {
     {&IID_ISpecifyPropertyPages, "ISpecifyPropertyPages"},
 };
 
-// The host object handed to MPConnect while the host runs without MIDI: it offers no port
-// interfaces, so the editor connects offline. Lives as long as the session.
-class TOfflineHost final : public IUnknown
-{
-public:
-    HRes QueryInterface(const H_GUID &iid, void **out) override
-    {
-        if (!out)
-            return E_NOINTERFACE;
-        *out = iid == IID_IUnknown ? static_cast<IUnknown *>(this) : nullptr;
-        return *out ? S_OK : E_NOINTERFACE;
-    }
-    std::uint32_t AddRef() override { return 1; }
-    std::uint32_t Release() override { return 1; }
-};
-
-// One editor session: the component, connected offline, and its page in a container of the
-// host's window. GUI thread only.
+// One editor session: the component, connected to the host's ports, and its page in a container
+// of the host's window. GUI thread only.
 class TEditorSession
 {
 public:
-    TEditorSession(const TShellLibrary &shell, QTextStream &out) : m_shell(shell), m_out(out) {}
+    TEditorSession(const TShellLibrary &shell, QTextStream &out, THostPorts &ports)
+        : m_shell(shell), m_out(out), m_ports(ports)
+    {
+    }
     ~TEditorSession() { close(); }
     Q_DISABLE_COPY(TEditorSession)
 
@@ -101,8 +92,13 @@ public:
         m_out << "kalo: page class " << pageClass.toString() << '\n';
         ok = ok && pageClass == CLSID_CompIPropertyPage;
 
+        void *filter = nullptr;
+        if (m_component->QueryInterface(IID_IMPEventFilter, &filter) == S_OK) {
+            m_ports.setEventFilter(static_cast<IMPEventFilter *>(filter));
+            static_cast<IMPEventFilter *>(filter)->Release();
+        }
         std::uint32_t flags = kMPQueueProcessEvents;
-        const HRes connected = m_component->MPConnect(&m_host, nullptr, MPINIT_NORMAL, 0, &flags);
+        const HRes connected = m_component->MPConnect(&m_ports, m_ports.output(), MPINIT_NORMAL, 0, &flags);
         m_out << "kalo: MPConnect " << (connected == S_OK ? "done" : "failed") << '\n';
         ok = ok && connected == S_OK;
 
@@ -151,6 +147,18 @@ public:
         return m_persist->Load(&stream);
     }
 
+    // The editor's link to the console now (an MPLinkState); offline without an editor.
+    std::int32_t linkState() const
+    {
+        std::int32_t state = kMPLinkOffline;
+        void *out = nullptr;
+        if (m_component && m_component->QueryInterface(IID_IMPLinkState, &out) == S_OK) {
+            static_cast<IMPLinkState *>(out)->MPLinkState(&state);
+            static_cast<IMPLinkState *>(out)->Release();
+        }
+        return state;
+    }
+
     // Takes the page down and gives everything back: page, connection, component.
     void close()
     {
@@ -166,6 +174,7 @@ public:
         }
         if (m_component) {
             m_component->MPDisconnect();
+            m_ports.setEventFilter(nullptr);
             m_component->Release();
             m_component = nullptr;
         }
@@ -174,7 +183,7 @@ public:
 private:
     const TShellLibrary &m_shell;
     QTextStream &m_out;
-    TOfflineHost m_host;
+    THostPorts &m_ports;
     IMPInitialise *m_component = nullptr;
     IPersistStream *m_persist = nullptr;
     IPropertyPage *m_page = nullptr;
@@ -251,6 +260,13 @@ int main(int argc, char **argv)
         QStringLiteral("Open the editor, save its document into memory and load it again, take it down "
                        "and exit (tests; also KALO_HOST_EXIT=1)."));
     parser.addOption(exitOption);
+    const QCommandLineOption inputOption(QStringLiteral("input"),
+                                         QStringLiteral("The port the console sends on (kept for the next start)."),
+                                         QStringLiteral("NAME"));
+    const QCommandLineOption outputOption(QStringLiteral("output"),
+                                          QStringLiteral("The port the console listens on (kept for the next start)."),
+                                          QStringLiteral("NAME"));
+    parser.addOptions({inputOption, outputOption});
     parser.process(app);
     const bool exitAfterwards = parser.isSet(exitOption) || qEnvironmentVariableIntValue("KALO_HOST_EXIT") == 1;
 
@@ -263,9 +279,19 @@ int main(int argc, char **argv)
     out << "kalo: loaded " << shell.path() << '\n';
 
     int status = EXIT_FAILURE;
-    TEditorSession session(shell, out);
+    THostPorts ports(TMIDIPortList::defaultApi());
+    THostPorts::keepChoice(
+        parser.isSet(inputOption) ? ports.identityOf(parser.value(inputOption), TMIDIDirection::Input) : QUuid(),
+        parser.isSet(outputOption) ? ports.identityOf(parser.value(outputOption), TMIDIDirection::Output) : QUuid());
+    TEditorSession session(shell, out, ports);
     THostWindow window(session);
-    window.resize(996, 716 + window.menuBar()->sizeHint().height());
+    auto *link = new TLinkStatus([&session] { return session.linkState(); });
+    window.statusBar()->addPermanentWidget(link);
+    QObject::connect(link, &TLinkStatus::stateChanged, link, [&out](std::int32_t state) {
+        out << "kalo: " << TLinkStatus::textOf(state) << '\n';
+        out.flush();
+    });
+    window.resize(996, 716 + window.menuBar()->sizeHint().height() + window.statusBar()->sizeHint().height());
     // The session runs inside the event loop, which then finishes the shell's teardown (its last
     // steps run as queued calls on this thread) before the loop ends.
     QTimer::singleShot(0, &app, [&] {
@@ -273,7 +299,7 @@ int main(int argc, char **argv)
         const bool opened = session.open(window.container(), QRect(QPoint(0, 0), window.container()->size()));
         status = opened ? EXIT_SUCCESS : EXIT_FAILURE;
         if (!exitAfterwards) {
-            out << "kalo: the editor is open (offline); close its window to end\n";
+            out << "kalo: the editor is open; close its window to end\n";
             out.flush();
             return;
         }
@@ -291,6 +317,7 @@ int main(int argc, char **argv)
         window.close();
     });
     QApplication::setQuitOnLastWindowClosed(false);
+    quitOnTerminateSignals(&app);
     app.exec();
     session.close();
     out << "kalo: done\n";
