@@ -1,9 +1,10 @@
-// The host program end to end over JACK: started with the stand-in console's ports it goes online, its window says so, an editor's change reaches the console, and the ports are kept for the next start.
+// The host program end to end over JACK, on a virtual X display: started with the stand-in console's ports it goes online, its window says so, an editor's change reaches the console, and the ports are kept for the next start.
 #include "../console/e2e/standinprocess.h"
 #include "../transport/jackfixture.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
 #include <sys/stat.h>
@@ -61,13 +62,45 @@ protected:
             ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0755), 0);
         ASSERT_TRUE(QFile::copy(QStringLiteral(KALO_TEST_ADDON_DIR "/fader.so"), plugins + QStringLiteral("/fader.so")));
         ASSERT_EQ(chmod(QFile::encodeName(plugins + QStringLiteral("/fader.so")).constData(), 0755), 0);
-        // What the children inherit: their own settings and resources, no display.
+        // What the children inherit: their own settings and resources, and a display of their own.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("config"))));
         qputenv("KALO_RESOURCE_DIR", QFile::encodeName(m_root.filePath(QStringLiteral("Resources"))));
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        startDisplay();
         m_prefix = clientName("console");
     }
-    void TearDown() override { qunsetenv("KALO_RESOURCE_DIR"); }
+    void TearDown() override
+    {
+        qunsetenv("KALO_RESOURCE_DIR");
+        m_platform.clear();
+        if (m_display.process().isRunning()) {
+            m_display.process().terminate();
+            m_display.process().waitForFinished(10000);
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    // A virtual X display (Xvfb, which picks a free display number and prints it) when one is
+    // installed (scripts/setup.sh installs it), else Qt's offscreen platform.
+    void startDisplay()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            m_platform = QStringLiteral("offscreen");
+            return;
+        }
+        ASSERT_TRUE(m_display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("1280x1024x24")}));
+        const QDeadlineTimer deadline(20000);
+        while (m_display.lines().isEmpty() && !deadline.hasExpired() && m_display.process().isRunning())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(m_display.lines().isEmpty()) << m_display.errors().toStdString();
+        qputenv("DISPLAY", ":" + m_display.lines().first().trimmed().toLatin1());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        m_platform = QStringLiteral("xcb");
+        RecordProperty("platform", "xcb on Xvfb");
+    }
 
     // The stand-in console, sending console-alive every 200 ms.
     void startConsole(Child &console)
@@ -95,6 +128,8 @@ protected:
 
     QTemporaryDir m_root;
     QString m_prefix;
+    Child m_display;
+    QString m_platform;
 };
 
 const QString kOnline = QStringLiteral("kalo: Console: online");
@@ -132,6 +167,27 @@ TEST_F(HostOverJack, GoesOnlineWithTheStandInAndKeepsItsPortsForTheNextStart)
     EXPECT_TRUE(host.waitForLine(kOnline)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
     stopHost(host);
     stopConsole(again);
+}
+
+// Ports named in full ("client:port") are kept even while they are not there; the editor takes
+// them when they come.
+TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
+{
+    Child host;
+    ASSERT_TRUE(host.start(QStringLiteral(KALO_HOST_PROGRAM),
+                           {QStringLiteral("--input"), m_prefix + QStringLiteral("-client-out:") + m_prefix + QStringLiteral(" out"),
+                            QStringLiteral("--output"), m_prefix + QStringLiteral("-client-in:") + m_prefix + QStringLiteral(" in")}));
+    ASSERT_TRUE(host.waitForLine(QStringLiteral("kalo: the editor is open; close its window to end")))
+        << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
+    EXPECT_EQ(host.lines().filter(QStringLiteral("kalo: Console:")).last(), kOffline);
+    const qsizetype before = host.lines().size();
+    Child console;
+    startConsole(console);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(host.waitForLine(kOnline, before)) << host.lines().join(u'\n').toStdString();
+    stopHost(host);
+    stopConsole(console);
 }
 
 TEST_F(HostOverJack, WithoutChosenPortsTheWindowSaysSo)
