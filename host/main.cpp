@@ -260,11 +260,12 @@ int main(int argc, char **argv)
         QStringLiteral("Open the editor, save its document into memory and load it again, take it down "
                        "and exit (tests; also KALO_HOST_EXIT=1)."));
     parser.addOption(exitOption);
+    // A port is named as listed ("client:port"), or by the end of that name while it is there.
     const QCommandLineOption inputOption(QStringLiteral("input"),
-                                         QStringLiteral("The port the console sends on (kept for the next start)."),
+                                         QStringLiteral("The MIDI port the console sends on (kept for the next start)."),
                                          QStringLiteral("NAME"));
     const QCommandLineOption outputOption(QStringLiteral("output"),
-                                          QStringLiteral("The port the console listens on (kept for the next start)."),
+                                          QStringLiteral("The MIDI port the console listens on (kept for the next start)."),
                                           QStringLiteral("NAME"));
     parser.addOptions({inputOption, outputOption});
     parser.process(app);

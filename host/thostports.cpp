@@ -288,33 +288,31 @@ HRes THostPorts::assign(std::int32_t operation, const H_GUID *port)
     if (!port)
         return E_POINTER;
     const QUuid id = port->toUuid();
+    // The same steps for the output and the input port.
+    const auto release = [&id](auto &midiPort, std::atomic<std::uint32_t> &number) {
+        if (midiPort.isOpen() && midiPort.identity() == id) {
+            number = 0;
+            midiPort.close();
+        }
+    };
+    const auto open = [&id, this](auto &midiPort, std::atomic<std::uint32_t> &number) {
+        number = 0;
+        const HRes opened = midiPort.open(id);
+        if (SUCCEEDED(opened))
+            number = numberOf(id);
+        return opened;
+    };
     if (operation == kMPPortRelease) {
-        if (m_out.isOpen() && m_out.identity() == id) {
-            m_outNumber = 0;
-            m_out.close();
-        }
-        if (m_in.isOpen() && m_in.identity() == id) {
-            m_inNumber = 0;
-            m_in.close();
-        }
+        release(m_out, m_outNumber);
+        release(m_in, m_inNumber);
         return S_OK;
     }
     if (operation != kMPPortAssign && operation != kMPPortChange)
         return E_INVALIDARG;
-    if (m_watcher.find(id, TMIDIDirection::Output).index >= 0) {
-        m_outNumber = 0;
-        const HRes opened = m_out.open(id);
-        if (SUCCEEDED(opened))
-            m_outNumber = numberOf(id);
-        return opened;
-    }
-    if (m_watcher.find(id, TMIDIDirection::Input).index >= 0) {
-        m_inNumber = 0;
-        const HRes opened = m_in.open(id);
-        if (SUCCEEDED(opened))
-            m_inNumber = numberOf(id);
-        return opened;
-    }
+    if (m_watcher.find(id, TMIDIDirection::Output).index >= 0)
+        return open(m_out, m_outNumber);
+    if (m_watcher.find(id, TMIDIDirection::Input).index >= 0)
+        return open(m_in, m_inNumber);
     return E_INVALIDARG;
 }
 
