@@ -103,43 +103,32 @@ bool TAddOnList::isTrustedFolder(const QString &folder)
 
 namespace {
 
-// This machine's ELF identity, as the running program's own header states it.
-struct TElfIdentity
-{
-    unsigned char data = 0;
-    Elf64_Half machine = 0;
-};
-
-const TElfIdentity &ownIdentity()
-{
-    static const TElfIdentity identity = [] {
-        TElfIdentity id;
-        Elf64_Ehdr header{};
-        const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-        if (fd >= 0 && pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header)) {
-            id.data = header.e_ident[EI_DATA];
-            id.machine = header.e_machine;
-        }
-        if (fd >= 0)
-            close(fd);
-        return id;
-    }();
-    return identity;
-}
+// The ELF identity of the code this library was built as.
+#if defined(__x86_64__)
+constexpr Elf64_Half kOwnMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr Elf64_Half kOwnMachine = EM_AARCH64;
+#elif defined(__powerpc64__)
+constexpr Elf64_Half kOwnMachine = EM_PPC64;
+#elif defined(__riscv) && __riscv_xlen == 64
+constexpr Elf64_Half kOwnMachine = EM_RISCV;
+#else
+#error "the add-on loader does not know the ELF machine of this build"
+#endif
+constexpr unsigned char kOwnByteOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
 
 QString elfRefusalOf(int fd)
 {
     struct stat st{};
-    if (fstat(fd, &st) != 0)
-        return QStringLiteral("cannot be examined");
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return QStringLiteral("not a regular file");
     const auto size = std::uint64_t(st.st_size);
     Elf64_Ehdr header{};
     if (pread(fd, &header, sizeof header, 0) != ssize_t(sizeof header)
         || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
         return QStringLiteral("not an ELF file");
-    const TElfIdentity &own = ownIdentity();
-    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != own.data
-        || header.e_machine != own.machine)
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != kOwnByteOrder
+        || header.e_machine != kOwnMachine)
         return QStringLiteral("made for another kind of machine");
     if (header.e_type != ET_DYN)
         return QStringLiteral("not a shared library");
@@ -163,7 +152,8 @@ QString elfRefusalOf(int fd)
 
 QString TAddOnList::elfRefusal(const QString &path)
 {
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Neither a link nor a pipe is followed or waited for.
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return QStringLiteral("cannot be opened");
     const QString refusal = elfRefusalOf(fd);

@@ -186,6 +186,11 @@ const RefusalCase kRefusals[] = {
          return QFile::rename(file, outside) && QFile::link(outside, file);
      },
      {"alpha"}, {}, true},
+    {"fifo", "echo",
+     [](const QString &file, const QString &) {
+         return QFile::remove(file) && mkfifo(QFile::encodeName(file).constData(), 0644) == 0;
+     },
+     {"alpha"}, {}, true},
     {"missing_factory", "foreign", [](const QString &, const QString &) { return true; }, {"alpha"},
      {"load", "unload"}},
     {"factory_returning_null", "november", [](const QString &, const QString &) { return true; }, {"alpha"},
@@ -222,7 +227,8 @@ TEST_P(RefusalTest, SkipsTheFileAndLoadsTheRest)
     EXPECT_EQ(list.discover(plugins), int(c.loaded.size()));
     EXPECT_EQ(factoryOrder(), c.loaded);
     EXPECT_EQ(addonprobe::eventsOf(QLatin1String(c.addOn)), c.events);
-    EXPECT_FALSE(TPluginTree::isMapped(file));
+    if (QFileInfo(file).isFile()) // dlopen would wait on a pipe
+        EXPECT_FALSE(TPluginTree::isMapped(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusalTest, ::testing::ValuesIn(kRefusals),
