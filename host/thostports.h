@@ -53,8 +53,6 @@ public:
     // it is stored.
     static void keepChoice(const QUuid &input, const QUuid &output);
 
-    TMIDIPortWatcher &watcher() { return m_watcher; }
-
 private:
     class Information;
     class Assignment;
