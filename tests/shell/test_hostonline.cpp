@@ -71,7 +71,6 @@ protected:
     void TearDown() override
     {
         qunsetenv("KALO_RESOURCE_DIR");
-        m_platform.clear();
         if (m_display.process().isRunning()) {
             m_display.process().terminate();
             m_display.process().waitForFinished(10000);
@@ -86,7 +85,7 @@ protected:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty()) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
-            m_platform = QStringLiteral("offscreen");
+            RecordProperty("platform", "offscreen (no Xvfb)");
             return;
         }
         ASSERT_TRUE(m_display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
@@ -98,7 +97,6 @@ protected:
         ASSERT_FALSE(m_display.lines().isEmpty()) << m_display.errors().toStdString();
         qputenv("DISPLAY", ":" + m_display.lines().first().trimmed().toLatin1());
         qputenv("QT_QPA_PLATFORM", "xcb");
-        m_platform = QStringLiteral("xcb");
         RecordProperty("platform", "xcb on Xvfb");
     }
 
@@ -129,7 +127,6 @@ protected:
     QTemporaryDir m_root;
     QString m_prefix;
     Child m_display;
-    QString m_platform;
 };
 
 const QString kOnline = QStringLiteral("kalo: Console: online");
