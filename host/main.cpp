@@ -1,6 +1,9 @@
-// The host program: loads the editor shell, connects its component and shows the editor's page in the host's window.
+// The host program: loads the editor shell, connects its component to the host's MIDI ports and shows the editor's page in the host's window.
 #include "teditorsession.h"
+#include "thostports.h"
 #include "thostwindow.h"
+#include "tlinkstatus.h"
+#include "tquitonsignal.h"
 #include "tshelllibrary.h"
 
 #include <QtCore/QBuffer>
@@ -9,6 +12,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +72,14 @@ int main(int argc, char **argv)
         QStringLiteral("Open the editor, save its document into memory and load it again, take it down "
                        "and exit (tests; also KALO_HOST_EXIT=1)."));
     parser.addOption(exitOption);
+    // A port is named as listed ("client:port"), or by the end of that name while it is there.
+    const QCommandLineOption inputOption(QStringLiteral("input"),
+                                         QStringLiteral("The MIDI port the console sends on (kept for the next start)."),
+                                         QStringLiteral("NAME"));
+    const QCommandLineOption outputOption(QStringLiteral("output"),
+                                          QStringLiteral("The MIDI port the console listens on (kept for the next start)."),
+                                          QStringLiteral("NAME"));
+    parser.addOptions({inputOption, outputOption});
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("An editor file (.HSE) or console file (.KLV) to open."),
                                  QStringLiteral("[file]"));
@@ -101,11 +113,21 @@ int main(int argc, char **argv)
     out << "kalo: loaded " << shell.path() << '\n';
 
     int status = EXIT_FAILURE;
-    TEditorSession session(shell, out);
+    THostPorts ports(TMIDIPortList::defaultApi());
+    THostPorts::keepChoice(
+        parser.isSet(inputOption) ? ports.identityOf(parser.value(inputOption), TMIDIDirection::Input) : QUuid(),
+        parser.isSet(outputOption) ? ports.identityOf(parser.value(outputOption), TMIDIDirection::Output) : QUuid());
+    TEditorSession session(shell, out, ports);
     THostWindow window(session);
     // The loop runs the shell's last teardown steps (queued on this thread before the quit) and then ends.
     window.onClosed = [&app] { QTimer::singleShot(0, &app, &QCoreApplication::quit); };
-    window.resize(996, 716 + window.menuBar()->sizeHint().height());
+    auto *link = new TLinkStatus([&session] { return session.linkState(); });
+    window.statusBar()->addPermanentWidget(link);
+    QObject::connect(link, &TLinkStatus::stateChanged, link, [&out](std::int32_t state) {
+        out << "kalo: " << TLinkStatus::textOf(state) << '\n';
+        out.flush();
+    });
+    window.resize(996, 716 + window.menuBar()->sizeHint().height() + window.statusBar()->sizeHint().height());
     // The session runs inside the event loop, which then finishes the shell's teardown (its last
     // steps run as queued calls on this thread) before the loop ends.
     QTimer::singleShot(0, &app, [&] {
@@ -124,7 +146,7 @@ int main(int argc, char **argv)
         out << "kalo: the editor is ready\n";
         out.flush();
         if (!exitAfterwards) {
-            out << "kalo: the editor is open (offline); close its window to end\n";
+            out << "kalo: the editor is open; close its window to end\n";
             out.flush();
             return;
         }
@@ -144,6 +166,7 @@ int main(int argc, char **argv)
         window.close();
     });
     QApplication::setQuitOnLastWindowClosed(false);
+    quitOnTerminateSignals(&app);
     app.exec();
     session.close();
     out << "kalo: done\n";

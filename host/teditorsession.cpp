@@ -3,6 +3,7 @@
 
 #include "shell/shellguids.h"
 #include "tfilestream.h"
+#include "thostports.h"
 #include "tshelllibrary.h"
 
 #include <QtCore/QTextStream>
@@ -73,8 +74,13 @@ bool TEditorSession::open(QWidget *container, const QRect &place)
     m_out << "kalo: page class " << pageClass.toString() << '\n';
     ok = ok && pageClass == CLSID_CompIPropertyPage;
 
+    void *filter = nullptr;
+    if (m_component->QueryInterface(IID_IMPEventFilter, &filter) == S_OK) {
+        m_ports.setEventFilter(static_cast<IMPEventFilter *>(filter));
+        static_cast<IMPEventFilter *>(filter)->Release();
+    }
     std::uint32_t flags = kMPQueueProcessEvents;
-    const HRes connected = m_component->MPConnect(&m_host, nullptr, MPINIT_NORMAL, 0, &flags);
+    const HRes connected = m_component->MPConnect(&m_ports, m_ports.output(), MPINIT_NORMAL, 0, &flags);
     m_out << "kalo: MPConnect " << (connected == S_OK ? "done" : "failed") << '\n';
     ok = ok && connected == S_OK;
 
@@ -123,6 +129,17 @@ HRes TEditorSession::load(QIODevice *device)
     return m_persist->Load(&stream);
 }
 
+std::int32_t TEditorSession::linkState() const
+{
+    std::int32_t state = kMPLinkOffline;
+    void *out = nullptr;
+    if (m_component && m_component->QueryInterface(IID_IMPLinkState, &out) == S_OK) {
+        static_cast<IMPLinkState *>(out)->MPLinkState(&state);
+        static_cast<IMPLinkState *>(out)->Release();
+    }
+    return state;
+}
+
 NS_Utilities::TDocuSaveLoad *TEditorSession::document() const
 {
     return m_document ? m_document->MPDocument() : nullptr;
@@ -146,6 +163,7 @@ void TEditorSession::close()
     }
     if (m_component) {
         m_component->MPDisconnect();
+        m_ports.setEventFilter(nullptr);
         m_component->Release();
         m_component = nullptr;
     }

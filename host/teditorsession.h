@@ -8,22 +8,26 @@
 class QIODevice;
 class QTextStream;
 class QWidget;
+class THostPorts;
 class TShellLibrary;
 
 namespace NS_Utilities {
 class TDocuSaveLoad;
 }
 
-// The component, connected offline, and its page in a container of the host's window. GUI
+// The component, connected to the host's MIDI ports, and its page in a container of the host's window. GUI
 // thread only.
 class TEditorSession
 {
 public:
-    TEditorSession(const TShellLibrary &shell, QTextStream &out) : m_shell(shell), m_out(out) {}
+    TEditorSession(const TShellLibrary &shell, QTextStream &out, THostPorts &ports)
+        : m_shell(shell), m_out(out), m_ports(ports)
+    {
+    }
     ~TEditorSession() { close(); }
     Q_DISABLE_COPY(TEditorSession)
 
-    // Creates the component, asks it for every interface the host uses, connects it offline,
+    // Creates the component, asks it for every interface the host uses, connects it to the ports,
     // and activates and shows its page in `container` at `place`. False when any step failed
     // (what did work stays until close()).
     bool open(QWidget *container, const QRect &place);
@@ -38,29 +42,16 @@ public:
     // The component while open (the host's own uses stay with the session).
     IMPInitialise *component() const { return m_component; }
 
+    // The editor's link to the console now (an MPLinkState); offline without an editor.
+    std::int32_t linkState() const;
+
     // Takes the page down and gives everything back: page, connection, component.
     void close();
 
 private:
-    // The host object handed to MPConnect while the host runs without MIDI: it offers no port
-    // interfaces, so the editor connects offline. Lives as long as the session.
-    class TOfflineHost final : public IUnknown
-    {
-    public:
-        HRes QueryInterface(const H_GUID &iid, void **out) override
-        {
-            if (!out)
-                return E_NOINTERFACE;
-            *out = iid == IID_IUnknown ? static_cast<IUnknown *>(this) : nullptr;
-            return *out ? S_OK : E_NOINTERFACE;
-        }
-        std::uint32_t AddRef() override { return 1; }
-        std::uint32_t Release() override { return 1; }
-    };
-
     const TShellLibrary &m_shell;
     QTextStream &m_out;
-    TOfflineHost m_host;
+    THostPorts &m_ports;
     IMPInitialise *m_component = nullptr;
     IPersistStream *m_persist = nullptr;
     IMPSessionDocument *m_document = nullptr;

@@ -10,6 +10,8 @@ packages=(
     # the free fonts that stand in for the display fonts and Arial (DejaVu, Liberation, Symbola)
     fonts-liberation2 fonts-symbola
     clang libclang-rt-14-dev
+    # a virtual X display for the host program's end-to-end test
+    xvfb xauth
 )
 
 missing=()

@@ -104,6 +104,28 @@ HRes CompIMPServices::MPRecallFeatureSet(std::uint32_t *features, char16_t **nam
     return S_OK;
 }
 
+// --- link state ---------------------------------------------------------------------------
+
+HRes CompIMPLinkState::MPLinkState(std::int32_t *state)
+{
+    CompIMPInitialise *comp = component();
+    if (!comp || !state)
+        return E_UNEXPECTED;
+    QMutexLocker lock(comp->componentLock());
+    const TInputOutput *port = comp->inputOutput(0);
+    IMemAPI *api = comp->memAPI();
+    if (!port || !api || port->portIdentity(0).isNull() || port->portIdentity(1).isNull())
+        *state = kMPLinkNoPort;
+    // The watchdog counts a console as answering until its first silence: a port that is not
+    // there cannot be online.
+    else if (port->selectedPortNumber(0) == 0 || port->selectedPortNumber(1) == 0
+             || (api->MAPI_online() & 3u) != 3u)
+        *state = kMPLinkOffline;
+    else
+        *state = kMPLinkOnline;
+    return S_OK;
+}
+
 // --- event filter -------------------------------------------------------------------------
 
 bool CompIMPEventFilter::acceptsEvent(const tagMPEVENT &event, std::uint32_t inputPort)

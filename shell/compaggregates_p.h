@@ -30,6 +30,16 @@ public:
                             bool *offline, std::uint32_t *reserved) override;
 };
 
+// The link state for the host's display, from the first port object and the memory API's
+// online word (bit 0 link enabled, bit 1 console answering).
+class CompIMPLinkState final : public TAggregated<IMPLinkState>
+{
+public:
+    explicit CompIMPLinkState(CompIMPInitialise *outer) : TAggregated(outer, IID_IMPLinkState) {}
+    // Takes the component lock. E_UNEXPECTED for a null pointer or without the component.
+    HRes MPLinkState(std::int32_t *state) override;
+};
+
 // Takes incoming MIDI from the host's queue and hands well-formed SysEx from a port object's
 // selected input port to that port object. Runs on the host's thread, under the memory-API lock
 // for the whole walk.

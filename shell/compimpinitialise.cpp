@@ -127,6 +127,7 @@ CompIMPInitialise::~CompIMPInitialise()
     release(m_persistStream);
     release(m_services);
     release(m_sessionDocument);
+    release(m_linkState);
 }
 
 HRes CompIMPInitialise::Init_CompIMPInitialise()
@@ -150,6 +151,7 @@ HRes CompIMPInitialise::Init_CompIMPInitialise()
     m_persistStream = new CompIPersistStream(this);
     m_services = new CompIMPServices(this);
     m_sessionDocument = new CompIMPSessionDocument(this);
+    m_linkState = new CompIMPLinkState(this);
 
     InterlockedExchangeAdd(&g_cComponents, 1);
     return S_OK;
@@ -206,6 +208,8 @@ HRes CompIMPInitialise::AggrQueryInterface(const H_GUID &iid, void **out)
     if (m_pageSpecifier && m_pageSpecifier->NonDelegatingQueryInterface(iid, out) == S_OK)
         return S_OK;
     if (m_sessionDocument && m_sessionDocument->NonDelegatingQueryInterface(iid, out) == S_OK)
+        return S_OK;
+    if (m_linkState && m_linkState->NonDelegatingQueryInterface(iid, out) == S_OK)
         return S_OK;
     return E_NOINTERFACE;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CompIMPEventFilter;
+class CompIMPLinkState;
 class CompIMPNotificationSink;
 class CompIMPServices;
 class CompIMPSessionDocument;
@@ -155,6 +156,7 @@ private:
     CompIPersistStream *m_persistStream = nullptr;
     CompIMPServices *m_services = nullptr;
     CompIMPSessionDocument *m_sessionDocument = nullptr;
+    CompIMPLinkState *m_linkState = nullptr;
     IUnknown *m_hostObject = nullptr;
     IMPAsyncOutput *m_hostOutput = nullptr;
     std::uint32_t m_adviseCookie = 0;

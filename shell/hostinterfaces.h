@@ -25,6 +25,10 @@ inline constexpr H_GUID IID_IPropertyPage{0xB196B28D, 0xBAB4, 0x101A, 0xB6, 0x9C
 // Our own host's way to the session document (IMPSessionDocument below).
 inline constexpr H_GUID IID_IMPSessionDocument{0x6C1E2A90, 0x3D47, 0x4B58, 0x9A, 0x21, 0x7E, 0x55, 0x0C, 0x8B, 0x14, 0xD3};
 
+// The editor's own interface for the host's link display (the component offers it beside the
+// others; hosts that do not know it never ask).
+inline constexpr H_GUID IID_IMPLinkState{0x6B1D3A52, 0x0E4F, 0x4C7A, 0x9B, 0x21, 0x5E, 0x83, 0x0C, 0x47, 0xD2, 0x19};
+
 // Interfaces the shell calls.
 inline constexpr H_GUID IID_IConnectionPointContainer{0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07};
 inline constexpr H_GUID IID_IMPPortInformation{0x0958ECA9, 0x6709, 0x4267, 0x96, 0x96, 0x33, 0xD5, 0x6F, 0xEC, 0x4F, 0x6A};
@@ -247,6 +251,20 @@ public:
     virtual HRes MPImageURL(char16_t **online, char16_t **offline) = 0;
     virtual HRes MPRecallFeatureSet(std::uint32_t *features, char16_t **names, std::uint32_t *count,
                                     bool *flag, std::uint32_t *reserved) = 0;
+};
+
+// The link to the console as the editor sees it.
+enum MPLinkState : std::int32_t {
+    kMPLinkNoPort = 0,  // no input or no output port chosen
+    kMPLinkOffline = 1, // a chosen port is not there, the link is switched off, or the console is silent
+    kMPLinkOnline = 2,  // both ports there and the console answering (the memory API's watchdog)
+};
+
+class IMPLinkState : public IUnknown
+{
+public:
+    // *state := the current MPLinkState. Any thread; cheap enough to ask several times a second.
+    virtual HRes MPLinkState(std::int32_t *state) = 0;
 };
 
 class IPersistStream : public IUnknown

@@ -7,7 +7,12 @@
 #include <QtCore/QFileInfo>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 TAddOnLibrary::TAddOnLibrary(const QString &path) : m_path(path)
 {
@@ -83,7 +88,77 @@ bool TAddOnList::isLoadable(const QString &path)
         return false;
     if (!S_ISREG(st.st_mode))
         return false; // symbolic links, devices, pipes
+    if (st.st_uid != geteuid() && st.st_uid != 0)
+        return false; // another user could change it under us
     return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool TAddOnList::isTrustedFolder(const QString &folder)
+{
+    struct stat st{};
+    if (lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+namespace {
+
+// The ELF identity of the code this library was built as.
+#if defined(__x86_64__)
+constexpr Elf64_Half kOwnMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr Elf64_Half kOwnMachine = EM_AARCH64;
+#elif defined(__powerpc64__)
+constexpr Elf64_Half kOwnMachine = EM_PPC64;
+#elif defined(__riscv) && __riscv_xlen == 64
+constexpr Elf64_Half kOwnMachine = EM_RISCV;
+#else
+#error "the add-on loader does not know the ELF machine of this build"
+#endif
+constexpr unsigned char kOwnByteOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+
+QString elfRefusalOf(int fd)
+{
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return QStringLiteral("not a regular file");
+    const auto size = std::uint64_t(st.st_size);
+    Elf64_Ehdr header{};
+    if (pread(fd, &header, sizeof header, 0) != ssize_t(sizeof header)
+        || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+        return QStringLiteral("not an ELF file");
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != kOwnByteOrder
+        || header.e_machine != kOwnMachine)
+        return QStringLiteral("made for another kind of machine");
+    if (header.e_type != ET_DYN)
+        return QStringLiteral("not a shared library");
+    if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0)
+        return QStringLiteral("no usable program headers");
+    const std::uint64_t tableBytes = std::uint64_t(header.e_phnum) * sizeof(Elf64_Phdr);
+    if (header.e_phoff > size || tableBytes > size - header.e_phoff)
+        return QStringLiteral("truncated: the program headers run past the end of the file");
+    for (Elf64_Half i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        if (pread(fd, &segment, sizeof segment, off_t(header.e_phoff + i * sizeof segment))
+            != ssize_t(sizeof segment))
+            return QStringLiteral("cannot be read");
+        if (segment.p_type == PT_LOAD && (segment.p_offset > size || segment.p_filesz > size - segment.p_offset))
+            return QStringLiteral("truncated: a loadable segment runs past the end of the file");
+    }
+    return QString();
+}
+
+} // namespace
+
+QString TAddOnList::elfRefusal(const QString &path)
+{
+    // Neither a link nor a pipe is followed or waited for.
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return QStringLiteral("cannot be opened");
+    const QString refusal = elfRefusalOf(fd);
+    close(fd);
+    return refusal;
 }
 
 int TAddOnList::discover(const QString &folder)
@@ -93,7 +168,17 @@ int TAddOnList::discover(const QString &folder)
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir() || folderInfo.isSymLink())
         return 0;
-    QDir dir(folderInfo.absoluteFilePath(), QString(), QDir::Name | QDir::IgnoreCase);
+    const QString top = QDir::cleanPath(folderInfo.absoluteFilePath());
+    // The resource folder above the plug-in folder and the plug-in folder itself: whoever may
+    // write them may put a library there.
+    for (const QString &guard : {QFileInfo(top).absolutePath(), top}) {
+        if (!isTrustedFolder(guard)) {
+            qWarning("Add-ons not loaded: the folder %s is not ours alone (a link, or writable by others)",
+                     qPrintable(guard));
+            return 0;
+        }
+    }
+    QDir dir(top, QString(), QDir::Name | QDir::IgnoreCase);
     QStringList files;
     NS_Utilities::enumDirectory(dir, files, true);
 
@@ -101,6 +186,21 @@ int TAddOnList::discover(const QString &folder)
     for (const QString &path : std::as_const(files)) {
         if (!isLoadable(path))
             continue;
+        // Every folder between the file and the plug-in folder.
+        bool trusted = true;
+        for (QString at = QFileInfo(path).absolutePath(); trusted && at.size() > top.size();
+             at = QFileInfo(at).absolutePath())
+            trusted = isTrustedFolder(at);
+        if (!trusted) {
+            qWarning("Add-on %s skipped: its folder is writable by others", qPrintable(path));
+            continue;
+        }
+        // dlopen maps segments without checking that the file holds them: a cut file faults.
+        const QString refusal = elfRefusal(path);
+        if (!refusal.isEmpty()) {
+            qWarning("Add-on %s skipped: %s", qPrintable(path), qPrintable(refusal));
+            continue;
+        }
         auto library = std::make_unique<TAddOnLibrary>(path);
         if (!library->isLoaded())
             continue;

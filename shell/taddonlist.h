@@ -68,14 +68,25 @@ public:
     static QString pluginFolder();
 
     // Whether `path` (a file listed below the plug-in folder) may be loaded: its name ends in
-    // ".so" in any letter case, it is a regular file and not a symbolic link, and neither its
-    // group nor others may write it.
+    // ".so" in any letter case, it is a regular file and not a symbolic link, it belongs to the
+    // effective user or to root, and neither its group nor others may write it.
     static bool isLoadable(const QString &path);
+    // Whether `folder` is a directory (not a symbolic link) that neither its group nor others
+    // may write.
+    static bool isTrustedFolder(const QString &folder);
+    // Why the file at `path` must not be handed to dlopen; empty when it may. Refused: a file
+    // that is not a 64-bit ELF shared object of this machine (class, byte order, machine), whose
+    // program headers are unusable, or whose program headers or loadable segments run past the
+    // end of the file. Reads the file only; never maps it.
+    static QString elfRefusal(const QString &path);
 
     // Loads every loadable file below `folder` (name order ignoring case, each subfolder at its
     // place, symbolic links neither listed nor followed) that exports kalo_factory and whose
-    // factory answers an object. Every other library is unloaded again. Appends to the list;
-    // a missing or empty folder adds nothing. Returns the number of add-ons appended.
+    // factory answers an object. Nothing is loaded when `folder` or the resource folder above it
+    // is not a trusted folder; a file is skipped, with a log line, when a folder between it and
+    // `folder` is not trusted or elfRefusal names a reason. Every other library is unloaded
+    // again. Appends to the list; a missing or empty folder adds nothing. Returns the number of
+    // add-ons appended.
     int discover(const QString &folder);
 
     // GP_initialize(api, services) on every add-on in list order, once for the life of the

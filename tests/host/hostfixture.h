@@ -3,6 +3,7 @@
 
 #include "fakeuserdialogs.h"
 #include "host/teditorsession.h"
+#include "host/thostports.h"
 #include "host/thostwindow.h"
 #include "host/tshelllibrary.h"
 #include "shellfixture.h"
@@ -39,7 +40,7 @@ protected:
     void start()
     {
         m_window.reset();
-        m_session = std::make_unique<TEditorSession>(m_shell, m_out);
+        m_session = std::make_unique<TEditorSession>(m_shell, m_out, m_ports);
         m_window = std::make_unique<THostWindow>(*m_session);
         m_closed = false;
         m_window->onClosed = [this] { m_closed = true; };
@@ -101,6 +102,8 @@ protected:
     TShellLibrary m_shell;
     QString m_log;
     QTextStream m_out{&m_log};
+    // No MIDI system of its own: ALSA's list is empty without a sequencer, and no JACK client is made.
+    THostPorts m_ports{TMIDIApi::Alsa};
     std::unique_ptr<TEditorSession> m_session;
     std::unique_ptr<THostWindow> m_window;
     std::shared_ptr<const TComponentSync> m_sync;

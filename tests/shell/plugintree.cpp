@@ -22,6 +22,10 @@ TPluginTree::TPluginTree()
     QDir root(m_root.path());
     if (!root.mkpath(QStringLiteral("Resources/Plugins/charlie")) || !root.mkpath(QStringLiteral("outside")))
         return;
+    // The loader refuses folders that others may write, whatever the umask made them.
+    for (const char *folder : {"Resources", "Resources/Plugins", "Resources/Plugins/charlie"})
+        if (!QFile::setPermissions(root.filePath(QLatin1String(folder)), kOwnerOnlyWrite))
+            return;
     bool ok = copyAddOn(QStringLiteral("alpha"), file(QStringLiteral("alpha.so")))
               && copyAddOn(QStringLiteral("bravo"), file(QStringLiteral("Bravo.so")))
               && copyAddOn(QStringLiteral("delta"), file(QStringLiteral("charlie/delta.SO")))

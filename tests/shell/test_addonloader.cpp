@@ -12,8 +12,13 @@
 #include <QtCore/QFileInfo>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <thread>
 
 using namespace shelltest;
@@ -118,6 +123,116 @@ TEST_F(LoaderTest, WritableByOthersIsSkippedToo)
     EXPECT_EQ(list.discover(m_tree->pluginDir()), 3);
     EXPECT_EQ(factoryOrder(), (QStringList{"alpha", "bravo", "delta"}));
 }
+
+// One add-on file prepared the way a case says, beside a good add-on ("alpha"), in a tree of
+// its own: Resources/Plugins/alpha.so and Resources/Plugins/sub/<file>.
+struct RefusalCase
+{
+    const char *name;
+    const char *addOn; // the test add-on the file is made from
+    std::function<bool(const QString &file, const QString &resources)> prepare;
+    QStringList loaded;       // the add-ons discovery loads
+    QStringList events;       // what happened to the case's add-on
+    bool elfRefused = false;  // elfRefusal names a reason for the file
+    bool needsRoot = false;
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
+bool patch(const QString &file, qint64 at, QByteArray bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadWrite) && f.seek(at) && f.write(bytes) == bytes.size();
+}
+
+const RefusalCase kRefusals[] = {
+    {"truncated_library", "echo",
+     [](const QString &file, const QString &) { return QFile::resize(file, 6000); }, {"alpha"}, {}, true},
+    {"not_elf", "echo",
+     [](const QString &file, const QString &) {
+         QFile f(file);
+         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(QByteArray(4096, 'x')) == 4096;
+     },
+     {"alpha"}, {}, true},
+    {"wrong_class", "echo",
+     [](const QString &file, const QString &) { return patch(file, EI_CLASS, QByteArray(1, ELFCLASS32)); },
+     {"alpha"}, {}, true},
+    {"wrong_machine", "echo",
+     [](const QString &file, const QString &) {
+         return patch(file, offsetof(Elf64_Ehdr, e_machine), QByteArray("\x28\x00", 2)); // 32-bit ARM
+     },
+     {"alpha"}, {}, true},
+    {"not_a_shared_object", "echo",
+     [](const QString &file, const QString &) {
+         return patch(file, offsetof(Elf64_Ehdr, e_type), QByteArray(1, ET_REL) + QByteArray(1, 0));
+     },
+     {"alpha"}, {}, true},
+    {"foreign_owner", "echo",
+     [](const QString &file, const QString &) { return chown(QFile::encodeName(file).constData(), 65534, 65534) == 0; },
+     {"alpha"}, {}, false, true},
+    {"writable_folder", "echo",
+     [](const QString &file, const QString &) {
+         return chmod(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), 0777) == 0;
+     },
+     {"alpha"}, {}},
+    {"writable_resource_folder", "echo",
+     [](const QString &, const QString &resources) {
+         return chmod(QFile::encodeName(resources).constData(), 0775) == 0;
+     },
+     {}, {}},
+    {"symlink", "echo",
+     [](const QString &file, const QString &resources) {
+         const QString outside = QFileInfo(resources).absolutePath() + QStringLiteral("/echo-outside.so");
+         return QFile::rename(file, outside) && QFile::link(outside, file);
+     },
+     {"alpha"}, {}, true},
+    {"fifo", "echo",
+     [](const QString &file, const QString &) {
+         return QFile::remove(file) && mkfifo(QFile::encodeName(file).constData(), 0644) == 0;
+     },
+     {"alpha"}, {}, true},
+    {"missing_factory", "foreign", [](const QString &, const QString &) { return true; }, {"alpha"},
+     {"load", "unload"}},
+    {"factory_returning_null", "november", [](const QString &, const QString &) { return true; }, {"alpha"},
+     {"load", "unload"}},
+};
+
+class RefusalTest : public ShellFixture, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(RefusalTest, SkipsTheFileAndLoadsTheRest)
+{
+    const RefusalCase &c = GetParam();
+    if (c.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString resources = root.filePath(QStringLiteral("Resources"));
+    const QString plugins = resources + QStringLiteral("/Plugins");
+    ASSERT_TRUE(QDir().mkpath(plugins + QStringLiteral("/sub")));
+    for (const QString &folder : {resources, plugins, plugins + QStringLiteral("/sub")})
+        ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const QString addOns = QStringLiteral(KALO_TEST_ADDON_DIR "/");
+    ASSERT_TRUE(QFile::copy(addOns + QStringLiteral("alpha.so"), plugins + QStringLiteral("/alpha.so")));
+    const QString file = plugins + QStringLiteral("/sub/") + QLatin1String(c.addOn) + QStringLiteral(".so");
+    ASSERT_TRUE(QFile::copy(addOns + QLatin1String(c.addOn) + QStringLiteral(".so"), file));
+    for (const QString &f : {plugins + QStringLiteral("/alpha.so"), file})
+        ASSERT_EQ(chmod(QFile::encodeName(f).constData(), 0755), 0);
+    ASSERT_TRUE(c.prepare(file, resources));
+
+    EXPECT_EQ(!TAddOnList::elfRefusal(file).isEmpty(), c.elfRefused) << TAddOnList::elfRefusal(file).toStdString();
+    EXPECT_TRUE(TAddOnList::elfRefusal(plugins + QStringLiteral("/alpha.so")).isEmpty());
+    TAddOnList list;
+    EXPECT_EQ(list.discover(plugins), int(c.loaded.size()));
+    EXPECT_EQ(factoryOrder(), c.loaded);
+    EXPECT_EQ(addonprobe::eventsOf(QLatin1String(c.addOn)), c.events);
+    if (QFileInfo(file).isFile()) // dlopen would wait on a pipe
+        EXPECT_FALSE(TPluginTree::isMapped(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LoaderTest, MissingOrEmptyFolderLoadsNothing)
 {

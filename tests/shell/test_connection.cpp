@@ -159,6 +159,51 @@ TEST_F(Connection, APortTheHostNoLongerListsIsReleasedAndKeepsItsIdentifier)
     EXPECT_EQ(port()->selectedPortNumber(1), 0u);
 }
 
+// --- link state -----------------------------------------------------------------------------
+
+struct LinkCase
+{
+    const char *name;
+    QUuid in;
+    QUuid out;
+    unsigned int onlineWord; // bit 0 link enabled, bit 1 console answering (the watchdog's verdict)
+    std::int32_t expected;
+};
+
+void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.name; }
+
+class LinkState : public Connection, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P(LinkState, TheComponentReportsTheLinkAsTheHostShowsIt)
+{
+    const LinkCase &c = GetParam();
+    storePorts(c.in, c.out);
+    ASSERT_EQ(connect(), S_OK);
+    component->memAPI()->MAPI_setOnline(c.onlineWord);
+    void *out = nullptr;
+    ASSERT_EQ(component->QueryInterface(IID_IMPLinkState, &out), S_OK);
+    auto *link = static_cast<IMPLinkState *>(out);
+    std::int32_t state = -1;
+    EXPECT_EQ(link->MPLinkState(&state), S_OK);
+    EXPECT_EQ(state, c.expected);
+    EXPECT_EQ(link->MPLinkState(nullptr), E_UNEXPECTED);
+    link->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, LinkState,
+    ::testing::Values(LinkCase{"no_ports", QUuid(), QUuid(), 3, kMPLinkNoPort},
+                      LinkCase{"input_only", kInA, QUuid(), 3, kMPLinkNoPort},
+                      LinkCase{"output_only", QUuid(), kOutA, 3, kMPLinkNoPort},
+                      LinkCase{"answering", kInA, kOutA, 3, kMPLinkOnline},
+                      LinkCase{"silent", kInA, kOutA, 1, kMPLinkOffline},
+                      LinkCase{"switched_off", kInA, kOutA, 2, kMPLinkOffline},
+                      LinkCase{"output_not_there", kInA, QUuid::fromString(QStringLiteral("{33333333-0000-5000-8000-000000000001}")), 3,
+                               kMPLinkOffline}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // --- sending --------------------------------------------------------------------------------
 
 TEST_F(Connection, AWrittenSysExReachesTheHostWithoutItsF0)

@@ -21,7 +21,9 @@
 //   "store-result <decimal>"         a store is acknowledged with that result instead of 0 (each line
 //                                    serves one store, in order);
 //   "pace <ms>"                      bulk blocks go out one at a time, each followed by a line
-//                                    "block <letter> <number> <index>" once sent and then that pause.
+//                                    "block <letter> <number> <index>" once sent and then that pause;
+//   "alive <ms>"                     the console-alive message F0 43 10 3E 0F 7F F7 goes out every
+//                                    <ms> milliseconds (0 stops it), as a console sends it unasked.
 // Other lines: "forget" drops every item held (answered "forgotten"); "dump" prints "have <letter>
 // <number> <hex>" for every item held, in order, then "dumped".
 #include "transport/tmidiinputport.h"
@@ -58,6 +60,7 @@ struct Script
     std::map<QByteArray, std::vector<std::int32_t>> values; // whole request → values answered
     std::deque<std::int32_t> storeResults;
     int paceMs = 0;
+    int aliveMs = 0;
     // Items arriving in bulk: (letter, number) → the data of the blocks taken so far.
     std::map<std::pair<char, int>, QByteArray> incoming;
     // Meter groups being streamed: (kind, point, first, count).
@@ -303,8 +306,14 @@ int main(int argc, char **argv)
     int level = 0;
     std::thread meters([&] {
         std::unique_lock<std::mutex> wait(meterWait);
+        auto lastAlive = std::chrono::steady_clock::now();
         while (!meterWake.wait_for(wait, std::chrono::milliseconds(20), [&] { return done.load(); })) {
             QMutexLocker locker(&printLock);
+            const auto now = std::chrono::steady_clock::now();
+            if (script.aliveMs > 0 && now - lastAlive >= std::chrono::milliseconds(script.aliveMs)) {
+                lastAlive = now;
+                output.send(QByteArray::fromHex("f043103e0f7ff7"));
+            }
             if (script.meters.empty())
                 continue;
             level = level >= 4090 ? 10 : level + 10;
@@ -365,6 +374,11 @@ int main(int argc, char **argv)
                 values.push_back(std::int32_t(v.toLong()));
             QMutexLocker locker(&printLock);
             script.values[QByteArray::fromHex(QByteArray::fromStdString(line.substr(6, space - 6)))] = values;
+            std::printf("loaded\n");
+            std::fflush(stdout);
+        } else if (line.rfind("alive ", 0) == 0) {
+            QMutexLocker locker(&printLock);
+            script.aliveMs = std::stoi(line.substr(6));
             std::printf("loaded\n");
             std::fflush(stdout);
         } else if (line.rfind("pace ", 0) == 0) {

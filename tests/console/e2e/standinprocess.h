@@ -172,6 +172,13 @@ public:
         return true;
     }
 
+    // Asks a child still running to end (SIGTERM); waitForFinished collects it.
+    void terminate()
+    {
+        if (m_pid > 0 && !m_exited)
+            ::kill(m_pid, SIGTERM);
+    }
+
     // Ends a child still running at once and collects it.
     void kill()
     {

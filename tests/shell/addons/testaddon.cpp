@@ -2,6 +2,15 @@
 #include "addonprobe.h"
 #include "shell/igenericeditorplugininterface.h"
 
+#if defined(TEST_ADDON_FADER)
+#include "console/engine/librarymapnames_p.h"
+#include "memapi/imemapi.h"
+
+#include <QtCore/QTimer>
+
+#include <memory>
+#endif
+
 #include <atomic>
 
 // Asked through GP_queryInterface; every test add-on answers it with its own object.
@@ -50,6 +59,20 @@ public:
     HRes GP_initialize(IMemAPI *api, IClientServices *) override
     {
         kaloProbeRecord(TEST_ADDON_NAME, api ? "initialize" : "initialize-without-api");
+#if defined(TEST_ADDON_FADER)
+        // Once the console is online, input 3's fader goes to 700, once (GUI thread).
+        if (api) {
+            m_timer = std::make_unique<QTimer>();
+            QObject::connect(m_timer.get(), &QTimer::timeout, [this, api] {
+                if ((api->MAPI_online() & 3u) != 3u)
+                    return;
+                m_timer->stop();
+                api->MAPI_setIndParam(NS_LibMap::kInputFader, 0, 2, 700, api->MAPI_dirtyAllFlags(),
+                                      IMemAPI::kPostSend);
+            });
+            m_timer->start(50);
+        }
+#endif
         return S_OK;
     }
     HRes GP_terminate() override
@@ -99,6 +122,9 @@ public:
 private:
     ~TestAddOn() override = default;
     std::atomic<std::uint32_t> m_count{1};
+#if defined(TEST_ADDON_FADER)
+    std::unique_ptr<QTimer> m_timer;
+#endif
 };
 
 #endif

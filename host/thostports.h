@@ -1,0 +1,84 @@
+// THostPorts: the host's MIDI side over the transport library: port lists, port assignment, the notification point, MIDI output and input.
+#pragma once
+
+#include "shell/hostinterfaces.h"
+#include "transport/tmidiinputport.h"
+#include "transport/tmidioutputport.h"
+#include "transport/tmidiportwatcher.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
+#include <QtCore/QUuid>
+
+#include <atomic>
+#include <memory>
+
+// The host object handed to MPConnect. It offers the port information (the watcher's last
+// reading, each port numbered once per session by its identity, so a renumbered port keeps its
+// number), the port assignment (an assigned port is opened as the host's one output or input
+// port), the connection point of the ports-changed notification (sent when the watcher sees
+// ports come or go) and, through output(), the MIDI output. What the assigned input receives
+// goes whole, as one SysEx event, to the event filter set with setEventFilter.
+//
+// Thread: created, queried and assigned on the GUI thread (the host's thread here); MPSend from
+// any thread; the event filter is called on the input port's delivery thread. Uses are not
+// counted: the object outlives the connection it serves.
+class THostPorts final : public QObject, public IUnknown
+{
+    Q_OBJECT
+
+public:
+    explicit THostPorts(TMIDIApi api, QObject *parent = nullptr);
+    // Closes both ports (the event filter is not called any more) and drops the sink.
+    ~THostPorts() override;
+    Q_DISABLE_COPY(THostPorts)
+
+    HRes QueryInterface(const H_GUID &iid, void **out) override;
+    std::uint32_t AddRef() override { return 1; }
+    std::uint32_t Release() override { return 1; }
+
+    IMPAsyncOutput *output();
+    // The filter that takes what the input port receives; null stops the delivery. Takes one use
+    // of the filter and gives back the one held before.
+    void setEventFilter(IMPEventFilter *filter);
+
+    // The identity of the listed port of `direction` named `name`: the port listed by exactly
+    // that name, else the one port whose listed name ends in `name`; when none (or several)
+    // match, the identity the name would have, so that a port that comes later is found by it.
+    QUuid identityOf(const QString &name, TMIDIDirection direction) const;
+
+    // Keeps the chosen ports in the user's settings as the editor's stored ports, which the
+    // editor selects when it connects (now and at the next start). A null identity is left as
+    // it is stored.
+    static void keepChoice(const QUuid &input, const QUuid &output);
+
+private:
+    class Information;
+    class Assignment;
+    class Container;
+    class Point;
+    class Output;
+
+    HRes fillPortList(bool output, void *list);
+    HRes assign(std::int32_t operation, const H_GUID *port);
+    HRes send(const tagMPEVENT *events, std::uint32_t count);
+    void deliver(const QByteArray &message);
+    void notifyPortsChanged();
+    std::uint32_t numberOf(const QUuid &identity);
+
+    TMIDIPortWatcher m_watcher;
+    TMIDIOutputPort m_out;
+    TMIDIInputPort m_in;
+    QHash<QUuid, std::uint32_t> m_numbers; // GUI thread
+    std::atomic<std::uint32_t> m_outNumber{0};
+    std::atomic<std::uint32_t> m_inNumber{0};
+    QMutex m_filterLock; // guards m_filter against setEventFilter during a delivery
+    IMPEventFilter *m_filter = nullptr;
+    IUnknown *m_sink = nullptr; // advised notification sink, one use held
+    std::unique_ptr<Information> m_information;
+    std::unique_ptr<Assignment> m_assignment;
+    std::unique_ptr<Container> m_container;
+    std::unique_ptr<Point> m_point;
+    std::unique_ptr<Output> m_output;
+};

@@ -1,0 +1,199 @@
+// The host program end to end over JACK, on a virtual X display: started with the stand-in console's ports it goes online, its window says so, an editor's change reaches the console, and the ports are kept for the next start.
+#include "../console/e2e/standinprocess.h"
+#include "../transport/jackfixture.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+// One child process (the host or the stand-in) and the complete lines it printed so far.
+class Child
+{
+public:
+    bool start(const QString &program, const QStringList &arguments) { return m_process.start(program, arguments); }
+    QStringList lines()
+    {
+        m_text += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+        const qsizetype end = m_text.lastIndexOf(QLatin1Char('\n'));
+        if (end >= 0) {
+            m_lines += m_text.left(end).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            m_text.remove(0, end + 1);
+        }
+        return m_lines;
+    }
+    // Waits (processing events) until a line equal to `line` has been printed since `from`.
+    bool waitForLine(const QString &line, qsizetype from = 0, int ms = 20000)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (!lines().mid(from).contains(line)) {
+            if (deadline.hasExpired() || !m_process.isRunning())
+                return lines().mid(from).contains(line);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+    StandInProcess &process() { return m_process; }
+
+private:
+    StandInProcess m_process;
+    QString m_text;
+    QStringList m_lines;
+};
+
+class HostOverJack : public JackTest
+{
+protected:
+    void SetUp() override
+    {
+        JackTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        ASSERT_TRUE(m_root.isValid());
+        // A plug-in folder with the one add-on that changes a parameter once the link is up.
+        const QString plugins = m_root.filePath(QStringLiteral("Resources/Plugins"));
+        ASSERT_TRUE(QDir().mkpath(plugins));
+        for (const QString &folder : {m_root.filePath(QStringLiteral("Resources")), plugins})
+            ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KALO_TEST_ADDON_DIR "/fader.so"), plugins + QStringLiteral("/fader.so")));
+        ASSERT_EQ(chmod(QFile::encodeName(plugins + QStringLiteral("/fader.so")).constData(), 0755), 0);
+        // What the children inherit: their own settings and resources, and a display of their own.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("config"))));
+        qputenv("KALO_RESOURCE_DIR", QFile::encodeName(m_root.filePath(QStringLiteral("Resources"))));
+        startDisplay();
+        m_prefix = clientName("console");
+    }
+    void TearDown() override
+    {
+        qunsetenv("KALO_RESOURCE_DIR");
+        if (m_display.process().isRunning()) {
+            m_display.process().terminate();
+            m_display.process().waitForFinished(10000);
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    // A virtual X display (Xvfb, which picks a free display number and prints it) when one is
+    // installed (scripts/setup.sh installs it), else Qt's offscreen platform.
+    void startDisplay()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            RecordProperty("platform", "offscreen (no Xvfb)");
+            return;
+        }
+        ASSERT_TRUE(m_display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("1280x1024x24")}));
+        const QDeadlineTimer deadline(20000);
+        while (m_display.lines().isEmpty() && !deadline.hasExpired() && m_display.process().isRunning())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(m_display.lines().isEmpty()) << m_display.errors().toStdString();
+        qputenv("DISPLAY", ":" + m_display.lines().first().trimmed().toLatin1());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        RecordProperty("platform", "xcb on Xvfb");
+    }
+
+    // The stand-in console, sending console-alive every 200 ms.
+    void startConsole(Child &console)
+    {
+        ASSERT_TRUE(console.start(QStringLiteral(KALO_FAKE_CONSOLE), {m_prefix})) << console.errors().toStdString();
+        ASSERT_TRUE(console.waitForLine(QStringLiteral("ready")))
+            << console.errors().toStdString() << " exit " << console.process().exitCode();
+        const qsizetype before = console.lines().size();
+        ASSERT_TRUE(console.process().write("alive 200\n"));
+        ASSERT_TRUE(console.waitForLine(QStringLiteral("loaded"), before));
+    }
+    static void stopConsole(Child &console)
+    {
+        console.process().write("quit\n");
+        console.process().closeWriteChannel();
+        ASSERT_TRUE(console.process().waitForFinished(20000));
+    }
+    // Ends the host as a terminal's Ctrl+C would: it takes the editor down and closes its ports.
+    static void stopHost(Child &host)
+    {
+        host.process().terminate();
+        ASSERT_TRUE(host.process().waitForFinished(20000));
+        EXPECT_EQ(host.process().exitCode(), 0) << host.lines().join(u'\n').toStdString();
+    }
+
+    QTemporaryDir m_root;
+    QString m_prefix;
+    Child m_display;
+};
+
+const QString kOnline = QStringLiteral("kalo: Console: online");
+const QString kOffline = QStringLiteral("kalo: Console: offline");
+
+TEST_F(HostOverJack, GoesOnlineWithTheStandInAndKeepsItsPortsForTheNextStart)
+{
+    Child console;
+    startConsole(console);
+    if (HasFatalFailure())
+        return;
+    {
+        Child host;
+        ASSERT_TRUE(host.start(QStringLiteral(KALO_HOST_PROGRAM),
+                               {QStringLiteral("--input"), m_prefix + QStringLiteral(" out"), QStringLiteral("--output"),
+                                m_prefix + QStringLiteral(" in")}));
+        ASSERT_TRUE(host.waitForLine(kOnline)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
+        // The add-on's change, byte exact at the console: input 3's fader to 700.
+        ASSERT_TRUE(console.waitForLine(QStringLiteral("rx f043103e0f01270103000000053cf7")))
+            << console.lines().join(u'\n').toStdString();
+
+        const qsizetype shown = host.lines().size();
+        stopConsole(console);
+        EXPECT_TRUE(host.waitForLine(kOffline, shown)) << host.lines().join(u'\n').toStdString();
+        stopHost(host);
+    }
+
+    // The next start without options uses the ports kept from the first.
+    Child again;
+    startConsole(again);
+    if (HasFatalFailure())
+        return;
+    Child host;
+    ASSERT_TRUE(host.start(QStringLiteral(KALO_HOST_PROGRAM), {}));
+    EXPECT_TRUE(host.waitForLine(kOnline)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
+    stopHost(host);
+    stopConsole(again);
+}
+
+// Ports named in full ("client:port") are kept even while they are not there; the editor takes
+// them when they come.
+TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
+{
+    Child host;
+    ASSERT_TRUE(host.start(QStringLiteral(KALO_HOST_PROGRAM),
+                           {QStringLiteral("--input"), m_prefix + QStringLiteral("-client-out:") + m_prefix + QStringLiteral(" out"),
+                            QStringLiteral("--output"), m_prefix + QStringLiteral("-client-in:") + m_prefix + QStringLiteral(" in")}));
+    ASSERT_TRUE(host.waitForLine(QStringLiteral("kalo: the editor is open; close its window to end")))
+        << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
+    EXPECT_EQ(host.lines().filter(QStringLiteral("kalo: Console:")).last(), kOffline);
+    const qsizetype before = host.lines().size();
+    Child console;
+    startConsole(console);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(host.waitForLine(kOnline, before)) << host.lines().join(u'\n').toStdString();
+    stopHost(host);
+    stopConsole(console);
+}
+
+TEST_F(HostOverJack, WithoutChosenPortsTheWindowSaysSo)
+{
+    Child host;
+    ASSERT_TRUE(host.start(QStringLiteral(KALO_HOST_PROGRAM), {}));
+    EXPECT_TRUE(host.waitForLine(QStringLiteral("kalo: Console: no port chosen")))
+        << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
+    stopHost(host);
+}
+
+} // namespace
