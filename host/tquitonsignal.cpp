@@ -34,7 +34,9 @@ bool quitOnTerminateSignals(QCoreApplication *app)
         char bytes[16];
         while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        QCoreApplication::quit();
+        // exit(), not quit(): on a windowing platform quit() first asks every window to close, and a
+        // modified document's question would then hold the loop with nobody to answer it.
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
