@@ -57,7 +57,7 @@ void CPixmapMeter::setnImageCategories(int n)
 
 void CPixmapMeter::setSubDirection(SubDirection direction)
 {
-    if (direction == m_direction)
+    if ((direction != ColImages && direction != RowImages) || direction == m_direction)
         return;
     m_direction = direction;
     adjustParams();
