@@ -1,5 +1,6 @@
 // CMeter: level tables built at compile time in pixel offsets, lookup, meter data, drawing.
 #include "widgets/graphs/cmeter.h"
+#include "widgets/graphs/graphpicture_p.h"
 
 #include "memapi/memapitask.h"
 #include "utilities/utilities.h"
@@ -386,10 +387,13 @@ void CMeter::updateErasePixmap(const QPixmap *pixmap)
         TDoubleBuffer<QWidget>::updateErasePixmap(*pixmap);
         return;
     }
-    QPixmap picture(size());
-    picture.fill(palette().color(backgroundRole()));
-    QPainter painter(&picture);
-    repaintScreenPrimitive(painter);
-    painter.end();
-    TDoubleBuffer<QWidget>::updateErasePixmap(picture);
+    TDoubleBuffer<QWidget>::updateErasePixmap(
+        NS_GraphPicture::render(*this, [this](QPainter &painter) { repaintScreenPrimitive(painter); }));
+}
+
+void CMeter::paintEvent(QPaintEvent *event)
+{
+    if (NS_GraphPicture::stale(erasePixmap(), *this))
+        updateErasePixmap(nullptr);
+    TDoubleBuffer<QWidget>::paintEvent(event);
 }

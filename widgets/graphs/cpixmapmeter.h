@@ -90,6 +90,8 @@ public slots:
 
 protected:
     void valueChange();
+    // Shows the picture, drawn again first when it was made for another device-pixel ratio.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     Q_DISABLE_COPY(CPixmapMeter)
