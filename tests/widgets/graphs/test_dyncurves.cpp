@@ -41,6 +41,24 @@ TEST(DynamicsLevels, RatioOutsideItsRangeUsesTheNearestSlope)
     EXPECT_EQ(NS_DynCurve::slopeOf(5), 0.5);
 }
 
+// The fields of a compressor element's ranges: threshold -54 ... 0 dB, gain 0 ... 18 dB, ratio 0 ... 15.
+CCompCurve::Fields fields(int threshold, int ratio, int type = 0, int gain = 0, int knee = 0)
+{
+    CCompCurve::Fields f;
+    f.threshold = std::int16_t(threshold);
+    f.thresholdMin = -540;
+    f.thresholdMax = 0;
+    f.gain = std::int16_t(gain);
+    f.gainMin = 0;
+    f.gainMax = 180;
+    f.knee = std::int16_t(knee);
+    f.kneeMax = std::int16_t(type >= 2 ? 89 : 5);
+    f.ratio = std::int16_t(ratio);
+    f.ratioMax = 15;
+    f.type = std::int16_t(type);
+    return f;
+}
+
 // --- the output level of every type, knee and ratio, against the level functions as stated ---------
 
 namespace ref {
@@ -125,17 +143,7 @@ TEST_P(DynamicsOutput, IsTheLevelFunctionOfItsType)
         for (int ratio = 0; ratio < 16; ++ratio)
             for (int threshold : {-540, -455, -200, -35, 0})
                 for (int gain : {0, 60, 180}) {
-                    CCompCurve::Fields f;
-                    f.threshold = std::int16_t(threshold);
-                    f.thresholdMin = -540;
-                    f.thresholdMax = 0;
-                    f.gain = std::int16_t(gain);
-                    f.gainMax = 180;
-                    f.knee = std::int16_t(knee);
-                    f.kneeMax = std::int16_t(c.type >= 2 ? 89 : 5);
-                    f.ratio = std::int16_t(ratio);
-                    f.ratioMax = 15;
-                    f.type = std::int16_t(c.type);
+                    const CCompCurve::Fields f = fields(threshold, ratio, c.type, gain, knee);
                     curve.setFields(f);
                     for (int L = -72; L <= 18; ++L)
                         ASSERT_EQ(curve.outputLevel(L), ref::out(f, L))
@@ -173,22 +181,6 @@ protected:
         curve.setFields(f);
         curve.updateErasePixmap(nullptr);
         return curve.erasePixmap().toImage();
-    }
-    static CCompCurve::Fields fields(int threshold, int ratio, int type = 0, int gain = 0, int knee = 0)
-    {
-        CCompCurve::Fields f;
-        f.threshold = std::int16_t(threshold);
-        f.thresholdMin = -540;
-        f.thresholdMax = 0;
-        f.gain = std::int16_t(gain);
-        f.gainMin = 0;
-        f.gainMax = 180;
-        f.knee = std::int16_t(knee);
-        f.kneeMax = 5;
-        f.ratio = std::int16_t(ratio);
-        f.ratioMax = 15;
-        f.type = std::int16_t(type);
-        return f;
     }
     CCompCurve curve;
 };
