@@ -31,7 +31,8 @@ const std::vector<std::vector<std::int16_t>> &shapes()
                 std::vector<std::int16_t> v(CGEQCurve::kPoints);
                 for (int i = 0; i < CGEQCurve::kPoints; ++i) {
                     const int distance = CGEQCurve::kPoints - 1 - i;
-                    const double db = NS_EQResponse::peakingDb(s + 1, qOfClass(c), std::pow(2.0, -distance / kPointsPerOctave));
+                    const double w = std::pow(2.0, -distance / kPointsPerOctave);
+                    const double db = NS_EQResponse::peakingDb(s + 1, qOfClass(c), w);
                     v[std::size_t(i)] = std::int16_t(std::clamp(std::lround(db * 512.0), -32768L, 32767L));
                 }
                 v.back() = std::int16_t((s + 1) * 512);
