@@ -235,6 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
                       auto &curve = static_cast<CEqCurve &>(w);
                       ASSERT_EQ(f.set(Lib::kMixEQ, 4 * 1 + 7 + 3, 3, -120), S_OK); // band 1: -12 dB
                       curve.setPixmap(solid(191, 89, kBack));
+                      // Handles of 7 × 7, at the ratio of the screen as the image lookup would give them.
+                      const qreal ratio = w.devicePixelRatioF();
+                      QImage handles(QSize(7, 7 * 8) * ratio, QImage::Format_ARGB32);
+                      handles.fill(Qt::green);
+                      handles.setDevicePixelRatio(ratio);
+                      curve.setHandleImage(QPixmap::fromImage(handles));
+                      curve.setnHandleImages(8);
                       curve.resize(191, 89);
                       curve.setMemAPI(f.memAPI());
                       curve.setMemAPIaddress(Lib::kMixEQ, 0, 3);
