@@ -188,8 +188,9 @@ TEST_P(MeterPixels, LightTheRowsOfTheLevel)
     meter.process(data.data(), 0, 0);
     const QList<int> lit = linesOf(meter.grab().toImage(), kLit, c.kind == CMeter::eMtr_Sigma || c.w < c.h);
     EXPECT_EQ(lit.size(), c.litCount) << lit.size();
-    if (c.firstLit >= 0 && !lit.isEmpty())
+    if (c.firstLit >= 0 && !lit.isEmpty()) {
         EXPECT_EQ(lit.first(), c.firstLit);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
