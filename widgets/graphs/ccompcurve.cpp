@@ -1,5 +1,6 @@
 // CCompCurve and CGateCurve: level functions, point lines, the curves' walk over the -72 ... +18 dB square.
 #include "widgets/graphs/ccompcurve.h"
+#include "widgets/graphs/graphpicture_p.h"
 
 #include "memapi/memapitask.h"
 #include "utilities/utilities.h"
@@ -26,18 +27,6 @@ constexpr int kLow = -72;
 constexpr int kHigh = 18;
 
 bool inRange(int level) { return level >= kLow && level <= kHigh; }
-
-// Renders `draw` into a picture of the widget's size that starts from the widget's background.
-template <class Draw>
-QPixmap renderPicture(QWidget &w, Draw draw)
-{
-    QPixmap picture(w.size().expandedTo(QSize(1, 1)));
-    picture.fill(w.palette().color(w.backgroundRole()));
-    QPainter painter(&picture);
-    draw(painter);
-    painter.end();
-    return picture;
-}
 
 } // namespace
 
@@ -206,8 +195,7 @@ void CCompCurve::repaintScreenPrimitive(QPainter &p)
         if (!background.isNull()) {
             m_canvas = background;
         } else {
-            m_canvas = QPixmap(size().expandedTo(QSize(1, 1)));
-            m_canvas.fill(palette().color(backgroundRole()));
+            m_canvas = NS_GraphPicture::blank(*this);
         }
     }
     p.drawPixmap(0, 0, m_canvas);
@@ -245,13 +233,15 @@ void CCompCurve::repaintScreenPrimitive(QPainter &p)
 
 void CCompCurve::updateErasePixmap(const QPixmap *pixmap)
 {
-    m_picture = pixmap ? *pixmap : renderPicture(*this, [this](QPainter &p) { repaintScreenPrimitive(p); });
+    m_picture = pixmap ? *pixmap : NS_GraphPicture::render(*this, [this](QPainter &p) { repaintScreenPrimitive(p); });
     ++m_renders;
     update();
 }
 
 void CCompCurve::paintEvent(QPaintEvent *)
 {
+    if (NS_GraphPicture::stale(m_picture, *this))
+        updateErasePixmap(nullptr);
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);
 }
@@ -369,13 +359,15 @@ void CGateCurve::repaintScreenPrimitive(QPainter &p)
 
 void CGateCurve::updateErasePixmap(const QPixmap *pixmap)
 {
-    m_picture = pixmap ? *pixmap : renderPicture(*this, [this](QPainter &p) { repaintScreenPrimitive(p); });
+    m_picture = pixmap ? *pixmap : NS_GraphPicture::render(*this, [this](QPainter &p) { repaintScreenPrimitive(p); });
     ++m_renders;
     update();
 }
 
 void CGateCurve::paintEvent(QPaintEvent *)
 {
+    if (NS_GraphPicture::stale(m_picture, *this))
+        updateErasePixmap(nullptr);
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);
 }

@@ -1,5 +1,6 @@
 // CEqCurve: parameters to response data set, coordinate mappings, curve and handles, band drags, coalesced redraws.
 #include "widgets/graphs/ceqcurve.h"
+#include "widgets/graphs/graphpicture_p.h"
 
 #include "appbridge/tmarshallevent.h"
 #include "memapi/memapitask.h"
@@ -427,29 +428,23 @@ void CEqCurve::drawHandles(QPainter &p, int band, int x, int y)
     const int frame = element == kInputEQ && band == 4 ? m_nHandleImages - 1 : band;
     if (frame < 0 || frame >= m_nHandleImages || frameHeight <= 0)
         return;
-    p.translate(x - 3, y - frameHeight / 2);
-    p.drawPixmap(0, 0, m_handleImage, 0, frame * frameHeight, m_handleImage.width(), frameHeight);
-    p.translate(-(x - 3), -(y - frameHeight / 2));
+    // The frame is cut in the image's own pixels and placed by its logical height.
+    const int half = int(frameHeight / m_handleImage.devicePixelRatio()) / 2;
+    p.drawPixmap(x - 3, y - half, m_handleImage, 0, frame * frameHeight, m_handleImage.width(), frameHeight);
 }
 
 void CEqCurve::updateErasePixmap(const QPixmap *pixmap)
 {
-    if (pixmap) {
-        m_picture = *pixmap;
-    } else {
-        QPixmap picture(size().expandedTo(QSize(1, 1)));
-        picture.fill(palette().color(backgroundRole()));
-        QPainter painter(&picture);
-        repaintScreenPrimitive(painter);
-        painter.end();
-        m_picture = picture;
-    }
+    m_picture = pixmap ? *pixmap
+                       : NS_GraphPicture::render(*this, [this](QPainter &painter) { repaintScreenPrimitive(painter); });
     ++m_renders;
     update();
 }
 
 void CEqCurve::paintEvent(QPaintEvent *)
 {
+    if (NS_GraphPicture::stale(m_picture, *this))
+        updateErasePixmap(nullptr);
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);
 }

@@ -1,10 +1,10 @@
-// CGEQCurve: band shapes from the peaking design, summing with saturation, bars, default/copy/paste of the 31 gains.
+// CGEQCurve: band shapes from the peaking shape, summing with saturation, bars, default/copy/paste of the 31 gains.
 #include "widgets/graphs/cgeqcurve.h"
 
 #include "memapi/memapitask.h"
 #include "memapi/tparaminfo.h"
 #include "utilities/utilities.h"
-#include "widgets/graphs/filter.h"
+#include "widgets/graphs/eqresponse.h"
 
 #include <QtCore/QDataStream>
 #include <QtGui/QPainter>
@@ -15,23 +15,24 @@
 
 namespace {
 
-// The grid has 27 points per octave (band b ≥ 1 at point 9b − 1, a third of an octave apart).
-// Q classes 0 ... 7, from narrow (large gains) to wide (small gains).
-double qOfClass(int c) { return 4.0 / std::pow(1.35, c); }
+// The grid's 271 points run from 20 Hz to 20 kHz, 27.09 points per octave (band b ≥ 1 at point
+// 9b − 1, about a third of an octave apart).
+const double kPointsPerOctave = (CGEQCurve::kPoints - 1) / std::log2(1000.0);
+// Q class c (0 for the largest gains ... 7 for the smallest) shapes its bands with the Q of code
+// 80 − 2c, the codes the 31-band response gives the same gains: 10 for class 0 down to 4.5 for 7.
+double qOfClass(int c) { return NS_EQResponse::qOfCode(80 - 2 * c); }
 
 const std::vector<std::vector<std::int16_t>> &shapes()
 {
     static const std::vector<std::vector<std::int16_t>> rows = [] {
         std::vector<std::vector<std::int16_t>> r;
-        FILTER f;
-        constexpr double fs = 192000.0, f0 = 1000.0;
         for (int c = 0; c < 8; ++c) {
             for (int s = 0; s < 24; ++s) {
-                f.setCoefPDFPQ(f0, fs, s + 1, qOfClass(c));
                 std::vector<std::int16_t> v(CGEQCurve::kPoints);
                 for (int i = 0; i < CGEQCurve::kPoints; ++i) {
                     const int distance = CGEQCurve::kPoints - 1 - i;
-                    const double db = f.power(f0 * std::pow(2.0, -distance / 27.0), fs);
+                    const double w = std::pow(2.0, -distance / kPointsPerOctave);
+                    const double db = NS_EQResponse::peakingDb(s + 1, qOfClass(c), w);
                     v[std::size_t(i)] = std::int16_t(std::clamp(std::lround(db * 512.0), -32768L, 32767L));
                 }
                 v.back() = std::int16_t((s + 1) * 512);

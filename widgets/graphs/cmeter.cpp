@@ -1,5 +1,6 @@
 // CMeter: level tables built at compile time in pixel offsets, lookup, meter data, drawing.
 #include "widgets/graphs/cmeter.h"
+#include "widgets/graphs/graphpicture_p.h"
 
 #include "memapi/memapitask.h"
 #include "utilities/utilities.h"
@@ -180,7 +181,8 @@ void CMeter::setupMeterTable()
     m_displayed.store(index);
 }
 
-int CMeter::available() const { return m_vertical ? height() : width(); }
+// The sigma lamp's table runs down its rows (it lights from the top edge), whatever its shape.
+int CMeter::available() const { return m_vertical || m_kind == eMtr_Sigma ? height() : width(); }
 
 int CMeter::meterLevelIndex(unsigned short level) const
 {
@@ -206,7 +208,8 @@ void CMeter::setMeterBgndImage(const QPixmap &image) { m_bgndImage = image; }
 
 void CMeter::setMeterSelector(EMeterSelector kind)
 {
-    if (kind == m_kind)
+    const bool known = kind == eMtr_Normal_Offset || kind == eMtr_GR_Offset || levelTableRef(kind) != nullptr;
+    if (!known || kind == m_kind)
         return;
     m_kind = kind;
     setupMeterTable();
@@ -362,8 +365,16 @@ void CMeter::repaintScreenPrimitive(QPainter &p)
     if (m_scaled)
         length = int(length * m_scale);
     length = std::max(length, 1);
-    const QRect segment = (m_vertical || m_kind == eMtr_Sigma) ? QRect(0, h - peak, w, length)
-                                                               : QRect(peak - length, 0, length, h);
+    // Vertical: the rows h − peak ... above the bar. Horizontal: a left-growing bar ends its segment at
+    // column peak − 1; the sigma lamp, lit from the top edge, keeps the columns w − peak ... so that a
+    // held over lights only the lamp's right end and can be told from a current one.
+    QRect segment;
+    if (m_vertical)
+        segment = QRect(0, h - peak, w, length);
+    else if (m_kind == eMtr_Sigma)
+        segment = QRect(w - peak, 0, length, h);
+    else
+        segment = QRect(peak - length, 0, length, h);
     p.save();
     p.setClipRect(segment);
     p.drawPixmap(0, 0, m_meterImage);
@@ -376,10 +387,13 @@ void CMeter::updateErasePixmap(const QPixmap *pixmap)
         TDoubleBuffer<QWidget>::updateErasePixmap(*pixmap);
         return;
     }
-    QPixmap picture(size());
-    picture.fill(palette().color(backgroundRole()));
-    QPainter painter(&picture);
-    repaintScreenPrimitive(painter);
-    painter.end();
-    TDoubleBuffer<QWidget>::updateErasePixmap(picture);
+    TDoubleBuffer<QWidget>::updateErasePixmap(
+        NS_GraphPicture::render(*this, [this](QPainter &painter) { repaintScreenPrimitive(painter); }));
+}
+
+void CMeter::paintEvent(QPaintEvent *event)
+{
+    if (NS_GraphPicture::stale(erasePixmap(), *this))
+        updateErasePixmap(nullptr);
+    TDoubleBuffer<QWidget>::paintEvent(event);
 }

@@ -55,8 +55,9 @@ class KALO_WIDGETS_EXPORT CMeter : public TDoubleBuffer<QWidget>, public TMemPro
 
 public:
     // Kinds above 100 are gain-reduction kinds (the bar grows from the far end as the reduction
-    // grows). The two _Offset kinds keep the table the meter had.
-    enum EMeterSelector {
+    // grows). The two _Offset kinds keep the table the meter had. The type holds any int, so a
+    // property written from outside cannot make an invalid value; setMeterSelector ignores other kinds.
+    enum EMeterSelector : int {
         eMtr_Normal_Offset = 0,
         eMtr_Normal = 1,
         eMtr_Sigma = 2,
@@ -99,7 +100,8 @@ public:
     // Row index of a level word in the selected table: the number of rows but the last whose level
     // is not above it. Any thread.
     int meterLevelIndex(unsigned short level) const;
-    // The usable length of the bar in widget pixels: the height when vertical, else the width.
+    // The usable length of the bar in widget pixels: the height when vertical (and for the sigma
+    // lamp, lit from its top edge), else the width.
     int available() const;
     bool isVertical() const { return m_vertical; }
     // The level row and peak row last drawn (GUI thread).
@@ -133,6 +135,8 @@ public slots:
 protected:
     // GUI thread: renders the picture and schedules a repaint.
     virtual void valueChange();
+    // Shows the picture, drawn again first when it was made for another device-pixel ratio.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     Q_DISABLE_COPY(CMeter)

@@ -1,5 +1,6 @@
 // CPixmapMeter: thresholds from a table or a bound list, steps from meter data, one frame drawn.
 #include "widgets/graphs/cpixmapmeter.h"
+#include "widgets/graphs/graphpicture_p.h"
 
 #include "memapi/memapitask.h"
 #include "utilities/utilities.h"
@@ -57,7 +58,7 @@ void CPixmapMeter::setnImageCategories(int n)
 
 void CPixmapMeter::setSubDirection(SubDirection direction)
 {
-    if (direction == m_direction)
+    if ((direction != ColImages && direction != RowImages) || direction == m_direction)
         return;
     m_direction = direction;
     adjustParams();
@@ -217,10 +218,13 @@ void CPixmapMeter::updateErasePixmap(const QPixmap *pixmap)
         TDoubleBuffer<QWidget>::updateErasePixmap(*pixmap);
         return;
     }
-    QPixmap picture(size());
-    picture.fill(palette().color(backgroundRole()));
-    QPainter painter(&picture);
-    repaintScreenPrimitive(painter);
-    painter.end();
-    TDoubleBuffer<QWidget>::updateErasePixmap(picture);
+    TDoubleBuffer<QWidget>::updateErasePixmap(
+        NS_GraphPicture::render(*this, [this](QPainter &painter) { repaintScreenPrimitive(painter); }));
+}
+
+void CPixmapMeter::paintEvent(QPaintEvent *event)
+{
+    if (NS_GraphPicture::stale(erasePixmap(), *this))
+        updateErasePixmap(nullptr);
+    TDoubleBuffer<QWidget>::paintEvent(event);
 }

@@ -37,7 +37,9 @@ class KALO_WIDGETS_EXPORT CPixmapMeter : public TDoubleBuffer<QWidget>, public T
 public:
     // ColImages: one column per category, the steps run down it; RowImages: one row per category,
     // the steps run along it.
-    enum SubDirection { ColImages = 0, RowImages = 1 };
+    // Holds any int, so a property written from outside cannot make an invalid value; setSubDirection
+    // ignores anything but the two.
+    enum SubDirection : int { ColImages = 0, RowImages = 1 };
     Q_ENUM(SubDirection)
 
     explicit CPixmapMeter(QWidget *parent = nullptr, const char *name = nullptr);
@@ -88,6 +90,8 @@ public slots:
 
 protected:
     void valueChange();
+    // Shows the picture, drawn again first when it was made for another device-pixel ratio.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     Q_DISABLE_COPY(CPixmapMeter)

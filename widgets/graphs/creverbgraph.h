@@ -32,7 +32,9 @@ class KALO_WIDGETS_EXPORT CReverbGraph : public QWidget, public TMemProxy
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)
 
 public:
-    enum revType { Large_Hall = 0, Medium_Hall = 1, Warm_Room = 2, Woody_Room = 3, Plate_1 = 4, Plate_2 = 5 };
+    // Holds any int, so a property written from outside cannot make an invalid value; setReverbType
+    // ignores anything but the six.
+    enum revType : int { Large_Hall = 0, Medium_Hall = 1, Warm_Room = 2, Woody_Room = 3, Plate_1 = 4, Plate_2 = 5 };
     Q_ENUM(revType)
 
     static constexpr int kZoomLevels = 9;

@@ -1,5 +1,6 @@
 // CThresholdMeter: thresholds, frame index, meter data, notifiers and drawing.
 #include "widgets/graphs/cthresholdmeter.h"
+#include "widgets/graphs/graphpicture_p.h"
 
 #include "memapi/csimplenotifier.h"
 #include "memapi/memapitask.h"
@@ -184,21 +185,15 @@ void CThresholdMeter::repaintScreenPrimitive(QPainter &p)
 
 void CThresholdMeter::updateErasePixmap(const QPixmap *pixmap)
 {
-    if (pixmap) {
-        m_picture = *pixmap;
-    } else {
-        QPixmap picture(size());
-        picture.fill(palette().color(backgroundRole()));
-        QPainter painter(&picture);
-        repaintScreenPrimitive(painter);
-        painter.end();
-        m_picture = picture;
-    }
+    m_picture = pixmap ? *pixmap
+                       : NS_GraphPicture::render(*this, [this](QPainter &painter) { repaintScreenPrimitive(painter); });
     update();
 }
 
 void CThresholdMeter::paintEvent(QPaintEvent *)
 {
+    if (NS_GraphPicture::stale(m_picture, *this))
+        updateErasePixmap(nullptr);
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);
 }

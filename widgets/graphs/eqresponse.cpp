@@ -1,31 +1,30 @@
-// Calc_EQGain and Calc_GEQGain with their response tables, computed once from the filter designs.
+// Calc_EQGain and Calc_GEQGain with their response tables, computed once from the analogue band shapes.
 #include "widgets/graphs/eqresponse.h"
-
-#include "widgets/graphs/filter.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace NS_EQResponse {
 
 namespace {
 
-// Rows are designed at 1 kHz on a 192 kHz rate, where the bilinear transform barely bends the
-// curves over the positions a row covers; index i of a row lies (i - 240)/24 octaves from the
-// centre or corner.
-constexpr double kCentre = 1000.0;
-constexpr double kRate = 192000.0;
+// Rows are the magnitudes of the analogue prototypes of the filter designs (s = j·w, w the frequency
+// relative to the centre or corner): no sample rate bends or folds them. Index i of a row lies
+// (i - 240)/24 octaves from the centre or corner.
 constexpr int kPeqRows = 89 * 24;
 constexpr int kLastOneSidedIndex = 480;
 
-double freqAt(int index) { return kCentre * std::pow(2.0, (index - 240) / 24.0); }
+double wAt(int index) { return std::pow(2.0, (index - 240) / 24.0); }
 
 std::int16_t toWord(double db)
 {
-    return std::int16_t(std::clamp(std::lround(db * 512.0), -32768L, 32767L));
+    if (std::isnan(db))
+        return 0;
+    return std::int16_t(std::clamp(std::round(db * 512.0), -32768.0, 32767.0));
 }
 
 using Row = std::vector<std::int16_t>;
@@ -36,7 +35,7 @@ Row symmetricRow(Response response, std::int16_t centre)
 {
     std::array<std::int16_t, 241> v{};
     for (int i = 0; i <= 240; ++i)
-        v[std::size_t(i)] = toWord(response(freqAt(i)));
+        v[std::size_t(i)] = toWord(response(wAt(i)));
     v[240] = centre;
     int start = 0;
     while (start < 240 && v[std::size_t(start)] == 0)
@@ -47,18 +46,17 @@ Row symmetricRow(Response response, std::int16_t centre)
 }
 
 // A one-sided curve: header 2, end; values 0 ... end - 1, where end is the first index past the
-// corner at which the response is back to 0.
+// corner at which the response is back to 0 (at most 480).
 template <class Response>
-Row oneSidedRow(Response response, std::int16_t first)
+Row oneSidedRow(Response response)
 {
     Row values;
     for (int i = 0; i < kLastOneSidedIndex; ++i) {
-        const std::int16_t w = toWord(response(freqAt(i)));
+        const std::int16_t w = toWord(response(wAt(i)));
         if (i > 240 && w == 0)
             break;
         values.push_back(w);
     }
-    values[0] = first;
     Row row{2, std::int16_t(values.size())};
     row.insert(row.end(), values.begin(), values.end());
     return row;
@@ -70,41 +68,30 @@ struct Tables
 
     Tables()
     {
-        FILTER f;
         peq.reserve(kPeqRows);
         for (int code = 0; code < 89; ++code) {
             const double q = qOfCode(code);
-            for (int s = 0; s < 24; ++s) {
-                f.setCoefPDFPQ(kCentre, kRate, s + 1, q);
-                peq.push_back(symmetricRow([&](double x) { return f.power(x, kRate); }, std::int16_t((s + 1) * 512)));
-            }
-            f.setCoefPDFPQ(kCentre, kRate, 1.0, q);
-            bpf.push_back(symmetricRow([&](double x) { return f.power(x, kRate); }, 512));
+            for (int s = 0; s < 24; ++s)
+                peq.push_back(symmetricRow([&](double w) { return peakingDb(s + 1, q, w); },
+                                           std::int16_t((s + 1) * 512)));
+            bpf.push_back(symmetricRow([&](double w) { return peakingDb(1.0, q, w); }, 512));
         }
         for (int code = 0; code < 113; ++code) {
-            f.setCoefPDFPQ(kCentre, kRate, -64.0, qOfCode(code));
-            notch.push_back(symmetricRow([&](double x) { return f.power(x, kRate); }, -32768));
+            const double q = qOfCode(code);
+            notch.push_back(symmetricRow([&](double w) { return notchDb(q, w); }, -32768));
         }
-        // Set 0: one Butterworth slope for every Q code.
-        f.setCoefHPF(2, kCentre, kRate);
-        const Row fixed = oneSidedRow([&](double x) { return f.power(x, kRate); }, 0);
-        for (int code = 0; code < 89; ++code)
-            hpf.push_back(fixed);
-        // Set 1: the high-pass of Q mirrored from the low-pass of Q (|H_hp(f)| = |H_lp(fc²/f)|).
+        // Set 0: one Butterworth slope for every Q code; set 1: the high-pass of the code's Q.
+        const Row fixed = oneSidedRow([](double w) { return highPassDb(1.0 / std::numbers::sqrt2, w); });
+        hpf.assign(89, fixed);
         for (int code = 0; code < 89; ++code) {
-            f.setCoefLPFQfct(kCentre, qOfCode(code), kRate);
-            hpf.push_back(oneSidedRow([&](double x) { return f.power(kCentre * kCentre / x, kRate); }, 0));
+            const double q = qOfCode(code);
+            hpf.push_back(oneSidedRow([&](double w) { return highPassDb(q, w); }));
         }
         for (int s = 0; s < 36; ++s) {
             const double gain = 0.5 * (s + 1);
-            f.setCoefLOWS(kCentre, gain, kRate);
-            shelf.push_back(oneSidedRow([&](double x) { return f.power(x, kRate); }, std::int16_t((s + 1) * 256)));
-            f.setCoefLOWS_2(kCentre, gain, kRate);
-            shelf2.push_back(oneSidedRow([&](double x) { return f.power(x, kRate); }, std::int16_t((s + 1) * 256)));
+            shelf.push_back(oneSidedRow([&](double w) { return lowShelfDb(gain, w); }));
+            shelf2.push_back(oneSidedRow([&](double w) { return lowShelf2Db(gain, w); }));
         }
-        // The stop band far below the corner starts from the design's own value.
-        for (Row &r : hpf)
-            r[2] = toWord(-64.0);
     }
 };
 
@@ -121,7 +108,55 @@ const std::int16_t *rowOf(const std::vector<Row> &rows, int index)
 
 } // namespace
 
-double qOfCode(int code) { return 0.1 * std::pow(10.0, (code / 2) / 20.0); }
+double qOfCode(int code)
+{
+    // The console's Q steps: twenty per decade, 0.10 at k = 0, 0.70 at 17, 10 at 40, 16 at 44.
+    static constexpr double kDecade[20] = {1.0, 1.1, 1.2, 1.4, 1.6, 1.8, 2.0, 2.2, 2.5, 2.8,
+                                           3.2, 3.5, 4.0, 4.5, 5.0, 5.6, 6.3, 7.0, 8.0, 9.0};
+    const int k = std::max(code, 0) / 2;
+    return kDecade[k % 20] * std::pow(10.0, k / 20 - 1);
+}
+
+namespace {
+
+// 10·log10 |N(jw)/D(jw)|² for N = n2·s² + n1·s + n0 and D = d2·s² + d1·s + d0; -infinity at a zero.
+double biquadDb(double n2, double n1, double n0, double d2, double d1, double d0, double w)
+{
+    const double w2 = w * w;
+    const double nr = n0 - n2 * w2, ni = n1 * w;
+    const double dr = d0 - d2 * w2, di = d1 * w;
+    return 10.0 * std::log10((nr * nr + ni * ni) / (dr * dr + di * di));
+}
+
+} // namespace
+
+double peakingDb(double gainDb, double q, double w)
+{
+    // Boost and cut are mirror images; the poles (boost) or zeros (cut) set the bandwidth.
+    const double v = std::pow(10.0, std::abs(gainDb) / 20.0);
+    const double db = biquadDb(1.0, v / q, 1.0, 1.0, 1.0 / q, 1.0, w);
+    return gainDb < 0.0 ? -db : db;
+}
+
+double notchDb(double q, double w) { return biquadDb(1.0, 0.0, 1.0, 1.0, 1.0 / q, 1.0, w); }
+
+double highPassDb(double q, double w) { return biquadDb(1.0, 0.0, 0.0, 1.0, 1.0 / q, 1.0, w); }
+
+double lowShelfDb(double gainDb, double w)
+{
+    // First order: V·(s + 1) over V·s + 1 for a boost; a cut mirrors it.
+    const double v = std::pow(10.0, std::abs(gainDb) / 20.0);
+    const double db = biquadDb(0.0, v, v, 0.0, v, 1.0, w);
+    return gainDb < 0.0 ? -db : db;
+}
+
+double lowShelf2Db(double gainDb, double w)
+{
+    // Second order: s² + √2·s + 1 over s² + √(2/V)·s + 1/V for a boost; a cut mirrors it.
+    const double v = std::pow(10.0, std::abs(gainDb) / 20.0);
+    const double db = biquadDb(1.0, std::numbers::sqrt2, 1.0, 1.0, std::sqrt(2.0 / v), 1.0 / v, w);
+    return gainDb < 0.0 ? -db : db;
+}
 
 const std::int16_t *row(Table table, int index)
 {

@@ -1,4 +1,4 @@
-// Calc_EQGain and Calc_GEQGain: equaliser responses for display, read from response tables computed from the filter designs.
+// Calc_EQGain and Calc_GEQGain: equaliser responses for display, read from response tables computed from the band shapes.
 #pragma once
 
 #include "widgets/widgets_global.h"
@@ -56,9 +56,19 @@ struct T_GEQ_DATASET
 namespace NS_EQResponse {
 // Columns the parallel-group scratch holds: Calc_EQGain refuses a larger buffer.
 inline constexpr int kMaxColumns = 571;
-// The Q value of a Q code (codes 2k and 2k + 1 share one shape): 0.1 · 10^(k/20).
+// The Q value of a Q code (codes 2k and 2k + 1 share one shape): the console's Q steps, twenty per
+// decade from 0.10 (k = 0) over 0.70 (k = 17) and 10 (k = 40) to 16 (k = 44) and on.
 KALO_WIDGETS_EXPORT double qOfCode(int code);
-// The row of a table (null when there is none). Tables are built from the filter designs on first
+// Magnitudes in dB of the band shapes the rows hold, at w = frequency / centre (or corner):
+// peaking of gain V at w = 1 with the bandwidth of Q (a cut mirrors the boost), notch of Q,
+// second-order high-pass of Q (its low-pass is the mirror w -> 1/w), first-order low shelf and
+// second-order low shelf (the narrower corner) of full gain below the corner.
+KALO_WIDGETS_EXPORT double peakingDb(double gainDb, double q, double w);
+KALO_WIDGETS_EXPORT double notchDb(double q, double w);
+KALO_WIDGETS_EXPORT double highPassDb(double q, double w);
+KALO_WIDGETS_EXPORT double lowShelfDb(double gainDb, double w);
+KALO_WIDGETS_EXPORT double lowShelf2Db(double gainDb, double w);
+// The row of a table (null when there is none). Tables are built from the band shapes on first
 // use (GUI thread). Row layout: two header words, then the values (see the tables' description).
 enum class Table { Peq, BpfParallel, Notch, Hpf, LowShelving, LowShelving2 };
 KALO_WIDGETS_EXPORT const std::int16_t *row(Table table, int index);

@@ -5,6 +5,11 @@
 
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 using namespace graphtest;
 
 namespace {
@@ -36,6 +41,135 @@ TEST(DynamicsLevels, RatioOutsideItsRangeUsesTheNearestSlope)
     EXPECT_EQ(NS_DynCurve::slopeOf(5), 0.5);
 }
 
+// The fields of a compressor element's ranges: threshold -54 ... 0 dB, gain 0 ... 18 dB, ratio 0 ... 15.
+CCompCurve::Fields fields(int threshold, int ratio, int type = 0, int gain = 0, int knee = 0)
+{
+    CCompCurve::Fields f;
+    f.threshold = std::int16_t(threshold);
+    f.thresholdMin = -540;
+    f.thresholdMax = 0;
+    f.gain = std::int16_t(gain);
+    f.gainMin = 0;
+    f.gainMax = 180;
+    f.knee = std::int16_t(knee);
+    f.kneeMax = std::int16_t(type >= 2 ? 89 : 5);
+    f.ratio = std::int16_t(ratio);
+    f.ratioMax = 15;
+    f.type = std::int16_t(type);
+    return f;
+}
+
+// --- the output level of every type, knee and ratio, against the level functions as stated ---------
+
+namespace ref {
+
+constexpr double kSlopes[16] = {1.0, 0.869565217, 0.769230769, 0.666666666666666, 0.588235294, 0.5, 0.4,
+                                0.333333333333333, 0.285714285, 0.25, 0.2, 0.166666666666666, 0.125, 0.1, 0.05, 0.0};
+
+int off(int k, int d, double s)
+{
+    if (s == 1.0)
+        return 0;
+    const int a = std::abs(d);
+    switch (k) {
+    case 1: return a <= 2 ? 2 : 0;
+    case 2: return a <= 4 ? 2 : 0;
+    case 3: return d == 0 ? 4 : a <= 6 ? 2 : 0;
+    case 4: return a <= 2 ? 4 : a <= 10 ? 2 : 0;
+    case 5: return d == 0 ? 6 : a <= 4 ? 4 : a <= 14 ? 2 : 0;
+    default: return 0;
+    }
+}
+
+int compressor(int in, double s, int thr, int k)
+{
+    const double y = in < thr ? in : std::trunc(thr + s * (in - thr));
+    return int(std::trunc(y - off(k, in - thr, s) * (1 - s)));
+}
+
+int expander(int in, double s, int thr, int k)
+{
+    if (s == 0.0)
+        s = 0.01;
+    const double y = in >= thr ? in : std::trunc(thr + (in - thr) / s);
+    return int(std::trunc(y - off(k, in - thr, s) * (1 - s)));
+}
+
+int compander(int in, double s, int thr, double b, int w, int g)
+{
+    const int o = s == 1.0 ? 0 : std::abs(in - thr) <= 4 ? 2 : 0;
+    const double y = in < thr ? in : std::trunc(thr + s * (in - thr));
+    const int r = std::min(int(std::trunc(y - o * (1 - s))) - g, 0);
+    if (in >= thr - w)
+        return r;
+    return int(std::trunc(r - (thr - w - in) * (1 / b - 1)));
+}
+
+int out(const CCompCurve::Fields &f, int L)
+{
+    const int thr = std::clamp<int>(f.threshold, f.thresholdMin, f.thresholdMax) / 10;
+    const double s = kSlopes[f.ratio];
+    switch (f.type) {
+    case 0: return std::int16_t(compressor(L, s, thr, f.knee) + f.gain / 10);
+    case 1: return std::clamp(expander(L, s, thr, f.knee) + f.gain / 10, -128, 127);
+    case 2:
+    case 3: {
+        const int g = std::min(std::max(compressor(0, s, thr, 2), -18) + (f.gainMax - f.gain) / 10, 6);
+        return std::clamp(compander(L, s, thr, f.type == 2 ? 0.2 : 0.666666666666666, f.knee + 1, g), -128, 127);
+    }
+    default: return 0;
+    }
+}
+
+} // namespace ref
+
+struct LevelCase
+{
+    const char *what;
+    int type;
+    std::vector<int> knees;
+};
+
+class DynamicsOutput : public ::testing::TestWithParam<LevelCase>
+{
+};
+
+// Every input level from -72 to +18 dB, over thresholds, gains and every ratio.
+TEST_P(DynamicsOutput, IsTheLevelFunctionOfItsType)
+{
+    const LevelCase &c = GetParam();
+    CCompCurve curve;
+    for (int knee : c.knees)
+        for (int ratio = 0; ratio < 16; ++ratio)
+            for (int threshold : {-540, -455, -200, -35, 0})
+                for (int gain : {0, 60, 180}) {
+                    const CCompCurve::Fields f = fields(threshold, ratio, c.type, gain, knee);
+                    curve.setFields(f);
+                    for (int L = -72; L <= 18; ++L)
+                        ASSERT_EQ(curve.outputLevel(L), ref::out(f, L))
+                            << c.what << ": knee " << knee << ", ratio " << ratio << ", threshold " << threshold
+                            << ", gain " << gain << ", input " << L;
+                }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, DynamicsOutput,
+    ::testing::Values(LevelCase{"Compressor", 0, {0, 1, 2, 3, 4, 5}}, LevelCase{"Expander", 1, {0, 1, 2, 3, 4, 5}},
+                      LevelCase{"CompanderHard", 2, {0, 1, 9, 30, 89}},
+                      LevelCase{"CompanderSoft", 3, {0, 1, 9, 30, 89}}),
+    [](const ::testing::TestParamInfo<LevelCase> &info) { return std::string(info.param.what); });
+
+TEST(DynamicsLevels, KneeOffsetsOfSettingsOneToFour)
+{
+    struct Case
+    {
+        int k, d, offset;
+    };
+    for (const Case &c : {Case{1, 2, 2}, Case{1, -3, 0}, Case{2, 4, 2}, Case{2, 5, 0}, Case{3, 0, 4}, Case{3, -6, 2},
+                          Case{3, 7, 0}, Case{4, 2, 4}, Case{4, -3, 2}, Case{4, 10, 2}, Case{4, 11, 0}})
+        EXPECT_EQ(NS_DynCurve::kneeOffset(c.k, c.d, 0.5), c.offset) << c.k << " " << c.d;
+}
+
 // --- the dynamics curve in a 91 × 91 widget: column = input + 72, row = 18 - output ---------------
 
 class CompPixels : public ::testing::Test
@@ -47,22 +181,6 @@ protected:
         curve.setFields(f);
         curve.updateErasePixmap(nullptr);
         return curve.erasePixmap().toImage();
-    }
-    static CCompCurve::Fields fields(int threshold, int ratio, int type = 0, int gain = 0, int knee = 0)
-    {
-        CCompCurve::Fields f;
-        f.threshold = std::int16_t(threshold);
-        f.thresholdMin = -540;
-        f.thresholdMax = 0;
-        f.gain = std::int16_t(gain);
-        f.gainMin = 0;
-        f.gainMax = 180;
-        f.knee = std::int16_t(knee);
-        f.kneeMax = 5;
-        f.ratio = std::int16_t(ratio);
-        f.ratioMax = 15;
-        f.type = std::int16_t(type);
-        return f;
     }
     CCompCurve curve;
 };

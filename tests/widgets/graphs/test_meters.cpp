@@ -10,6 +10,9 @@
 #include <QtTest/QTest>
 
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 using namespace graphtest;
@@ -59,6 +62,95 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LevelTables,
                                            TableCase{CMeter::eMtr_GR_SelCh, 35, 69},
                                            TableCase{CMeter::eMtr_GR_Eff, 35, 88}));
 
+// The level scale and the tables as stored, written as the tables are described: "level:width",
+// "a…b: width" for every scale code from a to b, "a…b without c: width".
+const std::vector<int> kScale{0,    1099, 1140, 1185, 1236, 1286, 1318, 1354, 1395, 1440, 1491, 1542, 1574, 1610, 1650,
+                              1695, 1746, 1797, 1829, 1865, 1905, 1950, 2001, 2052, 2084, 2120, 2160, 2205, 2255, 2308,
+                              2340, 2375, 2415, 2460, 2510, 2563, 2595, 2630, 2670, 2715, 2765, 2819, 2850, 2886, 2925,
+                              2970, 3020, 3074, 3105, 3141, 3181, 3225, 3275, 3329, 3361, 3396, 3436, 3480, 3530, 3585,
+                              3616, 3651, 3691, 3735, 3785, 3840, 3871, 3907, 3946, 3990, 4015, 4040, 4095, 8191, 65535};
+
+// Rows (level, offset) after the conversion: the offset of a row is the sum of the widths before it.
+std::vector<std::pair<int, int>> expandTable(const std::string &text)
+{
+    std::vector<std::pair<int, int>> rows;
+    int sum = 0;
+    const auto add = [&](int level, int width) {
+        rows.emplace_back(level, sum);
+        sum += width;
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(';', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string entry = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t colon = entry.find(':');
+        const int width = std::stoi(entry.substr(colon + 1));
+        const std::string range = entry.substr(0, colon);
+        const std::size_t dots = range.find("…");
+        if (dots == std::string::npos) {
+            add(std::stoi(range), width);
+            continue;
+        }
+        const int from = std::stoi(range.substr(0, dots));
+        const int to = std::stoi(range.substr(dots + std::string("…").size()));
+        const std::size_t without = range.find("without");
+        const int skip = without == std::string::npos ? -1 : std::stoi(range.substr(without + 7));
+        for (int code : kScale)
+            if (code >= from && code <= to && code != skip)
+                add(code, width);
+    }
+    return rows;
+}
+
+struct StoredTable
+{
+    const char *what;
+    CMeter::EMeterSelector kind;
+    const char *rows;
+};
+
+class LevelTableRows : public ::testing::TestWithParam<StoredTable>
+{
+};
+
+TEST_P(LevelTableRows, AreTheStoredRowsConvertedToOffsets)
+{
+    const StoredTable &c = GetParam();
+    const auto expected = expandTable(c.rows);
+    const auto table = CMeter::levelTable(c.kind);
+    ASSERT_EQ(table.size(), expected.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].level, expected[i].first) << c.what << " row " << i;
+        EXPECT_EQ(table[i].segment, expected[i].second) << c.what << " row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTable, LevelTableRows,
+    ::testing::Values(
+        StoredTable{"Normal", CMeter::eMtr_Normal,
+                    "0:0;1099:1;1185:1;1286:1;1354:1;1440:1;1542:1;1610:1;1695:1;1797:1;1865:1;1950…2819:1;"
+                    "2850…4040 without 4015:3;4095:0;8191:3;65535:0"},
+        StoredTable{"Sigma", CMeter::eMtr_Sigma, "0:0;4095:3;8191:0;65535:0"},
+        StoredTable{"Layer", CMeter::eMtr_Layer,
+                    "0:0;1099…1905:1;1950…3275:2;3329…4040 without 4015:4;4095:0;8191:4;65535:0"},
+        StoredTable{"SelCh", CMeter::eMtr_SelCh, "0:0;1099…3275:2;3329…4040 without 4015:5;4095:0;8191:8;65535:0"},
+        StoredTable{"CompOut", CMeter::eMtr_CompOut,
+                    "0:0;1542…3275:1;3329…4040 without 4015:2;4095:0;8191:4;65535:0"},
+        StoredTable{"Effect", CMeter::eMtr_Normal_Eff,
+                    "0:0;1099…2670:1;2715…4040 without 4015:2;4095:0;8191:8;65535:0"},
+        StoredTable{"GR", CMeter::eMtr_GR,
+                    "0:0;2375…2850:1;2886…3020:3;3074…3181:1;3225…3361:2;3396…3691:3;3735…4015:6;4040:3;4095:0;"
+                    "8191:0;65535:0"},
+        StoredTable{"CompGR", CMeter::eMtr_CompGR, "2819:5;3225:5;3651:5;3840:5;3946:5;4095:5;8191:0;65535:0"},
+        StoredTable{"GRSelCh", CMeter::eMtr_GR_SelCh, "0:0;2819…3275:1;3329…4040:3;4095:0;8191:0;65535:0"},
+        StoredTable{"GREffect", CMeter::eMtr_GR_Eff,
+                    "0:0;2819…3275:1;3329…3691:2;3735…3871:4;3907…4040:8;4095:0;8191:0;65535:0"}),
+    [](const ::testing::TestParamInfo<StoredTable> &info) { return std::string(info.param.what); });
+
 TEST(LevelTables, OffsetKindsHaveNoTableOfTheirOwn)
 {
     EXPECT_TRUE(CMeter::levelTable(CMeter::eMtr_Normal_Offset).empty());
@@ -96,8 +188,9 @@ TEST_P(MeterPixels, LightTheRowsOfTheLevel)
     meter.process(data.data(), 0, 0);
     const QList<int> lit = linesOf(meter.grab().toImage(), kLit, c.kind == CMeter::eMtr_Sigma || c.w < c.h);
     EXPECT_EQ(lit.size(), c.litCount) << lit.size();
-    if (c.firstLit >= 0 && !lit.isEmpty())
+    if (c.firstLit >= 0 && !lit.isEmpty()) {
         EXPECT_EQ(lit.first(), c.firstLit);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,6 +213,46 @@ INSTANTIATE_TEST_SUITE_P(
                       RenderCase{"HorizontalScaledByItsWidth", CMeter::eMtr_Normal, 242, 11, 4095, 0, 0, 236},
                       RenderCase{"HorizontalGainReductionAtRest", CMeter::eMtr_GR, 111, 11, 8191, 0, -1, 0}),
     [](const ::testing::TestParamInfo<RenderCase> &info) { return std::string(info.param.what); });
+
+// A held over on the sigma lamp lights only its last three columns, so it can be told from a
+// current over (the whole lamp).
+TEST(Meter, AHeldOverOnTheSigmaLampLightsOnlyItsRightEnd)
+{
+    CMeter meter;
+    meter.setMeterSelector(CMeter::eMtr_Sigma);
+    meter.setMeterImage(solid(11, 3, kLit));
+    meter.setMeterBgndImage(solid(11, 3, kUnlit));
+    const auto held = word(0, 4095);
+    meter.process(held.data(), 0, 0);
+    const QImage image = meter.grab().toImage();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 11; ++x)
+            EXPECT_EQ(image.pixelColor(x, y), x >= 8 ? kLit : kUnlit) << x << "," << y;
+    const auto current = word(4095, 4095);
+    meter.process(current.data(), 0, 0);
+    const QImage over = meter.grab().toImage();
+    for (int x = 0; x < 11; ++x)
+        EXPECT_EQ(over.pixelColor(x, 1), kLit) << x;
+}
+
+// Enum properties written with a value outside their enum (as a form or script may) leave the
+// widget as it was.
+TEST(GraphEnumProperties, RefuseValuesOutsideTheirEnums)
+{
+    CMeter meter;
+    meter.setMeterSelector(CMeter::eMtr_Layer);
+    for (int v : {-1, 7, 99, 105, 1000}) {
+        meter.setProperty("meterSelector", v);
+        EXPECT_EQ(meter.meterSelector(), CMeter::eMtr_Layer) << v;
+        EXPECT_EQ(meter.meterLevelIndex(65535), 73) << v;
+    }
+    CPixmapMeter pixmapMeter;
+    pixmapMeter.setSubDirection(CPixmapMeter::RowImages);
+    for (int v : {-1, 2, 1000}) {
+        pixmapMeter.setProperty("subDirection", v);
+        EXPECT_EQ(pixmapMeter.subDirection(), CPixmapMeter::RowImages) << v;
+    }
+}
 
 TEST(Meter, NoMeterImageDrawsNothingNotEvenTheBackground)
 {
