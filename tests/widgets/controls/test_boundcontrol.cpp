@@ -430,6 +430,35 @@ TEST_P(Paste, TakesOnlyARecordOfTheSameParameter)
     EXPECT_EQ(value(c.element, c.controlParam, 1), expected);
 }
 
+// The helper every control's default, copy and paste goes through: the same cases, with what it
+// says of the record.
+TEST_P(Paste, TheBindingHelperSaysWhetherItTookTheRecord)
+{
+    const PasteCase &c = GetParam();
+    TParamInfo record;
+    record.channel = 11;
+    record.param = c.recordParam;
+    record.value = c.pasted;
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        TParamInfoWriter written(record, &out);
+    }
+    if (c.cutShort)
+        bytes.chop(1);
+    QDataStream in(bytes);
+    TParamInfo at;
+    at.element = c.element;
+    at.param = c.controlParam;
+    at.channel = 1;
+    at.value = c.start;
+    bool taken = !c.taken;
+    EXPECT_EQ(NS_Widgets::parameterAction(api(), TMemProxyBasic::kPaste, at,
+                                          reinterpret_cast<const quint8 *>(&in), &taken),
+              c.taken ? c.pasted : c.start);
+    EXPECT_EQ(taken, c.taken);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Paste,
     ::testing::Values(PasteCase{"SameParameter", kFader, kFaderParam, kFaderParam, 100, 103, false, true},
