@@ -85,6 +85,30 @@ double differingShare(const QImage &a, const QImage &b, int threshold)
     return double(count) / (double(x.width()) * x.height());
 }
 
+// The share of the aligned 2 × 2 pixel blocks of a ratio-2 picture whose pixels differ by more than
+// 24 levels in a channel: zero for a ratio-1 picture doubled, above zero where edges fall inside a
+// logical pixel (finer detail).
+double detailShare(const QImage &picture)
+{
+    const QImage x = picture.convertToFormat(QImage::Format_RGB32);
+    qint64 blocks = 0, detailed = 0;
+    for (int row = 0; row + 1 < x.height(); row += 2) {
+        for (int col = 0; col + 1 < x.width(); col += 2) {
+            const QRgb p[4] = {x.pixel(col, row), x.pixel(col + 1, row), x.pixel(col, row + 1), x.pixel(col + 1, row + 1)};
+            int spread = 0;
+            for (int shift : {16, 8, 0}) {
+                const auto level = [shift](QRgb c) { return int((c >> shift) & 0xFF); };
+                const auto [lo, hi] = std::minmax({level(p[0]), level(p[1]), level(p[2]), level(p[3])});
+                spread = std::max(spread, hi - lo);
+            }
+            ++blocks;
+            if (spread > 24)
+                ++detailed;
+        }
+    }
+    return blocks ? double(detailed) / double(blocks) : 0.0;
+}
+
 // An editor window that offers the image cache, as the controls' windows do.
 class CacheWindow : public QWidget, public TCacheServer
 {
@@ -440,7 +464,8 @@ class Ratio : public Fixture, public ::testing::WithParamInterface<Look>
 
 // At ratio 1 the control's picture goes into the gallery; at ratio 2 it is compared with that one:
 // the same logical size, the image at the same logical place (the ratio-2 picture taken down to the
-// logical size looks like the ratio-1 picture), and more detail than the ratio-1 picture doubled.
+// logical size looks like the ratio-1 picture), and more detail than a ratio-1 picture doubled (edges
+// inside the 2 × 2 blocks of one logical pixel).
 TEST_P(Ratio, SameLogicalLayoutAndFinerDetail)
 {
     const Look &look = GetParam();
@@ -462,8 +487,7 @@ TEST_P(Ratio, SameLogicalLayoutAndFinerDetail)
     EXPECT_LT(meanDifference(down, plain), 0.05) << "the ratio-2 picture taken down differs from the ratio-1 one";
     if (!look.finerDetail)
         return;
-    const QImage doubled = plain.scaled(plain.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    EXPECT_GT(differingShare(shown, doubled, 24), 0.005) << "the ratio-2 picture is the ratio-1 one doubled";
+    EXPECT_GT(detailShare(shown), 0.005) << "the ratio-2 picture is a ratio-1 picture doubled";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryControl, Ratio, ::testing::ValuesIn(looks()),
