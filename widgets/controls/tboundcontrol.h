@@ -5,13 +5,36 @@
 #include "widgets/widgets_global.h"
 
 #include <QtCore/QString>
+#include <QtGui/QPixmap>
 
 #include <cstdint>
 
-struct TParamInfo;
-#include <QtGui/QPixmap>
-
 class QWidget;
+struct TParamInfo;
+
+namespace NS_Widgets {
+
+// The display table of time parameters: a sample count shown as a time.
+inline constexpr int kTimeTableId = -7;
+
+// The page of a time parameter: `samples` at `frequency` rounded to the nearest 100 ms, moved by
+// `steps` units of 100 ms, and back to samples (64-bit arithmetic, not clamped). False, with
+// `result` untouched, when the frequency is below 0.1 Hz. Other parameters page by the page step.
+KALO_WIDGETS_EXPORT bool stepOnTimeGrid(std::int64_t samples, double frequency, std::int64_t steps,
+                                        std::int64_t *result);
+
+// One parameter's part in the binding's actions (TMemProxyBasic::Kind), for a control that shows
+// `at.value` of parameter (at.element, at.param, at.channel): kDefault gives the default value;
+// kAltDefault the alternate default, or the default where the parameter has none; kPaste the value
+// of the next record read from `data` (a QDataStream*) when that record is whole and names the same
+// kind of parameter (MAPI_identicalElements), else at.value; kCopy writes `at` as the next record to
+// `data` and gives at.value. Other kinds, and paste or copy without a stream, give at.value.
+// `taken`, when given, says whether a paste took its value from the record (false in every other
+// case). Call with the memory API ready, on the GUI thread.
+KALO_WIDGETS_EXPORT int parameterAction(IMemAPI &api, int kind, const TParamInfo &at, const quint8 *data,
+                                        bool *taken = nullptr);
+
+} // namespace NS_Widgets
 
 // The part of a control that binds it to one console parameter. A control derives from its Qt
 // base first and from TBoundControl second:
@@ -53,30 +76,6 @@ class QWidget;
 // unregisters the observer under the API lock, so it waits for a delivery the worker has begun,
 // and no delivery can reach the control while its parts are being destroyed. The memory API must
 // outlive its bound controls.
-namespace NS_Widgets {
-
-// The display table of time parameters: a sample count shown as a time.
-inline constexpr int kTimeTableId = -7;
-
-// The page of a time parameter: `samples` at `frequency` rounded to the nearest 100 ms, moved by
-// `steps` units of 100 ms, and back to samples (64-bit arithmetic, not clamped). False, with
-// `result` untouched, when the frequency is below 0.1 Hz. Other parameters page by the page step.
-KALO_WIDGETS_EXPORT bool stepOnTimeGrid(std::int64_t samples, double frequency, std::int64_t steps,
-                                        std::int64_t *result);
-
-// One parameter's part in the binding's actions (TMemProxyBasic::Kind), for a control that shows
-// `at.value` of parameter (at.element, at.param, at.channel): kDefault gives the default value;
-// kAltDefault the alternate default, or the default where the parameter has none; kPaste the value
-// of the next record read from `data` (a QDataStream*) when that record is whole and names the same
-// kind of parameter (MAPI_identicalElements), else at.value; kCopy writes `at` as the next record to
-// `data` and gives at.value. Other kinds, and paste or copy without a stream, give at.value.
-// `taken`, when given, says whether a paste took its value from the record (false in every other
-// case). Call with the memory API ready, on the GUI thread.
-KALO_WIDGETS_EXPORT int parameterAction(IMemAPI &api, int kind, const TParamInfo &at, const quint8 *data,
-                                        bool *taken = nullptr);
-
-} // namespace NS_Widgets
-
 class KALO_WIDGETS_EXPORT TBoundControl : public TMemProxy
 {
 public:
