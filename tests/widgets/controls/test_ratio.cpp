@@ -406,6 +406,15 @@ const QList<Look> &looks()
              return editor;
          },
          {80, 18}},
+        {"CTabWidget",
+         [](QWidget &w, Fixture &) {
+             auto *tabs = new CTabWidget(&w, "plaintabs");
+             tabs->addTab(new QWidget, QStringLiteral("ONE"));
+             tabs->addTab(new QWidget, QStringLiteral("TWO"));
+             tabs->setFixedSize(160, 80);
+             return tabs;
+         },
+         {160, 80}},
     };
     return table;
 }
