@@ -175,19 +175,31 @@ protected:
     std::unique_ptr<CacheWindow> window;
 };
 
+// A dial on the test strip's fader with a generated knob of `rows` frames (disabledRow -1: none).
+QWidget *makeKnob(QWidget &w, const char *name, int rows, int disabledRow)
+{
+    auto *dial = new CDial(&w, "dial");
+    dial->setCombinedImage(image(name));
+    dial->setnSubImages(rows);
+    dial->setdisabledImageIndex(disabledRow);
+    dial->setNamedAddress(QStringLiteral("FEkInputFader/kFader"));
+    return dial;
+}
+
+// An on/off button on the test strip's cascade with the generated four-row "ON" button.
+QWidget *makeSwitch(QWidget &w, Fixture &)
+{
+    auto *button = new COnOffButton(&w, "onoff");
+    button->setCombinedImage(image("kalo_gen_nsw_on.png"));
+    button->setnSubImages(4);
+    button->setNamedAddress(QStringLiteral("FEkBackupSlotCascade/kSlotCascade"));
+    return button;
+}
+
 const QList<Look> &looks()
 {
     static const QList<Look> table{
-        {"CDial",
-         [](QWidget &w, Fixture &) {
-             auto *dial = new CDial(&w, "dial");
-             dial->setCombinedImage(image("kalo_gen_knb_62.png"));
-             dial->setnSubImages(62);
-             dial->setdisabledImageIndex(61);
-             dial->setNamedAddress(QStringLiteral("FEkInputFader/kFader"));
-             return dial;
-         },
-         {42, 40}},
+        {"CDial", [](QWidget &w, Fixture &) { return makeKnob(w, "kalo_gen_knb_62.png", 62, 61); }, {42, 40}},
         {"CDialFocus",
          [](QWidget &w, Fixture &) {
              auto *dial = new CDial(&w, "dial");
@@ -210,15 +222,7 @@ const QList<Look> &looks()
              return dial;
          },
          {28, 28}},
-        {"COnOffButton",
-         [](QWidget &w, Fixture &) {
-             auto *button = new COnOffButton(&w, "onoff");
-             button->setCombinedImage(image("kalo_gen_nsw_on.png"));
-             button->setnSubImages(4);
-             button->setNamedAddress(QStringLiteral("FEkBackupSlotCascade/kSlotCascade"));
-             return button;
-         },
-         {40, 16}},
+        {"COnOffButton", makeSwitch, {40, 16}},
         {"COnOffButtonTwoColumns",
          [](QWidget &w, Fixture &) {
              auto *button = new COnOffButton(&w, "ab");
@@ -546,25 +550,6 @@ struct DisabledCase
 };
 
 void PrintTo(const DisabledCase &c, std::ostream *os) { *os << c.name; }
-
-QWidget *makeKnob(QWidget &w, const char *image, int rows, int disabledRow)
-{
-    auto *dial = new CDial(&w, "dial");
-    dial->setCombinedImage(NS_Utilities::loadPixmap(QString::fromLatin1(image)));
-    dial->setnSubImages(rows);
-    dial->setdisabledImageIndex(disabledRow);
-    dial->setNamedAddress(QStringLiteral("FEkInputFader/kFader"));
-    return dial;
-}
-
-QWidget *makeSwitch(QWidget &w, Fixture &)
-{
-    auto *button = new COnOffButton(&w, "onoff");
-    button->setCombinedImage(image("kalo_gen_nsw_on.png"));
-    button->setnSubImages(4);
-    button->setNamedAddress(QStringLiteral("FEkBackupSlotCascade/kSlotCascade"));
-    return button;
-}
 
 const auto knob62 = [](QWidget &w, Fixture &) { return makeKnob(w, "kalo_gen_knb_62.png", 62, 61); };
 const auto knobGrey = [](QWidget &w, Fixture &) { return makeKnob(w, "kalo_gen_knb_center_31.png", 31, -1); };
