@@ -17,6 +17,7 @@
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcImages, "kalo.utilities.images")
 
@@ -110,12 +111,31 @@ void drawPartialPixmap(QPainter &painter, const QPoint &cell, const QPixmap &str
     painter.drawPixmap(at, strip, QRect(cell.x() * w, cell.y() * h, w, h));
 }
 
+void drawPixmapPart(QPainter &painter, const QPoint &target, const QPixmap &pixmap, const QRect &source)
+{
+    if (pixmap.isNull() || source.isEmpty())
+        return;
+    const qreal ratio = pixmap.devicePixelRatio();
+    const QRectF pixels(source.x() * ratio, source.y() * ratio, source.width() * ratio, source.height() * ratio);
+    painter.drawPixmap(QRectF(target, source.size()), pixmap, pixels);
+}
+
 QSize cellSize(const QPixmap &strip, const QSize &grid)
 {
     if (strip.isNull() || grid.width() < 1 || grid.height() < 1)
         return {0, 0};
     const qreal ratio = strip.devicePixelRatio();
     return {int((strip.width() / grid.width()) / ratio), int((strip.height() / grid.height()) / ratio)};
+}
+
+QPixmap createPixmap(const QSize &logical, qreal ratio)
+{
+    if (logical.isEmpty())
+        return {};
+    ratio = std::max<qreal>(1.0, ratio);
+    QPixmap pixmap(int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
 
 QImage applyGreyTransformation(const QPixmap &pixmap)
@@ -126,6 +146,19 @@ QImage applyGreyTransformation(const QPixmap &pixmap)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = line[x];
             const int g = std::max(50, (56 * qRed(p) + 33 * qGreen(p) + 11 * qBlue(p)) / 100);
+            line[x] = qRgb(g, g, g);
+        }
+    }
+    return image;
+}
+
+QImage dimmedGrey(const QPixmap &pixmap)
+{
+    QImage image = applyGreyTransformation(pixmap);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int g = (qRed(line[x]) + 128) / 2;
             line[x] = qRgb(g, g, g);
         }
     }

@@ -36,14 +36,29 @@ KALO_UTILITIES_EXPORT void drawPartialPixmap(QPainter &painter, const QPoint &ce
                                              const QPixmap &strip, const QSize &grid,
                                              const QPoint *target = nullptr);
 
+// Draws the part `source` of `pixmap`, given in logical pixels (as the widget sees the image, the
+// same for a plain and an @2x image), with its top-left corner at `target`.
+KALO_UTILITIES_EXPORT void drawPixmapPart(QPainter &painter, const QPoint &target, const QPixmap &pixmap,
+                                          const QRect &source);
+
 // The logical size of one cell of `strip` cut into grid.width × grid.height cells: the cell that
 // drawPartialPixmap draws, in device-independent pixels (the same for a plain and an @2x strip).
 // 0 × 0 for a null strip or a grid dimension below 1.
 KALO_UTILITIES_EXPORT QSize cellSize(const QPixmap &strip, const QSize &grid);
 
+// An empty pixmap of `logical` size in device-independent pixels at device-pixel ratio `ratio`
+// (its pixels are logical × ratio, rounded up): the canvas of a face drawn once and shown sharp on
+// a screen of that ratio.
+KALO_UTILITIES_EXPORT QPixmap createPixmap(const QSize &logical, qreal ratio);
+
 // The pixmap as a 32-bit image in which every pixel is the opaque grey
 // g = (56·R + 33·G + 11·B) / 100, raised to 50 when lower.
 KALO_UTILITIES_EXPORT QImage applyGreyTransformation(const QPixmap &pixmap);
+
+// The disabled look of a frame that has no disabled frame of its own: the grey of
+// applyGreyTransformation with its contrast halved toward middle grey, g' = (g + 128) / 2, so that
+// a frame that is grey already (an "off" face) still looks dimmed against its enabled look.
+KALO_UTILITIES_EXPORT QImage dimmedGrey(const QPixmap &pixmap);
 
 // Writes to `out` the disabled look of `source`: per pixel, saturation s -= trunc(desaturate·s),
 // value v += trunc(lighten·(255 − v)), both clamped to 0…255, alpha opaque. Nothing happens

@@ -13,6 +13,23 @@ const char *const THeadAmpPort::kUnitPortAddress = "kSetupXR412/kXR412Port";
 const char *const THeadAmpPort::kHostAddress = "00kXR412Host/kXR412HostID";
 const char *const THeadAmpPort::kPatchAddress = "FEkPatchInInput/kPatchIn";
 
+namespace {
+
+// The address a binding action of a head-amp control works on: default and paste act on the
+// control's own parameter; a copy names the head amplifier's parameter behind it.
+TParamInfo actionAddress(const THeadAmpPort &port, TMemProxy &own, int kind, int value)
+{
+    TParamInfo at = TParamInfoWriter(own, value, nullptr);
+    if (kind == TMemProxyBasic::kCopy) {
+        at.element = port.external().element;
+        at.channel = port.external().channel;
+        at.param = port.external().param;
+    }
+    return at;
+}
+
+} // namespace
+
 // --- THeadAmpPort ---------------------------------------------------------------------------------
 
 bool THeadAmpPort::setXtraInfo(const QString &text)
@@ -130,32 +147,7 @@ void C48V::process(const quint8 *data, int kind, quint32)
         setEnabled(found);
         updateErasePixmap();
     }
-    auto *stream = reinterpret_cast<QDataStream *>(const_cast<quint8 *>(data));
-    switch (kind) {
-    case kDefault:
-        value = m_memAPI->MAPI_getIndParamDefault(element, param, channel, false);
-        break;
-    case kPaste:
-        if (stream) {
-            const TParamInfoReader record(stream);
-            if (stream->status() == QDataStream::Ok
-                && m_memAPI->MAPI_identicalElements(element, param, record.param) != 0)
-                value = record.value;
-        }
-        break;
-    case kCopy:
-        if (stream) {
-            TParamInfo record;
-            record.element = m_port.external().element;
-            record.channel = m_port.external().channel;
-            record.param = m_port.external().param;
-            record.value = value;
-            TParamInfoWriter(record, stream);
-        }
-        return;
-    default:
-        break;
-    }
+    value = NS_Widgets::parameterAction(*m_memAPI, kind, actionAddress(m_port, *this, kind, value), data);
     if (kind > kPaste)
         return;
     const bool on = (value != 0 ? 1 : 0) == headAmpOnValue();
@@ -234,32 +226,9 @@ void C48VDial::process(const quint8 *data, int kind, quint32 flags)
     if (flags == 1)
         emit enabledUpdate(isEnabled());
     int value = m_port.value(*m_memAPI);
-    auto *stream = reinterpret_cast<QDataStream *>(const_cast<quint8 *>(data));
-    switch (kind) {
-    case kDefault:
-        value = m_memAPI->MAPI_getIndParamDefault(element, param, channel, false);
-        break;
-    case kPaste:
-        if (stream) {
-            const TParamInfoReader record(stream);
-            if (stream->status() == QDataStream::Ok
-                && m_memAPI->MAPI_identicalElements(element, param, record.param) != 0)
-                value = record.value;
-        }
-        break;
-    case kCopy:
-        if (stream) {
-            TParamInfo record;
-            record.element = at.element;
-            record.channel = at.channel;
-            record.param = at.param;
-            record.value = value;
-            TParamInfoWriter(record, stream);
-        }
-        break;
-    default:
-        break;
-    }
+    // The alternate default leaves the knob's value as it is.
+    if (kind != kAltDefault)
+        value = NS_Widgets::parameterAction(*m_memAPI, kind, actionAddress(m_port, *this, kind, value), data);
     // A copy only reads: it never writes through the knob.
     TMemSilentHelper silent(m_silent, kind == kCopy ? int(kRefresh) : kind);
     applyValue(value, kind, flags);

@@ -5,6 +5,9 @@
 #include "memapi/tparaminfo.h"
 
 #include "utilities/utilities.h"
+#include "utilities/widgethelpers.h"
+#include "widgets/controls/tboundcontrol.h"
+#include "widgets/controls/tcombinedimage.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
@@ -107,7 +110,7 @@ int CAuxChild::levelMax() const
 int CAuxChild::ValueFromPosition(int x) const
 {
     const CCompositeAux *c = composite();
-    const int w = c ? c->thumbImage().width() : 0;
+    const int w = c ? NS_Utilities::cellSize(c->thumbImage(), QSize(1, 1)).width() : 0;
     const int lo = levelMin();
     const int hi = levelMax();
     if (w <= 0 || hi < lo)
@@ -121,7 +124,7 @@ int CAuxChild::ValueFromPosition(int x) const
 int CAuxChild::PositionFromValue(int v) const
 {
     const CCompositeAux *c = composite();
-    const int w = c ? c->thumbImage().width() : 0;
+    const int w = c ? NS_Utilities::cellSize(c->thumbImage(), QSize(1, 1)).width() : 0;
     const int lo = levelMin();
     const int hi = levelMax();
     if (w <= 0 || hi <= lo)
@@ -157,32 +160,9 @@ void CAuxChild::process(const quint8 *data, int kind, quint32)
         MAPI_postObserverEvent(m_memAPI, this);
         return;
     }
-    int v = m_memAPI->MAPI_getIndParam(element, param, channel, false);
-    auto *stream = reinterpret_cast<QDataStream *>(const_cast<quint8 *>(data));
-    switch (kind) {
-    case kDefault:
-        v = m_memAPI->MAPI_getIndParamDefault(element, param, channel, false);
-        break;
-    case kPaste:
-        if (stream) {
-            const TParamInfoReader record(stream);
-            if (stream->status() == QDataStream::Ok && m_memAPI->MAPI_identicalElements(element, param, record.param) != 0)
-                v = record.value;
-        }
-        break;
-    case kCopy:
-        if (stream)
-            TParamInfoWriter(*this, v, stream, -1);
-        break;
-    case kAltDefault: {
-        HRes status = S_OK;
-        const int alternate = m_memAPI->MAPI_getIndParamDefault(element, param, channel, true, &status);
-        v = status == S_OK ? alternate : m_memAPI->MAPI_getIndParamDefault(element, param, channel, false);
-        break;
-    }
-    default:
-        break;
-    }
+    const int v = NS_Widgets::parameterAction(
+        *m_memAPI, kind, TParamInfoWriter(*this, m_memAPI->MAPI_getIndParam(element, param, channel, false), nullptr),
+        data);
     // A refresh or a copy only shows; the other kinds store through SetValue.
     TMemSilentHelper silent(m_silent, kind == kCopy ? int(kRefresh) : kind);
     const int state = getSelectorState();
@@ -204,13 +184,17 @@ void CAuxChild::paintEventPrimitive(QPainter &painter) const
     const int p = PositionFromValue(m_value);
     if (p <= 0)
         return;
-    const int tw = thumb.width();
+    // Sizes and cuts in logical pixels: the same on a plain and a high-density screen.
+    const QSize barSize = NS_Utilities::cellSize(bar, QSize(1, 1));
+    const QSize thumbSize = NS_Utilities::cellSize(thumb, QSize(1, 1));
+    const int tw = thumbSize.width();
+    const QPoint at = m_geometry.topLeft();
     if (tw > 0) {
         if (p - tw > 0)
-            painter.drawPixmap(m_geometry.left(), m_geometry.top(), bar, 0, 0, p - tw, bar.height());
-        painter.drawPixmap(m_geometry.left() + p - tw, m_geometry.top(), thumb, 0, 0, tw, thumb.height());
+            NS_Utilities::drawPixmapPart(painter, at, bar, QRect(0, 0, p - tw, barSize.height()));
+        NS_Utilities::drawPixmapPart(painter, at + QPoint(p - tw, 0), thumb, QRect(QPoint(0, 0), thumbSize));
     } else {
-        painter.drawPixmap(m_geometry.left(), m_geometry.top(), bar, 0, 0, p, bar.height());
+        NS_Utilities::drawPixmapPart(painter, at, bar, QRect(0, 0, p, barSize.height()));
     }
 }
 
@@ -455,7 +439,7 @@ void CCompositeAux::ylayout()
 {
     m_layoutRequests = 0;
     int y = m_headerHeight;
-    const QSize bar = m_bars[2].size();
+    const QSize bar = NS_Utilities::cellSize(m_bars[2], QSize(1, 1));
     const QObjectList list = children();
     for (int k = 0; k < list.size(); ++k) {
         if (k % 4 == 0 && !layerCollapsed(k / 4))
@@ -542,15 +526,7 @@ void CCompositeAux::updateErasePixmap(const QPixmap *given)
     } else if (size().isEmpty()) {
         m_picture = QPixmap();
     } else {
-        QPixmap picture(size());
-        picture.fill(palette().color(backgroundRole()));
-        QPainter painter(&picture);
-        painter.setFont(font());
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setBackground(palette().brush(backgroundRole()));
-        repaintScreenPrimitive(painter);
-        painter.end();
-        m_picture = picture;
+        m_picture = renderOffscreen(this, [this](QPainter &painter) { repaintScreenPrimitive(painter); });
     }
     update();
 }
@@ -559,16 +535,16 @@ void CCompositeAux::repaintScreenPrimitive(QPainter &painter)
 {
     if (children().isEmpty())
         return;
-    const int w = m_background.width();
+    const int w = NS_Utilities::cellSize(m_background, QSize(1, 1)).width();
     if (!m_background.isNull() && m_headerHeight > 0)
-        painter.drawPixmap(0, 0, m_background, 0, 0, w, m_headerHeight);
+        NS_Utilities::drawPixmapPart(painter, QPoint(0, 0), m_background, QRect(0, 0, w, m_headerHeight));
     int sourceY = m_headerHeight;
     int destY = m_headerHeight;
     for (int i = 0; i < m_layerHeights.size(); ++i) {
         const int h = m_layerHeights[i];
         if (!layerCollapsed(i)) {
             if (!m_background.isNull() && h > 0)
-                painter.drawPixmap(0, destY, m_background, 0, sourceY, w, h);
+                NS_Utilities::drawPixmapPart(painter, QPoint(0, destY), m_background, QRect(0, sourceY, w, h));
             destY += h;
         }
         sourceY += h;

@@ -6,6 +6,7 @@
 #include "appbridge/tmarshallevent.h"
 #include "memapi/ieditorextensions.h"
 #include "utilities/utilities.h"
+#include "utilities/widgethelpers.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
@@ -124,7 +125,7 @@ QSize CDial::sizeHint() const
 {
     const QPixmap &image = d->image.pixmap();
     if (image.width() > 0 && image.height() > 0)
-        return image.size();
+        return NS_Utilities::cellSize(image, QSize(1, 1));
     return {40, 30};
 }
 
@@ -411,20 +412,13 @@ void CDial::setClampedValue(std::int64_t newValue)
 
 void CDial::stepBy(int steps)
 {
-    if (d->tableId != -7) {
+    if (d->tableId != NS_Widgets::kTimeTableId) {
         setClampedValue(std::int64_t(value()) + steps);
         return;
     }
-    if (!m_memAPI)
-        return;
-    // A sample count, rounded to the nearest 100 ms and moved by `steps` units of 100 ms.
-    const double frequency = m_memAPI->MAPI_frequency();
-    const std::int64_t tenths = std::int64_t(frequency * 10);
-    const std::int64_t thousandths = std::int64_t(frequency * 1000);
-    if (tenths <= 0)
-        return;
-    const std::int64_t units = (std::int64_t(value()) * 10000 / tenths + 50) / 100 + steps;
-    setClampedValue(units * thousandths / 10000);
+    std::int64_t moved = 0;
+    if (m_memAPI && NS_Widgets::stepOnTimeGrid(value(), m_memAPI->MAPI_frequency(), steps, &moved))
+        setClampedValue(moved);
 }
 
 void CDial::addLine() { stepBy(singleStep()); }

@@ -39,7 +39,7 @@ QRect CFader::sliderRect() const
 {
     if (m_thumb.isNull() || m_subImages == 0)
         return CSlider::sliderRect();
-    const QRect frame(0, 0, m_thumb.width(), m_thumb.height() / int(m_subImages));
+    const QRect frame(QPoint(0, 0), NS_Utilities::cellSize(m_thumb, QSize(1, int(m_subImages))));
     return orientation() == Qt::Vertical ? frame.translated(0, handlePosition())
                                          : frame.translated(handlePosition(), 0);
 }
@@ -250,7 +250,7 @@ void CFader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     // While idle the picture is the whole look; a moving handle is drawn directly.
-    if (m_state == kIdle && !m_picture.isNull() && m_picture.size() == size() && m_pictureHandle == handlePosition())
+    if (m_state == kIdle && !m_picture.isNull() && m_picture.deviceIndependentSize().toSize() == size() && m_pictureHandle == handlePosition())
         painter.drawPixmap(0, 0, m_picture);
     else
         repaintScreenPrimitive(painter);

@@ -5,6 +5,7 @@
 #include "memapi/memapitask.h"
 
 #include "utilities/utilities.h"
+#include "utilities/widgethelpers.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
@@ -874,17 +875,17 @@ void CGrid::repaintScreenPrimitive(QPainter &painter)
         painter.fillRect(r, kDisabledColour);
     if (d->cursorShown)
         drawLineCursor(painter, Qt::red, d->cursorCell.x(), d->cursorCell.y(), true, true, false);
-    painter.setPen(kGridLineColour);
+    // Grid lines as filled rows and columns of whole logical pixels: a line drawn with a pen would
+    // straddle two device pixels on a high-density screen.
     for (int i = 0; i < cols(); ++i)
-        for (int k = 0; k < gridWidth(i); ++k)
-            painter.drawLine(cellRight(i) + k, 0, cellRight(i) + k, height());
+        painter.fillRect(QRect(cellRight(i), 0, gridWidth(i), height()), kGridLineColour);
     for (int j = 0; j < rows(); ++j)
-        for (int k = 0; k < gridHeight(j); ++k)
-            painter.drawLine(0, cellBottom(j) + k, width(), cellBottom(j) + k);
+        painter.fillRect(QRect(0, cellBottom(j), width(), gridHeight(j)), kGridLineColour);
     if (d->ballImage.isNull() || !m_memAPI)
         return;
-    const int w = d->ballImage.width();
-    const int h = d->ballImage.height();
+    const QSize ball = NS_Utilities::cellSize(d->ballImage, QSize(1, 1)); // centred in logical pixels
+    const int w = ball.width();
+    const int h = ball.height();
     for (int i = 0; i < cols(); ++i)
         for (int j = 0; j < rows(); ++j)
             if (!isCellDisabled(i, j) && valueAt(j, i))

@@ -95,7 +95,7 @@ void CLabelDisplay::updateErasePixmap(QPixmap *pixmap)
     if (pixmap) {
         m_face = *pixmap;
     } else {
-        QPixmap face(size().expandedTo(QSize(1, 1)));
+        QPixmap face = NS_Utilities::createPixmap(size().expandedTo(QSize(1, 1)), devicePixelRatioF());
         face.fill(Qt::transparent);
         QPainter painter(&face);
         repaintScreenPrimitive(painter);

@@ -156,11 +156,13 @@ void COnOffButton::reloadImage()
     const QSize frame = strip.frameSize();
     if (frame.isEmpty())
         return;
+    // Sizes in logical pixels; the frames keep the finer of the two images' device-pixel ratios.
     QSize canvas = frame;
     if (!m_pixmap.isNull())
-        canvas = canvas.expandedTo(m_pixmap.size());
+        canvas = canvas.expandedTo(NS_Utilities::cellSize(m_pixmap, QSize(1, 1)));
     setFixedSize(canvas);
-    QPixmap base(canvas);
+    const qreal ratio = std::max(r.combinedImage.devicePixelRatio(), m_pixmap.isNull() ? 1.0 : m_pixmap.devicePixelRatio());
+    QPixmap base = NS_Utilities::createPixmap(canvas, ratio);
     base.fill(Qt::transparent);
     if (!m_pixmap.isNull()) {
         QPainter painter(&base);
@@ -169,6 +171,7 @@ void COnOffButton::reloadImage()
     const QPoint at((canvas.width() - frame.width()) / 2, (canvas.height() - frame.height()) / 2);
     const auto cut = [&](int row) {
         QPixmap result = base.copy();
+        result.setDevicePixelRatio(ratio);
         const QPixmap cell = strip.frame(m_category, row);
         if (!cell.isNull()) {
             QPainter painter(&result);
@@ -178,7 +181,7 @@ void COnOffButton::reloadImage()
     };
     const int rows = r.subImages;
     r.onFrame = cut(0);
-    r.offFrame = rows > 1 ? cut(1) : base.copy();
+    r.offFrame = rows > 1 ? cut(1) : base;
     if (rows < 3)
         r.trackingFrame = r.imagesSwapped ? r.offFrame : r.onFrame;
     else
@@ -216,7 +219,7 @@ void COnOffButton::repaintScreenPrimitive(QPainter &painter)
         const QPixmap &off = r.imagesSwapped ? r.onFrame : r.offFrame;
         const QPixmap &state = isChecked() ? on : off;
         if (!state.isNull())
-            painter.drawImage(0, 0, NS_Utilities::applyGreyTransformation(state));
+            painter.drawImage(0, 0, NS_Utilities::dimmedGrey(state));
         return;
     }
     const QPixmap frame = staticPixmap();
@@ -282,28 +285,8 @@ void COnOffButton::process(const quint8 *data, int kind, quint32 flags)
         value = selection ? selection->getValue() : m_memAPI->MAPI_getIndParam(element, param, channel, false);
         TMemProxy *source = selection ? static_cast<TMemProxy *>(selection) : this;
         IMemAPI *api = source->memAPI();
-        auto *stream = reinterpret_cast<QDataStream *>(const_cast<quint8 *>(data));
-        if (api && source->memAPIReady()) {
-            switch (kind) {
-            case kDefault:
-                value = api->MAPI_getIndParamDefault(source->element, source->param, source->channel, false);
-                break;
-            case kPaste:
-                if (stream) {
-                    const TParamInfoReader record(stream);
-                    if (stream->status() == QDataStream::Ok
-                        && api->MAPI_identicalElements(source->element, source->param, record.param) != 0)
-                        value = record.value;
-                }
-                break;
-            case kCopy:
-                if (stream)
-                    TParamInfoWriter(*source, value, stream, -1);
-                break;
-            default:
-                break;
-            }
-        }
+        if (api && source->memAPIReady())
+            value = NS_Widgets::parameterAction(*api, kind, TParamInfoWriter(*source, value, nullptr), data);
     }
     if (kind < kCopy)
         applyValue(value, kind, flags);

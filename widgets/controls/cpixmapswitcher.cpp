@@ -25,7 +25,7 @@ void CPixmapSwitcher::updateDimensions()
 {
     // A count below 1 would divide by zero; such a grid is taken as one row or column.
     if (m_image.width() > 0)
-        setFixedSize(m_image.width() / std::max(1, m_categories), m_image.height() / std::max(1, m_subImages));
+        setFixedSize(NS_Utilities::cellSize(m_image, QSize(std::max(1, m_categories), std::max(1, m_subImages))));
 }
 
 void CPixmapSwitcher::adjustParams() { updateDimensions(); }
@@ -64,7 +64,9 @@ void CPixmapSwitcher::setTabbed(bool on) { m_tabbed = on; }
 void CPixmapSwitcher::installPaletteFrame()
 {
     const int rows = std::max(1, m_subImages);
-    QPixmap frame(m_image.width(), m_image.height() / rows);
+    // A frame row of the whole image width, at the image's own device-pixel ratio.
+    QPixmap frame = NS_Utilities::createPixmap(NS_Utilities::cellSize(m_image, QSize(1, rows)),
+                                               m_image.devicePixelRatio());
     if (frame.isNull())
         return;
     frame.fill(Qt::transparent); // a frame outside the rows stays empty
@@ -116,10 +118,9 @@ void CPixmapSwitcher::paintEvent(QPaintEvent *event)
     }
     if (m_image.width() <= 0 || m_current < 0 || m_current >= m_subImages)
         return;
-    const int frameHeight = m_image.height() / std::max(1, m_subImages);
-    // The widget's fixed width clips the source to the first column.
+    // The widget's fixed width clips the row to the first column.
     QPainter painter(this);
-    painter.drawPixmap(QPoint(0, 0), m_image, QRect(0, m_current * frameHeight, m_image.width(), frameHeight));
+    NS_Utilities::drawPartialPixmap(painter, QPoint(0, m_current), m_image, QSize(1, std::max(1, m_subImages)));
 }
 
 void CPixmapSwitcher::mousePressEvent(QMouseEvent *event)

@@ -4,6 +4,8 @@
 #include "widgets/controls/popupgrid.h"
 #include "widgets/controls/tcombinedimage.h"
 
+#include "utilities/widgethelpers.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
@@ -104,8 +106,7 @@ void CPullDownMenu::updateDimensions()
 {
     if (m_image.isNull())
         return;
-    setFixedWidth(m_image.width());
-    setFixedHeight(m_subImages < 2 ? m_image.height() : m_image.height() / m_subImages);
+    setFixedSize(NS_Utilities::cellSize(m_image, QSize(1, std::max(1, m_subImages))));
 }
 
 QString CPullDownMenu::padWithZeros(const QString &text) const
@@ -275,8 +276,7 @@ void CPullDownMenu::paintEvent(QPaintEvent *)
             painter.drawText(rect(), Qt::AlignCenter, texts.at(m_selectedItem));
         }
     } else {
-        const int frameHeight = m_image.height() / m_subImages;
-        painter.drawPixmap(QPoint(0, 0), m_image, QRect(0, m_currentIndex * frameHeight, m_image.width(), frameHeight));
+        NS_Utilities::drawPartialPixmap(painter, QPoint(0, m_currentIndex), m_image, QSize(1, m_subImages));
     }
     if (hasFocus() && m_focusRect) {
         QStyleOptionFocusRect option;

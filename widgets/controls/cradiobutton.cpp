@@ -33,7 +33,7 @@ void CRadioButton::setOffState(const QPixmap &pixmap)
 {
     m_offState = pixmap;
     if (!pixmap.isNull())
-        setFixedSize(pixmap.size());
+        setFixedSize(NS_Utilities::cellSize(pixmap, QSize(1, 1)));
 }
 
 void CRadioButton::applyValue(int value, int, quint32)
@@ -138,12 +138,13 @@ void CRadioButton::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     if (!m_combinedImage.isNull() && m_subImages > 2) {
         const int row = m_pressed ? 2 : isChecked() ? 0 : 1;
-        const int height = m_combinedImage.height() / m_subImages;
-        const QPixmap face = m_combinedImage.copy(0, row * height, m_combinedImage.width(), height);
+        const int height = m_combinedImage.height() / m_subImages; // in the image's own pixels
+        QPixmap face = m_combinedImage.copy(0, row * height, m_combinedImage.width(), height);
+        face.setDevicePixelRatio(m_combinedImage.devicePixelRatio());
         if (isEnabled())
             painter.drawPixmap(0, 0, face);
         else
-            painter.drawImage(0, 0, NS_Utilities::applyGreyTransformation(face));
+            painter.drawImage(0, 0, NS_Utilities::dimmedGrey(face));
     } else if (m_pressed && !m_trackingState.isNull()) {
         painter.drawPixmap(0, 0, m_trackingState);
     } else {

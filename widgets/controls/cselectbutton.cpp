@@ -55,27 +55,12 @@ void CSelectButton::process(const quint8 *data, int kind, quint32)
         MAPI_postObserverEvent(m_memAPI, this);
         return;
     }
-    int value = selectedValue();
-    auto *stream = reinterpret_cast<QDataStream *>(const_cast<quint8 *>(data));
-    switch (kind) {
-    case kDefault:
-        value = m_memAPI->MAPI_getIndParamDefault(element, param, 0, false);
-        break;
-    case kPaste:
-        if (stream) {
-            const TParamInfoReader record(stream);
-            if (stream->status() == QDataStream::Ok
-                && m_memAPI->MAPI_identicalElements(element, param, record.param) != 0)
-                value = record.value;
-        }
-        break;
-    case kCopy:
-        if (stream)
-            TParamInfoWriter(*this, value, stream, -1);
-        break;
-    default:
-        break;
-    }
+    // The selection is one parameter of channel 0 whatever strip the button shows; the copy record
+    // names the button's own address.
+    TParamInfo at = TParamInfoWriter(*this, selectedValue(), nullptr);
+    if (kind == kDefault)
+        at.channel = 0;
+    const int value = NS_Widgets::parameterAction(*m_memAPI, kind, at, data);
     if (kind >= kCopy)
         return;
     checkBlinkState();

@@ -3,6 +3,7 @@
 
 #include "memapi/memapitask.h"
 #include "utilities/utilities.h"
+#include "utilities/widgethelpers.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -47,14 +48,14 @@ CStateDisplayMulti::~CStateDisplayMulti() { unbindControl(); }
 void CStateDisplayMulti::setImgOnList(const QPixmap &image)
 {
     rec().onImage = image;
-    setFixedSize(image.size());
+    setFixedSize(NS_Utilities::cellSize(image, QSize(1, 1)));
     reCalc();
 }
 
 void CStateDisplayMulti::setImgOffList(const QPixmap &image)
 {
     rec().offImage = image;
-    setFixedSize(image.size());
+    setFixedSize(NS_Utilities::cellSize(image, QSize(1, 1)));
     reCalc();
 }
 
@@ -225,9 +226,12 @@ void CStateDisplayMulti::reCalc()
     if (!m_memAPI || r.totalNumber < 1 || r.onImage.isNull() || r.offImage.isNull()
         || r.onImage.size() != r.offImage.size())
         return;
-    const int height = r.imageHeight != 0 ? r.imageHeight : r.onImage.height() / r.totalNumber;
-    setFixedSize(r.onImage.size());
+    // Lamp rows in logical pixels, the same for a plain and an @2x pair of images.
+    const QSize logical = NS_Utilities::cellSize(r.onImage, QSize(1, 1));
+    const int height = r.imageHeight != 0 ? r.imageHeight : logical.height() / r.totalNumber;
+    setFixedSize(logical);
     QPixmap face = r.offImage.copy();
+    face.setDevicePixelRatio(r.offImage.devicePixelRatio());
     parseXtraInfo();
     QPainter painter(&face);
     int y = 0;
@@ -243,7 +247,7 @@ void CStateDisplayMulti::reCalc()
             continue;
         const int value = m_memAPI->MAPI_getIndParam(e, p, channel, false);
         if (bitOf(value, bit) == 1)
-            painter.drawPixmap(QPoint(0, y), r.onImage, QRect(0, y, r.onImage.width(), height));
+            NS_Utilities::drawPixmapPart(painter, QPoint(0, y), r.onImage, QRect(0, y, logical.width(), height));
     }
     painter.end();
     m_face = face;

@@ -6,6 +6,7 @@
 #include "memapi/tparaminfo.h"
 #include "utilities/utilities.h"
 #include "utilities/widgethelpers.h"
+#include "widgets/controls/tboundcontrol.h"
 #include "widgets/controls/tcombinedimage.h"
 
 #include <QtCore/QDataStream>
@@ -162,33 +163,17 @@ void CSurround::process(const quint8 *data, int kind, quint32)
         return;
     IMemAPI &api = *m_memAPI;
     const unsigned int flags = api.MAPI_dirtyAllFlags();
-    auto *stream = reinterpret_cast<QDataStream *>(const_cast<quint8 *>(data));
-    switch (kind) {
-    case kDefault:
-        for (const short p : {px, py})
-            api.MAPI_setIndParam(element, p, channel, api.MAPI_getIndParamDefault(element, p, channel, false), flags,
-                                 IMemAPI::kPostSend);
-        return;
-    case kPaste:
-        if (!stream)
-            return;
+    if (kind == kDefault || kind == kPaste || kind == kCopy) {
+        // Both parameters, x first: a default writes both, a paste each one its record names, a
+        // copy records both.
         for (const short p : {px, py}) {
-            const TParamInfoReader record(stream);
-            // A cut-short record is no record.
-            if (stream->status() != QDataStream::Ok)
-                return;
-            if (api.MAPI_identicalElements(element, p, record.param) != 0)
-                api.MAPI_setIndParam(element, p, channel, record.value, flags, IMemAPI::kPostSend);
+            bool taken = false;
+            const TParamInfo at = TParamInfoWriter(*this, api.MAPI_getIndParam(element, p, channel, false), nullptr, p);
+            const int value = NS_Widgets::parameterAction(api, kind, at, data, &taken);
+            if (kind == kDefault || taken)
+                api.MAPI_setIndParam(element, p, channel, value, flags, IMemAPI::kPostSend);
         }
         return;
-    case kCopy:
-        if (!stream)
-            return;
-        for (const short p : {px, py})
-            TParamInfoWriter(*this, api.MAPI_getIndParam(element, p, channel, false), stream, p);
-        return;
-    default:
-        break;
     }
     const int vx = api.MAPI_getIndParam(element, px, channel, false);
     const int vy = api.MAPI_getIndParam(element, py, channel, false);

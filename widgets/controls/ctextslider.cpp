@@ -216,18 +216,18 @@ void CTextSlider::subtractPage() { pageBy(-1); }
 
 void CTextSlider::pageBy(int pages)
 {
-    const int frequency = m_memAPI ? m_memAPI->MAPI_frequency() : 0;
-    if (frequency <= 0) {
-        if (pages > 0)
-            TRangeControl::addPage();
-        else
-            TRangeControl::subtractPage();
+    // A time parameter (shown through the time table) pages in units of 100 ms of samples; every
+    // other parameter, and a slider without a memory API, by the page step.
+    std::int64_t moved = 0;
+    if (m_labels->useTableId && m_labels->tableId == NS_Widgets::kTimeTableId && m_memAPI
+        && NS_Widgets::stepOnTimeGrid(value(), m_memAPI->MAPI_frequency(), std::int64_t(pages) * pageStep(), &moved)) {
+        setValue(bound(moved));
         return;
     }
-    // Samples to units of 100 ms (rounded), page steps of 100 ms, back to samples; in 64 bits.
-    const std::int64_t f = frequency;
-    const std::int64_t units = (std::int64_t(value()) * 10000 / (f * 10) + 50) / 100 + std::int64_t(pages) * pageStep();
-    setValue(bound(units * (f * 1000) / 10000));
+    if (pages > 0)
+        TRangeControl::addPage();
+    else
+        TRangeControl::subtractPage();
 }
 
 void CTextSlider::valueChange()
@@ -317,7 +317,7 @@ void CTextSlider::repaintScreen(const QRect *)
 void CTextSlider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (!m_picture.isNull() && m_picture.size() == size())
+    if (!m_picture.isNull() && m_picture.deviceIndependentSize().toSize() == size())
         painter.drawPixmap(0, 0, m_picture);
     else
         repaintScreenPrimitive(painter);

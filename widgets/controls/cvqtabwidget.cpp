@@ -1,6 +1,8 @@
 // CVQTabWidget, CVQTabBar and CTabWidget: titles, tab changes with their veto, stack sizing and drawing.
 #include "widgets/controls/cvqtabwidget.h"
 
+#include "utilities/widgethelpers.h"
+
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QPainter>
 #include <QtGui/QPolygon>
@@ -66,13 +68,13 @@ void CVQTabBar::paintEvent(QPaintEvent *)
 {
     if (size().isEmpty())
         return;
-    QPixmap picture(size());
+    QPixmap picture = NS_Utilities::createPixmap(size(), devicePixelRatioF());
     QPainter painter(&picture);
     QFont f = font();
     f.setPixelSize(11);
     painter.setFont(f);
     painter.setPen(palette().color(foregroundRole()));
-    painter.fillRect(picture.rect(), m_owner ? m_owner->tabBGColour() : s_defaultTabBGColour);
+    painter.fillRect(rect(), m_owner ? m_owner->tabBGColour() : s_defaultTabBGColour);
     painter.drawLine(0, 18, width(), 18);
     painter.drawLine(0, 19, width(), 19);
 
@@ -264,7 +266,7 @@ void CVQTabWidget::paintEvent(QPaintEvent *)
 {
     if (size().isEmpty())
         return;
-    QPixmap picture(size());
+    QPixmap picture = NS_Utilities::createPixmap(size(), devicePixelRatioF());
     picture.fill(d->tabBGColour);
     QPainter painter(&picture);
     QPen pen(Qt::black, 2);

@@ -79,7 +79,7 @@ void StateDisplayWidget::updateErasePixmap(const QPixmap *picture)
 void StateDisplayWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (!m_picture.isNull() && m_picture.size() == size())
+    if (!m_picture.isNull() && m_picture.deviceIndependentSize().toSize() == size())
         painter.drawPixmap(0, 0, m_picture);
     else
         repaintScreenPrimitive(painter);
@@ -90,7 +90,7 @@ bool StateDisplayWidget::event(QEvent *event)
     const bool handled = QFrame::event(event);
     if (event->type() == QEvent::Polish) {
         if (m_subImages != 0 && m_image.width() > 0)
-            setFixedSize(m_image.width(), m_image.height() / m_subImages);
+            setFixedSize(NS_Utilities::cellSize(m_image, QSize(1, m_subImages)));
         updateErasePixmap();
     } else if (event->type() == QEvent::Resize) {
         updateErasePixmap();

@@ -60,34 +60,9 @@ void TBoundControl::processBinding(const quint8 *data, int kind, quint32 flags)
         applyRange(m_memAPI->MAPI_getIndParamMin(element, param, channel),
                    m_memAPI->MAPI_getIndParamMax(element, param, channel));
     }
-    int value = m_memAPI->MAPI_getIndParam(element, param, channel, false);
-    auto *stream = reinterpret_cast<QDataStream *>(const_cast<quint8 *>(data));
-    switch (kind) {
-    case kDefault:
-        value = m_memAPI->MAPI_getIndParamDefault(element, param, channel, false);
-        break;
-    case kPaste:
-        if (stream) {
-            const TParamInfoReader record(stream);
-            // A cut-short record is no record: the value stays.
-            if (stream->status() == QDataStream::Ok
-                && m_memAPI->MAPI_identicalElements(element, param, record.param) != 0)
-                value = record.value;
-        }
-        break;
-    case kCopy:
-        if (stream)
-            TParamInfoWriter(*this, value, stream, -1);
-        break;
-    case kAltDefault: {
-        HRes status = S_OK;
-        const int alternate = m_memAPI->MAPI_getIndParamDefault(element, param, channel, true, &status);
-        value = status == S_OK ? alternate : m_memAPI->MAPI_getIndParamDefault(element, param, channel, false);
-        break;
-    }
-    default:
-        break;
-    }
+    const int value = NS_Widgets::parameterAction(
+        *m_memAPI, kind, TParamInfoWriter(*this, m_memAPI->MAPI_getIndParam(element, param, channel, false), nullptr),
+        data);
     // A refresh only shows; a copy must leave memory as it is even where the control would
     // translate or clip the value. The other kinds go through the control's write path.
     TMemSilentHelper silent(m_silent, kind == kCopy ? int(kRefresh) : kind);
@@ -128,4 +103,48 @@ bool TBoundControl::valueForNumber(int tableId, double number, int *value)
     if (value)
         *value = converted;
     return true;
+}
+
+bool NS_Widgets::stepOnTimeGrid(std::int64_t samples, double frequency, std::int64_t steps, std::int64_t *result)
+{
+    const std::int64_t tenths = std::int64_t(frequency * 10);
+    const std::int64_t thousandths = std::int64_t(frequency * 1000);
+    if (tenths <= 0 || !result)
+        return false;
+    const std::int64_t units = (samples * 10000 / tenths + 50) / 100 + steps;
+    *result = units * thousandths / 10000;
+    return true;
+}
+
+int NS_Widgets::parameterAction(IMemAPI &api, int kind, const TParamInfo &at, const quint8 *data, bool *taken)
+{
+    if (taken)
+        *taken = false;
+    auto *stream = reinterpret_cast<QDataStream *>(const_cast<quint8 *>(data));
+    switch (kind) {
+    case TMemProxy::kDefault:
+        return api.MAPI_getIndParamDefault(at.element, at.param, at.channel, false);
+    case TMemProxy::kAltDefault: {
+        HRes status = S_OK;
+        const int alternate = api.MAPI_getIndParamDefault(at.element, at.param, at.channel, true, &status);
+        return status == S_OK ? alternate : api.MAPI_getIndParamDefault(at.element, at.param, at.channel, false);
+    }
+    case TMemProxy::kPaste: {
+        if (!stream)
+            return at.value;
+        const TParamInfoReader record(stream);
+        // A cut-short record is no record: the value stays.
+        if (stream->status() != QDataStream::Ok || api.MAPI_identicalElements(at.element, at.param, record.param) == 0)
+            return at.value;
+        if (taken)
+            *taken = true;
+        return record.value;
+    }
+    case TMemProxy::kCopy:
+        if (stream)
+            TParamInfoWriter(at, stream);
+        return at.value;
+    default:
+        return at.value;
+    }
 }

@@ -7,7 +7,34 @@
 #include <QtCore/QString>
 #include <QtGui/QPixmap>
 
+#include <cstdint>
+
 class QWidget;
+struct TParamInfo;
+
+namespace NS_Widgets {
+
+// The display table of time parameters: a sample count shown as a time.
+inline constexpr int kTimeTableId = -7;
+
+// The page of a time parameter: `samples` at `frequency` rounded to the nearest 100 ms, moved by
+// `steps` units of 100 ms, and back to samples (64-bit arithmetic, not clamped). False, with
+// `result` untouched, when the frequency is below 0.1 Hz. Other parameters page by the page step.
+KALO_WIDGETS_EXPORT bool stepOnTimeGrid(std::int64_t samples, double frequency, std::int64_t steps,
+                                        std::int64_t *result);
+
+// One parameter's part in the binding's actions (TMemProxyBasic::Kind), for a control that shows
+// `at.value` of parameter (at.element, at.param, at.channel): kDefault gives the default value;
+// kAltDefault the alternate default, or the default where the parameter has none; kPaste the value
+// of the next record read from `data` (a QDataStream*) when that record is whole and names the same
+// kind of parameter (MAPI_identicalElements), else at.value; kCopy writes `at` as the next record to
+// `data` and gives at.value. Other kinds, and paste or copy without a stream, give at.value.
+// `taken`, when given, says whether a paste took its value from the record (false in every other
+// case). Call with the memory API ready, on the GUI thread.
+KALO_WIDGETS_EXPORT int parameterAction(IMemAPI &api, int kind, const TParamInfo &at, const quint8 *data,
+                                        bool *taken = nullptr);
+
+} // namespace NS_Widgets
 
 // The part of a control that binds it to one console parameter. A control derives from its Qt
 // base first and from TBoundControl second:

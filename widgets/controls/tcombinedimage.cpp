@@ -25,15 +25,18 @@ QSize TCombinedImage::frameSize() const
 {
     if (!isUsable())
         return {};
-    return {m_pixmap.width() / m_columns, m_pixmap.height() / m_rows};
+    return NS_Utilities::cellSize(m_pixmap, QSize(m_columns, m_rows));
 }
 
 QPixmap TCombinedImage::frame(int column, int row) const
 {
     if (!isUsable() || column < 0 || column >= m_columns || row < 0 || row >= m_rows)
         return {};
-    const QSize size = frameSize();
-    return m_pixmap.copy(column * size.width(), row * size.height(), size.width(), size.height());
+    // Cut in the image's own pixels; the copy keeps its device-pixel ratio.
+    const int w = m_pixmap.width() / m_columns, h = m_pixmap.height() / m_rows;
+    QPixmap cut = m_pixmap.copy(column * w, row * h, w, h);
+    cut.setDevicePixelRatio(m_pixmap.devicePixelRatio());
+    return cut;
 }
 
 void TCombinedImage::polish(QWidget *widget)
@@ -64,20 +67,27 @@ void TCombinedImage::draw(QPainter &painter, int valueRow, bool enabled, QPoint 
     }
     const QPixmap source = frame(0, valueRow);
     if (!source.isNull())
-        painter.drawImage(at, NS_Utilities::applyGreyTransformation(source));
+        painter.drawImage(at, NS_Utilities::dimmedGrey(source));
 }
 
 QBitmap TCombinedImage::topLeftMask() const
 {
     const QPixmap first = frame(0, 0);
-    return first.isNull() ? QBitmap() : QBitmap(first.createHeuristicMask(true));
+    if (first.isNull())
+        return {};
+    // A widget mask is in logical pixels: the mask of an @2x frame is taken down to the frame size.
+    QImage mask = first.toImage().createHeuristicMask(true);
+    if (mask.size() != frameSize())
+        mask = mask.scaled(frameSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    mask.setDevicePixelRatio(1.0);
+    return QBitmap::fromImage(mask);
 }
 
 QPixmap renderOffscreen(QWidget *widget, const std::function<void(QPainter &)> &primitive)
 {
     if (!widget || widget->width() <= 0 || widget->height() <= 0)
         return {};
-    QPixmap picture(widget->size());
+    QPixmap picture = NS_Utilities::createPixmap(widget->size(), widget->devicePixelRatioF());
     picture.fill(widget->palette().color(widget->backgroundRole()));
     QPainter painter(&picture);
     painter.setFont(widget->font());

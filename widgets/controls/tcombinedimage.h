@@ -44,7 +44,7 @@ public:
 
     // Rows and columns are positive and the image is not empty.
     bool isUsable() const;
-    // The size of one frame; empty when not usable.
+    // The size of one frame in logical pixels (the same for a plain and an @2x image); empty when not usable.
     QSize frameSize() const;
     // The frame (column, row) as a pixmap of its own; null outside the grid or when not usable.
     QPixmap frame(int column, int row) const;
@@ -56,8 +56,8 @@ public:
     // column outside the grid or an unusable image.
     void drawFrame(QPainter &painter, int row, QPoint at = {}) const;
     // The control's look for the value shown in `valueRow`: enabled, that frame; disabled, the
-    // disabled row of the current column, or without one the grey copy of the value's frame taken
-    // from column 0 (whatever column is current).
+    // disabled row of the current column, or without one the dimmed grey copy (NS_Utilities::dimmedGrey)
+    // of the value's frame taken from column 0 (whatever column is current).
     void draw(QPainter &painter, int valueRow, bool enabled, QPoint at = {}) const;
     // The heuristic mask of frame (0, 0), for controls drawn transparent; null when not usable.
     QBitmap topLeftMask() const;
@@ -96,7 +96,7 @@ QWidget *rootObjectOfClass(QWidget *widget)
     return nullptr;
 }
 
-// GUI thread. The off-screen picture of a control: a pixmap of the widget's size filled with its
-// background colour, drawn by `primitive` with a painter that has the widget's font and text pen.
+// GUI thread. The off-screen picture of a control: a pixmap of the widget's logical size at the
+// widget's device-pixel ratio (sharp on a high-density screen), filled with its background colour, drawn by `primitive` with a painter that has the widget's font and text pen.
 // A control keeps it and shows it from its paint event, so that a repaint never flickers.
 KALO_WIDGETS_EXPORT QPixmap renderOffscreen(QWidget *widget, const std::function<void(QPainter &)> &primitive);

@@ -5,6 +5,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtGui/QColor>
 
 namespace NS_Images {
 
@@ -43,7 +44,8 @@ bool parseSize(const QString &token, QSize &out)
 }
 
 // Splits a line into tokens; a double-quoted part keeps its spaces and "#", and \" and \\ inside it
-// stand for " and \. Returns false on an unterminated quote.
+// stand for " and \. "#" starts a comment only where a token would start (line start or after a
+// space): inside a token it is part of the value (color=#E5533D). Returns false on an unterminated quote.
 bool tokenize(const QString &line, QStringList &tokens)
 {
     QString current;
@@ -60,7 +62,7 @@ bool tokenize(const QString &line, QStringList &tokens)
             }
             continue;
         }
-        if (c == u'#')
+        if (c == u'#' && !hasToken)
             break;
         if (c.isSpace()) {
             if (hasToken)
@@ -82,9 +84,31 @@ bool tokenize(const QString &line, QStringList &tokens)
     return true;
 }
 
+// The options that name a colour ("#rrggbb" or a colour name), and those that name one per row
+// or column, separated by "|".
+bool isColourKey(const QString &key) { return key == u"color" || key == u"background"; }
+bool isColourListKey(const QString &key) { return key == u"colors"; }
+
+// An empty or unknown colour is refused: a drawing in the default colour would hide the mistake.
+QString checkColours(const ImageEntry &e)
+{
+    for (const auto &[key, value] : e.options) {
+        if (!isColourKey(key) && !isColourListKey(key))
+            continue;
+        const QStringList words = isColourListKey(key) ? value.split(u'|') : QStringList{value};
+        for (const QString &word : words) {
+            if (!QColor::isValidColorName(word))
+                return QStringLiteral("%1=\"%2\" is not a colour (#rrggbb or a colour name)").arg(key, value);
+        }
+    }
+    return {};
+}
+
 QString checkKindOptions(const ImageEntry &e)
 {
     const QSize frame = e.frameSize();
+    if (const QString bad = checkColours(e); !bad.isEmpty())
+        return bad;
     switch (e.kind) {
     case ImageKind::Dial: {
         const QString disabled = e.option(QStringLiteral("disabled"), QStringLiteral("none"));

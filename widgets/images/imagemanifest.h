@@ -35,7 +35,9 @@ struct ImageEntry
 QString kindName(ImageKind kind);
 
 // Parses manifest text. Lines: `name WxH CxR kind [key=value | key="quoted value"]...`; "#" starts a
-// comment outside quotes; blank lines are skipped. Every refused line adds one "file:line: reason"
+// comment at the start of a line or after a space, outside quotes (inside a value it is part of it:
+// color=#E5533D); blank lines are skipped. The colour options (color, background, and each word of
+// colors) must name a colour: an empty or malformed one refuses the line. Every refused line adds one "file:line: reason"
 // to `errors` and no entry; a name given twice (also across files parsed into the same list) is
 // refused. Returns true when nothing was refused.
 bool parseManifest(const QString &text, const QString &fileName, QList<ImageEntry> &entries,

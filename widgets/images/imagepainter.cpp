@@ -23,6 +23,8 @@ const QColor line(0x5A, 0x5F, 0x70);
 const QColor text(0xE6, 0xE8, 0xEE);
 const QColor dimText(0x8A, 0x8F, 0x9C);
 const QColor disabledFill(0x2A, 0x2C, 0x33);
+// A disabled knob: dimmer than an enabled one, yet standing out from the window behind it.
+const QColor disabledKnob(0x4A, 0x4E, 0x5A);
 const QColor disabledText(0x5E, 0x62, 0x6D);
 const QColor accent(0x4F, 0xA3, 0xE0);
 const QColor on(0x5C, 0xD6, 0x5C);
@@ -103,7 +105,7 @@ void drawDial(QPainter &p, const ImageEntry &e, int column, int row, const QRect
     const qreal ringWidth = std::max(1.5, size / 14.0);
 
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(isDisabled ? Palette::disabledFill : Palette::line, ringWidth, Qt::SolidLine, Qt::FlatCap));
+    p.setPen(QPen(isDisabled ? Palette::panel : Palette::line, ringWidth, Qt::SolidLine, Qt::FlatCap));
     drawKnobArc(p, ringRect, -135.0, 135.0);
     if (!isDisabled) {
         p.setPen(QPen(accent, ringWidth, Qt::SolidLine, Qt::FlatCap));
@@ -113,8 +115,8 @@ void drawDial(QPainter &p, const ImageEntry &e, int column, int row, const QRect
     }
 
     const qreal body = ring - ringWidth - std::max(1.0, size / 20.0);
-    p.setPen(QPen(isDisabled ? Palette::disabledFill : Palette::line, 1.0));
-    p.setBrush(isDisabled ? Palette::disabledFill : Palette::knob);
+    p.setPen(QPen(isDisabled ? Palette::disabledText : Palette::line, 1.0));
+    p.setBrush(isDisabled ? Palette::disabledKnob : Palette::knob);
     p.drawEllipse(c, body, body);
     if (column > 0) { // further categories: a focus ring around the body
         p.setBrush(Qt::NoBrush);

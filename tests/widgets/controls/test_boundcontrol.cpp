@@ -398,6 +398,25 @@ void PrintTo(const PasteCase &c, std::ostream *os) { *os << c.name; }
 
 class Paste : public Binding, public ::testing::WithParamInterface<PasteCase>
 {
+protected:
+    // The case's record on a stream: element and channel other than the control's (neither is
+    // compared), cut short by a byte when the case says so.
+    static QByteArray recordBytes(const PasteCase &c)
+    {
+        TParamInfo record;
+        record.element = 0;
+        record.channel = 11;
+        record.param = c.recordParam;
+        record.value = c.pasted;
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            TParamInfoWriter written(record, &out);
+        }
+        if (c.cutShort)
+            bytes.chop(1);
+        return bytes;
+    }
 };
 
 TEST_P(Paste, TakesOnlyARecordOfTheSameParameter)
@@ -410,24 +429,32 @@ TEST_P(Paste, TakesOnlyARecordOfTheSameParameter)
     ASSERT_EQ(value(c.element, c.controlParam, 1), start);
     bindDirectly(control, c.element, c.controlParam, 1);
 
-    TParamInfo record;
-    record.element = 0; // neither element nor channel is compared
-    record.channel = 11;
-    record.param = c.recordParam;
-    record.value = pasted;
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        TParamInfoWriter written(record, &out);
-    }
-    if (c.cutShort)
-        bytes.chop(1);
+    const QByteArray bytes = recordBytes(c);
     QDataStream in(bytes);
     control.pasteParameters(in, 0);
 
     const int expected = c.taken ? pasted : start;
     EXPECT_EQ(control.value(), expected);
     EXPECT_EQ(value(c.element, c.controlParam, 1), expected);
+}
+
+// The helper every control's default, copy and paste goes through: the same cases, with what it
+// says of the record.
+TEST_P(Paste, TheBindingHelperSaysWhetherItTookTheRecord)
+{
+    const PasteCase &c = GetParam();
+    const QByteArray bytes = recordBytes(c);
+    QDataStream in(bytes);
+    TParamInfo at;
+    at.element = c.element;
+    at.param = c.controlParam;
+    at.channel = 1;
+    at.value = c.start;
+    bool taken = !c.taken;
+    EXPECT_EQ(NS_Widgets::parameterAction(api(), TMemProxyBasic::kPaste, at,
+                                          reinterpret_cast<const quint8 *>(&in), &taken),
+              c.taken ? c.pasted : c.start);
+    EXPECT_EQ(taken, c.taken);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -38,8 +38,12 @@ TCombinedImage strip(int columns, int rows, QSize extra = QSize(0, 0))
     return image;
 }
 
-// The grey the utilities make of a colour: (56 R + 33 G + 11 B) / 100, at least 50.
-int greyLevel(const QColor &c) { return std::max(50, (56 * c.red() + 33 * c.green() + 11 * c.blue()) / 100); }
+// The grey the utilities make of a colour: (56 R + 33 G + 11 B) / 100, at least 50, its contrast
+// then halved toward middle grey.
+int greyLevel(const QColor &c)
+{
+    return (std::max(50, (56 * c.red() + 33 * c.green() + 11 * c.blue()) / 100) + 128) / 2;
+}
 
 // --- frames ----------------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "utilities/widgethelpers.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QLineEdit>
 
 #include <QtCore/QTimer>
@@ -61,13 +62,18 @@ TEST(LabelDisplay, AlternativeTextRevertsToTheMainTextAfterTheTimer)
     label->altDisplayBegin();
     label->setText("-12.0");
     EXPECT_EQ(label->text(), "-12.0");
+    QElapsedTimer sinceEnd;
+    sinceEnd.start();
     label->altDisplayEnd();
     label->setText("-11.5"); // still the alternative text until the revert
     EXPECT_EQ(label->text(), "-11.5");
     EXPECT_EQ(label->altDisplayDepth(), 1);
 
-    // The revert runs from a single-shot timer of 700 ms: wait on the condition, no sleeps.
+    // The revert runs from a single-shot timer of 700 ms: wait on the condition, no sleeps. A
+    // precise timer never fires early, so the revert comes no sooner than 700 ms after the end.
     EXPECT_TRUE(waitFor([&] { return label->altDisplayDepth() == 0; }, 5000));
+    EXPECT_GE(sinceEnd.elapsed(), CLabelDisplay::kAltDisplayRevertMs);
+    EXPECT_EQ(CLabelDisplay::kAltDisplayRevertMs, 700);
     EXPECT_EQ(label->text(), "Ch 1");
 
     // The same main text again is no change; a new one is shown.

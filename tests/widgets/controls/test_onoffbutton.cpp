@@ -273,7 +273,7 @@ struct LookCase
     bool disabled;
     bool pressed;
     bool on;
-    QColor expected; // invalid: the grey of `greyOf`
+    QColor expected; // invalid: the dimmed grey of `greyOf`
     QColor greyOf;
 };
 
@@ -300,7 +300,7 @@ TEST_P(OnOffLooks, FrameForTheLook)
     if (!expected.isValid()) {
         QPixmap cell(1, 1);
         cell.fill(c.greyOf);
-        expected = QColor(NS_Utilities::applyGreyTransformation(cell).pixel(0, 0));
+        expected = QColor(NS_Utilities::dimmedGrey(cell).pixel(0, 0));
     }
     EXPECT_EQ(pixelOf(*button), expected);
     if (c.pressed)
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Two rows: the tracking frame is the on frame, or the off frame when swapped.
         LookCase{"TwoRowsPressedShowsOnFrame", 2, false, false, false, true, false, kOnColour, {}},
         LookCase{"TwoRowsSwappedPressedShowsOffFrame", 2, true, false, false, true, false, kOffColour, {}},
-        // Four rows without a disable image: grey, not row 3.
+        // Four rows without a disable image: dimmed grey, not row 3.
         LookCase{"FourRowsDisabledIsGrey", 4, false, false, true, false, true, {}, kOnColour},
         LookCase{"FourRowsDisabledOffIsGreyOff", 4, false, false, true, false, false, {}, kOffColour},
         LookCase{"DisableImageShowsLastRow", 4, false, true, true, false, true, kDisabledColour, {}},

@@ -201,6 +201,7 @@ protected:
 struct BlinkCase
 {
     const char *name;
+    int before; // the selection while the button is made: a look the case must leave
     int selected;
     bool on;
     bool blinking;
@@ -217,12 +218,14 @@ TEST_P(SelectBlink, Strip5OfAPair)
     const BlinkCase &c = GetParam();
     pair(4);
     pair(5);
-    ASSERT_EQ(select(0), S_OK);
+    ASSERT_EQ(select(c.before), S_OK);
     QWidget window;
     CSelectButton *button = makeButton(window, 5);
     EXPECT_EQ(button->selectValue(), 5);
     EXPECT_EQ(button->channel, 0);
     ASSERT_TRUE(button->isPairMode());
+    ASSERT_EQ(button->isBlinking(), c.before == 4);
+    ASSERT_EQ(button->isChecked(), c.before == 5);
     ASSERT_EQ(select(c.selected), S_OK);
     ASSERT_TRUE(waitFor([&] { return button->isChecked() == c.on && button->isBlinking() == c.blinking; }));
     if (!c.blinking)
@@ -231,10 +234,10 @@ TEST_P(SelectBlink, Strip5OfAPair)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectBlink,
-                         ::testing::Values(BlinkCase{"PartnerSelectedBlinks", 4, false, true},
-                                           BlinkCase{"OwnSelectedIsOnAndSteady", 5, true, false},
-                                           BlinkCase{"Strip6IsOffAndSteady", 6, false, false},
-                                           BlinkCase{"Strip3IsOffAndSteady", 3, false, false}),
+                         ::testing::Values(BlinkCase{"PartnerSelectedBlinks", 5, 4, false, true},
+                                           BlinkCase{"OwnSelectedIsOnAndSteady", 4, 5, true, false},
+                                           BlinkCase{"Strip6IsOffAndSteady", 4, 6, false, false},
+                                           BlinkCase{"Strip3IsOffAndSteady", 4, 3, false, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SelectButton, BlinkingFollowsTheBlinkTimerAndStopsSteady)

@@ -273,6 +273,8 @@ TEST_P(TextSliderPages, StepByHundredMillisecondsOfSamples)
     const PageCase &c = GetParam();
     ASSERT_EQ(set(Lib::kBackupCurrentFs, Lib::P_kBackupCurrentFs::kCurrentFs, 0, c.rateCode), S_OK);
     bindTempo(c.start);
+    slider->setTableId(NS_Widgets::kTimeTableId); // a sample count shown as a time
+    slider->setUseTableId(true);
     slider->setPageStep(10);
     QTest::keyClick(slider, c.key);
     EXPECT_EQ(slider->value(), c.expected);
@@ -286,6 +288,53 @@ INSTANTIATE_TEST_SUITE_P(Pages, TextSliderPages,
                                            PageCase{"Up44k", 0, Qt::Key_PageUp, 4410, 48510},
                                            PageCase{"DownBelowZero", 1, Qt::Key_PageDown, 4800, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A parameter that is not a time pages by the page step at any rate, whatever its table.
+struct StepPageCase
+{
+    const char *name;
+    short element, param;
+    int tableId;
+    Qt::Key key;
+    int start;
+    int expected;
+    bool useTable = true;
+};
+
+void PrintTo(const StepPageCase &c, std::ostream *os) { *os << c.name; }
+
+class TextSliderStepPages : public TextSlider, public ::testing::WithParamInterface<StepPageCase>
+{
+};
+
+TEST_P(TextSliderStepPages, MoveByThePageStep)
+{
+    const StepPageCase &c = GetParam();
+    ASSERT_EQ(set(Lib::kBackupCurrentFs, Lib::P_kBackupCurrentFs::kCurrentFs, 0, 1), S_OK); // 48 kHz
+    ASSERT_EQ(set(c.element, c.param, 0, c.start), S_OK);
+    bindDirectly(*slider, api(), c.element, c.param, 0);
+    slider->setTableId(c.tableId);
+    slider->setUseTableId(c.useTable);
+    slider->setPageStep(10);
+    QTest::keyClick(slider, c.key);
+    EXPECT_EQ(slider->value(), c.expected);
+    EXPECT_EQ(value(c.element, c.param, 0), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, TextSliderStepPages,
+    ::testing::Values(
+        StepPageCase{"GateAttackUp", Lib::kInputGate, Lib::P_kInputGate::kGateAttack, 5, Qt::Key_PageUp, 0, 10},
+        StepPageCase{"CompRatioUp", Lib::kInputComp, Lib::P_kInputComp::kCompRatio, 5, Qt::Key_PageUp, 7, 15},
+        StepPageCase{"CompRatioDown", Lib::kInputComp, Lib::P_kInputComp::kCompRatio, 5, Qt::Key_PageDown, 15, 5},
+        StepPageCase{"FilterFrequencyUp", Lib::kInputGate, Lib::P_kInputGate::kInputFilterFreq, 5, Qt::Key_PageUp,
+                     72, 82},
+        StepPageCase{"FilterFrequencyDown", Lib::kInputGate, Lib::P_kInputGate::kInputFilterFreq, 5,
+                     Qt::Key_PageDown, 127, 117},
+        // A time table unused for the text: not shown as a time, so not paged as one.
+        StepPageCase{"TimeTableUnusedForText", Lib::kInputGate, Lib::P_kInputGate::kGateAttack, -7, Qt::Key_PageUp,
+                     0, 10, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TextSlider, UnboundAPageIsThePageStep)
 {

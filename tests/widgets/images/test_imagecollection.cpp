@@ -9,9 +9,12 @@
 #include <QtCore/QLibrary>
 #include <QtCore/QMutex>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -106,6 +109,101 @@ TEST_P(ManifestImage, EveryFrameIsDrawnAndStatesDiffer)
         }
     }
 }
+
+// The colours a manifest line names (color, background, each word of colors).
+QStringList coloursOf(const ImageEntry &e)
+{
+    return e.values(QStringLiteral("color")) + e.values(QStringLiteral("background"))
+           + e.words(QStringLiteral("colors"));
+}
+
+// The row of a knob's disabled frame, or -1.
+int disabledKnobRow(const ImageEntry &e)
+{
+    const QString disabled = e.option(QStringLiteral("disabled"), QStringLiteral("none"));
+    if (e.kind != ImageKind::Dial || disabled == u"none")
+        return -1;
+    return disabled == u"first" ? 0 : e.grid.height() - 1;
+}
+
+QList<ImageEntry> entriesWhere(const std::function<bool(const ImageEntry &)> &keep)
+{
+    QList<ImageEntry> out;
+    for (const ImageEntry &e : manifestEntries())
+        if (keep(e))
+            out.append(e);
+    return out;
+}
+
+std::string entryName(const ::testing::TestParamInfo<ImageEntry> &info)
+{
+    QString n = info.param.name;
+    n.chop(4);
+    return n.replace(u'.', u'_').replace(u'-', u'_').toStdString();
+}
+
+class ColouredImage : public ::testing::TestWithParam<ImageEntry>
+{
+};
+
+// A colour option reaches the pixels: every colour a line names is drawn somewhere in its image.
+TEST_P(ColouredImage, ItsColoursAreDrawn)
+{
+    const ImageEntry &e = GetParam();
+    const QStringList colours = coloursOf(e);
+    const QImage image = QImage(QStringLiteral(":/") + e.name).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull());
+    for (const QString &name : colours) {
+        const QColor wanted(name);
+        ASSERT_TRUE(wanted.isValid()) << name.toStdString();
+        bool found = false;
+        for (int y = 0; y < image.height() && !found; ++y) {
+            for (int x = 0; x < image.width() && !found; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                found = c.alpha() == 255 && std::abs(c.red() - wanted.red()) <= 2
+                        && std::abs(c.green() - wanted.green()) <= 2 && std::abs(c.blue() - wanted.blue()) <= 2;
+            }
+        }
+        EXPECT_TRUE(found) << e.name.toStdString() << " shows no pixel of " << name.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Collection, ColouredImage,
+                         ::testing::ValuesIn(entriesWhere([](const ImageEntry &e) { return !coloursOf(e).isEmpty(); })),
+                         entryName);
+
+class DisabledKnob : public ::testing::TestWithParam<ImageEntry>
+{
+};
+
+// The disabled frame of a knob stands out from the window it sits on: at least a fifth of its
+// pixels, laid over the window colour, differ from that colour by more than 16 levels.
+TEST_P(DisabledKnob, IsVisibleOnTheWindow)
+{
+    const ImageEntry &e = GetParam();
+    const QColor window(0x2E, 0x30, 0x38);
+    const int row = disabledKnobRow(e);
+    const QImage image(QStringLiteral(":/") + e.name);
+    QImage frame(e.frameSize(), QImage::Format_RGB32);
+    frame.fill(window);
+    QPainter painter(&frame);
+    painter.drawImage(QPoint(0, 0), frameOf(image, e, 0, row, 1));
+    painter.end();
+    int visible = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            if (std::max({std::abs(c.red() - window.red()), std::abs(c.green() - window.green()),
+                          std::abs(c.blue() - window.blue())}) > 16)
+                ++visible;
+        }
+    }
+    EXPECT_GE(visible * 5, frame.width() * frame.height()) << visible << " visible pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Collection, DisabledKnob,
+                         ::testing::ValuesIn(entriesWhere([](const ImageEntry &e) { return disabledKnobRow(e) >= 0; })),
+                         entryName);
 
 INSTANTIATE_TEST_SUITE_P(Collection, ManifestImage, ::testing::ValuesIn(manifestEntries()),
                          [](const ::testing::TestParamInfo<ImageEntry> &info) {

@@ -17,10 +17,11 @@ TEST(ImageManifest, ReadsALineWithQuotedOptions)
         "\n"
         "kalo_x_panel.png  200x120 1x2 background heading=\"MIX # 1\" label=\"1,2,30,10:A \\\"B\\\"\" "
         "label=\"5,6,7,8:C\"   # trailing comment\n"
-        "kalo_x_knob.png 42x2480 1x62 dial disabled=last order=down\n");
+        "kalo_x_knob.png 42x2480 1x62 dial disabled=last order=down color=#E5533D\n"
+        "kalo_x_lamp.png 10x20 1x2 lamp colors=#3A3D48|#5CD65C # a comment after a space\n");
     ASSERT_TRUE(NS_Images::parseManifest(text, QStringLiteral("m.images"), entries, errors))
         << errors.join(u'\n').toStdString();
-    ASSERT_EQ(entries.size(), 2);
+    ASSERT_EQ(entries.size(), 3);
     const ImageEntry &panel = entries[0];
     EXPECT_EQ(panel.name, QStringLiteral("kalo_x_panel.png"));
     EXPECT_EQ(panel.size, QSize(200, 120));
@@ -33,6 +34,10 @@ TEST(ImageManifest, ReadsALineWithQuotedOptions)
     EXPECT_EQ(panel.origin, QStringLiteral("m.images:3"));
     EXPECT_EQ(entries[1].frameSize(), QSize(42, 40));
     EXPECT_EQ(entries[1].kind, ImageKind::Dial);
+    // An unquoted "#" inside a value belongs to it; only one where a token starts opens a comment.
+    EXPECT_EQ(entries[1].option(QStringLiteral("color")), QStringLiteral("#E5533D"));
+    EXPECT_EQ(entries[2].words(QStringLiteral("colors")),
+              QStringList({QStringLiteral("#3A3D48"), QStringLiteral("#5CD65C")}));
 }
 
 struct BadLine
@@ -84,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"kalo_a.png 10x10 1x1 meter style=vu", "level or gr"},
         BadLine{"kalo_a.png 44x13 1x1 note note=15", "0 (none) to 14"},
         BadLine{"kalo_a.png 44x13 1x1 note", "0 (none) to 14"},
-        BadLine{"kalo_a.png 40x40 1x1 background label=\"1,2:A\"", "x,y,w,h:text"}));
+        BadLine{"kalo_a.png 40x40 1x1 background label=\"1,2:A\"", "x,y,w,h:text"},
+        BadLine{"kalo_a.png 40x40 1x1 background color=", "color=\"\" is not a colour"},
+        BadLine{"kalo_a.png 40x40 1x1 fader color=#E5533", "color=\"#E5533\" is not a colour"},
+        BadLine{"kalo_a.png 40x40 1x1 text background=#GG0000", "is not a colour"},
+        BadLine{"kalo_a.png 10x20 1x2 lamp colors=#3A3D48|", "colors=\"#3A3D48|\" is not a colour"}));
 
 TEST(ImageManifest, ANameGivenInTwoFilesIsRefusedInTheSecond)
 {
