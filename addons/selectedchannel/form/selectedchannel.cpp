@@ -660,7 +660,6 @@ void selectedChannel::buildTree()
     ch_label->setAlignment(Qt::AlignCenter);
     io_patchLabel->setMinimumSize(60, 9);
     io_patchLabel->setMaximumSize(60, 9);
-    HADial->setTableId(-3);
 }
 
 void selectedChannel::languageChange()

@@ -202,6 +202,42 @@ TEST_F(SendGrid, PressingALinkButtonWritesItsNumberAndAgainZero)
     EXPECT_EQ(value(Lib::kInputEQLink, Lib::P_kInputEQLink::kLink, 0), 0);
 }
 
+// A number entered in an editable display reaches its dial, which writes it; the compressor,
+// gate, pan and balance displays only show their dial's text.
+TEST_F(SendGrid, EditableDisplaysFeedTheirDialsAndTheOthersOnlyShow)
+{
+    ASSERT_EQ(api().MAPI_assignServer(form.get(), 0), S_OK);
+    const short att = Lib::kInputAttenuator;
+    const short attParam = Lib::P_kInputAttenuator::kAtt;
+    const int before = value(att, attParam, 0);
+    emit form->eqAttDisplay->valueChanged(-20.0);
+    EXPECT_NE(value(att, attParam, 0), before);
+    EXPECT_EQ(value(att, attParam, 0), api().MAPI_getIndFloatParam(-8, -20.0f, 0));
+
+    for (CLabelDisplay *display : {form->compThresholdDisplay, form->gateRangeDisplay, form->faderStereoPanDisplay,
+                                   form->faderBalanceDisplay})
+        EXPECT_FALSE(display->isEditable()) << display->objectName().toStdString();
+    for (CLabelDisplay *display : {form->eqF_1Display, form->HADisplay, form->faderFaderDisplay, form->delayDialDisplay})
+        EXPECT_TRUE(display->isEditable()) << display->objectName().toStdString();
+
+    emit form->compRatio->textualValueChange(QStringLiteral("4:1"));
+    EXPECT_EQ(form->compRatioDisplay->text(), QStringLiteral("4:1"));
+}
+
+// eqUpper and eqLower share the key-select parameter: 1 lights the upper, 0 the lower.
+TEST_F(SendGrid, UpperAndLowerShareTheKeySelectParameter)
+{
+    ASSERT_EQ(api().MAPI_assignServer(form.get(), 0), S_OK);
+    IMemAPI::TSymbolQuery query[] = {{"kBackupKeySelect/kKeySelectEQUpper", -1, -1}, {nullptr, -1, -1}};
+    ASSERT_EQ(api().MAPI_translateSymbolicNames(query), S_OK);
+    ASSERT_EQ(api().MAPI_setIndParam(query[0].element, query[0].param, 0, 1, api().MAPI_dirtyAllFlags(),
+                                     IMemAPI::kPostSend), S_OK);
+    EXPECT_TRUE(waitFor([&] { return form->eqUpper->isChecked() && !form->eqLower->isChecked(); }));
+    ASSERT_EQ(api().MAPI_setIndParam(query[0].element, query[0].param, 0, 0, api().MAPI_dirtyAllFlags(),
+                                     IMemAPI::kPostSend), S_OK);
+    EXPECT_TRUE(waitFor([&] { return form->eqLower->isChecked() && !form->eqUpper->isChecked(); }));
+}
+
 // Screenshots for a reader at ratios 1 and 2, bound to input channel 1.
 TEST_F(SendGrid, ScreenshotsAtRatioOneAndTwo)
 {
