@@ -2,9 +2,13 @@
 #include "commonfixture.h"
 
 #include "selectedchannel/common/csearchablepopup.h"
+#include "selectedchannel/common/patchconfirmation.h"
+#include "utilities/fakeuserdialogs.h"
+#include "widgets/controls/cpopupitem.h"
 #include "widgets/controls/cpopup.h"
 
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 using namespace selchtest;
 using NSPatchCommon::CSearchablePopup;
@@ -59,6 +63,37 @@ TEST_F(SearchablePopup, ShowsTheFirstDestinationAndAChoiceClearsBoth)
     EXPECT_EQ(value(kD2tr, 0, 3), 0);
     EXPECT_EQ(value(kSlotOut, 4, 0), 7);
     EXPECT_EQ(popup->currentSelection(), 5);
+}
+
+// A click in the pop-up's grid asks the output-patch confirmation; No changes nothing, Yes
+// clears both old destinations and writes the chosen one.
+TEST_F(SearchablePopup, AChoiceInTheGridIsConfirmedThenClearsAndWrites)
+{
+    ASSERT_EQ(set(kSlotOut, 2, 1, 7), S_OK);
+    ASSERT_EQ(set(kD2tr, 0, 3, 7), S_OK);
+    searchable->connectMemAPI(&api());
+    searchable->syncPopup(kMix7);
+    setPrefs(true, false);
+    NSPatchCommon::OutPatchIConfirmUserAction confirm(&api(), window.get(), searchable);
+    popup->setUserConfirmAction(&confirm);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        FakeUserDialogs dialogs;
+        dialogs.answers.push_back(answer);
+        popup->dynamicPopup();
+        const QPointer<CPopupItem> item = popup->PopupItem();
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(item->cell(5), Qt::LeftButton, {}, QPoint(3, 3));
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        const bool yes = answer == QMessageBox::Yes;
+        EXPECT_EQ(value(kSlotOut, 2, 1), yes ? 0 : 7);
+        EXPECT_EQ(value(kD2tr, 0, 3), yes ? 0 : 7);
+        EXPECT_EQ(value(kSlotOut, 4, 0), yes ? 7 : 0);
+        EXPECT_EQ(popup->currentSelection(), yes ? 5 : 19);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item.isNull(); }));
+    }
 }
 
 TEST_F(SearchablePopup, ChoosingNoPatchOnlyClears)
