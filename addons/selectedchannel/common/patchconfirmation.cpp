@@ -48,15 +48,19 @@ constexpr std::array<Range, 1> kInsertInOwners{{
     {137, 148, 1, kPatchInGEQSrc, kPatchOutGEQSrc, kGeqList},
 }};
 
-// The two forms of the output-side questions: `prefix` names the row ("", "DIR ", "INS "),
-// `what` the patch cancelled ("Output Patch", "Patch").
-QString cancellingQuestion(const QString &shortForm, const QString &longForm,
-                           const PatchConfirmation::Names &n, int proposed)
-{
-    if (proposed < 1 || n.owner_value < 1)
-        return shortForm.arg(n.channel, n.current, n.proposed, n.channel);
-    return longForm.arg(n.channel, n.current, n.proposed, n.owner, n.proposed, n.channel);
-}
+using Questions = SearchablePatchConfirmation::Questions;
+constexpr Questions kOutPatchQuestions{
+    QT_TRANSLATE_NOOP("NSPatchCommon::SearchablePatchConfirmation", "Change Patch?\n[%1] : %2 -> %3\n\nCancel the Existing %4 Output Patch."),
+    QT_TRANSLATE_NOOP("NSPatchCommon::SearchablePatchConfirmation",
+                      "Change Patch?\n[%1] : %2 -> %3\n\n%4 Already Patched to %5\n\nCancel the Existing %6 Output Patch.")};
+constexpr Questions kDirectOutQuestions{
+    QT_TRANSLATE_NOOP("NSPatchCommon::SearchablePatchConfirmation", "Change Patch?\n[DIR %1] : %2 -> %3\n\nCancel the Existing DIR %4 Patch."),
+    QT_TRANSLATE_NOOP("NSPatchCommon::SearchablePatchConfirmation",
+                      "Change Patch?\n[DIR %1] : %2 -> %3\n\n%4 Already Patched to %5\n\nCancel the Existing DIR %6 Patch.")};
+constexpr Questions kInsertOutQuestions{
+    QT_TRANSLATE_NOOP("NSPatchCommon::SearchablePatchConfirmation", "Change Patch?\n[INS %1] : %2 -> %3\n\nCancel the Existing INS %4 Patch."),
+    QT_TRANSLATE_NOOP("NSPatchCommon::SearchablePatchConfirmation",
+                      "Change Patch?\n[INS %1] : %2 -> %3\n\n%4 Already Patched to %5\n\nCancel the Existing INS %6 Patch.")};
 
 } // namespace
 
@@ -137,9 +141,17 @@ int PatchConfirmation::CUA_accept(QWidget *, int current, int proposed)
 // --- pop-ups served by a searchable pop-up ------------------------------------------------------
 
 SearchablePatchConfirmation::SearchablePatchConfirmation(IMemAPI *api, QWidget *parent, CSearchablePopup *popup,
-                                                         int choiceList, std::span<const OwnerRange> owners)
-    : PatchConfirmation(api, parent, choiceList, owners), m_popup(popup)
+                                                         int choiceList, std::span<const OwnerRange> owners,
+                                                         Questions questions)
+    : PatchConfirmation(api, parent, choiceList, owners), m_popup(popup), m_questions(questions)
 {
+}
+
+QString SearchablePatchConfirmation::questionText(const Names &n, int proposed) const
+{
+    if (proposed < 1 || n.owner_value < 1)
+        return tr(m_questions.shortForm).arg(n.channel, n.current, n.proposed, n.channel);
+    return tr(m_questions.longForm).arg(n.channel, n.current, n.proposed, n.owner, n.proposed, n.channel);
 }
 
 SearchablePatchConfirmation::~SearchablePatchConfirmation() = default;
@@ -147,7 +159,7 @@ SearchablePatchConfirmation::~SearchablePatchConfirmation() = default;
 int SearchablePatchConfirmation::servedChannel() const { return m_popup ? m_popup->currentChannel() : -1; }
 
 OutPatchIConfirmUserAction::OutPatchIConfirmUserAction(IMemAPI *api, QWidget *parent, CSearchablePopup *popup)
-    : SearchablePatchConfirmation(api, parent, popup, 15, kOutPatchOwners)
+    : SearchablePatchConfirmation(api, parent, popup, 15, kOutPatchOwners, kOutPatchQuestions)
 {
 }
 
@@ -159,42 +171,18 @@ QString OutPatchIConfirmUserAction::channelName(int ch) const
     return PatchConfirmation::channelName(ch);
 }
 
-QString OutPatchIConfirmUserAction::questionText(const Names &names, int proposed) const
-{
-    return cancellingQuestion(
-        tr("Change Patch?\n[%1] : %2 -> %3\n\nCancel the Existing %4 Output Patch."),
-        tr("Change Patch?\n[%1] : %2 -> %3\n\n%4 Already Patched to %5\n\nCancel the Existing %6 Output Patch."),
-        names, proposed);
-}
-
 DirectOutIConfirmUserAction::DirectOutIConfirmUserAction(IMemAPI *api, QWidget *parent, CSearchablePopup *popup)
-    : SearchablePatchConfirmation(api, parent, popup, 24, kDirectOutOwners)
+    : SearchablePatchConfirmation(api, parent, popup, 24, kDirectOutOwners, kDirectOutQuestions)
 {
-}
-
-QString DirectOutIConfirmUserAction::questionText(const Names &names, int proposed) const
-{
-    return cancellingQuestion(
-        tr("Change Patch?\n[DIR %1] : %2 -> %3\n\nCancel the Existing DIR %4 Patch."),
-        tr("Change Patch?\n[DIR %1] : %2 -> %3\n\n%4 Already Patched to %5\n\nCancel the Existing DIR %6 Patch."),
-        names, proposed);
 }
 
 InsertOutIConfirmUserAction::InsertOutIConfirmUserAction(IMemAPI *api, QWidget *parent, CSearchablePopup *popup)
-    : SearchablePatchConfirmation(api, parent, popup, 14, kInsertOutOwners)
+    : SearchablePatchConfirmation(api, parent, popup, 14, kInsertOutOwners, kInsertOutQuestions)
 {
-}
-
-QString InsertOutIConfirmUserAction::questionText(const Names &names, int proposed) const
-{
-    return cancellingQuestion(
-        tr("Change Patch?\n[INS %1] : %2 -> %3\n\nCancel the Existing INS %4 Patch."),
-        tr("Change Patch?\n[INS %1] : %2 -> %3\n\n%4 Already Patched to %5\n\nCancel the Existing INS %6 Patch."),
-        names, proposed);
 }
 
 InsertInIConfirmUserAction::InsertInIConfirmUserAction(IMemAPI *api, QWidget *parent, CSearchablePopup *popup)
-    : SearchablePatchConfirmation(api, parent, popup, 15, kInsertInOwners)
+    : SearchablePatchConfirmation(api, parent, popup, 15, kInsertInOwners, {})
 {
 }
 

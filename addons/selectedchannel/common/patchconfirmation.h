@@ -77,18 +77,30 @@ private:
 };
 
 // Confirmations of the pop-ups served by a searchable pop-up (its current channel is the channel).
+// The output-side questions come in two forms: the short one when the proposed choice is no patch
+// or has no owner (%1 channel, %2 current, %3 proposed, %4 channel), the long one naming the owner
+// (%1 channel, %2 current, %3 proposed, %4 owner, %5 proposed, %6 channel).
 class SearchablePatchConfirmation : public PatchConfirmation
 {
     Q_OBJECT
 
 public:
+    struct Questions
+    {
+        const char *shortForm = nullptr;
+        const char *longForm = nullptr;
+    };
     ~SearchablePatchConfirmation() override;
 
 protected:
     SearchablePatchConfirmation(IMemAPI *api, QWidget *parent, CSearchablePopup *popup, int choiceList,
-                                std::span<const OwnerRange> owners);
+                                std::span<const OwnerRange> owners, Questions questions);
     int servedChannel() const override;
+    QString questionText(const Names &names, int proposed) const override;
     QPointer<CSearchablePopup> m_popup;
+
+private:
+    Questions m_questions;
 };
 
 // Output patch of a mix, matrix or stereo master (choices: list 15); channels 100 to 104 are the extra sources.
@@ -99,7 +111,6 @@ public:
     OutPatchIConfirmUserAction(IMemAPI *api, QWidget *parent, CSearchablePopup *popup);
 protected:
     QString channelName(int ch) const override;
-    QString questionText(const Names &names, int proposed) const override;
 };
 
 // Direct out of an input channel (choices: list 24).
@@ -108,8 +119,6 @@ class DirectOutIConfirmUserAction : public SearchablePatchConfirmation
     Q_OBJECT
 public:
     DirectOutIConfirmUserAction(IMemAPI *api, QWidget *parent, CSearchablePopup *popup);
-protected:
-    QString questionText(const Names &names, int proposed) const override;
 };
 
 // Insert output (choices: list 14).
@@ -118,8 +127,6 @@ class InsertOutIConfirmUserAction : public SearchablePatchConfirmation
     Q_OBJECT
 public:
     InsertOutIConfirmUserAction(IMemAPI *api, QWidget *parent, CSearchablePopup *popup);
-protected:
-    QString questionText(const Names &names, int proposed) const override;
 };
 
 // Insert input (choices: list 15; owners: the graphic equalisers).

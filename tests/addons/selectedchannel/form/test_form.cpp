@@ -1,5 +1,5 @@
 // The selected-channel window's form: every widget's name, class, parent, geometry and named address, its images, the send grid and the bindings.
-#include "../common/commonfixture.h"
+#include "formfixture.h"
 
 #include "imagemanifest.h"
 #include "selectedchannel/form/matrixlayout.h"
@@ -314,24 +314,6 @@ const StripRow kStrips[] = {
     {"preEq", "kalo_slch_nsw_preeq.png", 3},
     {"prePostOn", "kalo_slch_nsw_poston.png", 3},};
 
-class FormFixture : public CommonFixture
-{
-protected:
-    void SetUp() override
-    {
-        CommonFixture::SetUp();
-        form = std::make_unique<selectedChannel>();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        CommonFixture::TearDown();
-    }
-    QWidget *child(const char *name) { return form->findChild<QWidget *>(QLatin1String(name)); }
-
-    std::unique_ptr<selectedChannel> form;
-};
-
 using Form = FormFixture;
 
 TEST_F(Form, IsFixedAt825By570AndNamedSelectedChannel)
@@ -400,7 +382,7 @@ class FormStrip : public FormFixture, public ::testing::WithParamInterface<Strip
 TEST_P(FormStrip, ImageExistsWithItsFrames)
 {
     const StripRow strip = GetParam();
-    QWidget *w = child(strip.name);
+    QWidget *w = child(QLatin1String(strip.name));
     ASSERT_NE(w, nullptr);
     const QPixmap pixmap = NS_Utilities::loadPixmap(QString::fromLatin1(strip.image));
     ASSERT_FALSE(pixmap.isNull()) << strip.image;

@@ -1,5 +1,5 @@
 // The send grid of the selected-channel window, the bindings of every control for input channel 1, real presses, and screenshots.
-#include "../common/commonfixture.h"
+#include "formfixture.h"
 
 #include "selectedchannel/form/matrixlayout.h"
 #include "selectedchannel/form/selectedchannel.h"
@@ -15,27 +15,7 @@ using NSSelectedChannel::selectedChannel;
 
 namespace {
 
-class SendGrid : public CommonFixture
-{
-protected:
-    void SetUp() override
-    {
-        CommonFixture::SetUp();
-        form = std::make_unique<selectedChannel>();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        CommonFixture::TearDown();
-    }
-    template <class T = QWidget>
-    T *child(const QString &name)
-    {
-        return form->findChild<T *>(name);
-    }
-
-    std::unique_ptr<selectedChannel> form;
-};
+using SendGrid = FormFixture;
 
 TEST_F(SendGrid, GroupFramesAndCellsLieWhereTheGridPlacesThem)
 {
