@@ -395,6 +395,23 @@ TEST_P(FormStrip, ImageExistsWithItsFrames)
 INSTANTIATE_TEST_SUITE_P(Strips, FormStrip, ::testing::ValuesIn(kStrips),
                          [](const ::testing::TestParamInfo<StripRow> &info) { return std::string(info.param.name); });
 
+// Disabled, every dial draws the last frame of its strip (row 61), except the six gate dials,
+// whose disabled row (62) lies past the strip, so that they draw nothing.
+TEST_F(Form, OnlyTheSixGateDialsHaveTheirDisabledRowPastTheStrip)
+{
+    const QSet<QString> gateDials{"gateRangeDial", "gateDecayDial", "gateAttackDial", "gateHoldDial", "gateFIlterFreq",
+                                  "gateFIlterQ"};
+    int dials = 0;
+    for (CDial *dial : form->findChildren<CDial *>()) {
+        EXPECT_EQ(dial->nSubImages(), 62) << dial->objectName().toStdString();
+        EXPECT_EQ(dial->disabledImageIndex(), gateDials.contains(dial->objectName()) ? 62 : 61)
+            << dial->objectName().toStdString();
+        EXPECT_EQ(dial->focusPolicy(), Qt::ClickFocus);
+        ++dials;
+    }
+    EXPECT_EQ(dials, 32 + 24); // the form's dials (with the head-amp gain) and the send grid's
+}
+
 // The image collection: 145 images, each drawn with the frame grid its manifest line gives.
 TEST(FormImages, CollectionHoldsEveryImageWithItsFrameGrid)
 {
