@@ -27,7 +27,8 @@ namespace {
 enum class W { Frame, Label, Button, Phantom, Dial, HeadAmpDial, Fader, Display, Popup, State, TextSlider, NameEdit,
                Meter, CompCurve, GateCurve, EqCurve };
 
-// Settings that differ from a class's common settings.
+// Settings that differ from a class's common settings. Background origins need no setting: a
+// widget with a background picture fills itself with it, every other one shows its parent through.
 enum Flag : unsigned {
     NotToggle = 1u << 0,
     HasDisable = 1u << 1,
@@ -43,7 +44,6 @@ enum Flag : unsigned {
     Release = 1u << 11, // onStateTrigger buttonRelease
     OffState = 1u << 12,
     NoUndo = 1u << 13,
-    OwnBackground = 1u << 14, // origin widget: the widget paints its own background
 };
 
 constexpr int kNoTable = INT_MIN;
@@ -157,7 +157,7 @@ std::vector<Row> layoutRows()
     t.push_back(R("ChannelPrev", W::Button, nullptr, {16, 36, 17, 29}).img("kalo_slch_nsw_select_arrow_left.png", 3).f(NotToggle));
     t.push_back(R("ChannelNext", W::Button, nullptr, {140, 36, 17, 29}).img("kalo_slch_nsw_select_arrow_right.png", 3).f(NotToggle));
     t.push_back(R("pair_button", W::Button, nullptr, {170, 30, 25, 37}).img("kalo_slch_nsw_pair_l.png", 2).f(InitiallyOn));
-    t.push_back(R("stereoFader", W::Fader, nullptr, {570, 299, 20, 222}).img("kalo_slch_skb.png").f(OwnBackground).table(3)
+    t.push_back(R("stereoFader", W::Fader, nullptr, {570, 299, 20, 222}).img("kalo_slch_skb.png").table(3)
                     .addr("FEkInputFader/kFader;18FEkMixFader/kFader;08FEkMatrixFader/kFader;04FEkStereoFader/kFader"));
     t.push_back(R("csLibraryButton", W::Button, nullptr, {228, 54, 41, 11}).img(kLibrary, 4).f(NotToggle));
     for (int n : {1, 2, 3})
@@ -178,7 +178,7 @@ std::vector<Row> layoutRows()
                     .addr("FEkMuteSafeInput/kMuteSafeOn;18FEkMuteSafeMix/kMuteSafeOn;08FEkMuteSafeMatrix/kMuteSafeOn;04FEkMuteSafeStereo/kMuteSafeOn"));
     t.push_back(R("delayRecall", W::Button, nullptr, {497, 529, 41, 11}).img("kalo_slch_nsw_recall.png", 3).f(HasDisable)
                     .addr("FEkSetupRecallSafeIn/kRecallSafeOn;18FEkSetupRecallSafeMix/kRecallSafeOn;08FEkSetupRecallSafeMatrix/kRecallSafeOn;04FEkSetupRecallSafeStereo/kRecallSafeOn"));
-    t.push_back(R("toStereoText", W::Frame, nullptr, {554, 63, 51, 10}).img("kalo_slch_txt_tostereo.png").f(OwnBackground));
+    t.push_back(R("toStereoText", W::Frame, nullptr, {554, 63, 51, 10}).img("kalo_slch_txt_tostereo.png"));
     t.push_back(R("faderToStereo", W::Button, nullptr, {559, 75, 41, 11}).img("kalo_slch_nsw_tost.png", 4).f(HasDisable)
                     .addr("FEkInputToStereo/kToStereoOn;18FEkMixToStereo/kMixToStereoOn"));
     t.push_back(R("faderFixed", W::Button, nullptr, {578, 50, 25, 11}).img("kalo_slch_nsw_fixed.png", 4).f(HasDisable)
@@ -186,7 +186,7 @@ std::vector<Row> layoutRows()
     t.push_back(R("faderVari", W::Button, nullptr, {554, 50, 25, 11}).img("kalo_slch_nsw_vari.png", 4).f(HasDisable)
                     .addr("FEkInputToMix/kFollowPan"));
     t.push_back(R("faderMeter", W::Meter, nullptr, {593, 309, 4, 202}).img("kalo_slch_lmt_input.png").second("kalo_slch_lmt_input_bak.png")
-                    .f(OwnBackground).sel(CMeter::eMtr_SelCh)
+                    .sel(CMeter::eMtr_SelCh)
                     .addr("FEkMeterInputRaw/kMeterInPreAtt;18FEkMeterMixRaw/kMeterOutPostOn;08FEkMeterMatrixRaw/kMeterOutPostOn;04FEkMeterStereoRaw/kMeterOutPostOn"));
     t.push_back(R("faderFaderDisplay", W::Display, nullptr, {561, 530, 37, 9}).f(Editable));
     t.push_back(R("eqLinkGroup", W::Frame, nullptr, {300, 413, 95, 16}));
@@ -200,13 +200,13 @@ std::vector<Row> layoutRows()
     family("muteGroup", "mute_", "", "kalo_slch_nsw_%1_red.png", false, nullptr, NoUndo, false);
     t.push_back(R("haGainLabel", W::Label, nullptr, {11, 85, 82, 12}).img("kalo_slch_txt_hagain.png"));
     t.push_back(R("phaseLabel", W::Label, nullptr, {109, 85, 82, 12}).img("kalo_slch_txt_phase.png"));
-    t.push_back(R("delayGroup", W::Frame, nullptr, {300, 442, 99, 67}).img("kalo_slch_bak_delay.png").f(OwnBackground));
+    t.push_back(R("delayGroup", W::Frame, nullptr, {300, 442, 99, 67}).img("kalo_slch_bak_delay.png"));
     t.push_back(R("delayOn", W::Button, "delayGroup", {52, 46, 41, 11}).img("kalo_slch_nsw_on_blue.png", 4).f(HasDisable)
                     .addr("FEkInputDelay/kDelayOn;18FEkMixDelay/kDelayOn;08FEkMatrixDelay/kDelayOn;04FEkStereoDelay/kDelayOn"));
     t.push_back(R("delayDialDisplay", W::Display, "delayGroup", {45, 27, 47, 9}).f(Editable));
     t.push_back(R("delayDial", W::Dial, "delayGroup", {5, 25, 33, 31}).img(kKnbType, 62).table(-6)
                     .addr("FEkInputDelay/kDelayTime;18FEkMixDelay/kDelayTime;08FEkMatrixDelay/kDelayTime;04FEkStereoDelay/kDelayTime"));
-    t.push_back(R("msdecodeGroup", W::Frame, nullptr, {405, 442, 133, 67}).img("kalo_slch_bak_ms-decode.png").f(OwnBackground));
+    t.push_back(R("msdecodeGroup", W::Frame, nullptr, {405, 442, 133, 67}).img("kalo_slch_bak_ms-decode.png"));
     t.push_back(R("msdecodeOn", W::Button, "msdecodeGroup", {92, 46, 41, 11}).img("kalo_slch_nsw_on_purple.png", 4).f(HasDisable)
                     .addr("FEkInputMS/kMSDecodeOn"));
     t.push_back(R("delaySGainDisplay", W::Display, "msdecodeGroup", {94, 27, 37, 9}).f(Editable));
@@ -220,7 +220,7 @@ std::vector<Row> layoutRows()
     t.push_back(R("insertPosPopup", W::Popup, "insertGroup", {188, 36, 57, 9}).panel(2, 68, 16).txt("position")
                     .lbls("PRE EQ;POST EQ;PRE DELAY;POST FADER")
                     .addr("FEkInputInsert/kInsertLocation;18FEkMixInsert/kInsertLocation;08FEkMatrixInsert/kInsertLocation;04FEkStereoInsert/kInsertLocation"));
-    t.push_back(R("insertText", W::Frame, "insertGroup", {7, 9, 238, 24}).img("kalo_slch_txt_insert.png").f(OwnBackground));
+    t.push_back(R("insertText", W::Frame, "insertGroup", {7, 9, 238, 24}).img("kalo_slch_txt_insert.png"));
     t.push_back(R("insertOn", W::Button, "insertGroup", {8, 35, 41, 11}).img("kalo_slch_nsw_on_purple.png", 4).f(HasDisable)
                     .addr("FEkInputInsert/kInsertOn;18FEkMixInsert/kInsertOn;08FEkMatrixInsert/kInsertOn;04FEkStereoInsert/kInsertOn"));
     t.push_back(R("insertInPopup", W::Popup, "insertGroup", {124, 36, 57, 9}).panel(8, 55, 16).table(15).txt("in")
@@ -233,7 +233,7 @@ std::vector<Row> layoutRows()
     for (int n : {1, 2, 3, 4})
         eqDial('G', n);
     t.push_back(R("Equalizer", W::EqCurve, nullptr, {326, 81, 191, 89}).img("kalo_slch_bak_equalizer_canvas.png")
-                    .second("kalo_slch_btn_eq_graph.png").f(OwnBackground).addr("FEkInputEQ;18FEkMixEQ;08FEkMatrixEQ;04FEkStereoEQ"));
+                    .second("kalo_slch_btn_eq_graph.png").addr("FEkInputEQ;18FEkMixEQ;08FEkMatrixEQ;04FEkStereoEQ"));
     t.push_back(R("eqType1", W::Button, nullptr, {306, 386, 41, 11}).img("kalo_slch_nsw_type_1.png", 3).boolClip(1).f(Release)
                     .addr("FEkInputEQ/kEQType;18FEkMixEQ/kEQType;08FEkMatrixEQ/kEQType;04FEkStereoEQ/kEQType"));
     t.push_back(R("eqType2", W::Button, nullptr, {349, 386, 41, 11}).img("kalo_slch_nsw_type_2.png", 3).boolClip(2).f(Release)
@@ -242,15 +242,15 @@ std::vector<Row> layoutRows()
                     .f(HasDisable | Release).addr("00kBackupKeySelect/kKeySelectEQUpper"));
     t.push_back(R("eqLower", W::Button, nullptr, {405, 386, 41, 11}).img("kalo_slch_nsw_lower.png", 4).boolClip(1)
                     .f(HasDisable | Release).addr("00kBackupKeySelect/kKeySelectEQUpper"));
-    t.push_back(R("attGroup", W::Frame, nullptr, {495, 367, 41, 59}).img("kalo_slch_bak_att_knb.png").f(OwnBackground));
+    t.push_back(R("attGroup", W::Frame, nullptr, {495, 367, 41, 59}).img("kalo_slch_bak_att_knb.png"));
     t.push_back(R("eqAttDisplay", W::Display, "attGroup", {2, 9, 37, 9}).f(Editable));
     t.push_back(R("eqAtt", W::Dial, "attGroup", {4, 23, 33, 31}).img("kalo_slch_knb_right_45.png", 62).table(-8)
                     .addr("FEkInputAttenuator/kAtt"));
     t.push_back(R("faderDirect", W::Button, nullptr, {559, 13, 41, 11}).img("kalo_slch_nsw_direct.png", 4).f(HasDisable)
                     .addr("FEkInputDirectOut/kDirectOutOn"));
-    t.push_back(R("followPanText", W::Frame, nullptr, {553, 39, 50, 9}).img("kalo_slch_bak_follwpan.png").f(OwnBackground));
-    t.push_back(R("csrText", W::Frame, nullptr, {559, 180, 41, 9}).img("kalo_slch_bak_csr.png").f(OwnBackground));
-    t.push_back(R("balanceText", W::Frame, nullptr, {559, 206, 39, 9}).img("kalo_slch_bak_balance.png").f(OwnBackground));
+    t.push_back(R("followPanText", W::Frame, nullptr, {553, 39, 50, 9}).img("kalo_slch_bak_follwpan.png"));
+    t.push_back(R("csrText", W::Frame, nullptr, {559, 180, 41, 9}).img("kalo_slch_bak_csr.png"));
+    t.push_back(R("balanceText", W::Frame, nullptr, {559, 206, 39, 9}).img("kalo_slch_bak_balance.png"));
     t.push_back(R("faderLCR", W::Button, nullptr, {559, 169, 41, 11}).img("kalo_slch_nsw_lcr.png", 4).f(HasDisable)
                     .addr("FEkInputLCR/kLCROn;18FEkMixLCR/kLCROn"));
     eqDisplay('Q', 4);
@@ -285,7 +285,7 @@ std::vector<Row> layoutRows()
     t.push_back(R("prePostOn", W::Button, "mixPrePostPoint", {103, 0, 50, 11}).img("kalo_slch_nsw_poston.png", 3).boolClip(1)
                     .addr("FEkInputFader;18FEkMixPostToStereo/kPostToStereo"));
     t.push_back(R("faderDirectPopup", W::Popup, nullptr, {555, 26, 48, 9}).panel(8, 55, 16).table(24).txt("direct"));
-    t.push_back(R("compGroup", W::Frame, nullptr, {1, 369, 290, 196}).img("kalo_slch_bak_comp.png").f(OwnBackground));
+    t.push_back(R("compGroup", W::Frame, nullptr, {1, 369, 290, 196}).img("kalo_slch_bak_comp.png"));
     t.push_back(R("compAttackDisplay", W::Display, "compGroup", {163, 89, 37, 9}));
     t.push_back(R("compReleaseDisplay", W::Display, "compGroup", {205, 89, 37, 9}));
     t.push_back(R("compKneeDisplay", W::Display, "compGroup", {247, 27, 37, 9}));
@@ -299,7 +299,7 @@ std::vector<Row> layoutRows()
     t.push_back(R("compGainDisplay", W::Display, "compGroup", {247, 89, 37, 9}));
     t.push_back(R("compLinkGroup", W::Frame, "compGroup", {11, 168, 95, 16}));
     family("compLinkGroup", "link_", "", "kalo_slch_nsw_%1_green.png", false, "FEkInputCompLink/kLink", 0, true);
-    t.push_back(R("compLinkGroupOut", W::Frame, "compGroup", {11, 168, 95, 16}).f(OwnBackground));
+    t.push_back(R("compLinkGroupOut", W::Frame, "compGroup", {11, 168, 95, 16}));
     family("compLinkGroupOut", "link_", "Out", "kalo_slch_nsw_%1_green.png", true,
            "FEkInputCompLink;18FEkMixCompLink/kLink;08FEkMatrixCompLink/kLink;04FEkStereoCompLink/kLink", 0, true);
     t.push_back(R("compThreshold", W::Dial, "compGroup", {165, 40, 33, 31}).img(kKnbType, 62).table(-8)
@@ -331,31 +331,31 @@ std::vector<Row> layoutRows()
     t.push_back(R("hpfGroup", W::Frame, nullptr, {200, 100, 91, 60}));
     t.push_back(R("HPFOnOff", W::Button, "hpfGroup", {46, 6, 41, 11}).img("kalo_slch_nsw_hpf_l.png", 4).f(HasDisable)
                     .addr("FEkInputHPF/kEQHPFOn"));
-    t.push_back(R("HPFDialBG", W::Frame, "hpfGroup", {5, 6, 39, 51}).img("kalo_slch_hpf_dial_bak.png").f(OwnBackground | LineWidth0));
+    t.push_back(R("HPFDialBG", W::Frame, "hpfGroup", {5, 6, 39, 51}).img("kalo_slch_hpf_dial_bak.png").f(LineWidth0));
     t.push_back(R("HPFDisplay", W::Display, "HPFDialBG", {1, 1, 37, 9}).f(Editable));
     t.push_back(R("HPFDial", W::Dial, "HPFDialBG", {3, 14, 33, 31}).img(kKnbType, 62).table(10).addr("FEkInputHPF/kEQHPFFreq"));
     t.push_back(R("HAGroup", W::Frame, nullptr, {9, 101, 91, 60}));
     t.push_back(R("onof48v", W::Phantom, "HAGroup", {43, 5, 41, 11}).img("kalo_slch_nsw_+48v.png", 4).f(HasDisable | NoAutoHide)
                     .extra("kXR412/kXR412Phantom1").addr("FEkPatchInInput"));
-    t.push_back(R("HADialBG", W::Frame, "HAGroup", {3, 5, 39, 51}).img("kalo_slch_hagain_dial_bak.png").f(OwnBackground | LineWidth0));
+    t.push_back(R("HADialBG", W::Frame, "HAGroup", {3, 5, 39, 51}).img("kalo_slch_hagain_dial_bak.png").f(LineWidth0));
     t.push_back(R("HADisplay", W::Display, "HADialBG", {1, 1, 37, 9}).f(Editable));
     t.push_back(R("HADial", W::HeadAmpDial, "HADialBG", {3, 14, 33, 31}).img(kKnbType, 62).table(-3)
                     .extra("kXR412/kXR412Gain1").addr("FEkPatchInInput"));
     t.push_back(R("stereoGroup", W::Frame, nullptr, {557, 104, 42, 60}).img("kalo_slch_pan_balance_dial_bak.png")
-                    .f(OwnBackground | Plain | LineWidth0));
+                    .f(Plain | LineWidth0));
     t.push_back(R("faderStereoPanDisplay", W::Display, "stereoGroup", {3, 1, 37, 9}));
     t.push_back(R("faderStereoPan", W::Dial, "stereoGroup", {0, 14, 42, 40}).img("kalo_slch_knb_lsize_center.png", 62).table(2)
                     .addr("FEkInputPan/kChannelPan;18FEkMixToStereo/kMixToStereoPan"));
     t.push_back(R("balanceGroup", W::Frame, nullptr, {558, 218, 42, 60}).img("kalo_slch_pan_balance_dial_bak.png")
-                    .f(OwnBackground | Plain | LineWidth0));
+                    .f(Plain | LineWidth0));
     t.push_back(R("faderBalanceDisplay", W::Display, "balanceGroup", {3, 1, 37, 9}));
     t.push_back(R("faderBalance", W::Dial, "balanceGroup", {0, 14, 42, 40}).img("kalo_slch_knb_lsize_center.png", 62).table(2).addr(""));
-    t.push_back(R("gateGroup", W::Frame, nullptr, {1, 166, 290, 196}).img("kalo_slch_bak_gate.png").f(OwnBackground));
+    t.push_back(R("gateGroup", W::Frame, nullptr, {1, 166, 290, 196}).img("kalo_slch_bak_gate.png"));
     t.push_back(R("gateThresholdDisplay", W::Display, "gateGroup", {163, 27, 37, 9}));
     t.push_back(R("gateBG", W::State, "gateGroup", {11, 25, 146, 113}).img("kalo_slch_bak_gategraph.png", 2).f(BoolLogic));
     t.push_back(R("gateGRMeter", W::Meter, "gateBG", {120, 27, 3, 69}).img("kalo_slch_lmt_gate_gr_bak.png").second("kalo_slch_lmt_gate_gr.png")
                     .sel(CMeter::eMtr_GR_SelCh).addr("FEkMeterInputRaw/kMeterInGateGR"));
-    t.push_back(R("gateCurve", W::GateCurve, "gateBG", {14, 7, 90, 90}).img("kalo_slch_bak_gategraph_canvas.png").f(OwnBackground)
+    t.push_back(R("gateCurve", W::GateCurve, "gateBG", {14, 7, 90, 90}).img("kalo_slch_bak_gategraph_canvas.png")
                     .addr("FEkInputGate/kGateThreshold"));
     t.push_back(R("gateHoldDisplay", W::Display, "gateGroup", {205, 89, 37, 9}));
     t.push_back(R("gateAttackDisplay", W::Display, "gateGroup", {163, 89, 37, 9}));
