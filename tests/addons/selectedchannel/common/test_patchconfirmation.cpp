@@ -131,11 +131,11 @@ QString outShort(CommonFixture &f, const QString &channel, int cur, int prop)
     return QStringLiteral("Change Patch?\n[%1] : %2 -> %3\n\nCancel the Existing %4 Output Patch.")
         .arg(channel, t.name(15, cur), t.name(15, prop), channel);
 }
-QString outLong(CommonFixture &f, int ch, int cur, int prop, int owner)
+QString outLong(CommonFixture &f, int ch, int cur, int prop, int owner, int ownerList = 17)
 {
     auto &t = static_cast<Confirmation &>(f);
     return QStringLiteral("Change Patch?\n[%1] : %2 -> %3\n\n%4 Already Patched to %5\n\nCancel the Existing %6 Output Patch.")
-        .arg(t.name(23, ch), t.name(15, cur), t.name(15, prop), t.name(17, owner), t.name(15, prop), t.name(23, ch));
+        .arg(t.name(23, ch), t.name(15, cur), t.name(15, prop), t.name(ownerList, owner), t.name(15, prop), t.name(23, ch));
 }
 QString insertOutShort(CommonFixture &f, int ch, int cur, int prop)
 {
@@ -181,6 +181,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"OutputPatchTakenSlotOutput", Hook::Out, false, true, 70, 0, 61,
                      [](CommonFixture &f) { static_cast<Confirmation &>(f).write(Lib::kPatchInSlotOutSrc, 4, 0, 9); },
                      [](CommonFixture &f) { return outLong(f, 70, 0, 61, 9); }},
+        DecisionCase{"OutputPatchTakenEffectInput", Hook::Out, false, true, 70, 0, 124,
+                     [](CommonFixture &f) { static_cast<Confirmation &>(f).write(Lib::kPatchInEffectSrc, 1, 1, 9); },
+                     [](CommonFixture &f) { return outLong(f, 70, 0, 124, 9, 16); }},
+        DecisionCase{"OutputPatchTakenD2trOutput", Hook::Out, false, true, 70, 0, 151,
+                     [](CommonFixture &f) { static_cast<Confirmation &>(f).write(Lib::kPatchOutD2trSrc, 0, 2, 9); },
+                     [](CommonFixture &f) { return outLong(f, 70, 0, 151, 9); }},
+        DecisionCase{"OutputPatchOutsideEveryRangeIsFree", Hook::Out, false, true, 70, 0, 140, slotOutputTaken, {}},
         DecisionCase{"InsertOutExistingPatchAsks", Hook::InsertOut, false, true, 5, 2, 0, {},
                      [](CommonFixture &f) { return insertOutShort(f, 5, 2, 0); }},
         DecisionCase{"InsertInChangeOfPatchAsksShortForm", Hook::InsertIn, false, true, 5, 1, 2, {},
