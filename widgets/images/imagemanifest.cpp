@@ -196,7 +196,7 @@ QString kindName(ImageKind kind)
 bool parseManifest(const QString &text, const QString &fileName, QList<ImageEntry> &entries,
                    QStringList &errors)
 {
-    static const QRegularExpression nameRe(QStringLiteral("^[A-Za-z0-9_.-]+\\.png$"));
+    static const QRegularExpression nameRe(QStringLiteral("^[A-Za-z0-9_.+-]+\\.png$"));
     QSet<QString> seen;
     for (const ImageEntry &e : entries)
         seen.insert(e.name);

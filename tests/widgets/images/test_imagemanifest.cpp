@@ -50,6 +50,18 @@ class RefusedLine : public ::testing::TestWithParam<BadLine>
 {
 };
 
+// Window images name their controls as written, with a plus sign (a phantom-power switch "+48v").
+TEST(ImageManifest, AcceptsAPlusSignInAName)
+{
+    QList<NS_Images::ImageEntry> entries;
+    QStringList errors;
+    EXPECT_TRUE(NS_Images::parseManifest(QStringLiteral("kalo_slch_nsw_+48v.png 41x44 1x4 button text=48V\n"),
+                                         QStringLiteral("m.images"), entries, errors))
+        << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().name, QStringLiteral("kalo_slch_nsw_+48v.png"));
+}
+
 TEST_P(RefusedLine, IsRefusedWithItsPlaceAndReason)
 {
     QList<ImageEntry> entries;
