@@ -109,11 +109,14 @@ HRes StdIMemAPI::MAPI_setIgnoreIntermediateChanges(bool ignore) const
     return S_OK;
 }
 
+// Setting waits for the API lock; asking does not (the latch is atomic): the MIDI input path asks
+// while a thread that holds the lock may be waiting for a reply it carries.
 HRes StdIMemAPI::MAPI_closingDown(bool set) const
 {
-    QMutexLocker locker(&m_apiLock);
-    if (set)
+    if (set) {
+        QMutexLocker locker(&m_apiLock);
         m_closingDown.store(true);
+    }
     return MAPI_predicate(m_closingDown.load());
 }
 

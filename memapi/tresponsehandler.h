@@ -17,9 +17,11 @@ class TResponseHandlerList;
 // ends; it deletes itself afterwards, so the caller must not use it after wait returns. Any number
 // of handlers may wait at the same time; each incoming message is offered to all.
 //
-// match is called on the thread that reads MIDI input, without MAPI_lock held: a subclass that
-// must change the model takes MAPI_lock itself. It reports its reply with msgReceived, which
-// never blocks for long, so a reply reaches a waiter even while the waiting thread holds MAPI_lock.
+// match is called on the thread that delivers console input (the thread that reads MIDI, or the
+// memory API's own input thread for input that waited for MAPI_lock), without MAPI_lock held: a
+// subclass that must change the model takes MAPI_lock itself. It reports its reply with
+// msgReceived, which never blocks for long, so a reply reaches a waiter even while the waiting
+// thread holds MAPI_lock.
 class KALO_MEMAPI_EXPORT TResponseHandler : public QObject
 {
     Q_OBJECT

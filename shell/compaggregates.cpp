@@ -152,7 +152,7 @@ HRes CompIMPEventFilter::MPOnEvents(IMPEventQueue *queue, const tagMPQSTATUS &st
     // MAPI_closingDown(false) answers S_OK once closing down has begun.
     if (IMemAPI::MAPI_isTrue(api->MAPI_closingDown(false)) || !queue || (status.flags & kMPQueueProcessEvents) == 0)
         return S_OK;
-    api->MAPI_lock(true);
+    QMutexLocker walk(&portsLock);
     if (!ports.empty()) {
         std::uint32_t hasEvent = 0;
         std::uint32_t more = 0;
@@ -176,8 +176,13 @@ HRes CompIMPEventFilter::MPOnEvents(IMPEventQueue *queue, const tagMPQSTATUS &st
             taken = queue->MPGetNext(&hasEvent, &event, &more, kMPEventMask);
         }
     }
-    api->MAPI_lock(false);
     return S_OK;
+}
+
+void CompIMPEventFilter::setPorts(std::vector<TInputOutput *> objects)
+{
+    QMutexLocker walk(&portsLock);
+    ports = std::move(objects);
 }
 
 HRes CompIMPEventFilter::MPGetSupportedTimeFormats(_MPTIME_FORMAT *first, _MPTIME_FORMAT *second,

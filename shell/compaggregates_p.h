@@ -7,6 +7,8 @@
 
 #include <QtCore/QByteArray>
 
+#include <QtCore/QMutex>
+
 #include <vector>
 
 class TInputOutput;
@@ -41,8 +43,9 @@ public:
 };
 
 // Takes incoming MIDI from the host's queue and hands well-formed SysEx from a port object's
-// selected input port to that port object. Runs on the host's thread, under the memory-API lock
-// for the whole walk.
+// selected input port to that port object. Runs on the host's thread without the memory-API lock:
+// a thread that holds it may be waiting for a reply in this batch (the memory API takes the lock
+// itself as it needs it, and never waits for it on this thread).
 class CompIMPEventFilter final : public TAggregated<IMPEventFilter>
 {
 public:
@@ -56,7 +59,10 @@ public:
     // the F7 below 0x80) that arrived on `inputPort` (0: no port selected, nothing accepted).
     KALO_GENERICEDITOR_EXPORT static bool acceptsEvent(const tagMPEVENT &event, std::uint32_t inputPort);
 
-    // The component's port objects; changed by the component under the memory-API lock.
+    // The component's port objects: set and cleared by the component, under portsLock, which the
+    // walk holds too (so a port object outlives the walk that uses it).
+    void setPorts(std::vector<TInputOutput *> objects);
+    QMutex portsLock;
     std::vector<TInputOutput *> ports;
     IMemAPI *memAPI = nullptr; // cached memory API
 };

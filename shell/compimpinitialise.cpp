@@ -249,10 +249,8 @@ HRes CompIMPInitialise::MPConnect(IUnknown *host, IMPAsyncOutput *output, _MPINI
                 m_memAPI->MAPI_associate(port, m_prefs.get(), i, m_uiServer.data());
                 port->connect(*m_memAPI);
             }
-            m_memAPI->MAPI_lock(true);
             m_ports = made;
-            m_eventFilter->ports = made;
-            m_memAPI->MAPI_lock(false);
+            m_eventFilter->setPorts(made);
             if (TInputOutput *first = inputOutput(0); first && m_memAPI->MAPI_ioProxy(0)) {
                 QSettings settings = EditorIPrefsQuery::userSettings();
                 m_prefs->getDefaultPreferences(settings);
@@ -276,13 +274,10 @@ HRes CompIMPInitialise::MPConnect(IUnknown *host, IMPAsyncOutput *output, _MPINI
 
 void CompIMPInitialise::dropPorts()
 {
-    if (m_memAPI)
-        m_memAPI->MAPI_lock(true);
     const std::vector<TInputOutput *> ports = std::move(m_ports);
     m_ports.clear();
-    m_eventFilter->ports.clear();
-    if (m_memAPI)
-        m_memAPI->MAPI_lock(false);
+    // Waits for an event walk that uses them.
+    m_eventFilter->setPorts({});
     for (TInputOutput *port : ports)
         delete port;
 }

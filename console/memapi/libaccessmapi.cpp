@@ -100,6 +100,7 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
         setError(QString::fromLatin1(NS_LibAccess::kDifferentKindsOfData));
         return E_FAIL;
     }
+    m_api->takeConsoleResult(); // what came before is not this store's
     if (m_libraryId == kLibScene) {
         MirelCMixerMemory *mixer = m_api->mixer();
         static constexpr struct {
@@ -118,7 +119,18 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
         return E_FAIL;
     refreshWindows();
     wakeWorker();
-    return S_OK;
+    return consoleResult();
+}
+
+HRes CLibAccessMapi::consoleResult()
+{
+    const HRes console = m_api->takeConsoleResult();
+    if (console != S_OK) {
+        QString text;
+        m_api->MAPI_translateErrorCode(console, &text);
+        setError(text);
+    }
+    return console;
 }
 
 HRes CLibAccessMapi::Recall(std::uint16_t number, std::uint32_t flags)
@@ -148,7 +160,11 @@ HRes CLibAccessMapi::Clear(std::uint16_t number)
         return E_FAIL;
     // Libraries with entry editing clear through it (their plain clear is not available).
     const bool edit = m_libraryId == kLibScene || m_library->GetEditSupport() != 0;
-    return result(edit ? m_library->EditClear(number, true, kAllConsumers) : m_library->Clear(number, kAllConsumers));
+    m_api->takeConsoleResult();
+    if (result(edit ? m_library->EditClear(number, true, kAllConsumers) : m_library->Clear(number, kAllConsumers))
+        != S_OK)
+        return E_FAIL;
+    return consoleResult();
 }
 
 HRes CLibAccessMapi::StoreUndo(std::uint32_t flags)

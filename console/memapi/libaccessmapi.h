@@ -13,6 +13,8 @@ public:
     CLibAccessMapi(IMemAPI *api, int libraryId, CLibraryBase *library);
     ~CLibAccessMapi() override;
 
+    // Store and Clear answer the console's result when the library did its part but the console
+    // refused the command or did not answer it (1460); its text is then the error text.
     HRes Store(std::uint16_t number, std::uint32_t flags) override;
     HRes Recall(std::uint16_t number, std::uint32_t flags) override;
     HRes Clear(std::uint16_t number) override;
@@ -58,6 +60,9 @@ public:
     bool parentIsProtected(std::uint16_t number) const;
 
 private:
+    // The console's result of what the operation sent (0 when it took it or nothing was sent);
+    // a refusal becomes the error text.
+    HRes consoleResult();
     // 0 -> S_OK; anything else sets the error text and gives 0x80000008.
     HRes result(std::int32_t code);
 };

@@ -116,7 +116,10 @@ MirelIMemAPI::MirelIMemAPI(IUnknown *outer, const H_GUID &factory, bool register
     Init_MirelIMemAPI();
 }
 
-MirelIMemAPI::~MirelIMemAPI() = default;
+MirelIMemAPI::~MirelIMemAPI()
+{
+    stopInput();
+}
 
 HRes MirelIMemAPI::QueryInterface(const H_GUID &iid, void **out)
 {
@@ -195,6 +198,7 @@ HRes MirelIMemAPI::Init_MirelIMemAPI()
 void MirelIMemAPI::Destroy_MirelIMemAPI()
 {
     MAPI_closingDown(true);
+    stopInput();
     stopWorker();
     delete std::exchange(m_fsNotifier, nullptr);
     MAPI_flushUndoBuffers();
@@ -327,6 +331,16 @@ void MirelIMemAPI::setConsoleCommands(const TConsoleCommandSet *commands)
     m_commands.store(commands);
 }
 
+void MirelIMemAPI::noteConsoleResult(HRes result)
+{
+    // Without a link to the console (no port, or the link switched off) nothing went out and no
+    // console can refuse: the operation is the editor's alone.
+    if (!MAPI_ioProxy(0) || !(MAPI_online() & 1u))
+        return;
+    if (m_consoleResult == S_OK)
+        m_consoleResult = result;
+}
+
 void MirelIMemAPI::markDocumentModified()
 {
     QMutexLocker locker(&m_apiLock);
@@ -355,7 +369,7 @@ void MirelIMemAPI::kalo_callback(CallbackParams params)
     switch (params.event) {
     case 0: // stored
         if (send && cmd && cmd->sendLibStoreRecallCommand)
-            cmd->sendLibStoreRecallCommand(api, words, "LibStr__");
+            api->noteConsoleResult(cmd->sendLibStoreRecallCommand(api, words, "LibStr__"));
         if (CElement *e = mixer->GetElement(Lib::kBackupLibrary)) {
             e->SetIndParamDirty(0, Lib::P_kBackupLibrary::kLibLast, api->MAPI_dirtyAllFlags() & ~api->MAPI_vqFlags());
             api->trigerMemAPITask(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibLast, 0);
@@ -380,8 +394,11 @@ void MirelIMemAPI::kalo_callback(CallbackParams params)
     case 9:
     case 11:
         if (send && cmd && cmd->sendLibEditCommand) {
-            if (const TCAT_ID_Plus_LibKind *row = TTotalRecallTask::findLibInfo(std::uint16_t(lib)))
-                cmd->sendLibEditCommand(api, params.event == 9 ? 0 : 2, entry, 0, 0, row->typeName);
+            if (const TCAT_ID_Plus_LibKind *row = TTotalRecallTask::findLibInfo(std::uint16_t(lib))) {
+                const HRes r = cmd->sendLibEditCommand(api, params.event == 9 ? 0 : 2, entry, 0, 0, row->typeName);
+                if (params.event != 9)
+                    api->noteConsoleResult(r);
+            }
         }
         break;
     case 4: // library undo

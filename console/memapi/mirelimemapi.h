@@ -20,7 +20,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 class CPlugin;
@@ -83,9 +87,10 @@ private:
 // change the model and the document mark but send nothing. Every pointer may be null.
 struct TConsoleCommandSet
 {
-    // words: CallbackParams words 2-7.
-    void (*sendLibStoreRecallCommand)(MirelIMemAPI *api, const std::uint32_t words[6], const char *name) = nullptr;
-    void (*sendLibEditCommand)(MirelIMemAPI *api, int kind, int a, int b, int c, const char *typeName) = nullptr;
+    // words: CallbackParams words 2-7. A store and a clear answer the console's result (see
+    // noteConsoleResult); the other commands answer the result of their send.
+    HRes (*sendLibStoreRecallCommand)(MirelIMemAPI *api, const std::uint32_t words[6], const char *name) = nullptr;
+    HRes (*sendLibEditCommand)(MirelIMemAPI *api, int kind, int a, int b, int c, const char *typeName) = nullptr;
     void (*sendLibUndoCommand)(MirelIMemAPI *api, int library, int kind) = nullptr;
     void (*sendTitleCommand)(MirelIMemAPI *api, const std::uint32_t words[6]) = nullptr;
     void (*sendProtectCommand)(MirelIMemAPI *api, const std::uint32_t words[6]) = nullptr;
@@ -108,8 +113,8 @@ struct TConsoleCommandSet
     void (*registerFunctionHandlers)(MirelIMemAPI *api) = nullptr;
     void (*unregisterFunctionHandlers)(MirelIMemAPI *api) = nullptr;
     // A named command from the console (body from its group byte 0x00, `length` bytes), after the
-    // reply waiters have seen it. Called without the API lock: the handler takes it for a command it
-    // acts on and drops replies and unknown names without it.
+    // reply waiters have seen it. Called with the API lock held, in arrival order with the rest of
+    // the console's input.
     void (*processOtherData)(MirelIMemAPI *api, const std::uint8_t *body, int length) = nullptr;
 };
 
@@ -165,6 +170,13 @@ public:
     const TConsoleCommandSet *consoleCommands() const { return m_commands.load(); }
     // Sets the session document's modified mark. Any thread.
     void markDocumentModified();
+    // Under the API lock. The console's answers to the stores and clears that the engine sent since
+    // the last take: the first result that was not 0 (a refusal, or 1460 without an answer), else 0.
+    // Nothing is noted while there is no link to the console.
+    // The engine callback notes each; a library operation takes them before it starts and after
+    // it ends, so that its caller learns what the console made of it.
+    void noteConsoleResult(HRes result);
+    HRes takeConsoleResult() { return std::exchange(m_consoleResult, S_OK); }
     const QMap<int, TMeterTableInformationEntry> &meterTables() const { return m_meterTables; }
 
     // --- result texts -------------------------------------------------------------------------
@@ -294,13 +306,17 @@ public:
     // Any thread. Paced: after 49 sends in quick succession the sender pauses 30 ms. E_FAIL without
     // data, without a port, with the link disabled, or when the port refuses.
     HRes MAPI_writeMIDI(const void *data, int length) const override;
-    // The MIDI input thread, with one complete message (without its F0 when `withoutStatus`). Offers
-    // replies to the waiters before the API lock is taken. Always 0.
+    // The MIDI input thread, with one complete message (without its F0 when `withoutStatus`). Named
+    // replies and bulk data reach the reply waiters before the API lock is asked for; a parameter
+    // change reaches them after it is stored and the lock released. Never waits for the API lock
+    // (see deliverInput). Always 0.
     HRes MAPI_readMIDI(const void *data, int length, bool withoutStatus, bool ignore) override;
     // 0 without sending for an element with no wire address.
     HRes MAPI_postParamChangeMIDImsg(short element, short param, short channel, int value) const override;
     // A received parameter change, `length` bytes from its group byte: 1 when applied (or taken as
-    // the reply it is), 0 when dropped. Nothing is applied from a short or malformed message.
+    // the reply it is), 0 when dropped. Nothing is applied from a short or malformed message. Takes
+    // the API lock; a reply waiter for the address is told once the value is stored and the lock is
+    // released, so that it reads the new value straight after its wait.
     int processParamChngMsg(const std::uint8_t *groupByte, int length);
     // --- library access ----------------------------------------------------------------------------
     // Library ids: 0-11 libraries, 1965 the plug-in card store (entry = 512 x card + scene), -1 ... -19
@@ -460,6 +476,31 @@ private:
     // --- end library access -----------------------------------------------------------------------------
     HRes Init_MirelIMemAPI();
     void Destroy_MirelIMemAPI();
+    // The address of a received parameter change, for the reply waiters (valid: the message was
+    // well formed, whether or not it was applied).
+    struct ParamChangeReply
+    {
+        bool valid = false;
+        short element = 0;
+        short param = 0;
+        short channel = 0;
+    };
+    // processParamChngMsg with the API lock held: applies the change and fills `reply`.
+    int applyParamChange(const std::uint8_t *groupByte, int length, ParamChangeReply *reply);
+    // Without the API lock: tells the reply waiters about a valid reply.
+    void offerParamChangeReply(const ParamChangeReply &reply) const;
+    // --- console input that needs the model ---------------------------------------------------------
+    // The reading thread never waits for the API lock: a thread that holds it may be waiting for a
+    // reply that comes behind this message. A message that finds the lock taken, or earlier input
+    // still kept, is kept in arrival order and applied by the input thread of the API once the lock
+    // is free; otherwise it is applied at once.
+    void deliverInput(const std::uint8_t *message, int length);
+    // The API lock held: one matched message (from its 43) applied; the reply to offer afterwards.
+    ParamChangeReply applyInput(const std::uint8_t *message, int length);
+    // The input thread's body: applies what is kept until nothing is left.
+    void drainInput();
+    // Drops what is kept, refuses later input and waits for the input thread. Not under the API lock.
+    void stopInput();
     // Stops and deletes the worker; it ends cooperatively (it only try-locks the API lock).
     void stopWorker();
     // meters and time code: points the meter-table map's entries at their data (counts checked).
@@ -508,6 +549,14 @@ private:
     QList<QPointer<QWidget>> m_updateWidgets;
     bool m_updateAll = false;
     std::atomic<const TConsoleCommandSet *> m_commands{nullptr};
+    HRes m_consoleResult = S_OK; // under the API lock; see noteConsoleResult
+    // Console input kept for the input thread (see deliverInput), under m_inputLock. Standard
+    // primitives: the thread sanitizer sees through them.
+    std::mutex m_inputLock;
+    std::deque<std::vector<std::uint8_t>> m_inputKept;
+    bool m_inputDraining = false; // the input thread owns the kept messages
+    bool m_inputStopped = false;
+    std::thread m_inputThread;
 };
 
 // The process-wide factory of memory API objects.

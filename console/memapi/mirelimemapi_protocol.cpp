@@ -13,6 +13,9 @@
 
 #include <QtCore/QMutexLocker>
 
+#include <mutex>
+#include <thread>
+
 namespace Sync = NS_SyncUtil;
 namespace Lib = NS_LibMap;
 
@@ -58,13 +61,8 @@ HRes MirelIMemAPI::MAPI_readMIDI(const void *data, int length, bool withoutStatu
     const std::uint8_t device = deviceNumber();
     const bool matched = n > 4 && p[0] == Sync::kManufacturer && p[1] == (Sync::kKindParamChange | device)
                          && p[2] == Sync::kModelGroup && p[3] == Sync::kModelNumber;
-    if (matched && n > 5 && p[4] == 0x7F && p[5] == Sync::kEndOfSysEx) {
-        QMutexLocker locker(&m_apiLock);
-        if (MirelIMemAPIQObject *side = qobject())
-            side->incomingMidiData();
-        return S_OK;
-    }
-    if (!(MAPI_online() & 1u))
+    const bool alive = matched && n > 5 && p[4] == 0x7F && p[5] == Sync::kEndOfSysEx;
+    if (!alive && !(MAPI_online() & 1u))
         return S_OK;
     if (!matched) {
         // Bulk data of our device goes to the waiters only, from its kind byte (message position 2):
@@ -74,15 +72,10 @@ HRes MirelIMemAPI::MAPI_readMIDI(const void *data, int length, bool withoutStatu
         return S_OK;
     }
     switch (p[4]) {
-    case 0x00: {
-        // Waiters see a reply before any lock is taken: one of them may hold the API lock while it
-        // waits. The handler takes the lock only for a command it acts on, so a reply it drops never
-        // blocks this thread behind a waiter that holds the lock for the next reply.
+    case 0x00:
+        // A named reply reaches its waiter before anything waits for the API lock.
         offerIncomingMessage(p + 4, n - 4);
-        if (const TConsoleCommandSet *commands = consoleCommands(); commands && commands->processOtherData)
-            commands->processOtherData(this, p + 4, n - 4);
-        break;
-    }
+        [[fallthrough]];
     case 0x01:
     case 0x03:
     case 0x04:
@@ -90,45 +83,140 @@ HRes MirelIMemAPI::MAPI_readMIDI(const void *data, int length, bool withoutStatu
     case 0x06:
     case 0x07:
     case 0x08:
-        processParamChngMsg(p + 4, n - 4);
+    case Sync::kGroupMeter:
+    case Sync::kGroupTimeCode:
+        deliverInput(p, n);
         break;
-    case Sync::kGroupMeter: {
-        QMutexLocker locker(&m_apiLock);
+    default:
+        if (alive)
+            deliverInput(p, n);
+        break;
+    }
+    return S_OK;
+}
+
+void MirelIMemAPI::deliverInput(const std::uint8_t *message, int length)
+{
+    {
+        std::lock_guard<std::mutex> kept(m_inputLock);
+        if (m_inputStopped)
+            return;
+        // The API lock is only tried here (never waited for), so the two locks cannot deadlock.
+        if (m_inputDraining || !m_apiLock.tryLock()) {
+            m_inputKept.emplace_back(message, message + length);
+            if (!m_inputDraining) {
+                m_inputDraining = true;
+                if (m_inputThread.joinable())
+                    m_inputThread.join(); // an earlier input thread that has ended
+                m_inputThread = std::thread(&MirelIMemAPI::drainInput, this);
+            }
+            return;
+        }
+    }
+    ParamChangeReply reply;
+    {
+        std::unique_lock<TApiMutex> locked(m_apiLock, std::adopt_lock);
+        reply = applyInput(message, length);
+    }
+    offerParamChangeReply(reply);
+}
+
+void MirelIMemAPI::drainInput()
+{
+    for (;;) {
+        std::vector<std::uint8_t> message;
+        {
+            std::lock_guard<std::mutex> kept(m_inputLock);
+            if (m_inputStopped || m_inputKept.empty()) {
+                m_inputKept.clear();
+                m_inputDraining = false;
+                return;
+            }
+            message = std::move(m_inputKept.front());
+            m_inputKept.pop_front();
+        }
+        ParamChangeReply reply;
+        {
+            QMutexLocker locker(&m_apiLock);
+            reply = applyInput(message.data(), int(message.size()));
+        }
+        offerParamChangeReply(reply);
+    }
+}
+
+void MirelIMemAPI::stopInput()
+{
+    std::thread input;
+    {
+        std::lock_guard<std::mutex> kept(m_inputLock);
+        m_inputStopped = true;
+        m_inputKept.clear();
+        input = std::move(m_inputThread);
+    }
+    if (input.joinable())
+        input.join();
+}
+
+MirelIMemAPI::ParamChangeReply MirelIMemAPI::applyInput(const std::uint8_t *p, int n)
+{
+    ParamChangeReply reply;
+    switch (p[4]) {
+    case 0x7F:
+        if (MirelIMemAPIQObject *side = qobject())
+            side->incomingMidiData();
+        break;
+    case 0x00:
+        if (const TConsoleCommandSet *commands = consoleCommands(); commands && commands->processOtherData)
+            commands->processOtherData(this, p + 4, n - 4);
+        break;
+    case Sync::kGroupMeter:
         if (!m_meterObserverCache)
             m_meterObserverCache = MAPI_findObserver(kMeterObserverKey);
         // Meter data are read with their length, by the meter observer only.
         if (auto *meter = dynamic_cast<TMeterObserverProxy *>(m_meterObserverCache))
             meter->receive(p, n);
         break;
-    }
-    case Sync::kGroupTimeCode: {
-        QMutexLocker locker(&m_apiLock);
+    case Sync::kGroupTimeCode:
         if (!m_timeCodeObserverCache)
             m_timeCodeObserverCache = MAPI_findObserver(kTimeCodeObserverKey);
         // The observers get the bytes after the group byte and, as the flags word, how many there are.
         if (m_timeCodeObserverCache && n > 5)
             emit m_timeCodeObserverCache->trigger(p + 5, 0, quint32(n - 5));
         break;
-    }
     default:
+        applyParamChange(p + 4, n - 4, &reply);
         break;
     }
-    return S_OK;
+    return reply;
 }
 
 int MirelIMemAPI::processParamChngMsg(const std::uint8_t *q, int length)
 {
+    ParamChangeReply reply;
+    int result = 0;
+    {
+        QMutexLocker locker(&m_apiLock);
+        result = applyParamChange(q, length, &reply);
+    }
+    offerParamChangeReply(reply);
+    return result;
+}
+
+void MirelIMemAPI::offerParamChangeReply(const ParamChangeReply &reply) const
+{
+    if (reply.valid)
+        offerIncomingParamChange(reply.element, reply.param, reply.channel);
+}
+
+int MirelIMemAPI::applyParamChange(const std::uint8_t *q, int length, ParamChangeReply *reply)
+{
     Sync::ParamChangeHeader h;
     if (!Sync::parseParamChangeHeader(q, length, MAPI_getNumElements(), &h))
         return 0;
-    int channels = 0;
-    {
-        QMutexLocker locker(&m_apiLock);
-        const CElement *e = m_mixer ? m_mixer->GetElement(std::uint32_t(h.element)) : nullptr;
-        if (!e || h.element == 0 || h.param < 0 || std::uint32_t(h.param) >= e->GetNumParams())
-            return 0;
-        channels = int(e->GetNumChannels());
-    }
+    const CElement *e = m_mixer ? m_mixer->GetElement(std::uint32_t(h.element)) : nullptr;
+    if (!e || h.element == 0 || h.param < 0 || std::uint32_t(h.param) >= e->GetNumParams())
+        return 0;
+    const int channels = int(e->GetNumChannels());
     int first = h.channelField;
     int last = h.channelField;
     if ((h.channelField == Sync::kAllChannelsShort && channels <= 126) || h.channelField == Sync::kAllChannelsLong) {
@@ -145,17 +233,14 @@ int MirelIMemAPI::processParamChngMsg(const std::uint8_t *q, int length)
         if (q[i] > 0x7F)
             return 0;
     }
-    // A waiter may hold the API lock while it waits: it is told before the lock is taken.
-    offerIncomingParamChange(short(h.element), short(h.param), short(h.channelField - 1));
+    // From here on the message answers a request for its address, applied or not.
+    *reply = {true, short(h.element), short(h.param), short(h.channelField - 1)};
 
     if (h.element == Lib::kBackupKeySelect && h.param == Lib::P_kBackupKeySelect::kKeySelectPreview)
         return 1;
     if (isChannelSelectParam(short(h.element), short(h.param)) && !channelSelect_console2pc())
         return 0;
 
-    QMutexLocker locker(&m_apiLock);
-    if (!m_mixer)
-        return 0;
     // Propagation to groups and pairs is the console's own business for what it sends us.
     const bool propagation = m_mixer->GetGroupPairEnable();
     m_mixer->SetGroupPairEnableAll(false);

@@ -694,12 +694,8 @@ const TConsoleCommandSet &commandSet()
 {
     static const TConsoleCommandSet set = [] {
         TConsoleCommandSet s;
-        s.sendLibStoreRecallCommand = [](MirelIMemAPI *api, const std::uint32_t words[6], const char *name) {
-            sendLibStoreRecallCommand(api, words, name);
-        };
-        s.sendLibEditCommand = [](MirelIMemAPI *api, int kind, int a, int b, int c, const char *type) {
-            sendLibEditCommand(api, kind, a, b, c, type);
-        };
+        s.sendLibStoreRecallCommand = &sendLibStoreRecallCommand;
+        s.sendLibEditCommand = &sendLibEditCommand;
         s.sendLibUndoCommand = [](MirelIMemAPI *api, int library, int kind) { sendLibUndoCommand(api, library, kind); };
         s.sendTitleCommand = [](MirelIMemAPI *api, const std::uint32_t words[6]) { sendTitleCommand(api, words); };
         s.sendProtectCommand = [](MirelIMemAPI *api, const std::uint32_t words[6]) { sendProtectCommand(api, words); };

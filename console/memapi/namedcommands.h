@@ -83,7 +83,7 @@ private:
 // the mapping table lacks, an edit kind above 6 or an undo kind other than 1 and 2.
 //
 // Called inside the engine callback (the API lock held); a store or clear blocks its thread for as
-// long as it waits, and its reply is matched by the MIDI reader before that takes the lock.
+// long as it waits, and its reply is matched by the MIDI reader, which never waits for the lock.
 //
 // `words`: library id, entry, variant, channel (the engine's event words 2-5).
 KALO_CONSOLE_EXPORT HRes sendLibStoreRecallCommand(MirelIMemAPI *api, const std::uint32_t *words, const char *command);
@@ -129,11 +129,11 @@ struct ReceivedCommand
 // False, with `out` unspecified, for an unknown name or type, a field that is missing or not 7-bit,
 // or an F7 that does not follow the body exactly. Reads nothing outside the `length` bytes.
 KALO_CONSOLE_EXPORT bool parseCommand(const std::uint8_t *body, int length, ReceivedCommand *out);
-// The MIDI reader's call for every received named command, after the reply waiters have seen it.
-// Takes the API lock itself, and only for a command it acts on: a reply or an unknown name is
-// dropped without waiting for a lock that a store waiting for its own reply may hold. Applies it with every consumer marked except the send mark, so that
-// nothing is echoed. 1 when it was acted on, 0 when it was dropped (malformed, unknown, for a
-// library it does not concern, or an entry outside the library).
+// The MIDI reader's call for every received named command, after the reply waiters have seen it,
+// with the API lock held (it takes the lock itself for other callers). Applies it with every
+// consumer marked except the send mark, so that nothing is echoed. 1 when it was acted on, 0 when
+// it was dropped (malformed, unknown, for a library it does not concern, or an entry outside the
+// library).
 KALO_CONSOLE_EXPORT int process_otherdata(MirelIMemAPI *api, const std::uint8_t *body, int length);
 
 // The set installed in every console memory API, with the selective recall's requests.

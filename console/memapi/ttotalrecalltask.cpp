@@ -15,6 +15,7 @@
 #include <QtCore/QMutexLocker>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -111,6 +112,11 @@ constexpr Rec kConsoleInfo[] = {
     {Lib::kConsoleInfo, Lib::P_kConsoleInfo::kLoadingStatus, 0},
     {kEnd, 0, 0},
 };
+// The records of the console's two status words.
+constexpr int kStartupSyncRecord = 2;
+constexpr int kLoadingRecord = 3;
+static_assert(kConsoleInfo[kStartupSyncRecord].param == Lib::P_kConsoleInfo::kStartupSyncStatus
+              && kConsoleInfo[kLoadingRecord].param == Lib::P_kConsoleInfo::kLoadingStatus);
 
 constexpr Rec kPrologue[] = {
     {Lib::kXR412Host, Lib::P_kXR412Host::kXR412HostID, 0},
@@ -338,17 +344,19 @@ int TTotalRecallTask::count_jobs(const TPrePostParams *list, bool channelsOnce) 
 }
 
 int TTotalRecallTask::query_params(int timeoutMs, const QString &format, const TPrePostParams *list, HRes &error,
-                                   bool countOnly)
+                                   bool countOnly, HRes *recordErrors)
 {
     error = 0;
     const int jobs = count_jobs(list, true);
     if (countOnly || !m_api || !list || isTerminated())
         return jobs;
-    for (const TPrePostParams *r = list; !(r->element & kEnd) && error == 0 && !isTerminated(); ++r) {
+    for (int index = 0; !(list[index].element & kEnd) && (recordErrors || error == 0) && !isTerminated(); ++index) {
+        const TPrePostParams *r = list + index;
         const int first = r->param == kEvery ? 0 : r->param;
         const int last = r->param == kEvery ? m_api->MAPI_getNumParams(r->element) - 1 : r->param;
         const int code = channelCode(r->element, r->channel, m_api->MAPI_getNumChannels(r->element));
-        for (int p = first; p <= last && error == 0 && !isTerminated(); ++p) {
+        HRes recordError = 0;
+        for (int p = first; p <= last && recordError == 0 && !isTerminated(); ++p) {
             std::uint8_t request[NS_SyncUtil::kMaxParamChangeLength];
             const int length = NS_SyncUtil::buildParamRequest(request, m_device, r->element, p, code - 1);
             if (length == 0)
@@ -356,8 +364,12 @@ int TTotalRecallTask::query_params(int timeoutMs, const QString &format, const T
             const QString text = format.arg(r->element).arg(p).arg(code);
             bumpProgress(1, &text, true);
             auto *waiter = new TParmResponseHandler(*m_api, r->element, short(p), short(code - 1));
-            error = waiter->wait(request, length, timeoutMs);
+            recordError = waiter->wait(request, length, timeoutMs);
         }
+        if (recordErrors)
+            recordErrors[index] = recordError;
+        if (error == 0)
+            error = recordError;
     }
     return jobs;
 }
@@ -474,19 +486,30 @@ void TTotalRecallTask::run()
 
     HRes error = 0;
     bool negotiated = false;
-    query_params(300, QStringLiteral("Receiving Console Information...[%1:%2:%3]"), kConsoleInfo, error, false);
+    // Each record is asked for whatever the one before answered: a late codec answer must not keep
+    // the console's status from being read.
+    HRes infoErrors[std::size(kConsoleInfo) - 1] = {};
+    query_params(300, QStringLiteral("Receiving Console Information...[%1:%2:%3]"), kConsoleInfo, error, false,
+                 infoErrors);
+    // What ends a full recall here: a status the console did not give (it cannot say the console is
+    // idle), or a status that says it is busy.
+    HRes busy = 0;
     if (!m_recallMap && m_api) {
         const int sync = m_api->MAPI_getIndParam(Lib::kConsoleInfo, Lib::P_kConsoleInfo::kStartupSyncStatus, 0, false);
         const int loading = m_api->MAPI_getIndParam(Lib::kConsoleInfo, Lib::P_kConsoleInfo::kLoadingStatus, 0, false);
-        if (sync & 0xFFF)
-            error = kConsoleSynchronising;
+        if (infoErrors[kStartupSyncRecord] != 0)
+            busy = infoErrors[kStartupSyncRecord];
+        else if (infoErrors[kLoadingRecord] != 0)
+            busy = infoErrors[kLoadingRecord];
+        else if (sync & 0xFFF)
+            busy = kConsoleSynchronising;
         else if (loading & 0x7FFFFF)
-            error = kConsoleLoading;
-        else if (error != 0 && !isTerminated())
+            busy = kConsoleLoading;
+        else if (!isTerminated())
             error = 0;
     }
-    if (error == kConsoleSynchronising || error == kConsoleLoading) {
-        setError(error);
+    if (busy != 0) {
+        setError(busy);
     } else if (!isTerminated()) {
         if (!fastSync) {
             setCodecActive(false);

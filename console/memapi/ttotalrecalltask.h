@@ -125,8 +125,11 @@ public:
     // 1 with `channelsOnce`, else the element's channels.
     int count_jobs(const TPrePostParams *list, bool channelsOnce) const;
     // Task thread. Requests every value of the list from the console and waits up to `timeoutMs` for
-    // each; `error` is the first failed wait (0 when all came). Jobs of the list.
-    int query_params(int timeoutMs, const QString &format, const TPrePostParams *list, HRes &error, bool countOnly);
+    // each; `error` is the first failed wait (0 when all came), and the requests stop there. With
+    // `recordErrors` (one per record of the list) every record is asked for whatever came before,
+    // and each slot gets its record's first failed wait (0 when all of it came). Jobs of the list.
+    int query_params(int timeoutMs, const QString &format, const TPrePostParams *list, HRes &error, bool countOnly,
+                     HRes *recordErrors = nullptr);
     // Task thread. Sends the editor's values of the list. Jobs of the list.
     int send_params(const QString &format, const TPrePostParams *list, HRes &error, bool countOnly);
     QString get_msg() const;

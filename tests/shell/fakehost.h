@@ -9,6 +9,8 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -183,7 +185,22 @@ public:
         std::lock_guard lock(m_lock);
         for (std::uint32_t i = 0; i < count; ++i)
             m_sent.append({events[i], QByteArray(static_cast<const char *>(events[i].data), events[i].length)});
+        m_arrived.notify_all();
         return answer;
+    }
+    // Any thread: waits up to `ms` for a record whose data hold `part` at `at`; the first one.
+    bool waitForSent(qsizetype at, const QByteArray &part, int ms, QByteArray *bytes)
+    {
+        std::unique_lock lock(m_lock);
+        return m_arrived.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            for (const Sent &s : m_sent) {
+                if (s.bytes.mid(at, part.size()) == part) {
+                    *bytes = s.bytes;
+                    return true;
+                }
+            }
+            return false;
+        });
     }
     QList<Sent> sent() const
     {
@@ -203,6 +220,7 @@ public:
 
 private:
     mutable std::mutex m_lock;
+    std::condition_variable m_arrived;
     QList<Sent> m_sent;
 };
 

@@ -366,6 +366,65 @@ TEST_F(Connection, TheEventFilterTakesNothingWithoutBit40AndEverythingWithIt)
     filter->Release();
 }
 
+// A store and a clear made while their thread holds the memory-API lock, as the engine makes them,
+// get the console's answers through the host's event queue although the console says other things
+// first: that it is alive, a fader change and meter data, each in a walk of its own.
+TEST_F(Connection, AStoreAndAClearGetTheirAnswersWhateverTheConsoleSaysFirst)
+{
+    storePorts(kInA, kOutA);
+    ASSERT_EQ(connect(), S_OK);
+    IMemAPI *api = component->memAPI();
+    ASSERT_NE(api, nullptr);
+    IMPEventFilter *filter = nullptr;
+    ASSERT_EQ(component->QueryInterface(IID_IMPEventFilter, reinterpret_cast<void **>(&filter)), S_OK);
+    const QByteArray fader = QByteArray::fromHex("43103e0f012701040000000400f7"); // input 4 to 512
+    const auto walk = [&](const QByteArray &event) {
+        FakeQueue queue;
+        queue.add(kMPEventSysEx, 3, event);
+        tagMPQSTATUS status;
+        status.flags = kMPQueueProcessEvents;
+        filter->MPOnEvents(&queue, status);
+    };
+    // The host's MIDI thread plays the console: for each command, its other messages, then the answer
+    // (the command's type and entry, for a clear two numbers, result 0).
+    std::thread console([&] {
+        for (const char *name : {"LibStr__", "LibClr__"}) {
+            QByteArray command;
+            if (!output.waitForSent(5, name, 10000, &command))
+                return;
+            const QByteArray head = command.left(4); // 43, the device's 1n, 3E, 0F
+            walk(head + QByteArray::fromHex("7ff7"));
+            walk(head + fader.mid(4));
+            walk(head + QByteArray::fromHex("21000000000000f7"));
+            QByteArray reply = head + QByteArray(1, 0) + (name[3] == 'S' ? "RLibStr_" : "RLibClr_");
+            reply += command.mid(13, 10);
+            if (name[3] == 'C')
+                reply += QByteArray(4, 0);
+            reply += QByteArray(5, 0) + QByteArray::fromHex("f7");
+            walk(reply);
+        }
+    });
+    QString stored;
+    QString cleared;
+    api->MAPI_lock(true);
+    QObject *entry = nullptr;
+    if (api->MAPI_getLibInfo(0, 9, &entry, nullptr, false, 0) == S_OK && entry) {
+        entry->setProperty("lib_store", true);
+        stored = entry->property("lib_recallstoreerr").toString();
+        entry->setProperty("lib_clear", true);
+        cleared = entry->property("lib_recallstoreerr").toString();
+    }
+    api->MAPI_lock(false);
+    console.join();
+    ASSERT_NE(entry, nullptr);
+    // Without an answer in time each would read "Timeout error. (1460)".
+    EXPECT_EQ(stored, QString());
+    EXPECT_EQ(cleared, QString());
+    // What the console said first is applied once the lock is free.
+    EXPECT_TRUE(pumpUntil([&] { return api->MAPI_getIndParam(38, 0, 3, false) == 512; }));
+    filter->Release();
+}
+
 TEST_F(Connection, TheEventFilterWithoutAMemoryApiTakesNothing)
 {
     IMPEventFilter *filter = nullptr;

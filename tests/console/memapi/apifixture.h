@@ -12,7 +12,37 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
 namespace apitest {
+
+// A port written from another thread: a test waits for the first message and answers it itself.
+class CrossThreadPort : public FakePort
+{
+public:
+    int write(int length, const void *data) override
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        const auto *m = static_cast<const std::uint8_t *>(data);
+        first.assign(m, m + length);
+        ++count;
+        condition.notify_all();
+        return 1;
+    }
+    bool waitForFirst(int ms)
+    {
+        std::unique_lock<std::mutex> locker(mutex);
+        return condition.wait_for(locker, std::chrono::milliseconds(ms), [this] { return count > 0; });
+    }
+    // Standard primitives: ThreadSanitizer sees through them (Debian's Qt is not instrumented).
+    std::mutex mutex;
+    std::condition_variable condition;
+    std::vector<std::uint8_t> first; // the last message written
+    int count = 0;
+};
 
 // The API through the factory and IMemAPI only; `console()` reaches the concrete object for the
 // checks that need the model itself.

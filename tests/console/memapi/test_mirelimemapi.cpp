@@ -111,13 +111,15 @@ TEST_F(MemAPIObject, ResetRebuildsTheModelAndTakesTheDeviceNumberFromThePreferen
 struct CommandLog
 {
     static inline QStringList calls;
-    static void storeRecall(MirelIMemAPI *, const std::uint32_t words[6], const char *name)
+    static HRes storeRecall(MirelIMemAPI *, const std::uint32_t words[6], const char *name)
     {
         calls << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(name)).arg(words[0]).arg(words[1]);
+        return S_OK;
     }
-    static void edit(MirelIMemAPI *, int kind, int entry, int, int, const char *typeName)
+    static HRes edit(MirelIMemAPI *, int kind, int entry, int, int, const char *typeName)
     {
         calls << QStringLiteral("edit %1 %2 %3").arg(kind).arg(entry).arg(QString::fromLatin1(typeName));
+        return S_OK;
     }
     static void pair(MirelIMemAPI *, int first, int second, const char *name)
     {

@@ -6,6 +6,7 @@
 #include "console/memapi/namedcommands.h"
 #include "console/memapi/syncutil.h"
 
+#include <QtCore/QDateTime>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QMdiArea>
 
@@ -104,7 +105,10 @@ public:
         reply.insert(reply.end(), m + 14, m + 24);
         if (clear)
             reply.insert(reply.end(), {0, 0, 0, 0});
-        reply.insert(reply.end(), {0, 0, 0, 0, std::uint8_t(result)});
+        std::uint8_t value[5];
+        NS_SyncUtil::writeValue(value, result);
+        value[0] &= 0x0F;
+        reply.insert(reply.end(), value, value + 5);
         reply.push_back(0xF7);
         ++repliesSent;
         read(int(reply.size()), reply.data(), true, false);
@@ -184,35 +188,6 @@ TEST_F(NamedCommands, AStoreOfTheEngineIsSentAndWaitsForTheConsolesAcknowledgeme
     EXPECT_EQ(m_replying.repliesSent, 3);
 }
 
-namespace {
-
-// A port written from another thread: the test waits for the first message and answers it itself.
-class CrossThreadPort : public FakePort
-{
-public:
-    int write(int length, const void *data) override
-    {
-        std::lock_guard<std::mutex> locker(mutex);
-        const auto *m = static_cast<const std::uint8_t *>(data);
-        first = Bytes(m, m + length);
-        ++count;
-        condition.notify_all();
-        return 1;
-    }
-    bool waitForFirst(int ms)
-    {
-        std::unique_lock<std::mutex> locker(mutex);
-        return condition.wait_for(locker, std::chrono::milliseconds(ms), [this] { return count > 0; });
-    }
-    // Standard primitives: ThreadSanitizer sees through them (Debian's Qt is not instrumented).
-    std::mutex mutex;
-    std::condition_variable condition;
-    Bytes first;
-    int count = 0;
-};
-
-} // namespace
-
 // The sender waits while it holds the API lock; the reply arriving on the input thread is offered
 // to it before that thread takes the lock.
 TEST_F(NamedCommands, AStoreWaitingOnAnotherThreadUnderTheLockGetsItsReply)
@@ -238,6 +213,60 @@ TEST_F(NamedCommands, AStoreWaitingOnAnotherThreadUnderTheLockGetsItsReply)
     EXPECT_EQ(result, 3);
     EXPECT_EQ(port.count, 1);
 }
+
+namespace {
+
+struct ConsoleAnswer
+{
+    const char *name;
+    int result;         // the console's result in its acknowledgement
+    const char *error;  // "lib_recallstoreerr" afterwards
+    friend void PrintTo(const ConsoleAnswer &c, std::ostream *os) { *os << c.name; }
+};
+
+class ConsoleAnswers : public NamedCommands, public ::testing::WithParamInterface<ConsoleAnswer>
+{
+protected:
+    QObject *entry(int n)
+    {
+        QObject *info = nullptr;
+        EXPECT_EQ(api().MAPI_getLibInfo(0, short(n), &info, nullptr, false, 0), S_OK);
+        return info;
+    }
+};
+
+} // namespace
+
+// A store made through an entry's information object, as a window makes it: only the console's
+// acceptance marks the entry stored (its time stamp); a refusal leaves the entry unmarked and says
+// why. A clear reports the console's refusal the same way.
+TEST_P(ConsoleAnswers, DecideWhatTheEntryShows)
+{
+    const ConsoleAnswer &c = GetParam();
+    QObject *stored = entry(11);
+    ASSERT_NE(stored, nullptr);
+    m_replying.result = c.result;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    stored->setProperty("lib_store", true);
+    EXPECT_EQ(m_replying.repliesSent, 1);
+    // The text of the last operation: read before anything else is asked of the entry.
+    EXPECT_EQ(stored->property("lib_recallstoreerr").toString(), QString::fromLatin1(c.error));
+    const QDateTime stamp = stored->property("lib_data_time").toDateTime();
+    EXPECT_EQ(stamp.isValid() && stamp >= before, c.result == 0) << stamp.toString().toStdString();
+
+    storeScene(12);
+    QObject *cleared = entry(12);
+    ASSERT_NE(cleared, nullptr);
+    cleared->setProperty("lib_clear", true);
+    EXPECT_EQ(m_replying.repliesSent, 2);
+    EXPECT_EQ(cleared->property("lib_recallstoreerr").toString(), QString::fromLatin1(c.error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, ConsoleAnswers,
+    ::testing::Values(ConsoleAnswer{"Taken", 0, ""}, ConsoleAnswer{"Protected", -11, "Protected error. (-11)"},
+                      ConsoleAnswer{"Unknown", 3, "unknown error (3)"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(NamedCommands, RecallTitleAndProtectOfTheEngineAreSentByteExact)
 {

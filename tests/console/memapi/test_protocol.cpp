@@ -51,6 +51,31 @@ protected:
     QByteArray sent(int i) { return m_port.written.value(i); }
 };
 
+// A parameter waiter that notes the value the model holds for its address when its reply reaches it.
+class ValueAtReply : public TParmResponseHandler
+{
+public:
+    ValueAtReply(IMemAPI &api, short element, short param, short channel, std::atomic<int> *seen)
+        : TParmResponseHandler(api, element, param, channel), m_element(element), m_param(param),
+          m_channel(channel), m_seen(seen)
+    {
+    }
+    void match(short element, short param, short channel) override
+    {
+        if (element == m_element && param == m_param && channel == m_channel)
+            m_seen->store(m_api->MAPI_getIndParam(element, param, channel, false));
+        TParmResponseHandler::match(element, param, channel);
+    }
+    using TParmResponseHandler::match;
+
+protected:
+    ~ValueAtReply() override = default;
+
+private:
+    short m_element, m_param, m_channel;
+    std::atomic<int> *m_seen;
+};
+
 } // namespace
 
 TEST_F(Protocol, AnEditorChangeIsSentByteExactByTheWorker)
@@ -180,4 +205,33 @@ TEST_F(Protocol, APreviewSelectionIsNotAppliedButAnswersTheRequest)
     recall.join();
     EXPECT_EQ(result.load(), S_OK);
     EXPECT_EQ(value(Lib::kBackupKeySelect, preview, 0), before);
+}
+
+// A recall reads the value it asked for straight after its wait: the reply reaches the waiter
+// only once the value is stored.
+TEST_F(Protocol, AReplyReachesItsWaiterOnlyOnceItsValueIsStored)
+{
+    CrossThreadPort port;
+    port.api = m_api;
+    ASSERT_EQ(api().MAPI_associate(&port, &m_prefs, 0, &m_services), S_OK);
+    const int changed = value(Lib::kInputFader, 0, 3) + 100;
+    std::atomic<int> seen{-1};
+    std::atomic<HRes> result{E_UNEXPECTED};
+    std::thread recall([&] {
+        std::uint8_t request[Sync::kMaxParamChangeLength];
+        const int length = Sync::buildParamRequest(request, 0, Lib::kInputFader, 0, 3);
+        auto *waiter = new ValueAtReply(api(), Lib::kInputFader, 0, 3, &seen);
+        result = waiter->wait(request, length, 5000);
+    });
+    // The waiter is listed before its request is written.
+    const bool asked = port.waitForFirst(5000);
+    if (asked) {
+        const Bytes reply = fromConsole(Lib::kInputFader, 0, 4, {changed});
+        port.read(int(reply.size()) - 1, reply.data() + 1, true, false);
+    }
+    recall.join();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(result.load(), S_OK);
+    EXPECT_EQ(seen.load(), changed);
+    EXPECT_EQ(value(Lib::kInputFader, 0, 3), changed);
 }

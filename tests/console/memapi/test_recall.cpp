@@ -151,6 +151,53 @@ INSTANTIATE_TEST_SUITE_P(States, RecallStatus,
                                            StatusCase{"LoadingButSelective", true, 0, 0x000001, 0}),
                          [](const auto &info) { return std::string(info.param.label); });
 
+namespace {
+
+struct UnreadCase
+{
+    const char *label;
+    int element; // the request the console leaves unanswered
+    int param;
+    int loading; // the console's loading status
+    HRes error;
+    friend void PrintTo(const UnreadCase &c, std::ostream *os) { *os << c.label; }
+};
+
+class RecallUnread : public RecallFixture, public ::testing::WithParamInterface<UnreadCase>
+{
+};
+
+} // namespace
+
+// An answer of the console information that does not come: the rest is still asked for. A late
+// codec answer costs only the compression; a status that was not read cannot say the console is
+// idle, and a full recall ends there with the failed wait.
+TEST_P(RecallUnread, AStatusThatWasNotReadStopsAFullRecall)
+{
+    const UnreadCase &c = GetParam();
+    m_port->values[{Lib::kConsoleInfo, Lib::P_kConsoleInfo::kLoadingStatus, 0}] = c.loading;
+    std::uint8_t request[Sync::kMaxParamChangeLength] = {};
+    const int length = Sync::buildParamRequest(request, 0, c.element, c.param, 0);
+    ASSERT_GT(length, 0);
+    const Bytes unanswered(request, request + length);
+    m_port->beforeAnswer = [unanswered](const Bytes &m) { return m != unanswered; };
+    EXPECT_EQ(recall(), c.error);
+    ASSERT_NE(m_api->totalRecallTask(), nullptr);
+    EXPECT_EQ(m_api->totalRecallTask()->error(), c.error);
+    EXPECT_EQ(prologueRequested(), c.error == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Late, RecallUnread,
+    ::testing::Values(UnreadCase{"CodecTypeOfALoadingConsole", Lib::kCodec, Lib::P_kCodec::kCodecType, 1,
+                                 TTotalRecallTask::kConsoleLoading},
+                      UnreadCase{"CodecTypeOfAnIdleConsole", Lib::kCodec, Lib::P_kCodec::kCodecType, 0, S_OK},
+                      UnreadCase{"StartupStatus", Lib::kConsoleInfo, Lib::P_kConsoleInfo::kStartupSyncStatus, 0,
+                                 ERROR_TIMEOUT},
+                      UnreadCase{"LoadingStatus", Lib::kConsoleInfo, Lib::P_kConsoleInfo::kLoadingStatus, 0,
+                                 ERROR_TIMEOUT}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 // --- compression -------------------------------------------------------------------------------------
 
 namespace {
