@@ -171,6 +171,8 @@ HRes MirelIMemAPI::Init_MirelIMemAPI()
 
 void MirelIMemAPI::Destroy_MirelIMemAPI()
 {
+    // MIDI input still being delivered finishes first; later deliveries are dropped.
+    m_readers.close();
     MAPI_closingDown(true);
     stopWorker();
     delete std::exchange(m_fsNotifier, nullptr);
