@@ -145,9 +145,9 @@ namespace {
 // The server queries of the whole process (period, frame time, connections) go through one client
 // of ours, opened on first use and never closed. Closing a JACK client makes libjack cancel its
 // threads asynchronously, wherever they are: one that dies holding a lock leaves every later open
-// or close of the process waiting for it for ever. So opening and closing ports opens and closes no
-// client; a helper whose server went away is left as it is and a new one is opened when a server
-// answers again.
+// or close of the process waiting for it for ever. So the queries open and close no client of their
+// own (the ports' RtMidi objects still own theirs); a helper whose server went away (its shut-down
+// callback ran) is left as it is and a new one is opened when a server answers again.
 std::mutex g_helperLock; // guards g_helper and every call made through it
 jack_client_t *g_helper = nullptr;
 std::atomic<bool> g_helperAlive{false};
