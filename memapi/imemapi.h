@@ -166,6 +166,12 @@ public:
     virtual MemAPITask *MAPI_memApiTaskObject(HRes *err = nullptr) const = 0;
     virtual HRes MAPI_blocked() const = 0;
     virtual HRes MAPI_writeMIDI(const void *data, int length) const = 0;
+    // MAPI_readMIDI and MAPI_readMIDIFromPort: the thread that delivers the console's MIDI input.
+    // The caller stops delivering before it gives back its last use of the API (a call must never
+    // begin after that). A call still running when the last use is given back is waited for before
+    // the API is torn down, and one that begins while it is torn down returns at once; so the last
+    // Release is never made from inside such a call, nor while the releasing thread holds what a
+    // call waits for (MAPI_lock).
     virtual HRes MAPI_readMIDI(const void *data, int length, bool withoutStatus, bool ignore) = 0;
     virtual HRes MAPI_associate(TMIDIProxyInOut *port, IPrefsQuery *prefs, int index,
                                 IClientServices *services) = 0;

@@ -34,6 +34,29 @@ void TApiMutex::unlock()
     NS_TsanLocks::afterUnlock(this);
 }
 
+bool TReaderGate::enter()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_closed)
+        return false;
+    ++m_inside;
+    return true;
+}
+
+void TReaderGate::leave()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (--m_inside == 0)
+        m_left.notify_all();
+}
+
+void TReaderGate::close()
+{
+    std::unique_lock<std::mutex> guard(m_mutex);
+    m_closed = true;
+    m_left.wait(guard, [this] { return m_inside == 0; });
+}
+
 StdIMemAPI::StdIMemAPI() = default;
 
 // Pending reply waits end with E_ABORT, and the destructor waits until their waiters have left
@@ -208,7 +231,10 @@ int StdIMemAPI::offerIncomingParamChange(short element, short param, short chann
     return m_responseHandlers.offer(element, param, channel);
 }
 
-int StdIMemAPI::abortResponseHandler() const { return m_responseHandlers.abortAll(E_ABORT); }
+int StdIMemAPI::abortResponseHandler(const QThread *waitingThread) const
+{
+    return m_responseHandlers.abortAll(E_ABORT, waitingThread);
+}
 
 HRes StdIMemAPI::MAPI_blocked() const { return MAPI_suspended(); }
 

@@ -12,9 +12,32 @@
 #include <QtCore/QUuid>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
+class QThread;
 class QTimer;
+
+// The calls of the MIDI input under way. The last release closes the gate: it refuses later calls
+// and waits until every call that entered has left, so that none of them outlives the API. Any
+// thread; close not from inside a call that entered.
+class KALO_MEMAPI_EXPORT TReaderGate
+{
+public:
+    TReaderGate() = default;
+    // False once closed: the caller returns at once. Otherwise the caller calls leave when done.
+    bool enter();
+    void leave();
+    void close();
+
+private:
+    Q_DISABLE_COPY_MOVE(TReaderGate)
+    std::mutex m_mutex;
+    std::condition_variable m_left;
+    int m_inside = 0;
+    bool m_closed = false;
+};
 
 // The API lock: a QRecursiveMutex whose lock, tryLock and unlock are also announced to the thread
 // sanitizer in such builds (Debian's Qt is not instrumented, so it would not see them otherwise).
@@ -155,8 +178,9 @@ public:
     // MIDI input path calls these before it takes MAPI_lock. Answer how many waiters were offered it.
     int offerIncomingMessage(const unsigned char *data, int length) const;
     int offerIncomingParamChange(short element, short param, short channel) const;
-    // Ends every installed reply waiter with E_ABORT (the cancel of a recall); answers how many.
-    int abortResponseHandler() const;
+    // Ends the installed reply waiters with E_ABORT; with `waitingThread`, only those waiting on
+    // that thread (the cancel of a recall ends its own waits, not a store's). Answers how many.
+    int abortResponseHandler(const QThread *waitingThread = nullptr) const;
 
     // The console's MIDI device number 0-7.
     std::uint8_t deviceNumber() const { return m_deviceNumber.load(); }
@@ -195,6 +219,8 @@ protected:
     std::atomic<std::int32_t> m_blinkState{0};
     mutable std::atomic<std::int32_t> m_suspendCount{0};
     mutable TResponseHandlerList m_responseHandlers;
+    // MAPI_readMIDI calls under way; closed by the console API's last release.
+    TReaderGate m_readers;
 
 private:
     Q_DISABLE_COPY(StdIMemAPI)

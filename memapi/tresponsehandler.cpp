@@ -2,6 +2,7 @@
 #include "memapi/tresponsehandler.h"
 
 #include "memapi/imemapi.h"
+#include "utilities/iclock.h"
 #include "utilities/tsanannotations.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -23,9 +24,10 @@ HRes TResponseHandler::wait(const void *request, int length, int timeoutMs)
     {
         QMutexLocker locker(&m_mutex);
         if (status == S_OK) {
-            const QDeadlineTimer deadline(qMax(0, timeoutMs));
+            NS_Utilities::IClock *clock = NS_Utilities::currentClock();
+            const std::int64_t deadline = clock->nowMs() + qMax(0, timeoutMs);
             while (!m_replied) {
-                if (!NS_TsanLocks::wait(m_condition, m_mutex, deadline))
+                if (!clock->waitUntil(m_condition, m_mutex, deadline))
                     break;
             }
             if (!m_replied)

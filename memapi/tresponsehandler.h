@@ -36,10 +36,11 @@ public:
 
     // The thread that created the handler: joins the reply waiters, sends `request` with
     // MAPI_writeMIDI when `length` is 1 or more (0 or less: the caller sent it or only listens),
-    // then waits at most `timeoutMs` for a reply. Answers 0 when the reply reported 0, the reported
-    // value when it was not 0 (E_ABORT when the wait was cancelled or the API is being destroyed),
-    // kTimeout when no reply came in time or the send failed. A reply that arrives between the
-    // write and the wait is kept. Leaves the waiters and deletes the handler.
+    // then waits at most `timeoutMs` of the installed NS_Utilities::IClock for a reply. Answers 0
+    // when the reply reported 0, the reported value when it was not 0 (E_ABORT when the wait was
+    // cancelled or the API is being destroyed), kTimeout when no reply came in time or the send
+    // failed. A reply that arrives between the write and the wait is kept. Leaves the waiters and
+    // deletes the handler.
     virtual HRes wait(const void *request, int length, int timeoutMs);
     // Offered every incoming console message body while the handler waits; the base does nothing.
     virtual void match(const unsigned char *data, int length);

@@ -5,6 +5,7 @@
 #include "utilities/tsanannotations.h"
 
 #include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
 
 #include <utility>
 
@@ -95,22 +96,28 @@ int TResponseHandlerList::offer(short element, short param, short channel)
     return offerEach([&](TResponseHandler *handler) { handler->match(element, param, channel); });
 }
 
-// Empties the list and takes a use of each handler that was listed.
-QList<TResponseHandler *> TResponseHandlerList::takeAll()
+// Unlists the handlers (of `waitingThread` when one is given) and takes a use of each. A listed
+// handler still belongs to its waiting thread: it leaves the list before it may move.
+QList<TResponseHandler *> TResponseHandlerList::takeAll(const QThread *waitingThread)
 {
     QMutexLocker locker(&m_mutex);
     QList<TResponseHandler *> handlers;
+    QList<Entry> kept;
     for (const Entry &entry : std::as_const(m_handlers)) {
+        if (waitingThread && entry.handler->thread() != waitingThread) {
+            kept.append(entry);
+            continue;
+        }
         entry.handler->retain();
         handlers.append(entry.handler);
     }
-    m_handlers.clear();
+    m_handlers = kept;
     return handlers;
 }
 
-int TResponseHandlerList::abortAll(HRes code)
+int TResponseHandlerList::abortAll(HRes code, const QThread *waitingThread)
 {
-    const QList<TResponseHandler *> handlers = takeAll();
+    const QList<TResponseHandler *> handlers = takeAll(waitingThread);
     for (TResponseHandler *handler : handlers) {
         handler->msgReceived(code);
         handler->releaseUse();

@@ -8,6 +8,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QWaitCondition>
 
+class QThread;
 class TResponseHandler;
 
 // Safe from any thread at once. The list's lock is held only to change or copy the list, never
@@ -32,8 +33,9 @@ public:
     // Offers the message to every listed handler (match); answers how many were offered it.
     int offer(const unsigned char *data, int length);
     int offer(short element, short param, short channel);
-    // Ends every listed handler's wait with `code` and empties the list; answers how many.
-    int abortAll(HRes code = E_ABORT);
+    // Ends the wait of every listed handler with `code` and unlists it; with `waitingThread`, only
+    // of those waiting on that thread (made there). Answers how many.
+    int abortAll(HRes code = E_ABORT, const QThread *waitingThread = nullptr);
     // For the owner's destructor: refuses later handlers, ends every listed wait with `code`, then
     // waits until every handler that was added has been removed, so that no waiter calls into the
     // owner after it is gone. Not on a thread that waits for a reply itself.
@@ -53,7 +55,7 @@ private:
     // blocks keeps no other handler from ending its wait.
     template <class Call>
     int offerEach(Call call);
-    QList<TResponseHandler *> takeAll();
+    QList<TResponseHandler *> takeAll(const QThread *waitingThread);
 
     mutable QMutex m_mutex;
     QWaitCondition m_allRemoved;

@@ -197,6 +197,8 @@ HRes MirelIMemAPI::Init_MirelIMemAPI()
 
 void MirelIMemAPI::Destroy_MirelIMemAPI()
 {
+    // MIDI input still being delivered finishes first; later deliveries are dropped.
+    m_readers.close();
     MAPI_closingDown(true);
     stopInput();
     stopWorker();

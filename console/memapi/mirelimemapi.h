@@ -224,7 +224,7 @@ public:
     int valueTableVariant(int tableId) const;
     // Writing kEQFlat of an equaliser empties the undo history.
     void flushUndoOnEQFlat(short element, short param);
-    // True when (element, param, channel) lies inside the element's descriptor.
+    // True when (element, param, channel) lies inside the element's descriptor. Takes the API lock.
     bool validAddress(short element, short param, short channel) const;
     int getIndParamAltDefault(short element, short param, HRes *code) const;
     bool getIndParamDefaultFromPreset(short element, short param, short channel, int *out) const;
@@ -309,7 +309,8 @@ public:
     // The MIDI input thread, with one complete message (without its F0 when `withoutStatus`). Named
     // replies and bulk data reach the reply waiters before the API lock is asked for; a parameter
     // change reaches them after it is stored and the lock released. Never waits for the API lock
-    // (see deliverInput). Always 0.
+    // (see deliverInput). Always 0. The last release waits for the calls under way and drops later
+    // ones (see IMemAPI).
     HRes MAPI_readMIDI(const void *data, int length, bool withoutStatus, bool ignore) override;
     // 0 without sending for an element with no wire address.
     HRes MAPI_postParamChangeMIDImsg(short element, short param, short channel, int value) const override;
@@ -538,10 +539,10 @@ private:
     QList<QBuffer *> m_redo;
     QPointer<QObject> m_lastUndoWidget;
     QMap<QString, TWinCtrlInfo> m_winCtrl;
-    // The send clock and its pacer, serialised by their own lock (held across a pause, so that
-    // concurrent senders keep the pace too; not held while the port is written).
+    // The send pacer on the installed clock (NS_Utilities::IClock), serialised by its own lock
+    // (held across a pause, so that concurrent senders keep the pace too; not held while the port
+    // is written).
     mutable QMutex m_sendLock;
-    mutable QElapsedTimer m_sendClock;
     mutable TSendPacer m_pacer;
     std::unique_ptr<QMap<HRes, QString>> m_errorTexts;
     std::int32_t m_updateRequests = 0; // refresh requests since the last refresh; under the API lock

@@ -72,6 +72,8 @@ short decodeChannel(short channel)
 
 bool MirelIMemAPI::validAddress(short element, short param, short channel) const
 {
+    // A reset replaces the mixer under the lock; the setters ask before they take it themselves.
+    QMutexLocker locker(&m_apiLock);
     if (!m_mixer || element <= 0 || param < 0 || channel < 0)
         return false;
     const CElement *e = m_mixer->GetElement(std::uint32_t(element));

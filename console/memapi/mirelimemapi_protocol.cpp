@@ -9,9 +9,11 @@
 #include "console/memapi/tmeterobserverproxy.h"
 #include "memapi/tmidiproxyinout.h"
 #include "memapi/tobserverproxy.h"
+#include "utilities/iclock.h"
 #include "utilities/utilities.h"
 
 #include <QtCore/QMutexLocker>
+#include <QtCore/QScopeGuard>
 
 #include <mutex>
 #include <thread>
@@ -38,16 +40,18 @@ HRes MirelIMemAPI::MAPI_writeMIDI(const void *data, int length) const
         // lock, so that a port answering at once (into MAPI_readMIDI and the API lock) cannot
         // meet a sender that holds the API lock in the opposite order.
         QMutexLocker locker(&m_sendLock);
-        if (!m_sendClock.isValid())
-            m_sendClock.start();
-        if (const int pause = m_pacer.beforeSend(m_sendClock.elapsed()))
-            NS_Utilities::milisecondDelay(pause);
+        NS_Utilities::IClock *clock = NS_Utilities::currentClock();
+        if (const int pause = m_pacer.beforeSend(clock->nowMs()))
+            clock->pauseMs(pause);
     }
     return port->write(length, data) ? S_OK : E_FAIL;
 }
 
 HRes MirelIMemAPI::MAPI_readMIDI(const void *data, int length, bool withoutStatus, bool ignore)
 {
+    if (!m_readers.enter())
+        return S_OK; // the last use is being given back
+    const auto leave = qScopeGuard([this] { m_readers.leave(); });
     if (ignore || !data || length < 1)
         return S_OK;
     const auto *p = static_cast<const std::uint8_t *>(data);

@@ -5,6 +5,7 @@
 #include "console/memapi/ttotalrecalltask.h"
 #include "memapi/iclientservices.h"
 #include "memapi/iprefsquery.h"
+#include "utilities/tsanannotations.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -100,6 +101,7 @@ HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int fla
         task->wait(QDeadlineTimer(kServeIntervalMs));
     }
     task->wait();
+    NS_TsanLocks::takeOver(task); // joined inside Qt
     // The task's last reports were posted before its thread ended.
     QCoreApplication::processEvents();
     // The task's error is its fatal error, or its soft error when there was none; a cancelled
@@ -135,7 +137,7 @@ void MirelIMemAPI::MAPI_cancelRecall()
         if (!task)
             return;
         task->terminate(E_ABORT);
-        abortResponseHandler();
+        abortResponseHandler(task); // the waits of its thread; another's (a store's) go on
         ++task->m_callers; // a batch or a new recall on the GUI thread must not delete it meanwhile
     }
     if (task->isRunning() && QThread::currentThread() != task)

@@ -9,6 +9,8 @@
 
 MirelIMemAPIQObject::MirelIMemAPIQObject(MirelIMemAPI *api) : m_api(api), m_watchdog(std::make_unique<QTimer>())
 {
+    // A coarse timer may fire up to 5 % early: offline would be reported before the full period.
+    m_watchdog->setTimerType(Qt::PreciseTimer);
     connect(m_watchdog.get(), &QTimer::timeout, this, &MirelIMemAPIQObject::consoleNotResponding);
     connect(this, &MirelIMemAPIQObject::onlineChanged, this, &MirelIMemAPIQObject::resumeSelectiveBatch);
     // The console counts as answering from the start; silence takes it offline one period later.

@@ -9,6 +9,7 @@
 #include "console/memapi/tparmresponsehandler.h"
 #include "memapi/iclientservices.h"
 #include "memapi/impclientprogresshandler.h"
+#include "utilities/tsanannotations.h"
 #include "utilities/utilities.h"
 
 #include <QtCore/QElapsedTimer>
@@ -248,6 +249,7 @@ TTotalRecallTask::TTotalRecallTask(QMap<int, QBitArray> *recallMap, MirelIMemAPI
 
 TTotalRecallTask::~TTotalRecallTask()
 {
+    NS_TsanLocks::takeOver(this); // the thread has ended (joined inside Qt)
     if (m_compression)
         m_compression->Release();
     if (m_client)
@@ -460,6 +462,12 @@ void TTotalRecallTask::update_progress(QObject *target)
 
 void TTotalRecallTask::run()
 {
+    // The thread's last act, whichever way the body ends: to whoever joins it (see the destructor).
+    struct HandOver
+    {
+        TTotalRecallTask *task;
+        ~HandOver() { NS_TsanLocks::handOver(task); }
+    } handOver{this};
     {
         QMutexLocker locker(&m_lock);
         m_error = m_terminated ? m_error : 0;

@@ -58,13 +58,14 @@ QList<TMIDIPortEntry> listPorts(RtMidi &midi, TMIDIApi api, TMIDIDirection direc
 // The period of the JACK server as frames and sample rate; false when no server answers.
 bool jackPeriod(quint32 *frames, quint32 *sampleRate);
 
-// The JACK server's frame time at the start of its current cycle, read through a client of our
-// own that is never activated: it advances by one period per cycle the server really ran, not
-// by wall time. Thread: one reader at a time (the output port's sender).
+// The JACK server's frame time at the start of its current cycle, read through the process's one
+// helper client (opened on first use, never closed; see tmidiportlist.cpp): it advances by one
+// period per cycle the server really ran, not by wall time. Thread: any.
 class JackClock
 {
 public:
     JackClock();
+    // Closes nothing: the helper client stays for the process.
     ~JackClock();
     bool isValid() const { return m_client != nullptr; }
     // False when the server does not answer (the frame time is then left alone).

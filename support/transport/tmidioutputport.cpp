@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -187,6 +189,26 @@ HRes TMIDIOutputPort::openWith(const QUuid &identity, const QString &virtualName
     return S_OK;
 }
 
+// Retires the RtMidi object on a thread of its own and waits for that at most kCloseWaitMs: closing
+// a JACK client can wait for ever inside libjack (a thread it cancelled died holding a lock), and
+// a close must not hang its caller with it. A retirement still running then goes on alone.
+static void disposeBounded(TMIDIApi api, std::unique_ptr<RtMidiOut> midi, const QString &ownPortName)
+{
+    if (!midi)
+        return;
+    try {
+        midi->setErrorCallback(&ErrorSink::callback, nullptr); // the port's sink may go first
+    } catch (...) {
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([api, midi = std::move(midi), ownPortName, done]() mutable {
+        dispose(api, std::move(midi), ownPortName);
+        done->set_value();
+    }).detach();
+    finished.wait_for(std::chrono::milliseconds(TMIDIOutputPort::kCloseWaitMs));
+}
+
 void TMIDIOutputPort::close()
 {
     {
@@ -200,7 +222,7 @@ void TMIDIOutputPort::close()
     }
     if (d->sender.joinable())
         d->sender.join();
-    dispose(d->api, std::move(d->midi), d->ownPortName);
+    disposeBounded(d->api, std::move(d->midi), d->ownPortName);
     d->clock.reset();
     d->identity = QUuid();
 }

@@ -29,6 +29,8 @@ public:
     static constexpr qsizetype kMaxEventBytes = 6144;
     static constexpr qsizetype kBytesPerPeriod = 6144;
     static constexpr qsizetype kMaxQueuedBytes = 4 * 1024 * 1024;
+    // Longest wait of close for the MIDI system to let the port go (it goes on without the caller).
+    static constexpr int kCloseWaitMs = 5000;
 
     // `clientName` is the name asked of the MIDI system for this port's client (JACK may
     // answer another one, such as "name-01", when it is in use).
@@ -45,7 +47,8 @@ public:
     HRes open(const QUuid &identity);
     // Opens a port of our own named `portName` that other clients connect to. Results as open.
     HRes openVirtual(const QString &portName);
-    // Stops the sender (the queue is discarded) and closes the port. Harmless when closed.
+    // Stops the sender (the queue is discarded) and closes the port; returns within about
+    // kCloseWaitMs whatever the MIDI system does. Harmless when closed.
     void close();
     bool isOpen() const;
     // The identity opened (null for a virtual port or when closed).

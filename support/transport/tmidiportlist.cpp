@@ -128,8 +128,8 @@ QList<TMIDIPortEntry> listPorts(RtMidi &midi, TMIDIApi api, TMIDIDirection direc
     return entries;
 }
 
-// Our short-lived helper clients carry names of their own: libjack mixes up two clients of one
-// name that come and go at the same moment in different processes.
+// Our helper clients carry names of their own: libjack mixes up two clients of one name that come
+// and go at the same moment in different processes.
 static QByteArray helperClientName(const char *role)
 {
     static std::atomic<int> serial{0};
@@ -140,48 +140,113 @@ static QByteArray helperClientName(const char *role)
         .toUtf8();
 }
 
-JackClock::JackClock()
+namespace {
+
+// The server queries of the whole process (period, frame time, connections) go through one client
+// of ours, opened on first use and never closed. Closing a JACK client makes libjack cancel its
+// threads asynchronously, wherever they are: one that dies holding a lock leaves every later open
+// or close of the process waiting for it for ever. So the queries open and close no client of their
+// own (the ports' RtMidi objects still own theirs); a helper whose server went away (its shut-down
+// callback ran) is left as it is and a new one is opened when a server answers again.
+std::mutex g_helperLock; // guards g_helper and every call made through it
+jack_client_t *g_helper = nullptr;
+std::atomic<bool> g_helperAlive{false};
+
+void helperShutDown(void *)
 {
+    g_helperAlive.store(false);
+}
+
+// The helper, with g_helperLock held; null when no server answers. Never activated: it takes no
+// part in the server's cycles.
+jack_client_t *helper()
+{
+    if (g_helper && g_helperAlive.load())
+        return g_helper;
+    g_helper = nullptr;
     jack_status_t status{};
-    m_client = jack_client_open(helperClientName("clock").constData(), JackNoStartServer, &status);
+    jack_client_t *client = jack_client_open(helperClientName("helper").constData(), JackNoStartServer, &status);
+    if (!client)
+        return nullptr;
+    jack_on_shutdown(client, &helperShutDown, nullptr);
+    g_helperAlive.store(true);
+    g_helper = client;
+    return client;
 }
 
-JackClock::~JackClock()
+// The frame time at the start of the server's current cycle and the period; false without server.
+bool cycleFrames(quint32 *frames, quint32 *period)
 {
-    if (m_client)
-        jack_client_close(m_client);
-}
-
-bool JackClock::cycleStart(quint32 *frames) const
-{
+    std::lock_guard<std::mutex> guard(g_helperLock);
+    jack_client_t *client = helper();
     jack_nframes_t current = 0;
     jack_time_t currentUsecs = 0, nextUsecs = 0;
     float periodUsecs = 0;
-    if (!m_client || jack_get_cycle_times(m_client, &current, &currentUsecs, &nextUsecs, &periodUsecs) != 0)
+    if (!client || jack_get_cycle_times(client, &current, &currentUsecs, &nextUsecs, &periodUsecs) != 0)
         return false;
     *frames = current;
+    if (period)
+        *period = jack_get_buffer_size(client);
     return true;
+}
+
+// Waits, without g_helperLock held between looks, until the server has begun three more cycles: a
+// change made before belongs to the running graph then (the cycle running now may have begun
+// before the change).
+bool waitForCycles(int timeoutMs)
+{
+    quint32 start = 0, period = 0;
+    if (!cycleFrames(&start, &period) || period == 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    quint32 now = start;
+    while (now - start < 3 * period && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!cycleFrames(&now, nullptr))
+            return false;
+    }
+    return now - start >= 3 * period; // the frame time wraps around
+}
+
+// Our one port named `ownPortName` (full name into `full`); false when there is not exactly one.
+bool findOwnPort(jack_client_t *client, const QString &ownPortName, QByteArray *full)
+{
+    const QByteArray pattern = (QStringLiteral(":") + ownPortName + QStringLiteral("$")).toUtf8();
+    const char **own = jack_get_ports(client, pattern.constData(), JACK_DEFAULT_MIDI_TYPE, 0);
+    const bool one = own && own[0] && !own[1];
+    if (one)
+        *full = own[0];
+    if (own)
+        jack_free(own);
+    return one;
+}
+
+} // namespace
+
+JackClock::JackClock()
+{
+    std::lock_guard<std::mutex> guard(g_helperLock);
+    m_client = helper();
+}
+
+JackClock::~JackClock() = default;
+
+bool JackClock::cycleStart(quint32 *frames) const
+{
+    return m_client && cycleFrames(frames, nullptr);
 }
 
 bool jackPeriod(quint32 *frames, quint32 *sampleRate)
 {
-    jack_status_t status{};
-    jack_client_t *client = jack_client_open(helperClientName("probe").constData(),
-                                             JackNoStartServer, &status);
+    std::lock_guard<std::mutex> guard(g_helperLock);
+    jack_client_t *client = helper();
     if (!client)
         return false;
     if (frames)
         *frames = jack_get_buffer_size(client);
     if (sampleRate)
         *sampleRate = jack_get_sample_rate(client);
-    jack_client_close(client);
     return true;
-}
-
-static int countCycle(jack_nframes_t, void *counter)
-{
-    static_cast<std::atomic<int> *>(counter)->fetch_add(1, std::memory_order_relaxed);
-    return 0;
 }
 
 QString uniquePortName(const QString &base)
@@ -193,78 +258,46 @@ QString uniquePortName(const QString &base)
 HRes jackConnect(const QString &ownPortName, const QString &otherPort, bool ownIsSource,
                  int timeoutMs)
 {
-    jack_status_t status{};
-    jack_client_t *client = jack_client_open(helperClientName("connect").constData(),
-                                             JackNoStartServer, &status);
-    if (!client)
-        return E_FAIL;
-    HRes result = E_FAIL;
-    std::atomic<int> cycles{0};
-    const QByteArray pattern = (QStringLiteral(":") + ownPortName + QStringLiteral("$")).toUtf8();
-    const char **own = jack_get_ports(client, pattern.constData(), JACK_DEFAULT_MIDI_TYPE, 0);
-    const QByteArray other = otherPort.toUtf8();
-    if (!jack_port_by_name(client, other.constData())) {
-        result = E_INVALIDARG;
-    } else if (own && own[0] && !own[1]) {
-        const char *source = ownIsSource ? own[0] : other.constData();
-        const char *destination = ownIsSource ? other.constData() : own[0];
+    {
+        std::lock_guard<std::mutex> guard(g_helperLock);
+        jack_client_t *client = helper();
+        if (!client)
+            return E_FAIL;
+        const QByteArray other = otherPort.toUtf8();
+        if (!jack_port_by_name(client, other.constData()))
+            return E_INVALIDARG;
+        QByteArray own;
+        if (!findOwnPort(client, ownPortName, &own))
+            return E_FAIL;
+        const char *source = ownIsSource ? own.constData() : other.constData();
+        const char *destination = ownIsSource ? other.constData() : own.constData();
         const int connected = jack_connect(client, source, destination);
-        if (connected == 0 || connected == EEXIST) {
-            // The connection belongs to the running graph once a cycle began after it; the
-            // first cycle counted may have begun before, so wait for two more.
-            if (jack_set_process_callback(client, &countCycle, &cycles) == 0
-                && jack_activate(client) == 0) {
-                const auto deadline =
-                    std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-                while (cycles.load(std::memory_order_relaxed) < 3
-                       && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                if (cycles.load(std::memory_order_relaxed) >= 3)
-                    result = S_OK;
-                jack_deactivate(client);
-            }
-        } else if (!jack_port_by_name(client, other.constData())) {
-            result = E_INVALIDARG;
-        }
+        if (connected != 0 && connected != EEXIST)
+            return jack_port_by_name(client, other.constData()) ? E_FAIL : E_INVALIDARG;
     }
-    if (own)
-        jack_free(own);
-    jack_client_close(client);
-    return result;
+    return waitForCycles(timeoutMs) ? S_OK : E_FAIL;
 }
 
 HRes jackDisconnectAll(const QString &ownPortName, int timeoutMs)
 {
-    jack_status_t status{};
-    jack_client_t *client = jack_client_open(helperClientName("disconnect").constData(), JackNoStartServer, &status);
-    if (!client)
-        return E_FAIL;
-    HRes result = E_FAIL;
-    const QByteArray pattern = (QStringLiteral(":") + ownPortName + QStringLiteral("$")).toUtf8();
-    const char **own = jack_get_ports(client, pattern.constData(), JACK_DEFAULT_MIDI_TYPE, 0);
-    jack_port_t *port = own && own[0] && !own[1] ? jack_port_by_name(client, own[0]) : nullptr;
-    if (port) {
+    {
+        std::lock_guard<std::mutex> guard(g_helperLock);
+        jack_client_t *client = helper();
+        QByteArray own;
+        if (!client || !findOwnPort(client, ownPortName, &own))
+            return E_FAIL;
+        jack_port_t *port = jack_port_by_name(client, own.constData());
+        if (!port)
+            return E_FAIL;
         const bool ownIsSource = (jack_port_flags(port) & JackPortIsOutput) != 0;
         if (const char **others = jack_port_get_all_connections(client, port)) {
             for (const char **other = others; *other; ++other)
-                jack_disconnect(client, ownIsSource ? own[0] : *other, ownIsSource ? *other : own[0]);
+                jack_disconnect(client, ownIsSource ? own.constData() : *other, ownIsSource ? *other : own.constData());
             jack_free(others);
         }
-        // As for a connection: the graph without them runs once two more cycles have begun.
-        std::atomic<int> cycles{0};
-        if (jack_set_process_callback(client, &countCycle, &cycles) == 0 && jack_activate(client) == 0) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-            while (cycles.load(std::memory_order_relaxed) < 3 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (cycles.load(std::memory_order_relaxed) >= 3)
-                result = S_OK;
-            jack_deactivate(client);
-        }
     }
-    if (own)
-        jack_free(own);
-    jack_client_close(client);
-    return result;
+    // As for a connection: the graph without them runs once three more cycles have begun.
+    return waitForCycles(timeoutMs) ? S_OK : E_FAIL;
 }
 
 } // namespace TransportPrivate

@@ -386,3 +386,68 @@ TEST_F(JackTest, WatcherIsQuietWhenNothingChanged)
 }
 
 } // namespace
+
+namespace {
+
+// Registrations and unregistrations of this process's JACK clients, as a watcher client sees them.
+// The watcher stays open for the process, as the transport's own helper does.
+struct ClientEvents
+{
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline QStringList registered;
+    static inline QStringList unregistered;
+
+    static void note(const char *name, int on, void *)
+    {
+        const QString client = QString::fromUtf8(name);
+        if (!client.contains(QStringLiteral("-%1-").arg(QCoreApplication::applicationPid())))
+            return;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            (on ? registered : unregistered).append(client);
+        }
+        changed.notify_all();
+    }
+    static jack_client_t *watcher()
+    {
+        static jack_client_t *const client = [] {
+            jack_client_t *c = jack_client_open("kalo-test-clients", JackNoStartServer, nullptr);
+            if (c && (jack_set_client_registration_callback(c, &note, nullptr) != 0 || jack_activate(c) != 0))
+                return static_cast<jack_client_t *>(nullptr);
+            return c;
+        }();
+        return client;
+    }
+};
+
+} // namespace
+
+// Opening and closing output ports closes no JACK client of this process but the ports' own.
+// Closing a client makes libjack cancel its threads wherever they are; one that died holding a
+// lock left every later open or close of the process waiting for ever (a port's close hung so
+// under the thread sanitizer): the server queries go through one client that is never closed.
+TEST_F(JackLoopback, OpeningAndClosingPortsClosesOnlyTheirOwnClients)
+{
+    ASSERT_NE(ClientEvents::watcher(), nullptr);
+    qsizetype gone = 0;
+    {
+        std::lock_guard<std::mutex> guard(ClientEvents::lock);
+        gone = ClientEvents::unregistered.size();
+    }
+    for (int i = 0; i < 3; ++i) {
+        TMIDIOutputPort out(TMIDIApi::Jack, clientName("cycle"));
+        ASSERT_EQ(out.open(sink.identity), S_OK);
+        out.close();
+    }
+    // The server reports in order: once a later port's client is seen, every earlier event was.
+    const QString last = clientName("last");
+    TMIDIOutputPort out(TMIDIApi::Jack, last);
+    ASSERT_EQ(out.open(sink.identity), S_OK);
+    std::unique_lock<std::mutex> guard(ClientEvents::lock);
+    ASSERT_TRUE(ClientEvents::changed.wait_for(guard, std::chrono::seconds(10), [&] {
+        return ClientEvents::registered.contains(last);
+    }));
+    for (const QString &client : ClientEvents::unregistered.mid(gone))
+        EXPECT_TRUE(client.startsWith(QStringLiteral("kalo-cycle-"))) << client.toStdString();
+}

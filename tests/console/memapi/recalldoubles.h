@@ -359,6 +359,8 @@ public:
     std::map<std::string, std::deque<std::tuple<int, int, int>>> usage;
     // Results of the console's acknowledgements of items sent, one per item; 0 when none is left.
     std::deque<HRes> ackResults;
+    // Every bulk block sent with a wrong checksum.
+    bool damagedBlocks = false;
     // Requests not answered at all while this says so (the message is still recorded).
     std::function<bool(const Bytes &)> beforeAnswer;
     std::vector<Bytes> written;
@@ -430,8 +432,11 @@ private:
         const bool flagged = api->MAPI_getIndParam(377, 1, 0, false) != 0;
         const auto it = items.find({letter, number});
         const QByteArray item = it == items.end() ? QByteArray() : it->second;
-        for (const Bytes &b : itemBlocks(device, letter, number, item, flagged))
+        for (Bytes b : itemBlocks(device, letter, number, item, flagged)) {
+            if (damagedBlocks)
+                b[b.size() - 2] ^= 0x01; // the checksum
             replies.push_back(b);
+        }
     }
     void answerLastBlock(const Bytes &msg, std::vector<Bytes> &replies)
     {

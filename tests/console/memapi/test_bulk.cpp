@@ -126,6 +126,24 @@ TEST_F(BulkFixture, ItemThroughTheInputPath)
     EXPECT_EQ(stored(), item);
 }
 
+// A block whose checksum was counted by hand from its bytes, -(sum of positions 6 to 15) & 7F,
+// is taken; one more in the checksum is refused with 23.
+TEST_F(BulkFixture, ChecksumOfTheConsolesOwnBytes)
+{
+    const Bytes block{0xF0, 0x43, 0x00, 0x3E, 0x00, 0x0A, 0x0F, 0x4D, 0x00,
+                      0x0C, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x12, 0xF7};
+    TBulkRcvResponseHandler *h = receiver();
+    h->match(block.data() + 2, int(block.size()) - 2);
+    EXPECT_EQ(h->wait(nullptr, 0, 0), S_OK);
+    EXPECT_EQ(stored(), QByteArray("\x01\x02\x03", 3));
+
+    Bytes wrong = block;
+    wrong[16] = 0x13;
+    h = receiver();
+    h->match(wrong.data() + 2, int(wrong.size()) - 2);
+    EXPECT_EQ(h->wait(nullptr, 0, 0), 23);
+}
+
 // An item without data is stored empty: the entry is cleared.
 TEST_F(BulkFixture, EmptyItemClearsTheEntry)
 {

@@ -8,6 +8,7 @@
 #include "console/memapi/libaccessmapi.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QMutexLocker>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
@@ -637,7 +638,12 @@ TEST_F(LibInfoEntries, ALinkToAnEntryBeyondThePatchLibraryShowsNoTitle)
     fill(0, scene);
     const std::uint16_t last = lib(1)->GetLibNumMax();
     // The engine takes link last + 1 (entry `last`); a stored link beyond it is read back as it is.
-    ASSERT_EQ(lib(0)->SetInPatch(std::uint16_t(scene), std::uint16_t(last + 1), true, 0), 0);
+    // The engine is called as the back ends call it: under the API lock, which the worker takes to
+    // scan the marks the call sets.
+    {
+        QMutexLocker locker(&console().apiLock());
+        ASSERT_EQ(lib(0)->SetInPatch(std::uint16_t(scene), std::uint16_t(last + 1), true, 0), 0);
+    }
     QObject &info = entry(0, scene);
     EXPECT_EQ(info.property("lib_in_patch_num").toInt(), last);
     info.setProperty("lib_in_patch_num", last + 1);

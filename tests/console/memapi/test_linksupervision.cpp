@@ -2,6 +2,8 @@
 #include "apifixture.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
 #include <QtTest/QSignalSpy>
 
 #include <thread>
@@ -32,6 +34,28 @@ TEST_F(LinkSupervision, SilenceTakesTheConsoleOfflineAndRepeats)
     EXPECT_TRUE(side().watchdog()->isActive());
     ASSERT_TRUE(waitFor([&] { return online.count() >= 2; }, 3 * MirelIMemAPIQObject::kAliveTimeoutMs));
     EXPECT_FALSE(online.at(1).at(0).toBool());
+}
+
+// Offline is reported once the whole period has passed since the last alive reply, never before,
+// and soon after. A timer that may round its deadline to a fraction of the clock's second fires
+// up to 5 % early: the reply is taken where the period ends just past a whole second.
+TEST_F(LinkSupervision, OfflineComesTheWholePeriodAfterTheLastAliveReply)
+{
+    constexpr qint64 kPeriodMs = 1750;
+    ASSERT_TRUE(waitFor([] {
+        const qint64 fraction = QDeadlineTimer::current().deadline() % 1000;
+        return fraction >= 290 && fraction <= 310;
+    }));
+    QSignalSpy online(&side(), &MirelIMemAPIQObject::onlineChanged);
+    QElapsedTimer sinceReply;
+    sinceReply.start();
+    side().incomingMidiData();
+    ASSERT_EQ(online.count(), 1);
+    ASSERT_TRUE(waitFor([&] { return online.count() >= 2; }, 3 * kPeriodMs));
+    const qint64 elapsed = sinceReply.elapsed();
+    EXPECT_FALSE(online.at(1).at(0).toBool());
+    EXPECT_GE(elapsed, kPeriodMs);
+    EXPECT_LT(elapsed, kPeriodMs + 1000);
 }
 
 TEST_F(LinkSupervision, AnAliveReplyBringsTheConsoleBackWhileTheLinkIsEnabled)

@@ -8,6 +8,12 @@
 
 #include <QtCore/QStringList>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace apitest;
 namespace Lib = NS_LibMap;
 
@@ -105,6 +111,101 @@ TEST_F(MemAPIObject, ResetRebuildsTheModelAndTakesTheDeviceNumberFromThePreferen
     EXPECT_EQ(console().effects(), nullptr);
     console().reset2defaults(true);
     EXPECT_NE(console().mixer(), nullptr);
+}
+
+// Writes from another thread meet resets of the model: each lands in a model or is refused, and
+// the address check never reads a model that a reset replaces (the thread sanitizer's build reports
+// a check made without the lock).
+TEST_F(MemAPIObject, WritesFromAnotherThreadMeetResets)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> writes{0};
+    std::thread writer([&] {
+        for (int v = 1; !stop.load(); ++v) {
+            const HRes r = api().MAPI_setIndParam(Lib::kDCAFader, 0, 1, v % 1000, api().MAPI_dirtyAllFlags(),
+                                                  IMemAPI::kPostNone);
+            EXPECT_TRUE(r == S_OK || r == E_FAIL) << r;
+            ++writes;
+        }
+    });
+    for (bool create : {false, true, false, true}) {
+        const int before = writes.load();
+        EXPECT_TRUE(waitFor([&] { return writes.load() > before + 10; }));
+        console().reset2defaults(create);
+    }
+    stop = true;
+    writer.join();
+    EXPECT_NE(console().mixer(), nullptr);
+}
+
+namespace {
+
+// A console API that reports its destruction, and a named-command handler that holds the MIDI
+// input inside MAPI_readMIDI until it is let go.
+struct LastRelease
+{
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline bool inside = false;
+    static inline bool letGo = false;
+    static inline bool gone = false;
+    static inline bool goneWhileInside = false;
+
+    static void set(bool &flag)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            flag = true;
+        }
+        changed.notify_all();
+    }
+    static void holdInput(MirelIMemAPI *, const std::uint8_t *, int)
+    {
+        set(inside);
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(10), [] { return letGo; });
+        goneWhileInside = gone;
+    }
+};
+
+class WatchedApi : public MirelIMemAPI
+{
+public:
+    WatchedApi() : MirelIMemAPI(nullptr, IID_IUnknown, false) {}
+
+protected:
+    ~WatchedApi() override { LastRelease::set(LastRelease::gone); }
+};
+
+} // namespace
+
+// A call of the MIDI input under way when the last use is given back is waited for: the API is
+// whole until the call has returned.
+TEST(MemAPILastRelease, WaitsForTheMIDIInputUnderWay)
+{
+    auto *api = new WatchedApi;
+    TConsoleCommandSet commands = *api->consoleCommands();
+    commands.processOtherData = &LastRelease::holdInput;
+    api->setConsoleCommands(&commands);
+    const std::uint8_t named[] = {0xF0, 0x43, 0x10, 0x3E, 0x0F, 0x00, 'N', 'o', 'C', 'o', 'm', 'm', 'a', 'n', 0xF7};
+    std::thread input([&] { api->MAPI_readMIDI(named, int(sizeof named), false, false); });
+    {
+        std::unique_lock<std::mutex> guard(LastRelease::lock);
+        ASSERT_TRUE(LastRelease::changed.wait_for(guard, std::chrono::seconds(5), [] { return LastRelease::inside; }));
+    }
+    // Lets the input go once the API is gone, or after a while when the release waits for it.
+    std::thread opener([] {
+        {
+            std::unique_lock<std::mutex> guard(LastRelease::lock);
+            LastRelease::changed.wait_for(guard, std::chrono::milliseconds(500), [] { return LastRelease::gone; });
+        }
+        LastRelease::set(LastRelease::letGo);
+    });
+    EXPECT_EQ(api->Release(), 0u);
+    opener.join();
+    input.join();
+    EXPECT_TRUE(LastRelease::gone);
+    EXPECT_FALSE(LastRelease::goneWhileInside);
 }
 
 // Records what the engine callback asks the console link to send.

@@ -1,6 +1,8 @@
 // The console memory API on the wire: sending changes, applying received ones without echo, replies, refusals.
 #include "apifixture.h"
 
+#include "../../utilities/fakeclock.h"
+
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/syncutil.h"
 #include "console/memapi/tparmresponsehandler.h"
@@ -235,3 +237,77 @@ TEST_F(Protocol, AReplyReachesItsWaiterOnlyOnceItsValueIsStored)
     EXPECT_EQ(seen.load(), changed);
     EXPECT_EQ(value(Lib::kInputFader, 0, 3), changed);
 }
+
+namespace {
+
+struct PaceCase
+{
+    const char *label;
+    int gapMs;                    // between two sends
+    std::vector<int> pausedAfter; // messages the port had when a pause began
+    friend void PrintTo(const PaceCase &c, std::ostream *os) { *os << c.label; }
+};
+
+class PacedWrites : public Protocol, public ::testing::WithParamInterface<PaceCase>
+{
+};
+
+} // namespace
+
+// The writer keeps the pace on the installed clock: of sends less than 30 ms apart, the 50th and
+// the 99th wait 30 ms before they reach the port; sends 30 ms apart never wait.
+TEST_P(PacedWrites, PauseBeforeThe49thQuickSend)
+{
+    FakeClock clock;
+    std::vector<int> pausedAfter;
+    clock.onPause = [&](int ms) {
+        EXPECT_EQ(ms, 30);
+        pausedAfter.push_back(int(m_port.written.size()));
+    };
+    const std::uint8_t message[] = {0xF0, 0x7D, 0x01, 0xF7};
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(api().MAPI_writeMIDI(message, 4), S_OK);
+        clock.advance(GetParam().gapMs);
+    }
+    EXPECT_EQ(m_port.written.size(), 100);
+    EXPECT_EQ(pausedAfter, GetParam().pausedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, PacedWrites,
+                         ::testing::Values(PaceCase{"BackToBack", 0, {49, 98}}, PaceCase{"Quick", 29, {49, 98}},
+                                           PaceCase{"Slow", 30, {}}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+namespace {
+
+struct ParmReplyCase
+{
+    const char *label;
+    short element, param, channel;
+    bool ends;
+    friend void PrintTo(const ParmReplyCase &c, std::ostream *os) { *os << c.label; }
+};
+
+class ParmReply : public ApiFixture, public ::testing::WithParamInterface<ParmReplyCase>
+{
+};
+
+} // namespace
+
+// A parameter request is answered by a change of exactly its element, parameter and channel.
+TEST_P(ParmReply, EndsOnlyOnItsOwnAddress)
+{
+    const ParmReplyCase &c = GetParam();
+    auto *waiter = new TParmResponseHandler(api(), Lib::kDCAFader, 0, 3);
+    waiter->match(c.element, c.param, c.channel);
+    EXPECT_EQ(waiter->wait(nullptr, 0, 0), c.ends ? S_OK : TResponseHandler::kTimeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, ParmReply,
+                         ::testing::Values(ParmReplyCase{"Own", Lib::kDCAFader, 0, 3, true},
+                                           ParmReplyCase{"OtherChannel", Lib::kDCAFader, 0, 4, false},
+                                           ParmReplyCase{"ChannelZero", Lib::kDCAFader, 0, 0, false},
+                                           ParmReplyCase{"AllChannels", Lib::kDCAFader, 0, 126, false},
+                                           ParmReplyCase{"OtherParam", Lib::kDCAFader, 1, 3, false},
+                                           ParmReplyCase{"OtherElement", Lib::kInputFader, 0, 3, false}),
+                         [](const auto &info) { return std::string(info.param.label); });

@@ -1,6 +1,8 @@
 // Total recall against a console that answers at once: status checks, compression, cancel, progress and the library phase.
 #include "recalldoubles.h"
 
+#include "../../utilities/fakeclock.h"
+
 #include "console/engine/clibrarybase.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/replymatchers.h"
@@ -8,6 +10,7 @@
 #include "utilities/utilities.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
@@ -148,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(States, RecallStatus,
                                            StatusCase{"LoadingHighBitsOnly", false, 0, 0x800000, 0},
                                            StatusCase{"Synchronising", false, 0x001, 0x000001, -666},
                                            StatusCase{"SyncHighBitsOnly", false, 0x1000, 0, 0},
+                                           StatusCase{"SyncHighestCountedBit", false, 0x800, 0, -666},
                                            StatusCase{"LoadingButSelective", true, 0, 0x000001, 0}),
                          [](const auto &info) { return std::string(info.param.label); });
 
@@ -291,6 +295,35 @@ TEST_F(RecallFixture, CancelFromProgressEndsTheWait)
     EXPECT_EQ(recall(), ERROR_CANCELLED);
     EXPECT_EQ(m_api->totalRecallTask()->error(), E_ABORT);
     EXPECT_TRUE(m_progress.aborts.isEmpty());
+}
+
+// A cancel ends the recall's own waits: a store waiting on another thread still gets its reply.
+TEST_F(RecallFixture, CancelLeavesAnotherThreadsWaitAlone)
+{
+    constexpr HRes kPending = 1;
+    std::atomic<HRes> stored{kPending};
+    std::thread store([&] {
+        const Bytes command{0xF0, 0x43, 0x10, 0x3E, 0x0F, 0x00, 'L', 'i', 'b', 'S', 't', 'r', '_', '_', 0xF7};
+        auto *waiter = new TLibStoreRecallResponseHandler(*m_api, "SCENE___", 5);
+        stored = waiter->wait(command.data(), int(command.size()), 10000);
+    });
+    const QDeadlineTimer deadline(5000);
+    while (m_port->namedCommands().empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(m_port->namedCommands().empty());
+
+    m_port->beforeAnswer = [&](const Bytes &m) { return !((m[2] & 0xF0) == 0x30 && m[5] != 0); };
+    m_progress.onProgress = [&] { m_api->MAPI_cancelRecall(); };
+    EXPECT_EQ(recall(), ERROR_CANCELLED);
+    EXPECT_EQ(stored.load(), kPending);
+
+    Bytes body = number14(5);
+    const Bytes result = resultBytes(0);
+    body.insert(body.end(), result.begin(), result.end());
+    const Bytes reply = namedReply(0, "RLibStr_", "SCENE___", body);
+    m_api->MAPI_readMIDI(reply.data(), int(reply.size()), false, false);
+    store.join();
+    EXPECT_EQ(stored.load(), S_OK);
 }
 
 // A finished task is deleted when the next recall starts. Its destructor releases the client,
@@ -438,6 +471,35 @@ TEST_F(RecallFixture, SceneEntryGoesAsFiveBlocks)
     }
     EXPECT_EQ(joined, entry);
     EXPECT_EQ(t.get_msg(), QStringLiteral("Sending Scene... [7:5:5]"));
+}
+
+// The bytes of a one-block item of three bytes, scene entry 12, as a console reads them: count 10,
+// then the checksum 0x12 = -(0F + 4D + 00 0C + 00 00 + 00 01 02 03) & 7F, counted by hand.
+const Bytes kSceneTwelveBlock{0xF0, 0x43, 0x00, 0x3E, 0x00, 0x0A, 0x0F, 0x4D, 0x00,
+                              0x0C, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x12, 0xF7};
+
+TEST_F(RecallFixture, SentBlockCarriesTheConsolesChecksum)
+{
+    TTotalRecallTask &t = task(true);
+    const std::uint8_t item[] = {0x01, 0x02, 0x03};
+    std::vector<unsigned char> buffer(TTotalRecallTask::kMessageBufferSize);
+    EXPECT_EQ(t.send_lib(buffer.data(), 12, sceneRow(), item, 3), S_OK);
+    EXPECT_EQ(m_port->writtenOfKind(0x00), std::vector<Bytes>{kSceneTwelveBlock});
+}
+
+// An item that keeps arriving damaged is asked for ten times, with a drain after each refusal that
+// ends when its wait runs out on the clock.
+TEST_F(RecallFixture, DamagedItemIsRequestedTenTimes)
+{
+    FakeClock clock;
+    m_port->damagedBlocks = true;
+    m_port->items[{'M', 12}] = QByteArray(40, 'x');
+    TTotalRecallTask &t = task();
+    t.set_msg(QStringLiteral("%1 %2... [%3:%4:%5]").arg(QStringLiteral("Receiving"), QStringLiteral("Scene")));
+    EXPECT_EQ(t.request_lib(12, sceneRow()), 23);
+    EXPECT_EQ(bulkRequests('M'), std::vector<int>(10, 12));
+    EXPECT_TRUE(m_api->stores.isEmpty());
+    EXPECT_EQ(t.get_msg(), QStringLiteral("Receiving Scene... [%3:%4:%5] [retry #9]"));
 }
 
 namespace {
