@@ -1,5 +1,6 @@
 // The surround pad: geometry and mapping, dragging, trail, the disabled look, and both bindings over the console memory API.
 #include "controlfixture.h"
+#include "../../memapi/testmemapi.h"
 
 #include "widgets/controls/csurround.h"
 
@@ -366,6 +367,59 @@ TEST_F(BoundSurround, AnEffectPadWritesTwoConsecutiveParametersFromZero)
     pad->setXY(63, 63);
     EXPECT_EQ(value(kElement, kFirst, 0), 126);
     EXPECT_EQ(value(kElement, kFirst + 1, 0), 126);
+}
+
+// Records, for every write, how deep the API lock was held, in which holding, and the suspension count.
+class LockRecordingMemAPI : public TestMemAPI
+{
+public:
+    struct Write
+    {
+        int lockDepth;
+        int holding;
+        int suspended;
+    };
+    using TestMemAPI::TestMemAPI;
+    HRes MAPI_lock(bool lock) const override
+    {
+        const HRes result = TestMemAPI::MAPI_lock(lock);
+        if (result == S_OK && lock && m_depth++ == 0)
+            ++m_holdings;
+        else if (result == S_OK && !lock)
+            --m_depth;
+        return result;
+    }
+    HRes MAPI_setIndParam(short element, short param, short channel, int value, unsigned int flags,
+                          EPostAction post) override
+    {
+        writes.push_back({m_depth, m_holdings, suspendCount()});
+        return TestMemAPI::MAPI_setIndParam(element, param, channel, value, flags, post);
+    }
+    std::vector<Write> writes;
+
+private:
+    mutable int m_depth = 0;
+    mutable int m_holdings = 0;
+};
+
+// The worker must never see one coordinate without the other: both are written in one holding of
+// the API lock, with notifications suspended.
+TEST(SurroundWrites, BothParametersInOneLockWithNotificationsSuspended)
+{
+    LockRecordingMemAPI api(4, 8, 8);
+    QWidget owner;
+    auto *pad = new CSurround(&owner);
+    pad->setSurroundKind(CSurround::FxSurr);
+    pad->setMemAPI(&api);
+    pad->setMemAPIaddress(1, 2, 3);
+    api.writes.clear();
+    pad->setXY(10, -20);
+    ASSERT_EQ(api.writes.size(), 2u);
+    for (const LockRecordingMemAPI::Write &w : api.writes) {
+        EXPECT_GE(w.lockDepth, 1);
+        EXPECT_GT(w.suspended, 0);
+    }
+    EXPECT_EQ(api.writes[0].holding, api.writes[1].holding);
 }
 
 } // namespace
