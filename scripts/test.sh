@@ -26,7 +26,13 @@ if ! jack_wait -w -t 10 >/dev/null 2>&1; then
 fi
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" -LE jack "$@" || status=$?
+# The MIDI tests, one at a time. On a loaded machine libjack's own client threads have crashed a
+# test program while its clients open and close (seen without our code on the stack, 1 run in 10);
+# such a program gets two more runs, and the failures stay in the log.
+ctest --output-on-failure -L jack --repeat until-pass:3 "$@" || status=$?
+[ "$status" -eq 0 ] || exit "$status"
 
 # A short fuzzing run of the console's MIDI input and the record container reader (clang, sanitizers);
 # scripts/fuzz.sh N runs longer.
