@@ -985,6 +985,7 @@ std::int32_t CElement::SetIndParamDirtyCore(std::uint32_t ch, std::uint32_t para
 {
     const bool preview = ResolvePreview(state);
     const ContextRecord &c = m_mixer->Context();
+    mask &= c.inputDirtyFlag;
     if (preview)
         mask &= c.previewDirtyFlag;
     if (!DirtyArraysPresent())
@@ -1051,6 +1052,7 @@ std::int32_t CElement::SetAllParamDirty(std::uint32_t mask)
 
 void CElement::SetElementDirty(std::uint32_t mask)
 {
+    mask &= m_mixer->Context().inputDirtyFlag;
     std::uint8_t *const *arrays = GetCurrentDirtyPtr(kPreviewAutomatic);
     for (std::uint32_t k = 0; k < 13; ++k) {
         if (!(mask & (1u << k)) || !arrays[k])

@@ -502,6 +502,12 @@ void CMixerMemory::SetRedirectAll(bool on)
         m_context[i].SetFlag(kCtxRedirect, on);
 }
 
+void CMixerMemory::SetInputDirtyFlagAll(std::uint32_t mask)
+{
+    for (std::uint32_t i = m_contextCount; i-- > 0;)
+        m_context[i].inputDirtyFlag = mask;
+}
+
 void CMixerMemory::WidenPairKindRange(std::uint32_t kind, std::uint32_t element)
 {
     if (kind >= kPairKindCount)

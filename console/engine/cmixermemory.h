@@ -41,6 +41,10 @@ struct ContextRecord
     std::uint32_t relatedDirtyFlag = NS_Engine::kAllConsumers;
     std::uint32_t previewDirtyFlag = NS_Engine::kAllConsumers;
     std::uint32_t flags = 0;
+    // The marks any write may set: narrowed while console input is applied, so that what the
+    // console sent, and every write it causes, reaches the editor's own consumers but is never
+    // sent back.
+    std::uint32_t inputDirtyFlag = ~0u;
 
     // Sets or clears the bits of `bit` in flags.
     void SetFlag(std::uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
@@ -120,6 +124,8 @@ public:
     virtual void SetEditFlagMaskAll(bool on);
     virtual bool GetEditFlagMask() const;
     void SetRedirectAll(bool on);
+    // Narrows the marks of every write to `mask` (~0u: all of them again).
+    void SetInputDirtyFlagAll(std::uint32_t mask);
 
     // Engine state read by the elements and by the layers above.
     CElement **GetElements() const { return m_elements.get(); }

@@ -486,6 +486,20 @@ private:
         short param = 0;
         short channel = 0;
     };
+    // While one lives (API lock held), every write, and every write that one causes, marks every
+    // consumer but the send mark: what the console sent is applied without echo. A user's edit
+    // outside it sends its side effects as ever.
+    class ConsoleInputScope
+    {
+    public:
+        explicit ConsoleInputScope(MirelIMemAPI &api);
+        ~ConsoleInputScope();
+        Q_DISABLE_COPY(ConsoleInputScope)
+
+    private:
+        MirelIMemAPI &m_api;
+        std::uint32_t m_before = ~0u;
+    };
     // processParamChngMsg with the API lock held: applies the change and fills `reply`.
     int applyParamChange(const std::uint8_t *groupByte, int length, ParamChangeReply *reply);
     // Without the API lock: tells the reply waiters about a valid reply.

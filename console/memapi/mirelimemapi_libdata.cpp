@@ -120,7 +120,9 @@ HRes MirelIMemAPI::MAPI_setLibData(int library, short number, short, const unsig
     QMutexLocker locker(&m_apiLock);
     if (!m_mixer)
         return kNotAvailableResult;
-    // Nothing received from outside is echoed back: every consumer mark but the send mark.
+    // Nothing received from outside is echoed back, nor what it causes: every consumer mark but the
+    // send mark.
+    const ConsoleInputScope input(*this);
     const unsigned int flags = MAPI_dirtyAllFlags() & ~MAPI_vqFlags();
     const auto bytes = std::uint32_t(size);
     std::int32_t r = 0;

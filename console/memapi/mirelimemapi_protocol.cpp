@@ -212,6 +212,20 @@ void MirelIMemAPI::offerParamChangeReply(const ParamChangeReply &reply) const
         offerIncomingParamChange(reply.element, reply.param, reply.channel);
 }
 
+MirelIMemAPI::ConsoleInputScope::ConsoleInputScope(MirelIMemAPI &api) : m_api(api)
+{
+    if (m_api.m_mixer) {
+        m_before = m_api.m_mixer->Context().inputDirtyFlag;
+        m_api.m_mixer->SetInputDirtyFlagAll(m_before & ~m_api.MAPI_vqFlags());
+    }
+}
+
+MirelIMemAPI::ConsoleInputScope::~ConsoleInputScope()
+{
+    if (m_api.m_mixer)
+        m_api.m_mixer->SetInputDirtyFlagAll(m_before);
+}
+
 int MirelIMemAPI::applyParamChange(const std::uint8_t *q, int length, ParamChangeReply *reply)
 {
     Sync::ParamChangeHeader h;
@@ -248,6 +262,7 @@ int MirelIMemAPI::applyParamChange(const std::uint8_t *q, int length, ParamChang
     // Propagation to groups and pairs is the console's own business for what it sends us.
     const bool propagation = m_mixer->GetGroupPairEnable();
     m_mixer->SetGroupPairEnableAll(false);
+    const ConsoleInputScope input(*this);
     const unsigned int flags = MAPI_dirtyAllFlags() & ~MAPI_vqFlags();
     const std::uint8_t *value = q + h.valuesAt;
     for (int k = first; k <= last; ++k, value += 5)

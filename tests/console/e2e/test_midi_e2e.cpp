@@ -146,6 +146,26 @@ protected:
         out.removeAll(marker);
         return out;
     }
+    // The parameter changes among what the editor sent from message `from` on, in order: element,
+    // parameter, channel and value.
+    using Change = std::tuple<int, int, int, int>;
+    QList<Change> changesSentFrom(qsizetype from)
+    {
+        QList<Change> out;
+        const QList<QByteArray> all = receivedAll();
+        for (qsizetype i = from; i < all.size(); ++i) {
+            const QByteArray &m = all[i];
+            NS_SyncUtil::ParamChangeHeader h;
+            const auto *q = reinterpret_cast<const std::uint8_t *>(m.constData()) + 5;
+            if (m.size() > 6 && (std::uint8_t(m[2]) & 0xF0) == 0x10 && m[5] != 0x00
+                && NS_SyncUtil::parseParamChangeHeader(q, int(m.size()) - 5, api().MAPI_getNumElements(), &h)
+                && m.size() >= 5 + h.valuesAt + 6)
+                out << Change{h.element, h.param, h.channelField - 1, NS_SyncUtil::readValue(q + h.valuesAt)};
+        }
+        return out;
+    }
+    // What the worker would send of the marks set so far goes out now.
+    void sendPendingChanges() { api().MAPI_memApiTaskObject()->scanOnce(api().MAPI_getNumElements()); }
     // Script lines sent at once; true once the stand-in acknowledged every one.
     bool scriptAll(const QList<QByteArray> &batch)
     {
@@ -214,6 +234,80 @@ TEST_F(ConsoleOverJack, AConsoleChangeIsAppliedWithoutEcho)
     ASSERT_TRUE(waitFor([&] { return !received().isEmpty(); }, 10000));
     EXPECT_EQ(received().first(), QStringLiteral("f043103e0f012701060000000064f7"));
 }
+
+namespace {
+
+// A value the console changes, and the library whose edit flag that change raises.
+struct ConsoleEdit
+{
+    const char *name;
+    int element, param, channel;
+    int consoleValue, userValue;
+    int library;
+    friend void PrintTo(const ConsoleEdit &c, std::ostream *os) { *os << c.name; }
+};
+
+class ConsoleEditOverJack : public ConsoleOverJack, public ::testing::WithParamInterface<ConsoleEdit>
+{
+protected:
+    int editFlag(int library)
+    {
+        return api().MAPI_getIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, short(library), false);
+    }
+    // Every library unedited, as a console reports after a recall; nothing of it left to send.
+    void unedited()
+    {
+        {
+            QMutexLocker locker(&console().apiLock());
+            CElement *flags = element(Lib::kBackupLibrary);
+            // Clearing one flag would raise the head-amp library's own flag again.
+            flags->SetEditFlagMask(true);
+            for (std::uint32_t lib = 0; lib < flags->GetNumChannels(); ++lib)
+                flags->SetIndParamAndDirty(lib, Lib::P_kBackupLibrary::kLibEditFlag, 0, 0x1FFF & ~0x20u,
+                                           kPreviewAutomatic);
+            flags->SetEditFlagMask(false);
+        }
+        sendPendingChanges();
+    }
+};
+
+} // namespace
+
+// A console change raises its library's edit flag for the editor's own windows, but neither the
+// change nor the flag goes back to the console. A user's edit of the same value sends both.
+TEST_P(ConsoleEditOverJack, AConsoleChangeSendsNothingOfWhatItCauses)
+{
+    const ConsoleEdit &c = GetParam();
+    unedited();
+    ASSERT_EQ(editFlag(c.library), 0);
+    qsizetype before = receivedAll().size();
+    std::uint8_t change[NS_SyncUtil::kMaxParamChangeLength] = {};
+    const int length = NS_SyncUtil::buildParamChange(change, 0, c.element, c.param, c.channel, c.consoleValue);
+    ASSERT_GT(length, 0);
+    consoleSends(QByteArray(reinterpret_cast<const char *>(change), length));
+    ASSERT_TRUE(waitFor([&] {
+        return api().MAPI_getIndParam(short(c.element), short(c.param), short(c.channel), false) == c.consoleValue;
+    }, 10000));
+    EXPECT_EQ(editFlag(c.library), 1);
+    sendPendingChanges();
+    EXPECT_EQ(changesSentFrom(before), QList<Change>{});
+
+    unedited();
+    before = receivedAll().size();
+    ASSERT_EQ(api().MAPI_setIndParam(short(c.element), short(c.param), short(c.channel), c.userValue, 0x1FFF,
+                                     IMemAPI::kPostSend),
+              S_OK);
+    sendPendingChanges();
+    const QList<Change> sent = changesSentFrom(before);
+    EXPECT_TRUE(sent.contains(Change{c.element, c.param, c.channel, c.userValue}));
+    EXPECT_TRUE(sent.contains(Change{Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, c.library, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ConsoleEditOverJack,
+    ::testing::Values(ConsoleEdit{"SceneFader", Lib::kInputFader, 0, 3, 512, 600, 0},
+                      ConsoleEdit{"HeadAmpGang", Lib::kXR412, Lib::P_kXR412::kXR412GainGang12, 4, 1, 0, 11}),
+    [](const ::testing::TestParamInfo<ConsoleEdit> &info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleOverJack, ABurstOfLargeMessagesArrivesWholeAndInOrder)
 {
@@ -669,8 +763,17 @@ TEST_F(RecallOverJack, AReceiveAndASendOfTheWholeMemoryReproduceEachOther)
         batch << "item " + QByteArray(1, key.first) + " " + QByteArray::number(key.second) + " " + bytes.toHex();
     ASSERT_TRUE(scriptAll(batch));
 
+    const qsizetype beforeReceive = receivedAll().size();
     EXPECT_EQ(api().MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr), S_OK)
         << console().totalRecallTask()->get_msg().toStdString();
+    // Of parameter changes the receive sends the codec word alone: nothing it stored, nor anything
+    // that storing caused, goes back.
+    sendPendingChanges();
+    const QList<Change> changes = changesSentFrom(beforeReceive);
+    ASSERT_EQ(changes.size(), 1) << "first extra change: " << std::get<0>(changes.value(1)) << "/"
+                                 << std::get<1>(changes.value(1)) << "/" << std::get<2>(changes.value(1));
+    EXPECT_EQ(std::get<0>(changes[0]), Lib::kCodec);
+    EXPECT_EQ(std::get<1>(changes[0]), Lib::P_kCodec::kCodecActive);
     for (const auto &[key, bytes] : items) {
         const TCAT_ID_Plus_LibKind *row = rowOf(key.first, key.second);
         ASSERT_NE(row, nullptr) << key.first;
@@ -718,16 +821,8 @@ TEST_F(RecallOverJack, AReceiveAndASendOfTheWholeMemoryReproduceEachOther)
     }
     // The epilogue's values, each channel as its own change.
     std::map<std::tuple<int, int, int>, int> sent;
-    const QList<QByteArray> all = receivedAll();
-    for (qsizetype i = before; i < all.size(); ++i) {
-        const QByteArray &m = all[i];
-        NS_SyncUtil::ParamChangeHeader h;
-        const auto *q = reinterpret_cast<const std::uint8_t *>(m.constData()) + 5;
-        if (m.size() > 6 && (std::uint8_t(m[2]) & 0xF0) == 0x10 && m[5] != 0x00
-            && NS_SyncUtil::parseParamChangeHeader(q, int(m.size()) - 5, api().MAPI_getNumElements(), &h)
-            && m.size() >= 5 + h.valuesAt + 6)
-            sent[{h.element, h.param, h.channelField - 1}] = NS_SyncUtil::readValue(q + h.valuesAt);
-    }
+    for (const auto &[element, param, channel, value] : changesSentFrom(before))
+        sent[{element, param, channel}] = value;
     for (const ConsoleMemory::Request &r : ConsoleMemory::requests(console(), TTotalRecallTask::epilogueList())) {
         for (int c : r.channels) {
             const auto it = sent.find({r.element, r.param, c});
