@@ -65,6 +65,8 @@ protected:
         // What the children inherit: their own settings and resources, and a display of their own.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("config"))));
         qputenv("KALO_RESOURCE_DIR", QFile::encodeName(m_root.filePath(QStringLiteral("Resources"))));
+        // Sanitizer builds: a leak report makes the host's exit status 1; system libraries' own are suppressed.
+        qputenv("LSAN_OPTIONS", "suppressions=" KALO_LSAN_SUPPRESSIONS);
         startDisplay();
         m_prefix = clientName("console");
     }
