@@ -1,5 +1,6 @@
 // CLabelDisplay, CHotspotLabel and EditorOpener.
 #include "widgets/controls/clabeldisplay.h"
+#include "widgets/controls/displaytext.h"
 
 #include "memapi/iclientservices.h"
 #include "memapi/imemapi.h"
@@ -87,7 +88,9 @@ void CLabelDisplay::repaintScreenPrimitive(QPainter &painter)
         pal.setColor(QPalette::Disabled, foregroundRole(), QColor(128, 128, 128));
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     painter.setFont(font());
-    style()->drawItemText(&painter, area, int(alignment()), pal, enabled, QLabel::text(), foregroundRole());
+    // The model's text stays in the label (number entry starts from it); only the drawing shows its symbols.
+    style()->drawItemText(&painter, area, int(alignment()), pal, enabled, NS_Widgets::displayText(QLabel::text()),
+                          foregroundRole());
 }
 
 void CLabelDisplay::updateErasePixmap(QPixmap *pixmap)

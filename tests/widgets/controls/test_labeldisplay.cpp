@@ -109,6 +109,17 @@ TEST(LabelDisplay, TextWithoutUnit)
     EXPECT_EQ(label->text(), "7");
 }
 
+// The console's texts hold U+20AC for infinity: the label keeps that text and draws "∞".
+TEST(LabelDisplay, DrawsTheModelsInfinityCodeAsTheInfinitySign)
+{
+    auto model = makeLabel();
+    auto shown = makeLabel();
+    model->setText(QString::fromUtf16(u"-\u20ACdB"));
+    shown->setText(QString::fromUtf16(u"-\u221EdB"));
+    EXPECT_EQ(model->text(), QString::fromUtf16(u"-\u20ACdB"));
+    EXPECT_EQ(model->grab().toImage(), shown->grab().toImage());
+}
+
 TEST(LabelDisplay, DisabledFaces)
 {
     auto label = makeLabel();
