@@ -183,7 +183,12 @@ bool CItemElemMidi::getMemVal(QString &text)
     const QVariant v = readProperty(m_row, m_name);
     if (isNull(v))
         return false;
-    const QByteArray bytes = v.toByteArray();
+    text = messageText(v.toByteArray());
+    return true;
+}
+
+QString CItemElemMidi::messageText(const QByteArray &bytes)
+{
     const int count = std::min<int>(kMidiEntries, int(bytes.size() / 2));
     QString result;
     for (int i = 0; i < count; ++i) {
@@ -197,8 +202,7 @@ bool CItemElemMidi::getMemVal(QString &text)
         default: result += QStringLiteral("%1 ").arg(entry, 2, 16, QLatin1Char('0')).toUpper(); break;
         }
     }
-    text = result;
-    return true;
+    return result;
 }
 
 QPair<int, int> CItemElemMidi::entryAt(const QString &text, int start, int x, const QFontMetrics &metrics)
@@ -484,8 +488,15 @@ bool CItemElemPixNo::doubleClicked(CListWidgeItem &, CListWidge &, QRect &, IMem
 {
     getMemVal();
     // A stored state outside the images starts again at 0.
-    m_state = m_state < 0 || m_state + 1 >= m_pixFiles.size() ? 0 : m_state + 1;
+    const int next = m_state < 0 || m_state + 1 >= m_pixFiles.size() ? 0 : m_state + 1;
+    m_state = next;
     setMemVal();
+    // A state the slot does not take (its range may be shorter than the images) starts again at 0.
+    getMemVal();
+    if (m_state != next) {
+        m_state = 0;
+        setMemVal();
+    }
     return true;
 }
 

@@ -127,6 +127,8 @@ public:
     void setVal(int value, int index) override;
     using CItemElemSring::setVal;
 
+    // The tokens of a message: each entry up to the END mark as "%02X ", "SW ", "ENC/FAD " or "NOP ".
+    static QString messageText(const QByteArray &bytes);
     // The entry (value, position from 1) under global x for the tokens of `text` drawn from
     // global x `start` in `metrics`' font: each token spans [its start, its start + its width +
     // one space width). No token: END at the position after the tokens looked at.
@@ -241,7 +243,7 @@ public:
     CItemElemPixNo(int column, const QString &name, CBaseListItem &row);
     void getMemVal() override;
     using CItemElemPix::getMemVal;
-    // Steps the state (back to 0 after the last image) and writes it.
+    // Steps the state (back to 0 after the last image, or when the slot refuses the next state) and writes it.
     bool doubleClicked(CListWidgeItem &row, CListWidge &list, QRect &rect, IMemAPI *api,
                        const QPoint &globalPos) override;
     void setMemVal();
