@@ -349,8 +349,28 @@ TEST(LibraryImages, ManifestHoldsEveryImageTheLayoutsName)
 class Screenshots : public LibraryFixture
 {
 protected:
+    // The colours and font size the library pages give their lists.
+    void dressAsAPage()
+    {
+        list->setColTitle(QColor(67, 68, 78));
+        list->setcolTitleBorder(Qt::black);
+        list->setColNormText(QColor(145, 204, 238));
+        list->setColSelectBack(QColor(145, 204, 238));
+        list->setColSelectText(QColor(17, 21, 79));
+        list->setHoriLines(QColor(35, 43, 102));
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Base, QColor(19, 21, 72));
+        list->setPalette(palette);
+        QFont font = list->font();
+        font.setPixelSize(10);
+        list->setFont(font);
+        for (int i = 0; i < list->rowCount(); ++i)
+            list->insertItem(list->rowAt(i));
+        list->rowAt(1)->setSelected(true);
+    }
     void save(const QString &name)
     {
+        dressAsAPage();
         QCoreApplication::processEvents();
         const QString dir = QStringLiteral(KALO_LIBRARY_SCREENSHOT_DIR);
         ASSERT_TRUE(QDir().mkpath(dir));
