@@ -72,10 +72,9 @@ protected:
                 return static_cast<CLibTemplateListItem *>(list->rowAt(i));
         return nullptr;
     }
-    // The middle of visible column `column` of `row`, in the viewport (scrolled into view first).
+    // The middle of visible column `column` of `row`, in the viewport (as the list is scrolled now).
     QPoint cellCentre(CLibTemplateListItem *row, int column)
     {
-        list->scrollToItem(row);
         const QRect r = list->visualItemRect(row);
         const int x = list->header()->sectionViewportPosition(column) + list->columnWidth(column) / 2;
         return {x, r.center().y()};
