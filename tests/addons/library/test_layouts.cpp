@@ -160,8 +160,9 @@ class EditBox : public DoubleClicks, public ::testing::WithParamInterface<EditCa
 TEST_P(EditBox, OpensOverTheCellAndWritesTheText)
 {
     const EditCase &c = GetParam();
-    if (c.scrolled)
+    if (c.scrolled) {
         ASSERT_TRUE(scrollToColumn(c.column));
+    }
     doubleClickCell(row, c.column);
     ASSERT_TRUE(editorShown());
     const QRect cell = expectedCell(c.column);
@@ -255,9 +256,11 @@ TEST_F(DoubleClicks, TheTenthGpiSubColumnStepsOnlyItsOwnOutput)
         ++steps;
     }
     EXPECT_EQ(scene->property("lib_gpi_9").toInt(), 0);
-    for (int i = 0; i < 12; ++i)
-        if (i != 9)
+    for (int i = 0; i < 12; ++i) {
+        if (i != 9) {
             EXPECT_EQ(scene->property(QStringLiteral("lib_gpi_%1").arg(i).toLatin1()).toInt(), 0) << i;
+        }
+    }
 }
 
 TEST_F(DoubleClicks, PatchPopupIsPreselectedAndWritesTheChosenNumber)
