@@ -130,7 +130,10 @@ CListWidge::CListWidge(QWidget *parent, const char *name)
 CListWidge::~CListWidge()
 {
     m_dragSource = nullptr;
-    // Rows go while the list is whole: their removal reaches rowsAboutToBeRemoved.
+    // An edit box still open ends while the list goes (its focus leaves): it writes to no row. The
+    // rows' removal below reaches no rowsAboutToBeRemoved (the model is reset).
+    m_editedRow = nullptr;
+    // Rows go while the list is whole.
     clear();
     m_savedSelection.clear();
     header()->setStyle(nullptr);

@@ -313,6 +313,57 @@ TEST_F(DoubleClicks, MidiPopupAppendsAtTheEndMark)
     EXPECT_EQ(qFromBigEndian<quint16>(after.constData() + 6), 0x103);
 }
 
+class FileDocument : public ILibFileStatus
+{
+public:
+    void updateStatus() override { ++updates; }
+    int updates = 0;
+};
+
+using FilePane = LibraryFixture;
+
+// A double-click that changes a file-pane slot marks its document; one that changes nothing does not.
+TEST_F(FilePane, ADoubleClickThatChangesTheSlotMarksTheDocument)
+{
+    const int preset = lib(kLibGate)->GetReadOnlyMax();
+    QByteArray record;
+    {
+        CLibTemplateListItem source(0, nullptr, &api(), false);
+        source.setKind(kLibGate);
+        source.Init(preset);
+        ASSERT_TRUE(source.getBuffer(record));
+    }
+    registerImages();
+    list = std::make_unique<CListWidge>();
+    list->setColTitles(QString::fromLatin1(kLibraryColumnTitles));
+    list->setColSizes(QString::fromLatin1(kLibraryColumnSizes));
+    list->resize(400, 200);
+    FileDocument document;
+    auto *row = new CLibTemplateListItem(preset + 1, list.get(), &api(), true);
+    row->setKind(kLibGate);
+    row->setSide(1);
+    row->Init(preset + 1);
+    row->setFileDocument(&document);
+    list->insertItem(row);
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    row->setBuffer(record);
+    ASSERT_EQ(document.updates, 1);
+    ASSERT_TRUE(row->isValid());
+    EXPECT_FALSE(row->isReadOnly()); // a file-side slot is never a preset
+
+    doubleClickCell(row, 2); // the protect mark: nothing
+    EXPECT_EQ(document.updates, 1);
+    doubleClickCell(row, 1); // the title: the edit box
+    ASSERT_TRUE(list->editBox() && list->editBox()->isVisible());
+    EXPECT_EQ(document.updates, 2);
+    // Closed with its edit box open: the rows are gone and nothing is written.
+    const QString title = info(kLibGate, preset + 1, true)->property("lib_title").toString();
+    QTest::keyClicks(list->editBox(), QStringLiteral("X"));
+    list.reset();
+    EXPECT_EQ(info(kLibGate, preset + 1, true)->property("lib_title").toString(), title);
+}
+
 // --- images ---------------------------------------------------------------------------------------
 
 TEST(LibraryImages, ManifestHoldsEveryImageTheLayoutsName)
