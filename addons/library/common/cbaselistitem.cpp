@@ -7,6 +7,8 @@
 #include <QtCore/QObject>
 #include <QtWidgets/QWidget>
 
+#include <iterator>
+
 namespace NSLibTemplate {
 
 QString libraryName(int kind)

@@ -64,7 +64,7 @@ protected:
     int m_column;
     QString m_name;
     CBaseListItem &m_row;
-    QString m_text;
+    QString m_text; // the formatted text of the event list's cells
     int m_number = -1;
     int m_popupTableId = 0;
     QPixmap m_pixmap;
@@ -164,7 +164,7 @@ protected:
     QString numberName() const { return m_names.value(0); }
     QString textName() const { return m_names.value(1); }
     QStringList m_names;
-    bool m_flag;
+    bool m_flag; // true for the patch references (their text is CItemElemStringVariable's)
 };
 
 // A patch reference: number property and the referenced entry's title ("lib_in_patch_num;

@@ -6,9 +6,6 @@
 #include "widgets/controls/clistwidge.h"
 
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QScrollBar>
-
-#include <memory>
 
 namespace NSLibTemplate {
 
