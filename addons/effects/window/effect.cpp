@@ -16,6 +16,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QTimer>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPalette>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -244,6 +245,20 @@ void setTextColour(QWidget *w, const QColor &text)
     w->setPalette(palette);
 }
 
+// Shows `text` in a fixed-size label, in the parent's font or, where the text would be clipped,
+// in the largest smaller size that fits (the stand-in for the display font is wider than the
+// font the label sizes were made for).
+void showFitted(QLabel *label, const QString &text)
+{
+    QFont font = label->parentWidget()->font();
+    constexpr qreal kSmallest = 5.0;
+    while (font.pointSizeF() > kSmallest && QFontMetrics(font).horizontalAdvance(text) > label->width())
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != label->font())
+        label->setFont(font);
+    label->setText(text);
+}
+
 void setBackgroundPixmap(QWidget *w, const QPixmap &pixmap)
 {
     QPalette palette = w->palette();
@@ -450,7 +465,7 @@ void EFFECT::init()
         auto *label = static_cast<QLabel *>(w);
         if (QByteArray(r.name).startsWith("parm_disp_")) {
             auto *dial = effect_main->findChild<CDial *>(QStringLiteral("dial_group_") + QLatin1String(r.name + 10));
-            connect(dial, &CDial::textualValueChange, label, &QLabel::setText);
+            connect(dial, &CDial::textualValueChange, label, [label](const QString &text) { showFitted(label, text); });
             connect(dial, &CDial::pixmapValueChange, label, &QLabel::setPixmap);
         }
     }
@@ -477,8 +492,8 @@ void EFFECT::languageChange()
 
 void EFFECT::connectControls()
 {
-    connect(dial_group_balance, &CDial::textualValueChange, parm_disp_balance, &QLabel::setText);
-    connect(tempo_dial, &CDial::textualValueChange, parm_disp_tempo, &QLabel::setText);
+    for (auto [dial, label] : {std::pair{dial_group_balance, parm_disp_balance}, std::pair{tempo_dial, parm_disp_tempo}})
+        connect(dial, &CDial::textualValueChange, label, [label](const QString &text) { showFitted(label, text); });
     connect(tap_tempo, &QPushButton::pressed, this, &EFFECT::tapTime);
     connect(this, &EFFECT::elapsedBPM, tempo_dial, [dial = tempo_dial](int bpm) { dial->setValue(bpm); });
     connect(playButton, &QPushButton::pressed, this, &EFFECT::FreezePlayPressEvent);
@@ -611,7 +626,7 @@ void EFFECT::performUnitChange()
         if (converted == 255)
             converted = p;
         if (auto *label = effect_main->findChild<QLabel *>(nameLabel)) {
-            label->setText(name.simplified());
+            showFitted(label, name.simplified());
             label->setVisible(shown);
         }
         if (QWidget *group = effect_main->findChild<QWidget *>(groupName)) {

@@ -9,6 +9,7 @@
 #include "widgets/controls/cpopup.h"
 #include "widgets/graphs/cmeter.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -48,17 +49,18 @@ Position describe(MirelIMemAPI &api, int p, int unit)
 class Window : public EffectFixture
 {
 protected:
-    // The first effect type that shows the tempo group (display position 66).
-    int tempoType()
+    // The first effect type that shows display position p (66: the tempo group).
+    int typeShowing(int p)
     {
         for (int t = 0; t < 54; ++t) {
             EXPECT_EQ(console().MAPI_recallEffect(t + 1, 7), S_OK);
-            if (describe(console(), 66, 7).shown)
+            if (describe(console(), p, 7).shown)
                 return t;
         }
-        ADD_FAILURE() << "no type shows the tempo group";
+        ADD_FAILURE() << "no type shows position " << p;
         return 0;
     }
+    int tempoType() { return typeShowing(66); }
     // One tap with the mouse; returns once the button takes the next press (after its click delay).
     void tap()
     {
@@ -424,5 +426,48 @@ TEST_F(Window, ABurstOfChangesGivesOneRefresh)
     EXPECT_EQ(window->refreshCounter(), 5);
     ASSERT_TRUE(refreshed());
 }
+
+} // namespace
+
+namespace {
+
+// The window bound to a unit, saved at device-pixel ratios 1 and 2 for a reader (not compared).
+class Screenshots : public Window, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(Screenshots, AreSavedAtRatio1And2)
+{
+    open();
+    const int type = GetParam() < 0 ? 0 : typeShowing(GetParam());
+    recallType(type, 0);
+    set(351, 0, 0, 30); // input L from input channel 6, output R to mix insert 3
+    set(350, 1, 0, 67);
+    QFont font = window->font(); // as the shell gives every editor window
+    font.setPointSize(8);
+    window->setFont(font);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *firstValue = child<QLabel>(QStringLiteral("parm_disp_1"));
+    ASSERT_TRUE(waitFor([&] {
+        return (!firstValue->text().isEmpty() || !firstValue->pixmap().isNull())
+               && !window->effect_name_display->text().trimmed().isEmpty();
+    }));
+    const QString dir = QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (int ratio : {1, 2}) {
+        QPixmap shot(window->size() * ratio);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::black);
+        window->render(&shot);
+        const QString path = dir + QStringLiteral("/effect_type%1@%2x.png").arg(type).arg(ratio);
+        ASSERT_TRUE(shot.save(path)) << path.toStdString();
+        EXPECT_EQ(shot.size(), QSize(861, 420) * ratio);
+    }
+}
+
+// The first type, and the first types that show the tempo, freeze, band solo, gain-reduction and EQ733 groups.
+INSTANTIATE_TEST_SUITE_P(Types, Screenshots, ::testing::Values(-1, 66, 69, 81, 84, 86),
+                         [](const auto &info) { return "Position" + std::to_string(info.param + 1); });
 
 } // namespace
