@@ -374,6 +374,13 @@ EFFECT::EFFECT(QWidget *parent, const char *name, Qt::WindowFlags flags) : QWidg
     windowFont.setFamily(QStringLiteral("Orvanta Dot Font 1"));
     setFont(windowFont);
 
+    // A timer of the window's own rather than a single-shot call: a pending call would outlive the
+    // window, and with it the add-on's code that the call refers to when the add-on is unloaded.
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(kRefreshDelayMs);
+    connect(m_refreshTimer, &QTimer::timeout, this, &EFFECT::performUnitChange);
+
     buildTree();
     languageChange();
     connectControls();
@@ -560,7 +567,7 @@ void EFFECT::connectSelectionProxy()
 void EFFECT::updateUnitChange(int)
 {
     if (++m_refreshCounter == 1)
-        QTimer::singleShot(kRefreshDelayMs, this, &EFFECT::performUnitChange);
+        m_refreshTimer->start();
 }
 
 void EFFECT::handle_typeChange(int) { updateUnitChange(-1); }

@@ -21,6 +21,7 @@ class IMemAPIxtnd;
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QTimer;
 class TNameObserver;
 
 namespace NSEffectEditor {
@@ -147,6 +148,7 @@ private:
 
     QList<QWidget *> m_rowWidgets;
     int m_refreshCounter = 1;
+    QTimer *m_refreshTimer = nullptr;
     CValueRangeProxy *m_selection = nullptr;
     std::array<TNameObserver *, 4> m_names{};
     bool m_patchNotifiers = false;

@@ -5,6 +5,7 @@
 #include "shell/igenericeditorplugininterface.h"
 #include "shell/taddonlist.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
@@ -85,9 +86,9 @@ protected:
     void SetUp() override
     {
         EffectFixture::SetUp();
-        ASSERT_GT(list.discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
-        for (int i = 0; i < list.count() && !addOn; ++i) {
-            IGenericEditorPluginInterface *candidate = list.at(i)->addOn;
+        ASSERT_GT(list->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
+        for (int i = 0; i < list->count() && !addOn; ++i) {
+            IGenericEditorPluginInterface *candidate = list->at(i)->addOn;
             TGP_Information *info = candidate->GP_rawInformation(1, nullptr);
             if (info && info->classId == kEffectEditor)
                 addOn = candidate;
@@ -133,7 +134,7 @@ protected:
         ASSERT_EQ(api().MAPI_associateEditor(114, 10, short(unit), unitType(unit), kProcessor, 5), S_OK);
     }
 
-    TAddOnList list;
+    std::unique_ptr<TAddOnList> list = std::make_unique<TAddOnList>();
     IGenericEditorPluginInterface *addOn = nullptr;
     Services services;
     QList<QWidget *> windows;
@@ -288,6 +289,21 @@ TEST_F(AddOn, UnitEditorsAreLockedAndKeepTheirUnit)
     EXPECT_FALSE(unit->findChild<QPushButton *>(QStringLiteral("library_button"))->isEnabled());
     library->click();
     EXPECT_EQ(services.openCalls, 1);
+}
+
+// A window closed while its refresh is pending leaves nothing behind that calls into the add-on
+// once the add-on is unloaded.
+TEST_F(AddOn, APendingRefreshDoesNotOutliveTheUnloadedAddOn)
+{
+    QWidget *w = create(9); // binding schedules the first refresh
+    ASSERT_NE(w, nullptr);
+    windows.removeOne(w);
+    delete w;
+    addOn = nullptr;
+    list.reset();
+    bool later = false;
+    QTimer::singleShot(2 * NSEffectEditor::EFFECT::kRefreshDelayMs, [&later] { later = true; });
+    EXPECT_TRUE(waitFor([&] { return later; }));
 }
 
 TEST_F(AddOn, TheMenuNamesEachUnitsType)
