@@ -214,14 +214,15 @@ std::vector<Row> gridRows()
     return t;
 }
 
-const std::vector<Row> &rows()
+const std::vector<Row> &layoutTable()
 {
-    static const std::vector<Row> table = [] {
-        std::vector<Row> all = layoutRows();
-        const std::vector<Row> grid = gridRows();
-        all.insert(all.end(), grid.begin(), grid.end());
-        return all;
-    }();
+    static const std::vector<Row> table = layoutRows();
+    return table;
+}
+
+const std::vector<Row> &gridTable()
+{
+    static const std::vector<Row> table = gridRows();
     return table;
 }
 
@@ -392,11 +393,7 @@ EFFECT::~EFFECT() = default;
 void EFFECT::buildTree()
 {
     QHash<QByteArray, QWidget *> byName;
-    const std::vector<Row> &table = rows();
-    for (const Row &r : table) {
-        if (QByteArray(r.name).startsWith("parm_name_") || (QByteArray(r.name).startsWith("dial_group_")
-                                                             && QByteArray(r.name).mid(11).toInt() > 0))
-            break; // the grid is built by init()
+    for (const Row &r : layoutTable()) {
         QWidget *parent = r.parent ? byName.value(QByteArray(r.parent)) : this;
         QWidget *w = createControl(r, parent);
         w->setObjectName(QLatin1String(r.name));
@@ -459,7 +456,7 @@ void EFFECT::buildTree()
 
 void EFFECT::init()
 {
-    for (const Row &r : gridRows()) {
+    for (const Row &r : gridTable()) {
         QWidget *w = createControl(r, effect_main);
         w->setObjectName(QLatin1String(r.name));
         w->setGeometry(r.geometry);
@@ -481,9 +478,11 @@ void EFFECT::init()
 void EFFECT::languageChange()
 {
     setWindowTitle(tr("Effect Editor"));
-    const std::vector<Row> &table = rows();
-    for (qsizetype i = 0; i < m_rowWidgets.size() && i < qsizetype(table.size()); ++i) {
-        const Row &r = table[std::size_t(i)];
+    // m_rowWidgets holds the layout's widgets in table order, then (after init) the grid's.
+    const std::size_t layoutSize = layoutTable().size();
+    for (qsizetype i = 0; i < m_rowWidgets.size(); ++i) {
+        const std::size_t k = std::size_t(i);
+        const Row &r = k < layoutSize ? layoutTable()[k] : gridTable()[k - layoutSize];
         QWidget *w = m_rowWidgets.at(i);
         if (auto *popup = qobject_cast<CPopup *>(w)) {
             if (r.group)
