@@ -44,6 +44,12 @@ public:
         connectSelectionProxy();
         updateUnitChange(-1);
     }
+    void performUnitChange() override
+    {
+        ++refreshes;
+        EFFECT::performUnitChange();
+    }
+    int refreshes = 0; // refreshes run (including ones with nothing pending)
 
 private:
     IMemAPI *m_api;

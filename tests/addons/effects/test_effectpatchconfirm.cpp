@@ -119,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.label); });
 
 // A choice in the pop-up goes through its confirmation: No keeps the patch, Yes writes it.
-TEST_F(EffectFixture, APopupChoiceIsWrittenOnlyAfterYes)
+using PatchPopup = EffectFixture;
+
+TEST_F(PatchPopup, AChoiceIsWrittenOnlyAfterYes)
 {
     m_prefs.properties.insert(5, true);
     open();

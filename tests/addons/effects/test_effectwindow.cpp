@@ -421,10 +421,12 @@ TEST_F(Window, TheTypePopupDropsTheListNumber)
 TEST_F(Window, ABurstOfChangesGivesOneRefresh)
 {
     open();
+    const int before = window->refreshes;
     for (int i = 0; i < 5; ++i)
         window->updateUnitChange(-1);
     EXPECT_EQ(window->refreshCounter(), 5);
     ASSERT_TRUE(refreshed());
+    EXPECT_EQ(window->refreshes, before + 1);
 }
 
 } // namespace
