@@ -314,3 +314,51 @@ TEST(EffectImages, CollectionHoldsEveryImageTheFormNames)
 }
 
 } // namespace
+
+namespace {
+
+// The widget names of display positions.
+struct PositionCase
+{
+    int position;
+    const char *group;
+    const char *name;
+    const char *value;
+};
+
+class DisplayPositions : public ::testing::TestWithParam<PositionCase>
+{
+};
+
+TEST_P(DisplayPositions, NameTheirWidgets)
+{
+    QString group, name, value;
+    EFFECT::getEffectParamString(GetParam().position, group, name, value);
+    EXPECT_EQ(group, QLatin1String(GetParam().group));
+    EXPECT_EQ(name, QLatin1String(GetParam().name));
+    EXPECT_EQ(value, QLatin1String(GetParam().value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DisplayPositions,
+    ::testing::Values(PositionCase{0, "dial_group_1", "parm_name_1", "parm_disp_1"},
+                      PositionCase{31, "dial_group_32", "parm_name_32", "parm_disp_32"},
+                      PositionCase{63, "dial_group_64", "parm_name_64", "parm_disp_64"},
+                      PositionCase{64, "dial_group_mixBalance", "void", "parm_disp_mixBalance"},
+                      PositionCase{65, "dial_group_bypassButton", "void", "void"},
+                      PositionCase{66, "dial_group_tempo", "void", "parm_disp_tempo"},
+                      PositionCase{67, "void", "void", "void"}, PositionCase{72, "void", "void", "void"},
+                      PositionCase{69, "dial_group_plyRec", "void", "void"},
+                      PositionCase{71, "dial_group_plyRec", "void", "void"},
+                      PositionCase{73, "dial_group_rev51", "void", "void"},
+                      PositionCase{78, "dial_group_rev51", "void", "void"},
+                      PositionCase{80, "dial_group_trigger", "void", "void"},
+                      PositionCase{83, "dial_group_solo", "void", "void"},
+                      PositionCase{84, "dial_group_GR", "void", "void"},
+                      PositionCase{85, "dial_group_GR_51", "void", "void"},
+                      PositionCase{88, "dial_group_EQ733", "void", "void"},
+                      PositionCase{89, "dial_group_90", "parm_name_90", "parm_disp_90"},
+                      PositionCase{91, "dial_group_92", "parm_name_92", "parm_disp_92"}),
+    [](const auto &info) { return "Position" + std::to_string(info.param.position); });
+
+} // namespace
