@@ -7,7 +7,10 @@
 #include "console/memapi/namedcommands.h"
 #include "console/memapi/ttotalrecalltask.h"
 #include "console/memapi/syncutil.h"
+#include "effects/window/effect.h"
+#include "widgets/controls/conoffbutton.h"
 #include "memapi/memapitask.h"
+#include "memapi/csimplenotifier.h"
 #include "memapi/tmemproxy.h"
 #include "transport/tmidiinputport.h"
 #include "transport/tmidioutputport.h"
@@ -17,6 +20,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
 
 #include <atomic>
 #include <condition_variable>
@@ -221,6 +225,35 @@ TEST_F(ConsoleOverJack, AModelChangeArrivesByteExact)
     ASSERT_EQ(api().MAPI_setIndParam(Lib::kInputFader, 0, 2, 700, 0x1FFF, IMemAPI::kPostSend), S_OK);
     ASSERT_TRUE(waitFor([&] { return !received().isEmpty(); }, 10000));
     EXPECT_EQ(received().first(), QStringLiteral("f043103e0f01270103000000053cf7"));
+}
+
+// The effect window's freeze buttons: the console receives the trigger message for the window's unit.
+TEST_F(ConsoleOverJack, AFreezeTriggerArrivesByteExact)
+{
+    class Window : public NSEffectEditor::EFFECT
+    {
+    public:
+        explicit Window(IMemAPI *api) : m_api(api) {}
+        IMemAPI *memapi() const override { return m_api; }
+    private:
+        IMemAPI *m_api;
+    };
+    Window window(m_api);
+    window.postInitialize(-1);
+    api().MAPI_assignServer(&window, 0);
+    window.connectSelectionProxy();
+    window.selectionNotifier()->setValue(5);
+    ASSERT_TRUE(waitFor([&] { return window.selectionNotifier()->getValue() == 5; }));
+    const qsizetype before = receivedAll().size();
+    QTest::mouseClick(window.playButton, Qt::LeftButton);
+    const QList<QByteArray> all = receivedAll();
+    QList<QByteArray> triggers;
+    for (qsizetype i = before; i < all.size(); ++i)
+        if (all[i].contains("ModFxTrg"))
+            triggers << all[i];
+    ASSERT_EQ(triggers.size(), 2);
+    EXPECT_EQ(triggers[0].toHex(), QByteArray("f043103e0f004d6f644678547267") + QByteArray("FRZPLAY_").toHex() + "0501f7");
+    EXPECT_EQ(triggers[1].toHex(), QByteArray("f043103e0f004d6f644678547267") + QByteArray("FRZPLAY_").toHex() + "0500f7");
 }
 
 TEST_F(ConsoleOverJack, AConsoleChangeIsAppliedWithoutEcho)

@@ -1,0 +1,95 @@
+// The effect editor add-on: its nine editor kinds, the hand-off of a unit to a processor add-on,
+// the unit menu helper and the editor window class over the effect form.
+#pragma once
+
+#include "effects/window/effect.h"
+#include "memapi/ieditorextensions.h"
+#include "shell/igenericeditorplugininterface.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class IClientServices;
+class QMenu;
+
+namespace NSEffectEditor {
+
+// Rewrites the unit entries (items 2 … 9) of the "Effect Editor" pop-up with "<unit> - <type name>"
+// each time the menu is about to show. Refers to the shell's menu without owning it. GUI thread.
+class EFFECTMenuHelper : public QObject
+{
+    Q_OBJECT
+public:
+    EFFECTMenuHelper(IMemAPI *api, QMenu *menu, IClientServices *services);
+public slots:
+    void effectMenuActivated();
+private:
+    IMemAPI *m_api;
+    QPointer<QMenu> m_menu;
+    IClientServices *m_services;
+};
+
+// The editor window: the effect form with the memory API, its add-on and its locked state.
+// A locked window (unit editors 1 … 8) holds its own unit; the active-unit window follows the
+// console's selected effect unit. GUI thread.
+class EFFECTIEditorExtensions : public EFFECT, public IEditorExtensions
+{
+    Q_OBJECT
+public:
+    EFFECTIEditorExtensions(bool locked, IGenericEditorPluginInterface *owner, QWidget *parent = nullptr,
+                            const char *name = nullptr, Qt::WindowFlags flags = {});
+
+    IMemAPI *memapi() const override { return m_api; }
+    bool isLocked() const override { return m_locked; }
+
+    HRes ppd_save(QVariant *data) override;
+    HRes ppd_load(const QVariant *data) override;
+    HRes EX_postInitialize(IMemAPI *api) override;
+    HRes EX_execute() override;
+    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
+
+private:
+    IMemAPI *m_api = nullptr;
+    IGenericEditorPluginInterface *m_owner;
+    bool m_locked;
+};
+
+// The add-on object. Records carry the editor identifier below; kinds 1 … 8 are the unit
+// editors, 9 the active-unit editor.
+class EFFECTAddOn : public IGenericEditorPluginInterface
+{
+public:
+    static const QUuid guid;
+    static constexpr int kKinds = 9;
+
+    EFFECTAddOn();
+
+    HRes QueryInterface(const H_GUID &iid, void **out) override;
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+
+    HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
+    HRes GP_terminate() override { return S_OK; }
+    HRes GP_uiEvent(unsigned int code) override;
+    int GP_editorCount(HRes *status) override;
+    TGP_Information *GP_inforamtion(int n, HRes *status) override;
+    TGP_Information *GP_rawInformation(int n, HRes *status) override;
+    HRes GP_releaseInformation(TGP_Information *info) override;
+    QWidget *GP_create(int n, HRes *status) override;
+    IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override;
+    HRes GP_selectSubId(QWidget *widget, int subId) override;
+
+private:
+    TGP_Information *information(int n, bool handOff, HRes *status);
+
+    std::atomic<std::int32_t> m_uses{1};
+    IClientServices *m_services = nullptr;
+    IMemAPI *m_api = nullptr;
+    std::vector<std::unique_ptr<EFFECTMenuHelper>> m_menuHelpers; // at most one
+};
+
+} // namespace NSEffectEditor

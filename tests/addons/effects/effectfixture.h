@@ -1,0 +1,114 @@
+// Fixture of the effect window tests: the console memory API made offline and a bound effect window.
+#pragma once
+
+#include "widgets/controls/controlfixture.h"
+
+#include "effects/window/effect.h"
+#include "memapi/csimplenotifier.h"
+#include "widgets/controls/cpopup.h"
+
+#include <QtWidgets/QProgressBar>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+
+#include <memory>
+
+namespace effecttest {
+
+// Records every message the memory API hands its port, whole.
+class BytePort : public FakePort
+{
+public:
+    int write(int length, const void *data) override
+    {
+        messages.append(QByteArray(static_cast<const char *>(data), length));
+        return 1;
+    }
+    QList<QByteArray> messages;
+};
+
+// The window as the editor makes it: the form with a memory API and a locked state. The editor
+// class itself belongs to the add-on; this stands in for its two overrides and its binding.
+class TestWindow : public NSEffectEditor::EFFECT
+{
+public:
+    TestWindow(IMemAPI *api, bool locked) : m_api(api), m_locked(locked) {}
+    IMemAPI *memapi() const override { return m_api; }
+    bool isLocked() const override { return m_locked; }
+    // What the editor's post-initialisation does, in its order.
+    void bind()
+    {
+        postInitialize(-1);
+        m_api->MAPI_assignServer(this, 0);
+        connectSelectionProxy();
+        updateUnitChange(-1);
+    }
+    void performUnitChange() override
+    {
+        ++refreshes;
+        EFFECT::performUnitChange();
+    }
+    int refreshes = 0; // refreshes run (including ones with nothing pending)
+
+private:
+    IMemAPI *m_api;
+    bool m_locked;
+};
+
+class EffectFixture : public controltest::ControlFixture
+{
+protected:
+    static constexpr short kEffect = 114;
+    static constexpr short kEffectType = 10;
+    static constexpr short kBackupKeySelect = 270;
+    static constexpr short kKeySelectEff = 35;
+
+    void SetUp() override
+    {
+        controltest::ControlFixture::SetUp();
+        ASSERT_EQ(api().MAPI_associate(&port, &m_prefs, 0, &m_services), S_OK);
+    }
+    void TearDown() override
+    {
+        window.reset(); // unbinds while the memory API still lives
+        controltest::ControlFixture::TearDown();
+    }
+    // A bound window on unit 0, refreshed once.
+    TestWindow &open(bool locked = false)
+    {
+        window = std::make_unique<TestWindow>(&api(), locked);
+        window->bind();
+        EXPECT_TRUE(refreshed());
+        return *window;
+    }
+    // Waits until no refresh is pending.
+    bool refreshed() { return waitFor([this] { return window->refreshCounter() == 0; }); }
+    // Puts effect type t into a unit (its preset entry t + 1) and waits for the window's refresh.
+    void recallType(int type, int unit)
+    {
+        ASSERT_EQ(console().MAPI_recallEffect(type + 1, unit), S_OK);
+        ASSERT_TRUE(showsType(type));
+    }
+    // Waits until the window shows effect type `type` and no refresh is pending.
+    bool showsType(int type)
+    {
+        return waitFor([&] { return window->effect_type->currentSelection() == type && window->refreshCounter() == 0; });
+    }
+    int unitType(int unit)
+    {
+        int position = value(kEffect, kEffectType, short(unit));
+        console().MAPI_fxTypeName2Index(nullptr, &position);
+        return position;
+    }
+    template <class T = QWidget>
+    T *child(const QString &name)
+    {
+        return window->findChild<T *>(name);
+    }
+
+    BytePort port;
+    std::unique_ptr<TestWindow> window;
+};
+
+} // namespace effecttest
