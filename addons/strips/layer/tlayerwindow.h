@@ -134,7 +134,8 @@ public:
                     ++n;
             }
         }
-        setFixedSize(m_count * m_stripWidth, y);
+        // The outline frame clips what its layers hold beyond it.
+        setFixedSize(m_count * m_stripWidth, qMin(y, m_stripHeight));
     }
 
     // Name of the first listed layer at or after `index` (advanced to it); null past the last.

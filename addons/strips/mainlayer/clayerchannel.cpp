@@ -158,6 +158,7 @@ CLayerChannel::CLayerChannel(QWidget *parent, const char *name) : QWidget(parent
     groups->setItemStarts(QStringLiteral("80;161"));
 
     languageChange();
+    resize(QSize(122, 954).expandedTo(minimumSizeHint()));
 
     auto *gainLabel = qobject_cast<CLabelDisplay *>(m_widgets.value("lblHaGain"));
     auto *gain = qobject_cast<C48VDial *>(m_widgets.value("dialHaGain"));
