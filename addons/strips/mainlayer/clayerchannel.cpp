@@ -113,6 +113,7 @@ CLayerChannel::CLayerChannel(QWidget *parent, const char *name) : QWidget(parent
     outline->setAutoFillBackground(true);
     QFont outlineFont = outline->font();
     outlineFont.setFamily(QStringLiteral("Orvanta Dot Font 1"));
+    outlineFont.setPointSize(6); // value texts such as "30.0Hz" fit the 36-pixel labels
     outline->setFont(outlineFont);
     layout->addWidget(outline, 0, 0);
     setColours(m_widgets.value("Patch_Input"), QColor(Qt::black), QColor(33, 31, 44));

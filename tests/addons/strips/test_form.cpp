@@ -252,6 +252,24 @@ TEST_P(StripForm, ScreenshotsAtRatioOneAndTwo)
 {
     QWidget *w = open(*GetParam().id, 1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // Sends and faders at levels a reader can tell apart.
+    const IMemAPI::TSymbolQuery fader = symbol("kInputFader/kFader");
+    for (int c = 0; c < 56; ++c) {
+        setParam("kInputFader/kFader", c, api->MAPI_getIndParamMax(fader.element, fader.param, short(c)) * (c % 8) / 8);
+        for (int n = 1; n <= 24; ++n) {
+            const QByteArray name = "kInputToMix/kMix" + QByteArray::number(n) + "Level";
+            const IMemAPI::TSymbolQuery send = symbol(name.constData());
+            setParam(name.constData(), c,
+                     api->MAPI_getIndParamMax(send.element, send.param, short(c)) * ((n * 7 + c * 5) % 24) / 24);
+        }
+    }
+    // The send composites lay their sends out after a pause.
+    for (CCompositeAux *sends : w->findChildren<CCompositeAux *>()) {
+        ASSERT_TRUE(pumpUntil([&] {
+            return !sends->auxChildren().isEmpty() && sends->auxChildren().last()->geometry().y() > sends->height() / 2;
+        }));
+        sends->forceAnUpdate(); // the picture of the laid-out sends, now
+    }
     QDir().mkpath(QStringLiteral(KALO_STRIPS_SCREENSHOT_DIR));
     for (const qreal ratio : {1.0, 2.0}) {
         QPixmap picture(w->size() * ratio);
