@@ -446,6 +446,52 @@ INSTANTIATE_TEST_SUITE_P(Modifiers, NumberDoubleClick,
                                                                                               : "Shift");
                          });
 
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++counts[watched];
+        return false;
+    }
+    QHash<QObject *, int> counts;
+};
+
+// A burst of 1000 console changes (one write after another to the 24 faders) repaints each
+// fader once.
+TEST_F(StripSession, ABurstOfConsoleChangesRepaintsEachControlOnce)
+{
+    QWidget *w = open(kLayer, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QList<CFader *> faders;
+    for (QWidget *strip : stripsOf(w))
+        faders.append(strip->findChild<CFader *>(QStringLiteral("fadFader")));
+    ASSERT_EQ(faders.size(), 24);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    for (CFader *fader : faders)
+        fader->installEventFilter(&counter);
+    const IMemAPI::TSymbolQuery s = symbol("kInputFader/kFader");
+    api->MAPI_lock(true);
+    for (int i = 0; i < 1000; ++i)
+        api->MAPI_setIndParam(s.element, s.param, short(i % 24), 10 + i / 2, api->MAPI_dirtyAllFlags(),
+                              IMemAPI::kPostNone);
+    api->MAPI_lock(false);
+    const auto finalValue = [](int channel) { return 10 + (channel < 16 ? 984 + channel : 960 + channel) / 2; };
+    EXPECT_TRUE(pumpUntil([&] {
+        for (int c = 0; c < 24; ++c)
+            if (faders[c]->value() != finalValue(c))
+                return false;
+        return true;
+    }));
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    for (int c = 0; c < 24; ++c)
+        EXPECT_EQ(counter.counts.value(faders[c]), 1) << "fader " << c + 1;
+}
+
 // The group-and-safe lamps of each strip read their own channel.
 TEST_F(StripSession, EachStripShowsItsOwnChannelsMuteGroupsAndSafes)
 {
