@@ -7,6 +7,8 @@
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/cstatedisplaymulti.h"
 #include "widgets/controls/cfader.h"
+#include "widgets/controls/cpopup.h"
+#include "memapi/csimplenotifier.h"
 
 #include <QtGui/QAction>
 #include <QtTest/QTest>
@@ -444,6 +446,47 @@ INSTANTIATE_TEST_SUITE_P(Modifiers, NumberDoubleClick,
                              return std::string(info.param.modifiers == Qt::NoModifier  ? "Plain"
                                                 : info.param.modifiers == Qt::ControlModifier ? "Control"
                                                                                               : "Shift");
+                         });
+
+struct SourcePopups
+{
+    const QUuid *id;
+    const char *strip;
+    QStringList popups;
+};
+class SourceLists : public StripSession, public ::testing::WithParamInterface<SourcePopups>
+{
+};
+
+// Each source pop-up has its own patch confirmation and offers no graphic-equaliser output; a
+// second initialisation with the same memory API makes nothing anew.
+TEST_P(SourceLists, ConfirmPatchChangesAndLeaveOutTheGraphicEqualiserOutputs)
+{
+    QWidget *w = open(*GetParam().id, 1);
+    const int notifiers = int(w->findChildren<CSimpleNotifier *>().size());
+    EXPECT_EQ(dynamic_cast<IEditorExtensions *>(w)->EX_postInitialize(api), S_OK);
+    EXPECT_EQ(w->findChildren<CSimpleNotifier *>().size(), notifiers);
+    QSet<const void *> hooks;
+    for (QWidget *strip : stripsOf(w))
+        for (const QString &name : GetParam().popups) {
+            auto *popup = strip->findChild<CPopup *>(name);
+            ASSERT_NE(popup, nullptr);
+            ASSERT_NE(popup->userConfirmAction(), nullptr) << name.toStdString();
+            hooks.insert(popup->userConfirmAction());
+            popup->createDynamicStringList();
+            const QStringList labels = popup->labelList();
+            EXPECT_TRUE(labels.contains(QStringLiteral("FX8R"))) << name.toStdString();
+            for (int n = 1; n <= 12; ++n)
+                EXPECT_FALSE(labels.contains(QStringLiteral("GEQOUT%1").arg(n))) << name.toStdString();
+        }
+    EXPECT_EQ(hooks.size(), stripsOf(w).size() * GetParam().popups.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SourceLists,
+                         ::testing::Values(SourcePopups{&kLayer, "Input", {"patchinput_popup"}},
+                                           SourcePopups{&kStereo, "Stereo", {"popSourceL", "popSourceR"}}),
+                         [](const ::testing::TestParamInfo<SourcePopups> &info) {
+                             return std::string(info.param.strip);
                          });
 
 // Counts the paint events of the widgets it watches.
