@@ -59,6 +59,36 @@ void setBackgroundPixmap(QWidget *w, const QPixmap &pixmap)
     w->setAutoFillBackground(true);
 }
 
+void setupSends(CCompositeAux *sends, const char *prefix, int margin)
+{
+    const auto named = [prefix](const char *rest) { return image((QByteArray(prefix) + rest).constData()); };
+    sends->setNumChildren(24);
+    sends->setMargin(margin);
+    sends->setSeparation(8);
+    sends->setHeaderHeight(9);
+    sends->setHeaderList(QStringLiteral("1;3;3;3;3;3"));
+    sends->setLayerList(QStringLiteral("33;35;35;35;35;32"));
+    sends->setTableId(3);
+    sends->setAddrMode(CCompositeAux::eInputs);
+    sends->setThumbImage(named("lmt_send_on_post_single.png"));
+    sends->setOffPreFader(named("lmt_send_off_pre_single.png"));
+    sends->setOnPreFader(named("lmt_send_on_pre_single.png"));
+    sends->setOffPostFader(named("lmt_send_off_post_single.png"));
+    sends->setThumbNailPostImage(named("lmt_send_nail_post.png"));
+    sends->setThumbNailPreImage(named("lmt_send_nail_pre.png"));
+}
+
+void setupGroupLamps(QWidget *lamps, const char *prefix)
+{
+    auto *groups = qobject_cast<CStateDisplayMulti *>(lamps);
+    groups->setImgOnList(image((QByteArray(prefix) + "txt_groupsafe.png").constData()));
+    groups->setImgOffList(image((QByteArray(prefix) + "txt_groupsafe_back.png").constData()));
+    groups->setTtlNumber(18);
+    groups->setImageHeight(9);
+    groups->setItemGroups(QStringLiteral("8;16"));
+    groups->setItemStarts(QStringLiteral("80;161"));
+}
+
 namespace {
 
 const QColor kValueText(165, 207, 211);

@@ -68,6 +68,11 @@ QHash<QByteArray, QWidget *> buildRows(QWidget *strip, const std::vector<StripRo
 void applyAddresses(const QHash<QByteArray, QWidget *> &widgets, const std::vector<StripRow> &rows);
 
 QPixmap image(const char *name);
+// The settings the input-channel kind of strip shares: its 24-send composite (six foldable groups
+// of four) and its group-and-safe lamps; `prefix` starts their image names, `margin` places the
+// sends.
+void setupSends(CCompositeAux *sends, const char *prefix, int margin);
+void setupGroupLamps(QWidget *lamps, const char *prefix);
 void setColours(QWidget *w, const QColor &text, const QColor &background);
 void setBackgroundPixmap(QWidget *w, const QPixmap &pixmap);
 

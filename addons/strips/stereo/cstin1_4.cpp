@@ -7,7 +7,6 @@
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/cpopup.h"
 #include "widgets/controls/cselectbutton.h"
-#include "widgets/controls/cstatedisplaymulti.h"
 #include "widgets/controls/ctextslider.h"
 
 #include <QtWidgets/QGridLayout>
@@ -173,28 +172,8 @@ CStin1_4::CStin1_4(QWidget *parent, const char *name) : QWidget(parent)
     for (const char *select : {"onofSelectL", "onofSelectR"})
         qobject_cast<CSelectButton *>(m_widgets.value(select))->setselBaseOffset(48);
 
-    m_sends->setNumChildren(24);
-    m_sends->setMargin(29);
-    m_sends->setSeparation(8);
-    m_sends->setHeaderHeight(9);
-    m_sends->setHeaderList(QStringLiteral("1;3;3;3;3;3"));
-    m_sends->setLayerList(QStringLiteral("33;35;35;35;35;32"));
-    m_sends->setTableId(3);
-    m_sends->setAddrMode(CCompositeAux::eInputs);
-    m_sends->setThumbImage(image("kalo_stin_layr_lmt_send_on_post_single.png"));
-    m_sends->setOffPreFader(image("kalo_stin_layr_lmt_send_off_pre_single.png"));
-    m_sends->setOnPreFader(image("kalo_stin_layr_lmt_send_on_pre_single.png"));
-    m_sends->setOffPostFader(image("kalo_stin_layr_lmt_send_off_post_single.png"));
-    m_sends->setThumbNailPostImage(image("kalo_stin_layr_lmt_send_nail_post.png"));
-    m_sends->setThumbNailPreImage(image("kalo_stin_layr_lmt_send_nail_pre.png"));
-
-    auto *groups = qobject_cast<CStateDisplayMulti *>(m_widgets.value("cStateDisplayMulti1"));
-    groups->setImgOnList(image("kalo_stin_layr_txt_groupsafe.png"));
-    groups->setImgOffList(image("kalo_stin_layr_txt_groupsafe_back.png"));
-    groups->setTtlNumber(18);
-    groups->setImageHeight(9);
-    groups->setItemGroups(QStringLiteral("8;16"));
-    groups->setItemStarts(QStringLiteral("80;161"));
+    setupSends(m_sends, "kalo_stin_layr_", 29);
+    setupGroupLamps(m_widgets.value("cStateDisplayMulti1"), "kalo_stin_layr_");
 
     languageChange();
 
