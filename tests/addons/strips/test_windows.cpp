@@ -10,6 +10,7 @@
 #include "widgets/controls/cpopup.h"
 #include "memapi/csimplenotifier.h"
 
+#include <QtCore/QBuffer>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QMdiSubWindow>
@@ -289,9 +290,40 @@ TEST_F(StripSession, FoldAllLeavesTheFixedLayersAndShowAllBringsBackTheWholeStri
     EXPECT_EQ(w->height(), 809 + 2);
 }
 
-// The fold mask is the window's private data: saved with the session and put back on a new window,
-// also when it arrives from another thread.
+// A session's window layout keeps the fold mask: the reopened window is folded as it was.
 TEST_F(StripSession, TheFoldMaskSurvivesASavedSession)
+{
+    QWidget *w = open(kLayer, 2);
+    const unsigned int mask = ~((1u << 12) | (1u << 2) | (1u << 17));
+    dynamic_cast<layerBase *>(w)->setVisibility(mask);
+    const int folded = w->height();
+    QByteArray layout;
+    {
+        QBuffer buffer(&layout);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        ASSERT_EQ(server->CS_saveViaStream(stream), S_OK);
+    }
+    delete w->parentWidget(); // the window's frame in the window area, and the window
+    ASSERT_TRUE(pumpUntil([&] { return area->subWindowList().isEmpty(); }));
+    {
+        QBuffer buffer(&layout);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream stream(&buffer);
+        ASSERT_EQ(server->CS_loadViaStream(stream), S_OK);
+    }
+    EXPECT_TRUE(server->UI_reopenSavedEditorWindows());
+    QWidget *again = nullptr;
+    ASSERT_EQ(server->CS_isEditorOpened(kLayer, 2, &again), S_OK);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return dynamic_cast<layerBase *>(again)->getVisibility() == mask; }));
+    EXPECT_EQ(again->height(), folded);
+    EXPECT_EQ(again->windowTitle(), QLatin1String("CH25-48"));
+}
+
+// The fold mask is the window's private data; a mask that arrives from another thread is applied
+// on the GUI thread.
+TEST_F(StripSession, ThePrivateDataIsTheFoldMaskFromAnyThread)
 {
     QWidget *w = open(kLayer, 2);
     auto *layers = dynamic_cast<layerBase *>(w);
@@ -305,15 +337,6 @@ TEST_F(StripSession, TheFoldMaskSurvivesASavedSession)
     EXPECT_EQ(ext->ppd_load(nullptr), HRes(0x80000008));
     const int folded = w->height();
 
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << saved;
-    }
-    QVariant loaded;
-    QDataStream in(bytes);
-    in >> loaded;
-
     IGenericEditorPluginInterface *a = addOn(kLayer);
     HRes status = -1;
     std::unique_ptr<QWidget> fresh(a->GP_create(2, &status));
@@ -322,7 +345,7 @@ TEST_F(StripSession, TheFoldMaskSurvivesASavedSession)
     ASSERT_TRUE(freshLayers && freshExt);
     EXPECT_EQ(freshLayers->getVisibility(), 0xFFFFFFFFu);
     HRes fromThread = -1;
-    std::thread([&] { fromThread = freshExt->ppd_load(&loaded); }).join();
+    std::thread([&] { fromThread = freshExt->ppd_load(&saved); }).join();
     EXPECT_EQ(fromThread, S_OK);
     EXPECT_TRUE(pumpUntil([&] { return freshLayers->getVisibility() == mask; }));
     EXPECT_EQ(fresh->height(), folded);
