@@ -3,6 +3,7 @@
 
 #include "utilities/clayerhandler.h"
 #include "utilities/layerbase.h"
+#include "utilities/widgethelpers.h"
 #include "widgets/controls/ccompositeaux.h"
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/cstatedisplaymulti.h"
@@ -511,6 +512,48 @@ INSTANTIATE_TEST_SUITE_P(Windows, SourceLists,
                          [](const ::testing::TestParamInfo<SourcePopups> &info) {
                              return std::string(info.param.strip);
                          });
+
+struct GainCase
+{
+    const char *label;
+    const QUuid *id;
+    bool leftUsable;
+    bool rightUsable; // the stereo strip's right dial; ignored for the input strip
+    const char *background;
+};
+class HeadAmpBackground : public StripSession, public ::testing::WithParamInterface<GainCase>
+{
+};
+
+// The head-amp layer shows which gain dials the patched sources let the user turn.
+TEST_P(HeadAmpBackground, ShowsWhichGainsAreUsable)
+{
+    const GainCase &g = GetParam();
+    QWidget *strip = stripsOf(open(*g.id, 1)).first();
+    const bool stereo = *g.id == kStereo;
+    QWidget *left = strip->findChild<QWidget *>(QLatin1String(stereo ? "dialHAGainL" : "dialHaGain"));
+    QWidget *right = stereo ? strip->findChild<QWidget *>(QStringLiteral("dialHaGainR")) : nullptr;
+    ASSERT_NE(left, nullptr);
+    // As the dials do when their channel's patch changes: enable or disable, then report.
+    for (auto [dial, usable] : {std::pair{left, g.leftUsable}, std::pair{right, g.rightUsable}})
+        if (dial) {
+            dial->setEnabled(usable);
+            ASSERT_TRUE(QMetaObject::invokeMethod(dial, "enabledUpdate", Q_ARG(bool, usable)));
+        }
+    QWidget *layer = strip->findChild<QWidget *>(QStringLiteral("HA_Gain"));
+    const QImage shown = layer->palette().brush(QPalette::Window).texture().toImage();
+    EXPECT_EQ(shown, NS_Utilities::loadPixmap(QLatin1String(g.background)).toImage()) << g.background;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strips, HeadAmpBackground,
+    ::testing::Values(GainCase{"InputUsable", &kLayer, true, false, "kalo_layr_bak_ch_hagain.png"},
+                      GainCase{"InputNot", &kLayer, false, false, "kalo_layr_bak_ch_hagain_disabled.png"},
+                      GainCase{"StereoBoth", &kStereo, true, true, "kalo_stin_layr_bak_stin_hagain.png"},
+                      GainCase{"StereoLeft", &kStereo, true, false, "kalo_stin_layr_bak_fxrtn_hagain_l.png"},
+                      GainCase{"StereoRight", &kStereo, false, true, "kalo_stin_layr_bak_fxrtn_hagain_r.png"},
+                      GainCase{"StereoNeither", &kStereo, false, false, "kalo_stin_layr_bak_stin_hagain_disabled.png"}),
+    [](const ::testing::TestParamInfo<GainCase> &info) { return std::string(info.param.label); });
 
 // Counts the paint events of the widgets it watches.
 class PaintCounter : public QObject
