@@ -6,7 +6,6 @@
 #include "strips/layer/tlayerwindow.h"
 
 #include <QtCore/QHash>
-#include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QThread>
 #include <QtCore/QVariant>

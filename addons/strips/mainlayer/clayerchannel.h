@@ -35,7 +35,7 @@ public:
     CCompositeAux *sends() const { return m_sends; }
     CFader *fader() const { return m_fader; }
 
-    // The form's rows in creation order (for the form's table).
+    // The form's rows in creation order.
     static const std::vector<NSStrips::StripRow> &rows();
 
 public slots:
