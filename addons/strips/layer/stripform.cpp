@@ -17,6 +17,7 @@
 #include "widgets/graphs/cmeter.h"
 #include "widgets/graphs/cthresholdmeter.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
 
 static void initStripImages() { Q_INIT_RESOURCE(kalo_strips_images); }
@@ -39,7 +40,17 @@ StripRow R(const char *name, W cls, const char *parent, QRect geometry)
     return row;
 }
 
-QPixmap image(const char *name) { return NS_Utilities::loadPixmap(QString::fromLatin1(name)); }
+QPixmap image(const char *name)
+{
+    // Every strip of a window asks for the same pictures: each is looked up once per ratio.
+    static QHash<QPair<QByteArray, qreal>, QPixmap> loaded;
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const QPair<QByteArray, qreal> key(QByteArray(name), ratio);
+    auto found = loaded.constFind(key);
+    if (found == loaded.constEnd())
+        found = loaded.insert(key, NS_Utilities::loadPixmap(QString::fromLatin1(name)));
+    return found.value();
+}
 
 void setColours(QWidget *w, const QColor &text, const QColor &background)
 {

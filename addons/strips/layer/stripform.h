@@ -66,6 +66,7 @@ QHash<QByteArray, QWidget *> buildRows(QWidget *strip, const std::vector<StripRo
 // Sets every row's named address and the texts the rows carry (languageChange).
 void applyAddresses(const QHash<QByteArray, QWidget *> &widgets, const std::vector<StripRow> &rows);
 
+// The picture of that name (GUI thread).
 QPixmap image(const char *name);
 // The settings the input-channel kind of strip shares: its 24-send composite (six foldable groups
 // of four) and its group-and-safe lamps; `prefix` starts their image names, `margin` places the
