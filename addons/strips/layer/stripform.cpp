@@ -100,6 +100,22 @@ void setupGroupLamps(QWidget *lamps, const char *prefix)
     groups->setItemStarts(QStringLiteral("80;161"));
 }
 
+void appendChannelLayers(CLayerData &layers, const QHash<QByteArray, QWidget *> &widgets, const char *source,
+                         CCompositeAux *sends)
+{
+    const std::pair<const char *, const char *> foldable[] = {
+        {source, "Source"}, {"switch_48v", "+48V"}, {"HA_Gain", "HA Gain"}, {"High_Pass_Filter", "HPF"},
+        {"Phase", nullptr}, {"Insert", nullptr}, {"Direct_Out", "Direct Out"}, {"Gate", nullptr},
+        {"Compressor", "Comp"}, {"Equalizer", "EQ"}, {"Delay", nullptr}};
+    for (const auto &[frame, name] : foldable)
+        layers.appendUILayer(widgets.value(frame), true, name);
+    layers.appendUILayer(widgets.value("Channel_No"), false);
+    for (const char *group : {"MIX 1-4", "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20", "MIX 21-24"})
+        layers.appendUILayer(sends, true, group);
+    layers.appendUILayer(widgets.value("Pan"), true, "Pan/Balance");
+    layers.appendUILayer(widgets.value("Fader"), false);
+}
+
 namespace {
 
 const QColor kValueText(165, 207, 211);

@@ -73,6 +73,11 @@ QPixmap image(const char *name);
 // sends.
 void setupSends(CCompositeAux *sends, const char *prefix, int margin);
 void setupGroupLamps(QWidget *lamps, const char *prefix);
+// Appends the 20 layers of an input kind of strip, top to bottom: the frame `source` as "Source",
+// the processing frames, the fixed "Channel_No", six send groups of `sends`, "Pan/Balance" and
+// the fixed "Fader". One layer vocabulary for the input-channel and stereo-input windows.
+void appendChannelLayers(CLayerData &layers, const QHash<QByteArray, QWidget *> &widgets, const char *source,
+                         CCompositeAux *sends);
 void setColours(QWidget *w, const QColor &text, const QColor &background);
 void setBackgroundPixmap(QWidget *w, const QPixmap &pixmap);
 

@@ -164,17 +164,7 @@ void CLayerChannel::init()
     m_gainUsable = image("kalo_layr_bak_ch_hagain.png");
     m_gainDisabled = image("kalo_layr_bak_ch_hagain_disabled.png");
     setAttribute(Qt::WA_StaticContents);
-    const char *const layers[] = {"Patch_Input", "switch_48v", "HA_Gain", "High_Pass_Filter", "Phase", "Insert",
-                                  "Direct_Out", "Gate", "Compressor", "Equalizer", "Delay"};
-    const char *const names[] = {"Source", "+48V", "HA Gain", "HPF", nullptr, nullptr, "Direct Out", nullptr, "Comp",
-                                 "EQ", nullptr};
-    for (std::size_t i = 0; i < std::size(layers); ++i)
-        m_layers.appendUILayer(m_widgets.value(layers[i]), true, names[i]);
-    m_layers.appendUILayer(m_widgets.value("Channel_No"), false);
-    for (const char *sends : {"MIX 1-4", "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20", "MIX 21-24"})
-        m_layers.appendUILayer(m_sends, true, sends);
-    m_layers.appendUILayer(m_widgets.value("Pan"), true, "Pan/Balance");
-    m_layers.appendUILayer(m_widgets.value("Fader"), false);
+    appendChannelLayers(m_layers, m_widgets, "Patch_Input", m_sends);
     setupNameEdit();
     connect(m_source, &CPopup::dynamicListCreated, this, &CLayerChannel::handle_dynamicListCreated);
     QFont dot = font();

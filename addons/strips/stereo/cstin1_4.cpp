@@ -205,17 +205,7 @@ void CStin1_4::init()
     setAttribute(Qt::WA_StaticContents);
     m_gainBackgrounds = {image("kalo_stin_layr_bak_stin_hagain_disabled.png"), image("kalo_stin_layr_bak_fxrtn_hagain_l.png"),
                          image("kalo_stin_layr_bak_fxrtn_hagain_r.png"), image("kalo_stin_layr_bak_stin_hagain.png")};
-    const char *const layers[] = {"Source", "switch_48v", "HA_Gain", "High_Pass_Filter", "Phase", "Insert",
-                                  "Direct_Out", "Gate", "Compressor", "Equalizer", "Delay"};
-    const char *const names[] = {nullptr, "+48V", "HA Gain", "HPF", nullptr, nullptr, "Direct Out", nullptr, "Comp",
-                                 "EQ", nullptr};
-    for (std::size_t i = 0; i < std::size(layers); ++i)
-        m_layers.appendUILayer(m_widgets.value(layers[i]), true, names[i]);
-    m_layers.appendUILayer(m_widgets.value("Channel_No"), false);
-    for (const char *sends : {"MIX 1-4", "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20", "MIX 21-24"})
-        m_layers.appendUILayer(m_sends, true, sends);
-    m_layers.appendUILayer(m_widgets.value("Pan"), true, "Pan/Balance");
-    m_layers.appendUILayer(m_widgets.value("Fader"), false);
+    appendChannelLayers(m_layers, m_widgets, "Source", m_sends);
     setupNameEdit();
     auto *fader = dynamic_cast<TMemProxy *>(m_widgets.value("fadFader"));
     new EditorOpener(m_number, fader, kSelectedChannel, 2, kControlState, 0);
