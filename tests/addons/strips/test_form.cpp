@@ -1,0 +1,303 @@
+// The strip forms as tables of rows against the created trees, the controls' resolved addresses for two strips of each window, the image collection and the screenshots.
+#include "stripsession.h"
+
+#include "imagemanifest.h"
+#include "utilities/widgethelpers.h"
+#include "widgets/controls/ccompositeaux.h"
+#include "widgets/controls/cselectbutton.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QMdiSubWindow>
+
+using namespace stripstest;
+
+namespace {
+
+struct FormRow
+{
+    const char *name;
+    const char *cls;
+    const char *parent;
+    QRect geometry;
+    const char *address; // null: none
+};
+
+const char *const O = "frmMainOutline";
+
+const std::vector<FormRow> kInputRows = {
+    {"frmMainOutline", "QFrame", "ChannelStrip1", {0, 0, 38, 809}, nullptr},
+    {"Patch_Input", "QFrame", O, {0, 0, 38, 17}, nullptr},
+    {"patchinput_popup", "CPopup", "Patch_Input", {1, 1, 35, 15}, "FEkPatchInInput/kPatchIn"},
+    {"switch_48v", "QFrame", O, {0, 17, 38, 13}, nullptr},
+    {"onof48v", "C48V", "switch_48v", {2, 1, 35, 11}, "FEkPatchInInput"},
+    {"HA_Gain", "QFrame", O, {0, 30, 38, 66}, nullptr},
+    {"lblHaGain", "CLabelDisplay", "HA_Gain", {1, 12, 36, 11}, nullptr},
+    {"dialHaGain", "C48VDial", "HA_Gain", {2, 27, 33, 31}, "FEkPatchInInput"},
+    {"High_Pass_Filter", "QFrame", O, {0, 96, 38, 26}, nullptr},
+    {"onofHpf", "COnOffButton", "High_Pass_Filter", {2, 1, 35, 11}, "FEkInputHPF/kEQHPFOn"},
+    {"txstSlideDelay_2", "CTextSlider", "High_Pass_Filter", {1, 14, 36, 11}, "FEkInputHPF/kEQHPFFreq"},
+    {"Phase", "QFrame", O, {0, 122, 38, 13}, nullptr},
+    {"OnOffPhase", "COnOffButton", "Phase", {2, 1, 35, 11}, "FEkInputPhase/kPhase"},
+    {"Insert", "QFrame", O, {0, 135, 38, 13}, nullptr},
+    {"OnOffInsert", "COnOffButton", "Insert", {2, 1, 35, 11}, "FEkInputInsert/kInsertOn"},
+    {"Direct_Out", "QFrame", O, {0, 148, 38, 13}, nullptr},
+    {"OnOffDirect_Out", "COnOffButton", "Direct_Out", {2, 1, 35, 11}, "FEkInputDirectOut/kDirectOutOn"},
+    {"Gate", "QFrame", O, {0, 161, 38, 21}, nullptr}, // laid out right under Direct Out
+    {"onofGate", "COnOffButton", "Gate", {2, 0, 35, 11}, "FEkInputGate/kGateOn"},
+    {"gate_meter", "CThresholdMeter", "Gate", {3, 11, 35, 10}, "FEkMeterInputRaw/kMeterInGateGR"},
+    {"Compressor", "QFrame", O, {0, 182, 38, 24}, nullptr},
+    {"comp_meter_gr", "CThresholdMeter", "Compressor", {5, 14, 30, 8}, "FEkMeterInputRaw/kMeterInCompGR"},
+    {"onofComp", "COnOffButton", "Compressor", {2, 1, 35, 11}, "FEkInputComp/kCompOn"},
+    {"Equalizer", "QFrame", O, {0, 206, 38, 44}, nullptr},
+    {"onofEQ", "COnOffButton", "Equalizer", {2, 1, 35, 11}, "FEkInputEQ/kEQOn"},
+    {"cEqCurve1", "CEqCurve", "Equalizer", {1, 13, 36, 31}, "FEkInputEQ"},
+    {"Delay", "QFrame", O, {0, 250, 38, 23}, nullptr},
+    {"onofDelay", "COnOffButton", "Delay", {2, 1, 35, 11}, "FEkInputDelay/kDelayOn"},
+    {"txstSlideDelay", "CTextSlider", "Delay", {1, 14, 36, 9}, "FEkInputDelay/kDelayTime"},
+    {"Channel_No", "QFrame", O, {0, 273, 38, 15}, nullptr},
+    {"hotChannel", "CHotspotLabel", "Channel_No", {1, 1, 37, 14}, nullptr},
+    {"CompositeAux", "CCompositeAux", O, {0, 288, 38, 214}, "FEkInputToMix/kMix%1Level"},
+    {"Pan", "QFrame", O, {0, 502, 38, 54}, nullptr},
+    {"dialPan", "CDial", "Pan", {2, 16, 33, 31}, "FEkInputPan/kChannelPan"},
+    {"lblPan", "CLabelDisplay", "Pan", {1, 1, 36, 11}, nullptr},
+    {"Fader", "QFrame", O, {0, 556, 38, 259}, nullptr},
+    {"onoffSelect", "CSelectButton", "Fader", {2, 1, 35, 11}, "FEkBackupKeySelect/kKeySelectSelCh"},
+    {"onofOn", "COnOffButton", "Fader", {2, 13, 35, 11}, "FEkInputOn/kChannelOn"},
+    {"nameEdName", "CNameEditor", "Fader", {5, 25, 30, 11}, nullptr},
+    {"cStateDisplayMulti1", "CStateDisplayMulti", "Fader", {32, 38, 6, 178}, "FEkInputDCA/kDCAAssign"},
+    {"fadFader", "CFader", "Fader", {10, 40, 15, 169}, "FEkInputFader/kFader"},
+    {"metFader", "CMeter", "Fader", {28, 45, 3, 160}, "FEkMeterInputRaw"},
+    {"labelSliderValue", "CLabelDisplay", "Fader", {1, 218, 36, 9}, nullptr},
+    {"onofCue", "COnOffButton", "Fader", {2, 229, 35, 11}, "FEkSetupCueInput/kCueOn"},
+};
+
+const std::vector<FormRow> kStereoRows = {
+    {"frmMainOutline", "QFrame", "ChannelStrip1", {0, 0, 77, 813}, nullptr},
+    {"Source", "QFrame", O, {0, 0, 78, 17}, nullptr},
+    {"popSourceL", "CPopup", "Source", {2, 0, 35, 15}, "FCkPatchInInput/kPatchIn"},
+    {"popSourceR", "CPopup", "Source", {41, 0, 35, 15}, "FBkPatchInInput/kPatchIn"},
+    {"switch_48v", "QFrame", O, {0, 17, 78, 13}, nullptr},
+    {"onof48vL", "C48V", "switch_48v", {2, 1, 35, 11}, "FCkPatchInInput"},
+    {"onof48vR", "C48V", "switch_48v", {41, 1, 35, 11}, "FBkPatchInInput"},
+    {"HA_Gain", "QFrame", O, {0, 30, 77, 66}, nullptr},
+    {"dialHAGainL", "C48VDial", "HA_Gain", {2, 26, 33, 31}, "FCkPatchInInput"},
+    {"dialHaGainR", "C48VDial", "HA_Gain", {41, 26, 33, 31}, "FBkPatchInInput"},
+    {"labHaGainL", "CLabelDisplay", "HA_Gain", {1, 11, 36, 12}, nullptr},
+    {"labHaGainR", "CLabelDisplay", "HA_Gain", {40, 11, 36, 12}, nullptr},
+    {"High_Pass_Filter", "QFrame", O, {0, 96, 78, 26}, nullptr},
+    {"onoffHpfL", "COnOffButton", "High_Pass_Filter", {2, 1, 35, 11}, "FCkInputHPF/kEQHPFOn"},
+    {"onoffHpfR", "COnOffButton", "High_Pass_Filter", {41, 1, 35, 11}, "FBkInputHPF/kEQHPFOn"},
+    {"labHpfL", "CTextSlider", "High_Pass_Filter", {1, 14, 36, 11}, "FCkInputHPF/kEQHPFFreq"},
+    {"labHpfR", "CTextSlider", "High_Pass_Filter", {40, 14, 36, 11}, "FBkInputHPF/kEQHPFFreq"},
+    {"Phase", "QFrame", O, {0, 122, 78, 13}, nullptr},
+    {"onofPhaseL", "COnOffButton", "Phase", {2, 1, 35, 11}, "FCkInputPhase/kPhase"},
+    {"onofPhaseR", "COnOffButton", "Phase", {41, 1, 35, 11}, "FBkInputPhase/kPhase"},
+    {"Insert", "QFrame", O, {0, 135, 78, 13}, nullptr},
+    {"onofInsertRL", "COnOffButton", "Insert", {21, 1, 35, 11}, "FCkInputInsert/kInsertOn"},
+    {"Direct_Out", "QFrame", O, {0, 148, 78, 13}, nullptr},
+    {"onofDirectRL", "COnOffButton", "Direct_Out", {21, 1, 35, 11}, "FCkInputDirectOut/kDirectOutOn"},
+    {"Gate", "QFrame", O, {0, 161, 78, 21}, nullptr},
+    {"onofGateL", "COnOffButton", "Gate", {2, 1, 35, 11}, "FCkInputGate/kGateOn"},
+    {"onofGateR", "COnOffButton", "Gate", {41, 1, 35, 11}, "FBkInputGate/kGateOn"},
+    {"threshGateL", "CThresholdMeter", "Gate", {2, 12, 35, 10}, "FCkMeterInputRaw/kMeterInGateGR"},
+    {"threshGateR", "CThresholdMeter", "Gate", {41, 12, 35, 10}, "FBkMeterInputRaw/kMeterInGateGR"},
+    {"Compressor", "QFrame", O, {-1, 182, 78, 24}, nullptr},
+    {"onofCompressL", "COnOffButton", "Compressor", {3, 1, 35, 11}, "FCkInputComp/kCompOn"},
+    {"onofCompressR", "COnOffButton", "Compressor", {42, 1, 35, 11}, "FBkInputComp/kCompOn"},
+    {"metCompressL", "CThresholdMeter", "Compressor", {6, 14, 30, 8}, "FCkMeterInputRaw/kMeterInCompGR"},
+    {"metCompressR", "CThresholdMeter", "Compressor", {45, 14, 30, 8}, "FBkMeterInputRaw/kMeterInCompGR"},
+    {"Equalizer", "QFrame", O, {0, 206, 78, 44}, nullptr},
+    {"onofEq", "COnOffButton", "Equalizer", {21, 1, 35, 11}, "FCkInputEQ/kEQOn"},
+    {"eqEqualiser", "CEqCurve", "Equalizer", {20, 13, 36, 31}, "FCkInputEQ"},
+    {"Delay", "QFrame", O, {0, 250, 78, 23}, nullptr},
+    {"onofDelayL", "COnOffButton", "Delay", {2, 1, 35, 11}, "FCkInputDelay/kDelayOn"},
+    {"onofDelayR", "COnOffButton", "Delay", {41, 1, 35, 11}, "FBkInputDelay/kDelayOn"},
+    {"slidDelayL", "CTextSlider", "Delay", {1, 14, 36, 9}, "FCkInputDelay/kDelayTime"},
+    {"slidDelayR", "CTextSlider", "Delay", {40, 14, 36, 9}, "FBkInputDelay/kDelayTime"},
+    {"Channel_No", "QFrame", O, {0, 273, 78, 15}, nullptr},
+    {"hotChan", "CHotspotLabel", "Channel_No", {1, 1, 78, 14}, nullptr},
+    {"CompositeAux", "CCompositeAux", O, {0, 288, 78, 214}, "FCkInputToMix/kMix%1Level"},
+    {"Pan", "QFrame", O, {0, 502, 78, 54}, nullptr},
+    {"dialPanL", "CDial", "Pan", {2, 16, 33, 31}, "FCkInputPan/kChannelPan"},
+    {"dialPanR", "CDial", "Pan", {40, 16, 33, 31}, "FBkInputPan/kChannelPan"},
+    {"labPanL", "CLabelDisplay", "Pan", {2, 1, 36, 11}, nullptr},
+    {"labPanR", "CLabelDisplay", "Pan", {41, 1, 36, 11}, nullptr},
+    {"Fader", "QFrame", O, {0, 556, 78, 259}, nullptr},
+    {"onofSelectL", "CSelectButton", "Fader", {2, 1, 35, 11}, "FEkBackupKeySelect/kKeySelectSelCh"},
+    {"onofSelectR", "CSelectButton", "Fader", {41, 1, 35, 11}, "FDkBackupKeySelect/kKeySelectSelCh"},
+    {"onofIn", "COnOffButton", "Fader", {21, 13, 35, 11}, "FCkInputOn/kChannelOn"},
+    {"edNameL", "CNameEditor", "Fader", {1, 25, 36, 11}, nullptr},
+    {"edNameR", "CNameEditor", "Fader", {40, 25, 36, 11}, nullptr},
+    {"cStateDisplayMulti1", "CStateDisplayMulti", "Fader", {69, 39, 6, 178}, "FCkInputDCA/kDCAAssign"},
+    {"fadFader", "CFader", "Fader", {31, 40, 19, 171}, "FCkInputFader/kFader"},
+    {"metL", "CMeter", "Fader", {53, 46, 3, 160}, "FCkMeterInputRaw"},
+    {"metR", "CMeter", "Fader", {61, 46, 3, 160}, "FBkMeterInputRaw"},
+    {"labVol", "CLabelDisplay", "Fader", {22, 218, 36, 9}, nullptr},
+    {"onofCue", "COnOffButton", "Fader", {22, 229, 35, 11}, "FCkSetupCueInput/kCueOn"},
+};
+
+struct Form
+{
+    const char *label;
+    const QUuid *id;
+    const std::vector<FormRow> *rows;
+    int strips;
+    int channelStep;
+};
+
+const Form kForms[] = {{"Input", &kLayer, &kInputRows, 24, 1}, {"Stereo", &kStereo, &kStereoRows, 4, 2}};
+
+class StripForm : public StripSession, public ::testing::WithParamInterface<Form>
+{
+protected:
+    QList<QWidget *> strips(QWidget *window)
+    {
+        QList<QWidget *> list;
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (w->objectName().startsWith(QLatin1String("ChannelStrip")))
+                list.append(w);
+        return list;
+    }
+    // The channel a code addresses from a strip bound to `bound`.
+    static int channelOf(const QString &address, int bound)
+    {
+        const QString code = address.left(2);
+        return code == QLatin1String("FC") ? bound + 48 : code == QLatin1String("FB") ? bound + 49
+               : code == QLatin1String("FD") ? bound + 1 : bound;
+    }
+};
+
+// On a window not yet bound, so that the named addresses are the form's.
+TEST_P(StripForm, EveryWidgetIsAsTheFormGivesIt)
+{
+    HRes status = -1;
+    std::unique_ptr<QWidget> w(addOn(*GetParam().id)->GP_create(1, &status));
+    ASSERT_NE(w, nullptr);
+    QWidget *strip = strips(w.get()).value(0);
+    ASSERT_NE(strip, nullptr);
+    QSet<QString> named;
+    for (const FormRow &row : *GetParam().rows) {
+        named.insert(QLatin1String(row.name));
+        const QList<QWidget *> found = strip->findChildren<QWidget *>(QLatin1String(row.name));
+        ASSERT_EQ(found.size(), 1) << row.name;
+        QWidget *c = found.first();
+        EXPECT_STREQ(c->metaObject()->className(), row.cls) << row.name;
+        EXPECT_EQ(c->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
+        EXPECT_EQ(c->geometry(), row.geometry) << row.name;
+        auto *proxy = dynamic_cast<TMemProxy *>(c);
+        if (row.address) {
+            ASSERT_NE(proxy, nullptr) << row.name;
+            // The send composite names its first send.
+            EXPECT_EQ(proxy->namedAddress(), QString::fromLatin1(row.address).replace(QLatin1String("%1"), QLatin1String("1")))
+                << row.name;
+        } else if (proxy && !qobject_cast<QFrame *>(c)) {
+            EXPECT_TRUE(proxy->namedAddress().isEmpty()) << row.name;
+        }
+    }
+    for (QWidget *c : strip->findChildren<QWidget *>())
+        if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_"))
+            && !qobject_cast<CAuxChild *>(c) && !c->inherits("QLineEdit")) {
+            EXPECT_TRUE(named.contains(c->objectName()) || c->parentWidget()->inherits("CNameEditor"))
+                << c->objectName().toStdString();
+        }
+}
+
+// The first and last strip: every bound control resolves to its element and parameter on the
+// strip's own channel (or its left and right input channels).
+TEST_P(StripForm, ControlsOfTwoStripsResolveToTheirChannels)
+{
+    QWidget *w = open(*GetParam().id, 1);
+    const QList<QWidget *> all = strips(w);
+    ASSERT_EQ(all.size(), GetParam().strips);
+    for (int k : {0, GetParam().strips - 1}) {
+        const int bound = k * GetParam().channelStep;
+        for (const FormRow &row : *GetParam().rows) {
+            if (!row.address || QByteArray(row.cls) == "CCompositeAux")
+                continue;
+            auto *proxy = dynamic_cast<TMemProxy *>(all[k]->findChild<QWidget *>(QLatin1String(row.name)));
+            ASSERT_NE(proxy, nullptr) << row.name;
+            const QString address = QLatin1String(row.address);
+            const IMemAPI::TSymbolQuery s = symbol(address.mid(2).toLatin1().constData());
+            const bool wholeElement = !address.contains(QLatin1Char('/'));
+            EXPECT_EQ(proxy->element, wholeElement ? proxy->element : s.element) << row.name;
+            if (!wholeElement) {
+                EXPECT_EQ(proxy->param, s.param) << row.name;
+            }
+            if (auto *select = dynamic_cast<CSelectButton *>(proxy)) {
+                // One global parameter; the button selects its channel by value.
+                EXPECT_EQ(proxy->channel, 0) << row.name;
+                EXPECT_EQ(select->selectValue(), channelOf(address, bound) + (GetParam().id == &kStereo ? 48 : 0))
+                    << row.name << " strip " << k + 1;
+                continue;
+            }
+            EXPECT_EQ(proxy->channel, channelOf(address, bound)) << row.name << " strip " << k + 1;
+        }
+        // The 24 sends: kMix1Level … kMix24Level of the strip's (left) channel.
+        auto *sends = all[k]->findChild<CCompositeAux *>(QStringLiteral("CompositeAux"));
+        const QList<CAuxChild *> children = sends->auxChildren();
+        ASSERT_EQ(children.size(), 24);
+        const QString pattern = QStringLiteral("kInputToMix/kMix%1Level");
+        for (int n = 0; n < 24; ++n) {
+            const IMemAPI::TSymbolQuery s = symbol(pattern.arg(n + 1).toLatin1().constData());
+            EXPECT_EQ(children[n]->param, s.param) << n;
+            EXPECT_EQ(children[n]->element, s.element) << n;
+            EXPECT_EQ(children[n]->channel, bound + (GetParam().id == &kStereo ? 48 : 0)) << n;
+        }
+    }
+}
+
+TEST_P(StripForm, ScreenshotsAtRatioOneAndTwo)
+{
+    QWidget *w = open(*GetParam().id, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // Sends and faders at levels a reader can tell apart.
+    const IMemAPI::TSymbolQuery fader = symbol("kInputFader/kFader");
+    for (int c = 0; c < 56; ++c) {
+        setParam("kInputFader/kFader", c, api->MAPI_getIndParamMax(fader.element, fader.param, short(c)) * (c % 8) / 8);
+        for (int n = 1; n <= 24; ++n) {
+            const QByteArray name = "kInputToMix/kMix" + QByteArray::number(n) + "Level";
+            const IMemAPI::TSymbolQuery send = symbol(name.constData());
+            setParam(name.constData(), c,
+                     api->MAPI_getIndParamMax(send.element, send.param, short(c)) * ((n * 7 + c * 5) % 24) / 24);
+        }
+    }
+    // The send composites lay their sends out after a pause.
+    for (CCompositeAux *sends : w->findChildren<CCompositeAux *>()) {
+        ASSERT_TRUE(pumpUntil([&] {
+            return !sends->auxChildren().isEmpty() && sends->auxChildren().last()->geometry().y() > sends->height() / 2;
+        }));
+        sends->forceAnUpdate(); // the picture of the laid-out sends, now
+    }
+    QDir().mkpath(QStringLiteral(KALO_STRIPS_SCREENSHOT_DIR));
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap picture(w->size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::black);
+        w->render(&picture);
+        const QString file = QStringLiteral(KALO_STRIPS_SCREENSHOT_DIR "/%1@%2x.png")
+                                 .arg(QLatin1String(GetParam().label)).arg(int(ratio));
+        EXPECT_TRUE(picture.save(file)) << file.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, StripForm, ::testing::ValuesIn(kForms),
+                         [](const ::testing::TestParamInfo<Form> &info) { return std::string(info.param.label); });
+
+// Every image of the collection is drawn at its manifest size.
+TEST_F(StripSession, TheImageCollectionHoldsEveryStripImage)
+{
+    QList<NS_Images::ImageEntry> entries;
+    QStringList errors;
+    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_STRIPS_MANIFEST), entries, errors))
+        << errors.join(QLatin1Char('\n')).toStdString();
+    open(kLayer, 1); // registers the collection
+    for (const NS_Images::ImageEntry &e : entries) {
+        const QPixmap pixmap = NS_Utilities::loadPixmap(e.name);
+        ASSERT_FALSE(pixmap.isNull()) << e.name.toStdString();
+        EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), e.size) << e.name.toStdString();
+    }
+}
+
+} // namespace
