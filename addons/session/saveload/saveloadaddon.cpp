@@ -37,16 +37,8 @@ constexpr Action kActions[SaveLoadAddOn::kActionCount] = {
     {"&View[/]N/A", nullptr, 500, 100},
 };
 
-// Texts handed to the shell are made on the heap: the shell may keep them (a menu's title) after
-// this library is unloaded, and a QStringLiteral's characters would go with it.
-QString helpTopic()
-{
-    return QString::fromLatin1("VQ_KALO");
-}
-QString viewMenu()
-{
-    return QString::fromLatin1("&View");
-}
+const QString kHelpTopic = QStringLiteral("VQ_KALO");
+const QString kViewMenu = QStringLiteral("&View");
 
 NS_Utilities::TDocuSaveLoad *documentOf(IMemAPI *api)
 {
@@ -60,7 +52,7 @@ NS_Utilities::TDocuSaveLoad *documentOf(IMemAPI *api)
 void SaveLoadQObject::layerMenuAboutToShow()
 {
     QMenu *menu = nullptr;
-    if (!m_services || m_services->CS_menuObject(viewMenu(), &menu) != S_OK || !menu)
+    if (!m_services || m_services->CS_menuObject(kViewMenu, &menu) != S_OK || !menu)
         return;
     menu->clear();
     QWidget *window = nullptr;
@@ -188,7 +180,7 @@ void SaveLoadAddOn::prepareLayerMenu()
     if (!m_menuObject && m_services)
         m_menuObject = new SaveLoadQObject(m_services);
     QMenu *menu = nullptr;
-    if (m_services && m_services->CS_menuObject(viewMenu(), &menu) == S_OK && menu && m_menuObject)
+    if (m_services && m_services->CS_menuObject(kViewMenu, &menu) == S_OK && menu && m_menuObject)
         QObject::connect(menu, &QMenu::aboutToShow, m_menuObject, &SaveLoadQObject::layerMenuAboutToShow,
                          Qt::UniqueConnection);
 }
@@ -201,7 +193,7 @@ QWidget *SaveLoadAddOn::GP_create(int n, HRes *status)
     } else if (n < 1 || n > kActionCount) {
         result = E_FAIL;
     } else if (n == 5) {
-        result = m_services->CS_showHelp(helpTopic());
+        result = m_services->CS_showHelp(kHelpTopic);
     } else if (n == 6 || n == 7) {
         result = m_api->MAPI_performUndoRedo(n == 6);
     } else if (n <= 4) {

@@ -180,14 +180,23 @@ SystemSetup::SystemSetup(QWidget *parent, Qt::WindowFlags flags) : QDialog(paren
     connect(buttonCancel, &QPushButton::clicked, this, &QDialog::reject);
     languageChange();
 
-    setFixedHeight(kFixedHeight);
-    resize(qMax(kInitialWidth, grid->minimumSize().width()), kFixedHeight);
+    fitSize();
 
     m_portTimer.setInterval(kPortRefreshMs);
     connect(&m_portTimer, &QTimer::timeout, this, &SystemSetup::refreshPorts);
 }
 
 SystemSetup::~SystemSetup() = default;
+
+void SystemSetup::fitSize()
+{
+    // The height is fixed; where the fonts need more than the form's height, the layout's.
+    ensurePolished();
+    layout()->activate();
+    const QSize least = minimumSizeHint();
+    setFixedHeight(qMax(kFixedHeight, least.height()));
+    resize(qMax(qMax(kInitialWidth, least.width()), width()), height());
+}
 
 void SystemSetup::languageChange()
 {
@@ -387,6 +396,7 @@ void SystemSetup::execute()
             m_listed[d] = listPorts(d == 1);
             fillPortBox(d == 1 ? combobox_iout_tem : combobox_inp_item, m_listed[d], chosen[d], d == 1);
         }
+        fitSize();
         m_portTimer.start();
         const int answer = exec();
         if (!self)

@@ -72,6 +72,9 @@ protected:
     // "N/A - " item; `chosen` becomes current.
     void fillPortBox(QComboBox *box, const QList<PortChoice> &ports, const PortChoice &chosen, bool output);
 
+    // Fixes the height at the form's 360 or what the fonts need, whichever is more.
+    void fitSize();
+
     IMemAPI *m_memAPI = nullptr; // not owned
     int m_writing = 0;           // set while the dialog writes preferences itself
 

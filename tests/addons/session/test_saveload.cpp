@@ -65,10 +65,11 @@ TEST_F(SessionActions, OffersEightActionsInTheirMenus)
         EXPECT_EQ(info->classId, kSaveLoad);
         EXPECT_EQ(*info->title, QStringLiteral("SaveLoad Actions"));
         EXPECT_EQ(*info->menuPath, QString::fromLatin1(row.menuPath)) << row.n;
-        if (row.keys)
+        if (row.keys) {
             EXPECT_EQ(info->accelerator ? *info->accelerator : QKeySequence(), QKeySequence(QString::fromLatin1(row.keys)));
-        else
+        } else {
             EXPECT_EQ(info->accelerator, nullptr) << row.n;
+        }
         EXPECT_EQ(info->sortKey1, row.sortKey1);
         EXPECT_EQ(info->sortKey2, row.sortKey2);
         EXPECT_EQ(info->flagWord(), 0x88000000u) << row.n;

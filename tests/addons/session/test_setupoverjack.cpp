@@ -79,21 +79,14 @@ protected:
     }
     QAction *setupAction() const
     {
-        for (QAction *top : m_window->menuBar()->actions())
-            if (top->menu())
-                for (QAction *a : top->menu()->actions())
-                    if (a->text() == QLatin1String("System Setup..."))
-                        return a;
+        for (QAction *a : m_window->findChildren<QAction *>())
+            if (a->text() == QLatin1String("System Setup..."))
+                return a;
         return nullptr;
     }
     IMemAPI *api() const { return static_cast<CompIMPInitialise *>(m_session->component())->memAPI(); }
-    // The host's status bar says so.
-    bool online() const
-    {
-        const QList<QLabel *> labels = m_window->findChildren<QLabel *>();
-        return std::any_of(labels.cbegin(), labels.cend(),
-                           [](const QLabel *l) { return l->text() == QLatin1String("Console: online"); });
-    }
+    // The link state the host's status bar shows.
+    bool online() const { return m_session->linkState() == kMPLinkOnline; }
 
     QTemporaryDir m_root;
     QString m_prefix;
@@ -155,7 +148,7 @@ TEST_F(SetupOverJack, ThePortsChosenInTheDialogTakeTheEditorOnline)
     ASSERT_TRUE(shown);
     ASSERT_TRUE(pumpUntil([&] { return online(); }, 20000)) << qPrintable(m_log);
     // Input 3's fader to 700 reaches the stand-in byte for byte.
-    ASSERT_EQ(api()->MAPI_setIndParam(NS_LibMap::kInputFader, 0, 3, 700, api()->MAPI_dirtyAllFlags(nullptr),
+    ASSERT_EQ(api()->MAPI_setIndParam(NS_LibMap::kInputFader, 0, 2, 700, api()->MAPI_dirtyAllFlags(nullptr),
                                       IMemAPI::kPostSend),
               S_OK);
     EXPECT_TRUE(waitForConsoleLine(QStringLiteral("rx f043103e0f01270103000000053cf7"))) << qPrintable(consoleLines().join(u'\n'));

@@ -103,7 +103,13 @@ TEST_F(SystemSetupDialog, TheFormHoldsItsControlsAndItsSizeAndIsSavedForAReader)
 {
     ASSERT_TRUE(runSetup([&](QDialog *dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("System Setup"));
-        EXPECT_EQ(dialog->height(), 360);
+        EXPECT_GE(dialog->height(), 360);
+        EXPECT_EQ(dialog->minimumHeight(), dialog->maximumHeight());
+        // Every control gets at least the room its texts need.
+        for (QWidget *w : dialog->findChildren<QWidget *>())
+            if (w->isVisible() && !qobject_cast<QComboBox *>(w)) {
+                EXPECT_GE(w->height(), w->minimumSizeHint().height()) << qPrintable(w->objectName());
+            }
         EXPECT_GE(dialog->width(), 386);
         EXPECT_TRUE(dialog->isModal());
         EXPECT_EQ(dialog->parentWidget(), window.get());
@@ -112,15 +118,17 @@ TEST_F(SystemSetupDialog, TheFormHoldsItsControlsAndItsSizeAndIsSavedForAReader)
             ASSERT_NE(w, nullptr) << row.name;
             EXPECT_TRUE(w->inherits(row.className)) << row.name;
             EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(row.parent)) << row.name;
-            if (row.text)
+            if (row.text) {
                 EXPECT_EQ(textOf(w), QString::fromLatin1(row.text)) << row.name;
+            }
         }
         EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("buttonOk"))->isDefault());
         EXPECT_FALSE(dialog->findChild<QCheckBox *>(QStringLiteral("sync_fast_mode"))->isEnabled());
         // Nothing overlaps: every control lies inside the dialog.
         for (QWidget *w : dialog->findChildren<QWidget *>())
-            if (w->isVisible() && w->parentWidget() == dialog)
+            if (w->isVisible() && w->parentWidget() == dialog) {
                 EXPECT_TRUE(dialog->rect().contains(w->geometry())) << qPrintable(w->objectName());
+            }
         const QString dir = QStringLiteral(KALO_SESSION_SCREENSHOT_DIR);
         ASSERT_TRUE(QDir().mkpath(dir));
         for (int ratio : {1, 2}) {
@@ -202,8 +210,10 @@ TEST_P(PortBoxes, StoreThePortShown)
         if (!c.later.isEmpty()) {
             host.ports[0] = c.later;
             portsChanged();
-            if (c.confirm == std::string("buttonOk"))
-                EXPECT_TRUE(pumpUntil([&] { return items(inputs) == c.shown; }, 10000)) << qPrintable(items(inputs).join(u','));
+            if (c.confirm == std::string("buttonOk")) {
+                EXPECT_TRUE(pumpUntil([&] { return items(inputs) == c.shown; }, 10000))
+                    << qPrintable(items(inputs).join(u','));
+            }
         }
         EXPECT_EQ(items(inputs), c.shown);
         EXPECT_EQ(inputs->currentText(), c.current);
@@ -305,10 +315,11 @@ TEST_P(PreferenceBoxes, ShowAndWriteTheirPreference)
         auto *box = dialog->findChild<QCheckBox *>(QString::fromLatin1(c.box));
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->isChecked(), before == 1);
-        if (box->isEnabled())
+        if (box->isEnabled()) {
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-        else
+        } else {
             box->setChecked(!box->isChecked()); // fast sync: offered by no add-on, still written
+        }
         click(dialog, "buttonOk");
     }));
     EXPECT_EQ(prefs()->getProperty(c.id).toInt(), 1 - before);
