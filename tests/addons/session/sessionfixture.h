@@ -1,9 +1,8 @@
 // Fixture of the session group's tests: the two add-ons loaded from the build's plug-in folder into a shell connected to a fake host, with a main window whose menus the shell built.
 #pragma once
 
-#include "fakehost.h"
 #include "fakeuserdialogs.h"
-#include "shellfixture.h"
+#include "windowsfixture.h"
 
 #include "memapi/imemapi.h"
 #include "memapi/iprefsquery.h"
@@ -26,7 +25,6 @@
 #include <QtWidgets/QPushButton>
 
 #include <functional>
-#include <future>
 #include <memory>
 
 #include <sys/stat.h>
@@ -36,11 +34,12 @@ namespace sessiontest {
 using shelltest::FakeHost;
 using shelltest::FakeOutput;
 using shelltest::FakePort;
+using shelltest::kLima;
+using shelltest::lockFreeElsewhere;
 using shelltest::pumpUntil;
 
 inline const QUuid kSaveLoad = QUuid::fromString(QStringLiteral("{9D2D1E8B-FBF8-4B34-8E98-DB7F619DFAEF}"));
 inline const QUuid kSystemSetup = QUuid::fromString(QStringLiteral("{04C8E12A-0FF5-4A81-A648-10E8AA1B826D}"));
-inline const QUuid kLima = QUuid::fromString(QStringLiteral("{e0000002-0000-4000-8000-000000000001}"));
 
 inline QUuid portId(int n)
 {
@@ -49,17 +48,6 @@ inline QUuid portId(int n)
 inline FakePort port(int n, const QString &name)
 {
     return {std::uint32_t(n), portId(n), name};
-}
-
-// Whether another thread can take the memory-API lock now (it gives it back at once).
-inline bool lockFreeElsewhere(IMemAPI *api)
-{
-    return std::async(std::launch::async, [api] {
-               if (api->MAPI_tryLock() != S_OK)
-                   return false;
-               api->MAPI_lock(false);
-               return true;
-           }).get();
 }
 
 // Copies the session add-ons (and the test add-on "lima", whose editor 3 has layers) into a

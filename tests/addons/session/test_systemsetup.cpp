@@ -129,6 +129,9 @@ TEST_F(SystemSetupDialog, TheFormHoldsItsControlsAndItsSizeAndIsSavedForAReader)
             if (w->isVisible() && w->parentWidget() == dialog) {
                 EXPECT_TRUE(dialog->rect().contains(w->geometry())) << qPrintable(w->objectName());
             }
+        // For the reader: the host's ports chosen.
+        pick(portBox(dialog, false), 1);
+        pick(portBox(dialog, true), 2);
         const QString dir = QStringLiteral(KALO_SESSION_SCREENSHOT_DIR);
         ASSERT_TRUE(QDir().mkpath(dir));
         for (int ratio : {1, 2}) {
