@@ -172,8 +172,11 @@ TMenuMapInfo *CUserInterfaceServer::UI_menuObjectFromID(const QString &text, int
         if (!m_workspace)
             return nullptr;
         record = new TMenuMapInfo;
-        record->menu = new QMenu(text, m_workspace);
-        m_menus.insert(text, record);
+        // A copy of the characters: an add-on's literal text would point into its library, which
+        // may be unloaded while the menu lives on.
+        const QString title(text.constData(), text.size());
+        record->menu = new QMenu(title, m_workspace);
+        m_menus.insert(title, record);
         // "&View" is the layer menu of the active window.
         if (text == QLatin1String("&View"))
             connect(record->menu, &QMenu::aboutToShow, this, &CUserInterfaceServer::layerMenuAboutToShow);

@@ -66,7 +66,7 @@ QString EditorIPrefsQuery::settingsKey(int id)
 QSettings EditorIPrefsQuery::userSettings()
 {
     return QSettings(QSettings::UserScope, QString::fromLatin1(NS_Utilities::kSettingsOrganisation),
-                     QStringLiteral("kalo"));
+                     QString::fromLatin1(NS_Utilities::kPreferencesApplication));
 }
 
 EditorIPrefsQuery::EditorIPrefsQuery(CompIMPInitialise *component) : m_component(component)
@@ -188,7 +188,9 @@ HRes EditorIPrefsQuery::setDefaultPreferences(QSettings &settings)
         settings.setValue(settingsKey(entry.first), getProperty(entry.first).toInt());
     for (int id : kTextIds)
         settings.setValue(settingsKey(id), getProperty(id).toString());
-    return S_OK;
+    // Written out now, so that a settings file that cannot be written is reported to the caller.
+    settings.sync();
+    return settings.status() == QSettings::NoError ? S_OK : E_FAIL;
 }
 
 void EditorIPrefsQuery::setClient(bool second)

@@ -50,7 +50,8 @@ public:
     // Reads every preference from `settings` (numbers, then the texts 11, 8, 12, 9), each
     // through setProperty; 0.
     HRes getDefaultPreferences(QSettings &settings) override;
-    // Writes every preference to `settings`; 0.
+    // Writes every preference to `settings` and syncs it; 0, or E_FAIL when the settings could not
+    // be written.
     HRes setDefaultPreferences(QSettings &settings) override;
     // Chooses set 1 (true) or set 0.
     void setClient(bool second) override;

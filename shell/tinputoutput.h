@@ -56,9 +56,9 @@ public:
     int write(int length, const void *data) override;
 
     // The selected port's identifier of direction 0 (input) or 1 (output); null otherwise.
-    QUuid portIdentity(int direction) const;
+    QUuid portIdentity(int direction) const override;
     // ids[1] for the output, then ids[0] for the input; 0.
-    HRes selectPorts(const QUuid *ids, int index);
+    HRes selectPorts(const QUuid *ids, int index) override;
     // Selects the port `id` of `direction`, registering it with the host (or moving or releasing
     // the registration); the host's status, or whether it was found when no host call was made.
     HRes selectPort(const QUuid &id, int direction, int index);

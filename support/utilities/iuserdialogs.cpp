@@ -38,6 +38,11 @@ public:
         QMessageBox::warning(parent, caption, text);
     }
 
+    void information(QWidget *parent, const QString &caption, const QString &text) override
+    {
+        QMessageBox::information(parent, caption, text);
+    }
+
     QString getSaveFileName(QWidget *parent, const QString &caption, const QString &start,
                             const QString &filter, QString *selectedFilter) override
     {

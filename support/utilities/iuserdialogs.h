@@ -29,6 +29,7 @@ public:
                                                  QMessageBox::StandardButton escapeButton) = 0;
     virtual void critical(QWidget *parent, const QString &caption, const QString &text) = 0;
     virtual void warning(QWidget *parent, const QString &caption, const QString &text) = 0;
+    virtual void information(QWidget *parent, const QString &caption, const QString &text) = 0;
 
     // File dialogs: the chosen path, or an empty string when cancelled. `selectedFilter`, when
     // given, receives the filter entry the user chose.

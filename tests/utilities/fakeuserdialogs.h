@@ -14,7 +14,7 @@ class FakeUserDialogs : public NS_Utilities::IUserDialogs
 public:
     struct Box
     {
-        QString kind; // "question", "critical" or "warning"
+        QString kind; // "question", "critical", "warning" or "information"
         QString caption;
         QString text;
         QMessageBox::StandardButtons buttons = {}; // a question's buttons
@@ -60,6 +60,10 @@ public:
     void warning(QWidget *, const QString &caption, const QString &text) override
     {
         boxes.push_back({QStringLiteral("warning"), caption, text});
+    }
+    void information(QWidget *, const QString &caption, const QString &text) override
+    {
+        boxes.push_back({QStringLiteral("information"), caption, text});
     }
     QString getSaveFileName(QWidget *, const QString &caption, const QString &start,
                             const QString &filter, QString *selectedFilter) override

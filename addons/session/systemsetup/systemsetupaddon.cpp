@@ -1,0 +1,68 @@
+// SystemSetupAddOn: the add-on object that offers the system setup dialog under "&File".
+#include "common/sessionaddon.h"
+#include "systemsetup/systemsetup.h"
+
+#include "memapi/iclientservices.h"
+
+namespace NSSystemSetup {
+
+class SystemSetupAddOn final : public NSSessionCommon::TSessionAddOn
+{
+public:
+    static const QUuid guid;
+
+    SystemSetupAddOn()
+        : TSessionAddOn("SystemSetupAddOn::SystemSetupAddOn() Constructor called - useCount: 1",
+                        "SystemSetupAddOn:: AddRef() yields:%ld", "SystemSetupAddOn::Release() yields:%ld")
+    {
+    }
+
+    HRes GP_initialize(IMemAPI *, IClientServices *services) override
+    {
+        m_services = services;
+        return S_OK;
+    }
+    int GP_editorCount(HRes *status) override
+    {
+        if (status)
+            *status = S_OK;
+        return 1;
+    }
+    TGP_Information *GP_inforamtion(int n, HRes *status) override
+    {
+        if (status)
+            *status = n == 1 ? S_OK : E_FAIL;
+        if (n != 1)
+            return nullptr;
+        return newRecord(guid, "System Setup", nullptr, "&File[/]System Setup...", 100, 500,
+                         TGP_Information::singleWindow | TGP_Information::separatorBefore | TGP_Information::noWindow);
+    }
+    QWidget *GP_create(int n, HRes *status) override
+    {
+        if (n != 1) {
+            if (status)
+                *status = E_FAIL;
+            return nullptr;
+        }
+        QWidget *workspace = nullptr;
+        if (m_services)
+            m_services->CS_mainWidget(&workspace);
+        if (status)
+            *status = S_OK;
+        return new SystemSetupIEditorExtensions(m_services, workspace ? workspace->parentWidget() : nullptr);
+    }
+
+private:
+    ~SystemSetupAddOn() override = default;
+
+    IClientServices *m_services = nullptr; // not owned
+};
+
+const QUuid SystemSetupAddOn::guid = QUuid::fromString(QStringLiteral("{04C8E12A-0FF5-4A81-A648-10E8AA1B826D}"));
+
+} // namespace NSSystemSetup
+
+KALO_ADDON_FACTORY IGenericEditorPluginInterface *kalo_factory()
+{
+    return new NSSystemSetup::SystemSetupAddOn;
+}

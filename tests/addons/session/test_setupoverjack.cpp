@@ -1,0 +1,157 @@
+// End to end over JACK: the host window with its ports over the JACK server, the stand-in console running; the user picks the stand-in's ports in the system setup dialog, the editor goes online and a parameter change reaches the stand-in.
+#include "sessionfixture.h"
+
+#include "../console/e2e/standinprocess.h"
+#include "../transport/jackfixture.h"
+
+#include "console/engine/librarymapnames_p.h"
+#include "host/teditorsession.h"
+#include "host/thostports.h"
+#include "host/thostwindow.h"
+#include "host/tshelllibrary.h"
+
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTextStream>
+#include <QtWidgets/QLabel>
+
+#include <algorithm>
+
+using namespace sessiontest;
+
+namespace {
+
+class SetupOverJack : public JackTest
+{
+protected:
+    void SetUp() override
+    {
+        JackTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(m_root.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("config"))));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_root.filePath(QStringLiteral("config")));
+        ASSERT_TRUE(makePluginTree(m_root));
+        ASSERT_TRUE(m_shell.isLoaded()) << qPrintable(m_shell.errorString());
+        m_prefix = clientName("console");
+    }
+    void TearDown() override
+    {
+        if (m_window) {
+            m_dialogs.answers = {QMessageBox::Discard};
+            m_window->close();
+            shelltest::pumpUntil([&] { return m_closed; });
+            if (m_sync)
+                shelltest::pumpUntil([&] { return shelltest::isDisposed(m_sync); });
+        }
+        m_window.reset();
+        m_session.reset();
+        if (m_console.isRunning()) {
+            m_console.write("quit\n");
+            m_console.waitForFinished(20000);
+        }
+        qunsetenv(NS_Utilities::kResourceDirVariable);
+    }
+
+    // Lines the stand-in printed so far.
+    QStringList consoleLines()
+    {
+        m_consoleText += QString::fromLocal8Bit(m_console.readAllStandardOutput());
+        return m_consoleText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool waitForConsoleLine(const QString &line, int ms = 20000)
+    {
+        return pumpUntil([&] { return consoleLines().contains(line) || !m_console.isRunning(); }, ms)
+               && consoleLines().contains(line);
+    }
+
+    void start()
+    {
+        m_session = std::make_unique<TEditorSession>(m_shell, m_out, m_ports);
+        m_window = std::make_unique<THostWindow>(*m_session);
+        m_window->onClosed = [this] { m_closed = true; };
+        m_window->resize(996, 760);
+        m_window->show();
+        ASSERT_TRUE(m_session->open(m_window->container(), QRect(QPoint(0, 0), m_window->container()->size())));
+        m_sync = static_cast<CompIMPInitialise *>(m_session->component())->teardownState();
+    }
+    QAction *setupAction() const
+    {
+        for (QAction *a : m_window->findChildren<QAction *>())
+            if (a->text() == QLatin1String("System Setup..."))
+                return a;
+        return nullptr;
+    }
+    IMemAPI *api() const { return static_cast<CompIMPInitialise *>(m_session->component())->memAPI(); }
+    // The link state the host's status bar shows.
+    bool online() const { return m_session->linkState() == kMPLinkOnline; }
+
+    QTemporaryDir m_root;
+    QString m_prefix;
+    FakeUserDialogs m_dialogs;
+    TShellLibrary m_shell;
+    QString m_log;
+    QTextStream m_out{&m_log};
+    THostPorts m_ports{TMIDIApi::Jack};
+    std::unique_ptr<TEditorSession> m_session;
+    std::unique_ptr<THostWindow> m_window;
+    std::shared_ptr<const TComponentSync> m_sync;
+    bool m_closed = false;
+    StandInProcess m_console;
+    QString m_consoleText;
+};
+
+// Picks the item whose text begins with `start` in a port box, with the keyboard.
+void pickStarting(QComboBox *box, const QString &start)
+{
+    const int index = box->findText(start, Qt::MatchStartsWith);
+    ASSERT_GE(index, 1) << qPrintable(start);
+    box->setFocus();
+    while (box->currentIndex() < index)
+        QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index)
+        QTest::keyClick(box, Qt::Key_Up);
+}
+
+TEST_F(SetupOverJack, ThePortsChosenInTheDialogTakeTheEditorOnline)
+{
+    ASSERT_TRUE(m_console.start(QStringLiteral(KALO_FAKE_CONSOLE), {m_prefix}));
+    ASSERT_TRUE(waitForConsoleLine(QStringLiteral("ready"))) << m_console.readAllStandardError().constData();
+    ASSERT_TRUE(m_console.write("alive 200\n"));
+    ASSERT_TRUE(waitForConsoleLine(QStringLiteral("loaded")));
+    start();
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(online());
+    QAction *action = setupAction();
+    ASSERT_NE(action, nullptr);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QDialog *dialog = nullptr;
+        shown = pumpUntil([&] {
+            dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            return dialog && dialog->objectName() == QLatin1String("SystemSetup");
+        });
+        if (!shown)
+            return;
+        auto *inputs = dialog->findChild<QComboBox *>(QStringLiteral("combobox_inp_item"));
+        auto *outputs = dialog->findChild<QComboBox *>(QStringLiteral("combobox_iout_tem"));
+        // The stand-in's ports are listed by name ("<client>:<prefix> out" sends to the editor).
+        EXPECT_TRUE(pumpUntil([&] { return inputs->findText(m_prefix + QStringLiteral(" out"), Qt::MatchEndsWith) > 0; }, 10000));
+        pickStarting(inputs, inputs->itemText(inputs->findText(m_prefix + QStringLiteral(" out"), Qt::MatchEndsWith)));
+        pickStarting(outputs, outputs->itemText(outputs->findText(m_prefix + QStringLiteral(" in"), Qt::MatchEndsWith)));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("buttonOk")), Qt::LeftButton);
+    });
+    action->trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(pumpUntil([&] { return online(); }, 20000)) << qPrintable(m_log);
+    // Input 3's fader to 700 reaches the stand-in byte for byte.
+    ASSERT_EQ(api()->MAPI_setIndParam(NS_LibMap::kInputFader, 0, 2, 700, api()->MAPI_dirtyAllFlags(nullptr),
+                                      IMemAPI::kPostSend),
+              S_OK);
+    EXPECT_TRUE(waitForConsoleLine(QStringLiteral("rx f043103e0f01270103000000053cf7"))) << qPrintable(consoleLines().join(u'\n'));
+}
+
+} // namespace
