@@ -43,6 +43,8 @@ void registerImages();
 class selectedChannel : public QWidget
 {
     Q_OBJECT
+    // Channel changes applied so far: each burst of channel notifications applies one.
+    Q_PROPERTY(int channelChanges READ channelChangeCount)
 
 public:
     explicit selectedChannel(QWidget *parent = nullptr, const char *name = nullptr, Qt::WindowFlags flags = {});
@@ -76,7 +78,6 @@ public:
     int getMixBusType(unsigned char mix, unsigned char *surroundMode = nullptr);
     QWidget *channel2pairButton(int n) const;
     int pairButton2Channel(const QObject *o) const;
-    // Number of channel changes applied so far (each burst of notifications applies one).
     int channelChangeCount() const { return m_channelChanges; }
 
     // The send grid: two group frames, the 24 cell frames and the 12 pair buttons in creation order.
