@@ -3,6 +3,8 @@
 
 #include "widgets/controls/notevalues.h"
 
+#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
 namespace NS_Widgets {
@@ -53,6 +55,25 @@ QString displayText(const QString &modelText)
         }
     }
     return out;
+}
+
+QFont fittedFont(const QFont &font, const QString &text, int width)
+{
+    constexpr qreal kSmallestPixels = 6;
+    QFont fitted = font;
+    const qreal wide = QFontMetricsF(font).horizontalAdvance(text);
+    if (text.isEmpty() || width <= 0 || wide <= width)
+        return fitted;
+    width -= 2; // a smaller text keeps a pixel free at each side
+    qreal pixels = QFontInfo(font).pixelSize() * width / wide;
+    while (pixels > kSmallestPixels) {
+        fitted.setPixelSize(int(pixels));
+        if (QFontMetricsF(fitted).horizontalAdvance(text) <= width)
+            return fitted;
+        pixels -= 1;
+    }
+    fitted.setPixelSize(int(kSmallestPixels));
+    return fitted;
 }
 
 void drawDisplayText(QPainter &painter, const QRect &rect, int flags, const QString &modelText)
