@@ -328,7 +328,7 @@ void CPopup::drawAll(QPainter *painter)
     // Disabled without greyOnDisable the text is "---" (see changeEvent), drawn like a label.
     painter->setPen(QPen(foreground, 0, Qt::SolidLine));
     const QString shown = NS_Widgets::displayText(text());
-    painter->setFont(NS_Widgets::fittedFont(font(), shown, width()));
+    painter->setFont(NS_Widgets::fittedFont(font(), shown, width(), height()));
     painter->drawText(rect(), int(m_alignment), shown);
     if (hasFocus() && m_focusRect) {
         QStyleOptionFocusRect option;

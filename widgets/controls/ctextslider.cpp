@@ -293,7 +293,7 @@ void CTextSlider::repaintScreenPrimitive(QPainter &painter)
     painter.setPen(!isEnabled() && m_labels->greyOnDisable ? QColor(128, 128, 128)
                                                             : palette().color(foregroundRole()));
     const QString shown = NS_Widgets::displayText(m_text);
-    painter.setFont(NS_Widgets::fittedFont(font(), shown, width()));
+    painter.setFont(NS_Widgets::fittedFont(font(), shown, width(), height()));
     painter.drawText(rect(), Qt::AlignCenter, shown);
     if (hasFocus() && m_labels->focusRect) {
         painter.setPen(palette().color(QPalette::WindowText));

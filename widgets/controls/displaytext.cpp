@@ -57,22 +57,23 @@ QString displayText(const QString &modelText)
     return out;
 }
 
-QFont fittedFont(const QFont &font, const QString &text, int width)
+QFont fittedFont(const QFont &font, const QString &text, int width, int height)
 {
-    constexpr qreal kSmallestPixels = 6;
-    QFont fitted = font;
-    const qreal wide = QFontMetricsF(font).horizontalAdvance(text);
-    if (text.isEmpty() || width <= 0 || wide <= width)
-        return fitted;
+    constexpr int kSmallestPixels = 6;
+    const auto fits = [&](const QFont &f, int room) {
+        const QFontMetricsF metrics(f);
+        return metrics.horizontalAdvance(text) <= room && (height <= 0 || metrics.ascent() + metrics.descent() <= height);
+    };
+    if (text.isEmpty() || width <= 0 || fits(font, width))
+        return font;
     width -= 2; // a smaller text keeps a pixel free at each side
-    qreal pixels = QFontInfo(font).pixelSize() * width / wide;
-    while (pixels > kSmallestPixels) {
-        fitted.setPixelSize(int(pixels));
-        if (QFontMetricsF(fitted).horizontalAdvance(text) <= width)
+    QFont fitted = font;
+    for (int pixels = QFontInfo(font).pixelSize() - 1; pixels > kSmallestPixels; --pixels) {
+        fitted.setPixelSize(pixels);
+        if (fits(fitted, width))
             return fitted;
-        pixels -= 1;
     }
-    fitted.setPixelSize(int(kSmallestPixels));
+    fitted.setPixelSize(kSmallestPixels);
     return fitted;
 }
 

@@ -26,9 +26,10 @@ KALO_WIDGETS_EXPORT QString displayText(const QString &modelText);
 KALO_WIDGETS_EXPORT QString noteSymbol(int n);
 
 // `font` made smaller, when needed, until `text` fits `width` logical pixels with a pixel free at
-// each side (a display's stand-in font may be wider than the font the display was laid out for);
-// never below 6 pixels. GUI thread.
-KALO_WIDGETS_EXPORT QFont fittedFont(const QFont &font, const QString &text, int width);
+// each side and, for a `height` above 0, its ascent and descent fit that height (a display's
+// stand-in font may be larger than the font the display was laid out for); never below 6 pixels.
+// GUI thread.
+KALO_WIDGETS_EXPORT QFont fittedFont(const QFont &font, const QString &text, int width, int height = 0);
 
 // Draws displayText(modelText) with the painter's font and pen (QPainter::drawText alignment flags).
 KALO_WIDGETS_EXPORT void drawDisplayText(QPainter &painter, const QRect &rect, int flags,
