@@ -15,5 +15,5 @@ if [ ! -x "$host" ]; then
     echo "The editor's targets are built, but there is no host program to start."
     exit 0
 fi
-echo "Windows > Selected Channel > Main View (Ctrl+3) opens the selected-channel window."
-exec "$host" "$@"
+echo "The selected-channel window opens at the start; Windows > Selected Channel > Main View (Ctrl+3) opens it again."
+exec "$host" --window "Selected Channel/Main View" "$@"
