@@ -126,6 +126,8 @@ public slots:
     void MuteGroupChanged(int mask);
     void syncMuteGroup();
     void handle_popupListsCreated(CPopup *popup);
+    // Takes the twelve graphic-equaliser outputs (items 137-148) out of a newly built input patch list.
+    void trimInputPatchList();
 
 protected slots:
     virtual void languageChange();
@@ -142,6 +144,7 @@ protected:
     void syncGroup(const std::array<COnOffButton *, 8> &buttons, CSimpleNotifier *notifier, bool dca);
     int readAt(const QString &address, int channel);
 
+    QFont m_channelLabelFont; // the channel label's font before a long name made it smaller
     CValueRangeProxy *m_channelNotifier = nullptr;
     int m_pendingChanges = 0;
     int m_channelChanges = 0;

@@ -10,6 +10,7 @@
 #include "memapi/tnameobserver.h"
 #include "utilities/iuserdialogs.h"
 #include "utilities/widgethelpers.h"
+#include "widgets/controls/displaytext.h"
 
 #include <QtGui/QPalette>
 
@@ -165,6 +166,7 @@ int selectedChannel::readAt(const QString &address, int channel)
 
 void selectedChannel::initLogic()
 {
+    m_channelLabelFont = ch_label->font();
     connect(eqFlat, &QAbstractButton::clicked, this, &selectedChannel::resetEQ);
     connect(HADial, &C48VDial::enabledUpdate, this, &selectedChannel::haGainEnabledChange);
 
@@ -199,6 +201,7 @@ void selectedChannel::initLogic()
     }
     for (CPopup *p : {insertOutInPopup, insertOutOutPopup, csOutPatchPopup, csOutPatch2Popup})
         connect(p, &CPopup::dynamicListCreated, this, &selectedChannel::handle_popupListsCreated);
+    connect(csInPatchPopup, &CPopup::dynamicListCreated, this, &selectedChannel::trimInputPatchList);
 
     for (CPopup *p : {channelSelectPopup, csInPatchPopup, csOutPatchPopup, csOutPatch2Popup, insertInPopup,
                       insertOutOutPopup, insertOutInPopup, faderDirectPopup, insertPosPopup, compKeyInPopup,
@@ -462,6 +465,12 @@ void selectedChannel::syncIOLabel(bool in)
     io_patchLabel->setValue(in ? 0 : 1);
     insertOutInPopup->setVisible(in);
     insertOutOutPopup->setVisible(!in);
+}
+
+void selectedChannel::trimInputPatchList()
+{
+    // Removal goes by position: the graphic-equaliser outputs are taken out once per built list,
+    // not at every channel change (which would take twelve further sources each time).
     csInPatchPopup->removeMenuRange(137, 148);
 }
 
@@ -723,6 +732,8 @@ bool selectedChannel::pairModeUpdate()
     const bool pairMode = readAt(kPairModeAddress, 0) != 0;
     QString label;
     api->MAPI_getDisplayStringForValue(0, 23, &label, nullptr, c, pairMode ? 1 : 0, 0, 0);
+    label = NS_Widgets::displayText(label);
+    ch_label->setFont(NS_Widgets::fittedFont(m_channelLabelFont, label, ch_label->contentsRect().width()));
     ch_label->setText(label);
     const bool paired = readAt(kPairAddress, c) == 1;
     pair_button->setChecked(paired);

@@ -289,6 +289,26 @@ TEST_F(Logic, SurroundMode2OnBusGroup1DisablesSendCells9To14OnTheInputSide)
         EXPECT_TRUE(child(w, QStringLiteral("preButton_%1").arg(cell).toLatin1().constData())->isEnabled());
 }
 
+// The input patch list loses the twelve graphic-equaliser outputs once; channel changes take
+// nothing further away.
+TEST_F(Logic, TheInputPatchListLosesOnlyTheEqualiserOutputs)
+{
+    QWidget *w = openMain();
+    ASSERT_NE(w, nullptr);
+    auto *popup = child<CPopup>(w, "csInPatchPopup");
+    selectChannel(w, 1);
+    const QStringList first = popup->labelList();
+    ASSERT_GT(first.size(), 137);
+    for (int c : {2, 3, 50})
+        selectChannel(w, c);
+    EXPECT_EQ(popup->labelList(), first);
+    for (int item = 137; item <= 149; ++item) {
+        QString text;
+        api->MAPI_getDisplayStringForValue(0, 15, &text, nullptr, item, 0, 0, 0);
+        EXPECT_EQ(first.contains(text), item == 149) << item << " " << text.toStdString();
+    }
+}
+
 // --- the flat reset ---
 
 struct ResetCase

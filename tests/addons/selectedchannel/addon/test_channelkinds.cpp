@@ -46,7 +46,11 @@ TEST_P(ChannelKinds, ShowTheirSectionsBoundToTheChannel)
     EXPECT_EQ(child(w, "gateGroup")->isVisibleTo(w), c.gate);
     EXPECT_EQ(child(w, "mixDialFrame_9")->isVisibleTo(w), c.secondSends);
     EXPECT_EQ(child(w, "mixDialFrame_1")->isVisibleTo(w), c.firstSends);
-    EXPECT_FALSE(child<QLabel>(w, "ch_label")->text().isEmpty());
+    // The channel's name is shown whole.
+    auto *label = child<QLabel>(w, "ch_label");
+    EXPECT_FALSE(label->text().isEmpty());
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width())
+        << label->text().toStdString();
 
     // Screenshots for a reader, at ratio 1 and 2.
     const QString dir = QStringLiteral(KALO_SELCH_SCREENSHOT_DIR);
