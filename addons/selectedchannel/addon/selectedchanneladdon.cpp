@@ -19,8 +19,6 @@ constexpr int kEditorCount = 2;
 constexpr int kMainView = 1;
 constexpr int kAdditionalView = 2;
 
-
-
 void setStatus(HRes *status, HRes value)
 {
     if (status)

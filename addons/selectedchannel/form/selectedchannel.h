@@ -142,6 +142,7 @@ protected:
     void connectMute(IMemAPI *api);
     // Writes a group mask of the buttons to parameter 0 of the kind's DCA or mute element.
     void syncGroup(const std::array<COnOffButton *, 8> &buttons, CSimpleNotifier *notifier, bool dca);
+    // The value `address` resolves to at strip channel `channel`; 0 without a memory API.
     int readAt(const QString &address, int channel);
 
     QFont m_channelLabelFont; // the channel label's font before a long name made it smaller
