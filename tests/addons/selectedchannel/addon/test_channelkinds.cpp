@@ -11,10 +11,9 @@ struct KindCase
 {
     const char *name;
     int channel;
-    int block;               // first strip channel of the kind's block
-    const char *fader;       // the fader's symbolic address
-    const char *eqGain;      // eqG_2's symbolic address
-    const char *compThreshold; // "" when the compressor section is hidden
+    int block;          // first strip channel of the kind's block
+    const char *family; // the kind's element names: "k<family>Fader", "k<family>EQ", …
+    bool comp;          // the compressor section is shown
     bool headAmp;
     bool gate;
     bool secondSends;
@@ -32,16 +31,22 @@ TEST_P(ChannelKinds, ShowTheirSectionsBoundToTheChannel)
     ASSERT_NE(w, nullptr);
     selectChannel(w, c.channel);
     const int local = c.channel - c.block;
-    const auto expect = [&](const char *control, const char *name) {
-        const auto [e, p] = symbol(name);
-        ASSERT_GE(e, 0) << name;
-        EXPECT_EQ(resolved(child(w, control)), std::make_tuple(e, p, local)) << control << " " << name;
-    };
-    expect("stereoFader", c.fader);
-    expect("eqG_2", c.eqGain);
-    EXPECT_EQ(child(w, "compGroup")->isVisibleTo(w), *c.compThreshold != 0);
-    if (*c.compThreshold)
-        expect("compThreshold", c.compThreshold);
+    // Visible controls and the parameter each must be bound to, at the kind's own channel.
+    const std::pair<const char *, const char *> controls[] = {
+        {"stereoFader", "k%1Fader/kFader"}, {"faderOn", "k%1On/kChannelOn"}, {"eqOn", "k%1EQ/kEQOn"},
+        {"eqF_1", "k%1EQ/kEQ1F"},           {"eqQ_3", "k%1EQ/kEQ3Q"},        {"eqG_2", "k%1EQ/kEQ2G"},
+        {"compOn", "k%1Comp/kCompOn"},       {"compThreshold", "k%1Comp/kCompThreshold"}};
+    for (const auto &[control, pattern] : controls) {
+        QWidget *widget = child(w, control);
+        ASSERT_NE(widget, nullptr) << control;
+        if (!widget->isVisibleTo(w))
+            continue;
+        const QByteArray name = QString::fromLatin1(pattern).arg(QLatin1String(c.family)).toLatin1();
+        const auto [e, p] = symbol(name.constData());
+        ASSERT_GE(e, 0) << name.constData();
+        EXPECT_EQ(resolved(widget), std::make_tuple(e, p, local)) << control << " " << name.constData();
+    }
+    EXPECT_EQ(child(w, "compGroup")->isVisibleTo(w), c.comp);
     EXPECT_EQ(child(w, "HAGroup")->isVisibleTo(w), c.headAmp);
     EXPECT_EQ(child(w, "gateGroup")->isVisibleTo(w), c.gate);
     EXPECT_EQ(child(w, "mixDialFrame_9")->isVisibleTo(w), c.secondSends);
@@ -67,15 +72,12 @@ TEST_P(ChannelKinds, ShowTheirSectionsBoundToTheChannel)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ChannelKinds,
     ::testing::Values(
-        KindCase{"input", 5, 0, "kInputFader/kFader", "kInputEQ/kEQ2G", "kInputComp/kCompThreshold", true, true, true, true},
-        KindCase{"stereoinput", 49, 0, "kInputFader/kFader", "kInputEQ/kEQ2G", "kInputComp/kCompThreshold", true, true,
-                 true, true},
-        KindCase{"effectreturn", 58, 0, "kInputFader/kFader", "kInputEQ/kEQ2G", "", true, false, true, true},
-        KindCase{"mix", 67, 64, "kMixFader/kFader", "kMixEQ/kEQ2G", "kMixComp/kCompThreshold", false, false, false, true},
-        KindCase{"matrix", 90, 88, "kMatrixFader/kFader", "kMatrixEQ/kEQ2G", "kMatrixComp/kCompThreshold", false, false,
-                 false, false},
-        KindCase{"stereo", 97, 96, "kStereoFader/kFader", "kStereoEQ/kEQ2G", "kStereoComp/kCompThreshold", false, false,
-                 false, true}),
+        KindCase{"input", 5, 0, "Input", true, true, true, true, true},
+        KindCase{"stereoinput", 49, 0, "Input", true, true, true, true, true},
+        KindCase{"effectreturn", 58, 0, "Input", false, true, false, true, true},
+        KindCase{"mix", 67, 64, "Mix", true, false, false, false, true},
+        KindCase{"matrix", 90, 88, "Matrix", true, false, false, false, false},
+        KindCase{"stereo", 97, 96, "Stereo", true, false, false, false, true}),
     [](const auto &info) { return info.param.name; });
 
 } // namespace
