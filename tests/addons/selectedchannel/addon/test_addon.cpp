@@ -6,7 +6,11 @@
 #include "widgets/controls/cpopup.h"
 #include "widgets/controls/statedisplaywidget.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QDataStream>
 #include <QtCore/QVariant>
+
+#include <algorithm>
 
 namespace selchaddontest {
 namespace {
@@ -144,6 +148,51 @@ TEST_F(Views, LockedViewsKeepTheirOwnChannelsAndRestoreThem)
         settle();
         EXPECT_EQ(views[0]->property("channel").toInt(), load.expected) << load.stored.toString().toStdString();
     }
+}
+
+// Saving the window layout and loading it again reopens each locked view on its own channel; the
+// main view saves nothing and shows the console's selection.
+TEST_F(Views, TheDocumentsLayoutRestoresEachLockedViewsChannel)
+{
+    ASSERT_NE(openMain(), nullptr);
+    const int channels[] = {7, 70};
+    for (int c : channels)
+        openFromMenu(QStringLiteral("Additional View"))->setProperty("channel", c);
+    settle();
+    QByteArray layout;
+    {
+        QBuffer buffer(&layout);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        ASSERT_EQ(server->CS_saveViaStream(stream), S_OK);
+    }
+    server->CS_closeEditor(nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return area->subWindowList().isEmpty(); }));
+    write("kBackupKeySelect/kKeySelectSelCh", 0, 33);
+    {
+        QBuffer buffer(&layout);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream stream(&buffer);
+        ASSERT_EQ(server->CS_loadViaStream(stream), S_OK);
+    }
+    EXPECT_TRUE(server->UI_reopenSavedEditorWindows());
+    QList<int> locked;
+    QWidget *reopenedMain = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        locked.clear();
+        reopenedMain = nullptr;
+        for (QMdiSubWindow *sub : area->subWindowList()) {
+            QWidget *w = sub->widget();
+            if (!w || w->property("channelChanges").toInt() == 0)
+                return false;
+            if (w->windowTitle() == QStringLiteral("Selected Channel [Locked]"))
+                locked << w->property("channel").toInt();
+            else
+                reopenedMain = w;
+        }
+        std::sort(locked.begin(), locked.end());
+        return locked == QList<int>{7, 70} && reopenedMain && reopenedMain->property("channel").toInt() == 33;
+    })) << locked.size();
 }
 
 // --- channel changes ---
