@@ -25,6 +25,7 @@
 #include <QtWidgets/QMenuBar>
 
 #include <functional>
+#include <unistd.h>
 #include <memory>
 
 namespace selchaddontest {
@@ -48,6 +49,18 @@ public:
     }
 };
 
+// Puts the add-on at `target`: a hard link to one copy made for the whole process. The add-on
+// stays mapped once loaded, so every test loads that one file again instead of a new copy each.
+inline bool placeAddOn(const QString &target)
+{
+    static QTemporaryDir store;
+    const QString copy = store.filePath(QStringLiteral("selectedchannel.so"));
+    if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(KALO_SELCH_ADDON), copy))
+        return false;
+    return ::link(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) == 0
+           || QFile::copy(copy, target);
+}
+
 class AddOnFixture : public shelltest::ShellFixture
 {
 protected:
@@ -57,7 +70,7 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         const QString plugins = m_root.filePath(QStringLiteral("Resources/Plugins"));
         ASSERT_TRUE(QDir().mkpath(plugins));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALO_SELCH_ADDON), plugins + QStringLiteral("/selectedchannel.so")));
+        ASSERT_TRUE(placeAddOn(plugins + QStringLiteral("/selectedchannel.so")));
         for (const char *stub : {"pairing", "library"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(KALO_SELCH_STUB_DIR "/%1.so").arg(QLatin1String(stub)),
                                     QStringLiteral("%1/%2.so").arg(plugins, QLatin1String(stub))));
