@@ -1,6 +1,7 @@
-// The selected-channel window: building the whole form with its send grid, and binding it to a channel of the console memory API.
+// The selected-channel window: building the whole form with its send grid, binding it to a channel of the console memory API, and switching it between channel kinds.
 #include "benchapp.h"
 #include "console/memapi/mirelimemapi.h"
+#include "memapi/csimplenotifier.h"
 #include "selectedchannel/form/selectedchannel.h"
 
 #include <QtCore/QCoreApplication>
@@ -52,5 +53,51 @@ void BM_RebindWindow(benchmark::State &state)
     api->Release();
 }
 BENCHMARK(BM_RebindWindow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The window as its editor makes it: the window's logic reaches the memory API through memapi().
+class BoundWindow final : public NSSelectedChannel::selectedChannel
+{
+public:
+    explicit BoundWindow(IMemAPI *api) : m_api(api) {}
+    IMemAPI *memapi() const override { return m_api; }
+
+private:
+    IMemAPI *m_api;
+};
+
+// Switching the window between channel kinds (input → mix → matrix → stereo → input): the channel
+// is set as the window's arrows and pop-up set it, and the switch ends when the window applied it
+// (rebinding, reshaping and refreshing every control).
+void BM_SwitchChannelKinds(benchmark::State &state)
+{
+    ensureApplication();
+    IMemAPI *api = makeApi();
+    {
+        BoundWindow window(api);
+        api->MAPI_assignServer(&window, 0);
+        window.postInitialize(0);
+        const auto applied = [&](int count) {
+            while (window.channelChangeCount() < count)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+        };
+        applied(1);
+        const int channels[] = {64, 88, 96, 0};
+        std::size_t next = 0;
+        for (auto _ : state) {
+            const int before = window.channelChangeCount();
+            window.channelNotifier()->setValue(channels[next]);
+            next = (next + 1) % std::size(channels);
+            applied(before + 1);
+        }
+        state.counters["switches"] = benchmark::Counter(double(state.iterations()));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    api->Release();
+}
+BENCHMARK(BM_SwitchChannelKinds)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 
@@ -57,6 +60,34 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
+// Triggers the entry `path` ("Selected Channel/Main View") of the page's "Windows" menu and says
+// which window it showed. GUI thread.
+void openFromWindowsMenu(QWidget *page, const QString &path, QTextStream &out)
+{
+    const QStringList levels = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QAction *entry = nullptr;
+    for (QMenuBar *bar : page->findChildren<QMenuBar *>())
+        for (QAction *top : bar->actions())
+            if (top->text() == QStringLiteral("&Windows") && top->menu())
+                entry = top;
+    for (const QString &level : levels) {
+        QAction *next = nullptr;
+        for (QAction *a : entry && entry->menu() ? entry->menu()->actions() : QList<QAction *>())
+            if (a->text() == level)
+                next = a;
+        entry = next;
+    }
+    if (!entry || levels.isEmpty() || entry->menu()) {
+        out << "kalo: no entry " << path << " in the Windows menu\n";
+        return;
+    }
+    entry->trigger();
+    for (QMdiArea *area : page->findChildren<QMdiArea *>())
+        if (QMdiSubWindow *sub = area->activeSubWindow(); sub && sub->widget() && sub->isVisible())
+            out << "kalo: window \"" << sub->widget()->windowTitle() << "\" shown\n";
+    out.flush();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -79,7 +110,12 @@ int main(int argc, char **argv)
     const QCommandLineOption outputOption(QStringLiteral("output"),
                                           QStringLiteral("The MIDI port the console listens on (kept for the next start)."),
                                           QStringLiteral("NAME"));
-    parser.addOptions({inputOption, outputOption});
+    const QCommandLineOption windowOption(
+        QStringLiteral("window"),
+        QStringLiteral("Open the editor window of the \"Windows\" menu entry PATH once the editor is open "
+                       "(\"Selected Channel/Main View\")."),
+        QStringLiteral("PATH"));
+    parser.addOptions({inputOption, outputOption, windowOption});
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("An editor file (.HSE) or console file (.KLV) to open."),
                                  QStringLiteral("[file]"));
@@ -143,6 +179,8 @@ int main(int argc, char **argv)
                 status = EXIT_FAILURE;
         }
         window.refreshTitle();
+        if (opened && parser.isSet(windowOption))
+            openFromWindowsMenu(window.container(), parser.value(windowOption), out);
         out << "kalo: the editor is ready\n";
         out.flush();
         if (!exitAfterwards) {

@@ -86,3 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The built program with the build's own add-ons: asked for the selected-channel window, it opens
+// it from its "Windows" menu, keeps it through saving and loading the document, and ends cleanly.
+TEST(HostProgram, ShowsTheSelectedChannelWindowFromItsMenu)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QProcessEnvironment env = withoutDisplay(config.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), QStringLiteral(KALO_BUILD_RESOURCE_DIR));
+    const THostRun run = runHost({QStringLiteral("--window"), QStringLiteral("Selected Channel/Main View"),
+                                  QStringLiteral("--exit")},
+                                 env);
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("kalo: window \"Selected Channel\" shown\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("kalo: Load done\n"))) << run.out.toStdString();
+}
+
+} // namespace

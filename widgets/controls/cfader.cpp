@@ -187,7 +187,12 @@ void CFader::acceptNum(double number)
 
 // --- properties --------------------------------------------------------------------------------------
 
-void CFader::setThumbImage(const QPixmap &image) { m_thumb = image; }
+void CFader::setThumbImage(const QPixmap &image)
+{
+    m_thumb = image;
+    updateErasePixmap();
+}
+
 void CFader::setFlipValues(bool on) { m_flip = on; }
 void CFader::setTableId(int id) { m_tableId = id; }
 void CFader::setnSubImages(int count) { m_subImages = unsigned(count) & 0x1F; }

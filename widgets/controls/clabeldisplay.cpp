@@ -87,10 +87,10 @@ void CLabelDisplay::repaintScreenPrimitive(QPainter &painter)
     if (!enabled)
         pal.setColor(QPalette::Disabled, foregroundRole(), QColor(128, 128, 128));
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    painter.setFont(font());
     // The model's text stays in the label (number entry starts from it); only the drawing shows its symbols.
-    style()->drawItemText(&painter, area, int(alignment()), pal, enabled, NS_Widgets::displayText(QLabel::text()),
-                          foregroundRole());
+    const QString shown = NS_Widgets::displayText(QLabel::text());
+    painter.setFont(NS_Widgets::fittedFont(font(), shown, area.width()));
+    style()->drawItemText(&painter, area, int(alignment()), pal, enabled, shown, foregroundRole());
 }
 
 void CLabelDisplay::updateErasePixmap(QPixmap *pixmap)

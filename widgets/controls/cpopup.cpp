@@ -1,6 +1,8 @@
 // CPopup: labels and the dynamic list, value in, the selection and its confirmation, the grid window and the text face.
 #include "widgets/controls/cpopup.h"
 
+#include "widgets/controls/displaytext.h"
+
 #include "widgets/controls/cpopupitem.h"
 
 #include "utilities/utilities.h"
@@ -325,8 +327,9 @@ void CPopup::drawAll(QPainter *painter)
     painter->fillRect(rect(), background);
     // Disabled without greyOnDisable the text is "---" (see changeEvent), drawn like a label.
     painter->setPen(QPen(foreground, 0, Qt::SolidLine));
-    painter->setFont(font());
-    painter->drawText(rect(), int(m_alignment), text());
+    const QString shown = NS_Widgets::displayText(text());
+    painter->setFont(NS_Widgets::fittedFont(font(), shown, width(), height()));
+    painter->drawText(rect(), int(m_alignment), shown);
     if (hasFocus() && m_focusRect) {
         QStyleOptionFocusRect option;
         option.initFrom(this);

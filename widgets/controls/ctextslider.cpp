@@ -1,6 +1,8 @@
 // CTextSlider: text for a value, drag and click stepping, keys, wheel, number entry and the slider's picture.
 #include "widgets/controls/ctextslider.h"
 
+#include "widgets/controls/displaytext.h"
+
 #include "widgets/controls/tcombinedimage.h"
 
 #include "memapi/ieditorextensions.h"
@@ -290,8 +292,9 @@ void CTextSlider::repaintScreenPrimitive(QPainter &painter)
     painter.fillRect(rect(), palette().color(backgroundRole()));
     painter.setPen(!isEnabled() && m_labels->greyOnDisable ? QColor(128, 128, 128)
                                                             : palette().color(foregroundRole()));
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
+    const QString shown = NS_Widgets::displayText(m_text);
+    painter.setFont(NS_Widgets::fittedFont(font(), shown, width(), height()));
+    painter.drawText(rect(), Qt::AlignCenter, shown);
     if (hasFocus() && m_labels->focusRect) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.setBrush(Qt::NoBrush);

@@ -3,6 +3,8 @@
 
 #include "widgets/controls/notevalues.h"
 
+#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
 namespace NS_Widgets {
@@ -53,6 +55,26 @@ QString displayText(const QString &modelText)
         }
     }
     return out;
+}
+
+QFont fittedFont(const QFont &font, const QString &text, int width, int height)
+{
+    constexpr int kSmallestPixels = 6;
+    const auto fits = [&](const QFont &f, int room) {
+        const QFontMetricsF metrics(f);
+        return metrics.horizontalAdvance(text) <= room && (height <= 0 || metrics.ascent() + metrics.descent() <= height);
+    };
+    if (text.isEmpty() || width <= 0 || fits(font, width))
+        return font;
+    width -= 2; // a smaller text keeps a pixel free at each side
+    QFont fitted = font;
+    for (int pixels = QFontInfo(font).pixelSize() - 1; pixels > kSmallestPixels; --pixels) {
+        fitted.setPixelSize(pixels);
+        if (fits(fitted, width))
+            return fitted;
+    }
+    fitted.setPixelSize(kSmallestPixels);
+    return fitted;
 }
 
 void drawDisplayText(QPainter &painter, const QRect &rect, int flags, const QString &modelText)

@@ -5,6 +5,7 @@
 
 #include <QtCore/QString>
 
+class QFont;
 class QPainter;
 class QRect;
 
@@ -23,6 +24,12 @@ KALO_WIDGETS_EXPORT QString displayText(const QString &modelText);
 // The symbol of note n (1 … 14): the plain note (musical symbols, U+1D15C to U+1D162), followed by
 // "." when dotted and "3" when a triplet. Empty for any other n.
 KALO_WIDGETS_EXPORT QString noteSymbol(int n);
+
+// `font` made smaller, when needed, until `text` fits `width` logical pixels with a pixel free at
+// each side and, for a `height` above 0, its ascent and descent fit that height (a display's
+// stand-in font may be larger than the font the display was laid out for); never below 6 pixels.
+// GUI thread.
+KALO_WIDGETS_EXPORT QFont fittedFont(const QFont &font, const QString &text, int width, int height = 0);
 
 // Draws displayText(modelText) with the painter's font and pen (QPainter::drawText alignment flags).
 KALO_WIDGETS_EXPORT void drawDisplayText(QPainter &painter, const QRect &rect, int flags,

@@ -730,6 +730,7 @@ void selectedChannel::init()
     }
     m_firstSendGroup = first.createGroup(nullptr);
     m_secondSendGroup = second.createGroup(nullptr);
+    initLogic();
 }
 
 void selectedChannel::OnPairCreated(QWidget *button)
@@ -743,7 +744,5 @@ void selectedChannel::OnWidgetCreated(QWidget *cell)
     if (cell)
         m_sendCells.append(cell);
 }
-
-void selectedChannel::filterModeChanged(int) {}
 
 } // namespace NSSelectedChannel

@@ -359,6 +359,17 @@ TEST_F(Fader, DrawsItsBackgroundAndTheThumbRowOfItsState)
     EXPECT_EQ(thumbColourAt(kTravel), cellColour(0, 2));
 }
 
+// A new thumb strip is drawn at once (the stereo master's red thumb replaces the window's own).
+TEST_F(Fader, ANewThumbImageIsDrawnAtOnce)
+{
+    fader->setValue(1023);
+    ASSERT_EQ(thumbColourAt(kTravel), cellColour(0, 0));
+    QPixmap red(20, kThumb * 3);
+    red.fill(QColor(229, 83, 61));
+    fader->setThumbImage(red);
+    EXPECT_EQ(thumbColourAt(kTravel), QColor(229, 83, 61));
+}
+
 TEST_F(Fader, WithoutABackgroundTheParentsPictureContinues)
 {
     QImage picture(200, 300, QImage::Format_ARGB32);

@@ -292,3 +292,40 @@ TEST_F(EditorOpenerTest, WithoutProxyNothingIsConnected)
 }
 
 } // namespace
+
+// Value texts wider than their display at the display font are drawn smaller, never cut: the
+// display's outer columns stay background.
+struct FitCase
+{
+    const char *text;
+    int width;
+};
+
+class LabelDisplayFit : public ::testing::TestWithParam<FitCase>
+{
+};
+
+TEST_P(LabelDisplayFit, DrawsAWideTextWholeInsideTheDisplay)
+{
+    auto label = makeLabel();
+    QFont f = label->font();
+    f.setFamily(QStringLiteral("Orvanta Dot Font 1"));
+    f.setPixelSize(12);
+    label->setFont(f);
+    label->resize(GetParam().width, 12);
+    label->setText(QString::fromUtf8(GetParam().text));
+    label->updateErasePixmap(nullptr);
+    const QImage face = label->face().toImage();
+    bool inked = false;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            inked = inked || face.pixelColor(x, y) != QColor(0, 0, 0);
+    EXPECT_TRUE(inked) << "the text is drawn";
+    for (int y = 0; y < face.height(); ++y)
+        for (int x : {0, face.width() - 1})
+            EXPECT_EQ(face.pixelColor(x, y), QColor(0, 0, 0)) << GetParam().text << " column " << x << " row " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(ValueTexts, LabelDisplayFit,
+                         ::testing::Values(FitCase{"30.0Hz", 33}, FitCase{"Center", 33}, FitCase{"3.42 s", 31},
+                                           FitCase{"10.00kHz", 33}, FitCase{"-\xE2\x82\xAC" "dB", 33}));

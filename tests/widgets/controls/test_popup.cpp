@@ -338,3 +338,17 @@ TEST_F(Popup, ColumnsBelowOneCountAsOne)
 }
 
 } // namespace
+
+// The face shows the model's infinity code as the infinity sign, as the value displays do.
+TEST(PopupFace, DrawsTheModelsInfinityCodeAsTheInfinitySign)
+{
+    const auto face = [](const QString &labels) {
+        CPopup popup(nullptr, "popup");
+        popup.resize(60, 14);
+        popup.setLabels(labels);
+        popup.setSelectText(0, false);
+        return popup.grab().toImage();
+    };
+    EXPECT_EQ(face(QString::fromUtf16(u"-\u20ACdB;0dB")), face(QString::fromUtf16(u"-\u221EdB;0dB")));
+    EXPECT_NE(face(QString::fromUtf16(u"-\u20ACdB;0dB")), face(QStringLiteral("-EdB;0dB")));
+}
