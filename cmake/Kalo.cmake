@@ -31,7 +31,10 @@ endfunction()
 
 # kalo_add_addon(<name> SOURCES ... [LINKS ...])
 # Builds the editor add-on libkalo_<name>_addon.so as a MODULE below the shell's plug-in
-# folder. Only kalo_factory is exported (hidden visibility everywhere else).
+# folder. Only kalo_factory is exported (hidden visibility everywhere else). An add-on registers
+# images and fonts whose names live in its own read-only data, and Qt keeps them in process-wide
+# caches (resources, pixmap and font caches): once loaded it stays mapped until the process ends,
+# whatever the loader's dlclose.
 function(kalo_add_addon name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     _kalo_check_args(kalo_add_addon)
@@ -41,6 +44,7 @@ function(kalo_add_addon name)
         AUTOMOC ON AUTOUIC ON AUTORCC ON
         LIBRARY_OUTPUT_DIRECTORY "${KALO_PLUGIN_DIR}")
     target_compile_options(${target} PRIVATE ${KALO_WARNINGS})
+    target_link_options(${target} PRIVATE "LINKER:-z,nodelete")
     target_link_libraries(${target} PRIVATE ${ARG_LINKS})
     set_property(GLOBAL APPEND PROPERTY KALO_ADDONS ${target})
 endfunction()
