@@ -119,11 +119,6 @@ std::uint32_t CLibTemplateFile::slotSize() const
     return range.dataSize;
 }
 
-bool CLibTemplateFile::recordFits(qsizetype length, std::uint32_t slotSize)
-{
-    return length == 0 || (length >= kMinRecordLength && std::uint64_t(length) <= slotSize);
-}
-
 QList<CLibTemplateListItem *> CLibTemplateFile::visibleRows() const
 {
     QList<CLibTemplateListItem *> rows;
@@ -279,7 +274,7 @@ bool CLibTemplateFile::decodeData(CVqtDataDecoder &decoder, unsigned fileId, boo
             m_refusal = QStringLiteral("The file holds records of another library.");
             return false;
         }
-        if (!recordFits(qsizetype(length), size)) {
+        if (!entryFits(qsizetype(length), size)) {
             m_refusal = QStringLiteral("Record %1 has a length of %2 bytes; this library takes %3 to %4.")
                             .arg(number)
                             .arg(length)

@@ -26,8 +26,7 @@ namespace NSLibTemplate {
 class CLibTemplateFile : public NS_Utilities::TDocuSaveLoad, public ILibFileStatus
 {
 public:
-    // Title, version, attribute, variant and checksum of an entry record.
-    static constexpr int kMinRecordLength = 24;
+    static constexpr int kMinRecordLength = kMinEntryLength;
     // The container's name text (20 characters; the name field is zero-padded to 32).
     static constexpr const char *kFileName = "KALO [OSX, 2.1.3.69]";
 
@@ -67,9 +66,6 @@ public:
     // The file's bytes for the rows as they are; empty when the encoder refuses.
     QByteArray encodeBytes();
 
-    // True when `record` may fill a slot of `slotSize` bytes: empty, or between
-    // kMinRecordLength and slotSize bytes.
-    static bool recordFits(qsizetype length, std::uint32_t slotSize);
     // The slot size of the page's library (0 when the memory API has no such library).
     std::uint32_t slotSize() const;
 

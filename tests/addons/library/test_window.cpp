@@ -3,10 +3,13 @@
 
 #include "library/common/clibtemplate.h"
 #include "widgets/controls/clabeldisplay.h"
+#include "widgets/controls/clistwidgedrag.h"
 #include "widgets/controls/conoffbutton.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
+#include <QtGui/QDragMoveEvent>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
@@ -227,6 +230,65 @@ TEST_F(WindowFixture, ScreenshotsAtRatioOneAndTwo)
         ASSERT_TRUE(shot.save(path)) << path.toStdString();
     }
 }
+
+} // namespace
+} // namespace libtest
+
+namespace libtest {
+namespace {
+
+// Drops onto the file pane: rows of a list of this process land; records that do not fit the
+// slot, and drags that name no list of this process, change nothing.
+struct DropCase
+{
+    const char *name;
+    int length; // bytes of the dropped record; -1 the preset's whole entry
+    bool fromThisProcess;
+    bool lands;
+};
+
+void PrintTo(const DropCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FileDrops : public WindowFixture, public ::testing::WithParamInterface<DropCase>
+{};
+
+TEST_P(FileDrops, OnlyWholeEntriesFromOurListsLand)
+{
+    make(kLibGate);
+    const DropCase &c = GetParam();
+    const int preset = lib(kLibGate)->GetReadOnlyMax();
+    QByteArray entry = info(kLibGate, preset)->property("lib_buffer").toByteArray();
+    ASSERT_FALSE(entry.isEmpty());
+    if (c.length >= 0)
+        entry = entry.leftJustified(c.length, '\0', true);
+    const QUuid from = c.fromThisProcess ? window->consoleList()->identity() : QUuid::createUuid();
+    CListWidgeDrag data(kLibGate, {CListWidgeDrag::encodeRowTable(from, {preset}), entry});
+    CListWidge *file = window->fileList();
+    const QRect r = file->visualItemRect(file->rowAt(0));
+    const QPoint at = r.center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(file->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(file->viewport(), &move);
+    dialogs.answers = {QMessageBox::Yes, QMessageBox::Yes};
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(file->viewport(), &dropped);
+    EXPECT_EQ(file->rowAt(0)->isValid(), c.lands);
+    EXPECT_EQ(window->fileDocument().DSL_documentDirty(), c.lands);
+}
+
+const DropCase kDropCases[] = {
+    {"WholeEntry", -1, true, true},
+    {"FromAnotherProgram", -1, false, false},
+    {"ShorterThanAnEntryHeader", kMinEntryLength - 1, true, false},
+    {"LongerThanTheSlot", 100000, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(LibraryWindow, FileDrops, ::testing::ValuesIn(kDropCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace libtest
