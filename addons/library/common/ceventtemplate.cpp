@@ -32,6 +32,8 @@ CEventTemplate::CEventTemplate(QWidget *parent, const char *name, Qt::WindowFlag
     cListEvent->setSizePolicy(policy);
     cListEvent->setFocusPolicy(Qt::ClickFocus);
     cListEvent->setMinimumSize(59, 0);
+    // A list of fixed width is as wide as its columns (its size hint follows them).
+    cListEvent->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     QPalette lp = cListEvent->palette();
     lp.setColor(QPalette::Base, QColor(19, 21, 72));
     cListEvent->setPalette(lp);

@@ -234,8 +234,11 @@ void CLibTemplate::goSetupWindow(IMemAPI *api, int kind, const QString &titles, 
                                  bool withProtect)
 {
     if (fixedWidth) {
-        cListInternal->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        cListFile->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        // As wide as their columns (their size hint follows them).
+        for (CListWidge *l : {cListInternal, cListFile}) {
+            l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+            l->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+        }
     }
     for (CListWidge *l : {cListInternal, cListFile}) {
         l->setColTitles(titles);
