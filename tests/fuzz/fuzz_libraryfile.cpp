@@ -5,6 +5,7 @@
 #include "widgets/controls/clistwidge.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
 
 #include <array>
@@ -77,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             kind = k;
     CLibTemplateFile &doc = page(kind);
     doc.DSL_eraseCurrentDocument(0);
+    // Each input starts afresh: no undo steps or repaints left over from the last.
+    doc.fileList()->goClearAllUndo(false);
+    QCoreApplication::processEvents();
     if (doc.readBytes(file, false) != S_OK)
         return 0;
     if (doc.readBytes(file, true) != S_OK)
