@@ -26,12 +26,18 @@ struct Page
     std::unique_ptr<CLibTemplateFile> doc;
 };
 
-std::array<Page, 12> g_pages;
+// Kept until the process ends: widgets may not outlive the application, and nothing destroys
+// them after it.
+std::array<Page, 12> &pages()
+{
+    static auto *all = new std::array<Page, 12>();
+    return *all;
+}
 
 // The page of library `kind`, made on first use.
 CLibTemplateFile &page(int kind)
 {
-    Page &p = g_pages[std::size_t(kind)];
+    Page &p = pages()[std::size_t(kind)];
     if (!p.doc) {
         p.list = std::make_unique<CListWidge>();
         p.doc = std::make_unique<CLibTemplateFile>();
