@@ -233,25 +233,22 @@ HRes CLibTemplateFile::DSL_saveViaStream(QDataStream &stream, int)
 
 HRes CLibTemplateFile::doSave()
 {
-    if (!AnyValid()) {
-        NS_Utilities::userDialogs()->critical(m_list, QStringLiteral("Message"),
-                                              QStringLiteral("There is currently no data to save"));
-        return E_FAIL;
-    }
-    const HRes status = DSL_save(m_list, 0);
-    if (status >= 0)
-        setFileName();
-    return status;
+    return saveWith(&TDocuSaveLoad::DSL_save);
 }
 
 HRes CLibTemplateFile::doSaveAs()
+{
+    return saveWith(&TDocuSaveLoad::DSL_saveAs);
+}
+
+HRes CLibTemplateFile::saveWith(HRes (TDocuSaveLoad::*save)(QWidget *, int))
 {
     if (!AnyValid()) {
         NS_Utilities::userDialogs()->critical(m_list, QStringLiteral("Message"),
                                               QStringLiteral("There is currently no data to save"));
         return E_FAIL;
     }
-    const HRes status = DSL_saveAs(m_list, 0);
+    const HRes status = (this->*save)(m_list, 0);
     if (status >= 0)
         setFileName();
     return status;

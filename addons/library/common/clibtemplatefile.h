@@ -87,6 +87,8 @@ public:
 
 private:
     QList<CLibTemplateListItem *> visibleRows() const;
+    // Save or Save As of the frame, refused when no slot holds an entry.
+    HRes saveWith(HRes (TDocuSaveLoad::*save)(QWidget *, int));
 
     CListWidge *m_list = nullptr;
     IMemAPI *m_api = nullptr;

@@ -206,16 +206,7 @@ TEST_F(EventList, FormAndScreenshots)
     set("kSetupTCEventSetting/kTCEventNow", 0, 1);
     QTRY_COMPARE(selectedNumbers(), QStringList{"1"});
     QTRY_COMPARE(eventRow(1)->getText(1, 0), QStringLiteral("\u20AC 5.0SEC"));
-    QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(KALO_LIBRARY_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    for (int ratio : {1, 2}) {
-        QPixmap shot(window->size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::black);
-        window->render(&shot);
-        ASSERT_TRUE(shot.save(dir + QStringLiteral("/event-window@%1x.png").arg(ratio)));
-    }
+    saveScreenshots(*window, QStringLiteral("event-window"));
 }
 
 } // namespace

@@ -218,17 +218,7 @@ TEST_F(WindowFixture, ScreenshotsAtRatioOneAndTwo)
     make(kLibGate);
     const QByteArray entry = info(kLibGate, slot)->property("lib_buffer").toByteArray();
     static_cast<CLibTemplateListItem *>(window->fileList()->rowAt(1))->setBuffer(entry);
-    QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(KALO_LIBRARY_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    for (int ratio : {1, 2}) {
-        QPixmap shot(window->size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::black);
-        window->render(&shot);
-        const QString path = dir + QStringLiteral("/gate-window@%1x.png").arg(ratio);
-        ASSERT_TRUE(shot.save(path)) << path.toStdString();
-    }
+    saveScreenshots(*window, QStringLiteral("gate-window"));
 }
 
 } // namespace
