@@ -6,6 +6,7 @@
 #include "widgets/controls/clistwidge_p.h"
 #include "widgets/controls/cmirelstyle.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -77,9 +78,23 @@ QStringList splitSkip(const QString &text, QChar separator) { return text.split(
 
 } // namespace
 
+namespace {
+
+// Identities of the lists alive in this process (GUI thread only, like the lists). A list that
+// outlives it (one destroyed at exit) has nothing left to remove.
+Q_GLOBAL_STATIC(QSet<QUuid>, liveLists)
+
+} // namespace
+
+bool CListWidge::isListOfThisProcess(const QUuid &identity)
+{
+    return !identity.isNull() && liveLists.exists() && liveLists->contains(identity);
+}
+
 CListWidge::CListWidge(QWidget *parent, const char *name)
     : QTreeWidget(parent)
 {
+    liveLists->insert(m_identity);
     if (name)
         setObjectName(QString::fromLatin1(name));
     m_style = new CMirelStyle(this, m_colTitle, m_colTitleBorder, m_colourTitleTxt);
@@ -129,6 +144,8 @@ CListWidge::CListWidge(QWidget *parent, const char *name)
 
 CListWidge::~CListWidge()
 {
+    if (!liveLists.isDestroyed())
+        liveLists->remove(m_identity);
     m_dragSource = nullptr;
     // An edit box still open ends while the list goes (its focus leaves): it writes to no row. The
     // rows' removal below reaches no rowsAboutToBeRemoved (the model is reset).

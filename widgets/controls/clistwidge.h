@@ -160,6 +160,9 @@ public:
     // The list's identity in its drag data: a drop recognises rows dragged from this very list by
     // it and finds them again by their slot numbers. Unique per list object.
     QUuid identity() const { return m_identity; }
+    // True when `identity` is that of a list of this process that still exists: drops are taken
+    // only from such lists (a drag from another program names none).
+    static bool isListOfThisProcess(const QUuid &identity);
     // The drag data of the selected rows (made for startDrag, which hands it to QDrag) and, in
     // action, the drag's action (copy when a dragged row is read-only, else move). Sets the drag
     // source row. Null, with the drag source forgotten, when no drag may start.

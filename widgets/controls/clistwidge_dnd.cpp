@@ -192,7 +192,11 @@ void CListWidge::dragMoveEvent(QDragMoveEvent *event)
     QList<QByteArray> records;
     CListWidgeDrag::decodeData(data, records, m_contentType);
     const RowTable table = rowTableOf(records);
-    const bool fromHere = table.valid && table.list == m_identity;
+    if (!table.valid || !isListOfThisProcess(table.list)) {
+        event->ignore();
+        return;
+    }
+    const bool fromHere = table.list == m_identity;
     // The first dragged row, found again by its number when the drag came from this list.
     const bool overSource = row && (row == m_dragSource || (fromHere && !table.slotNumbers.isEmpty()
                                                                 && row->getItemNo() == table.slotNumbers.first()));
@@ -281,7 +285,9 @@ void CListWidge::dropEvent(QDropEvent *event)
 {
     doMyAutoScroll(QPoint(0, 0));
     QList<QByteArray> records;
-    if (m_dropTarget && CListWidgeDrag::decodeData(event->mimeData(), records, m_contentType)) {
+    // Only the rows of a list of this process are taken (the row table names it).
+    if (m_dropTarget && CListWidgeDrag::decodeData(event->mimeData(), records, m_contentType)
+        && rowTableOf(records).valid && isListOfThisProcess(rowTableOf(records).list)) {
         event->acceptProposedAction();
         setFocus();
         // The source is this list exactly when the data names it: the drop then reads the row table.

@@ -146,6 +146,13 @@ bool CLibTemplateListItem::doubleClicked(int column, const QPoint &globalPos)
 
 void CLibTemplateListItem::setBuffer(const QByteArray &buffer)
 {
+    if (!buffer.isEmpty()) {
+        IMemAPI::TLibData range;
+        IMemAPI *api = getMemApi();
+        if (!api || api->MAPI_getLibInfo(kind(), short(slot()), nullptr, &range, side() != 0, 0) != S_OK
+            || !entryFits(buffer.size(), range.dataSize))
+            return;
+    }
     CBaseListItem::setBuffer(buffer);
     if (m_file)
         m_file->updateStatus();

@@ -5,6 +5,8 @@
 
 #include <QtCore/QRect>
 
+#include <cstdint>
+
 class CListWidge;
 class IMemAPI;
 
@@ -20,6 +22,15 @@ inline constexpr const char *kSceneColumnSizes =
     "20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0;50.0;130.0";
 inline constexpr const char *kLibraryColumnTitles = "No.;TITLE; ";
 inline constexpr const char *kLibraryColumnSizes = "35.3;115.0;146.0";
+
+// Shortest non-empty entry record: title, version, attribute, variant and checksum.
+inline constexpr int kMinEntryLength = 24;
+// True when an entry record of `length` bytes may fill a slot of `slotSize` bytes: empty, or
+// between kMinEntryLength and slotSize bytes. Entry records from files and drops are outside input.
+inline bool entryFits(qsizetype length, std::uint32_t slotSize)
+{
+    return length == 0 || (length >= kMinEntryLength && std::uint64_t(length) <= slotSize);
+}
 
 // What a file-pane row tells the library file document it belongs to: one of its slots changed
 // (a drop, a double-click that changed something). The file document implements it.
@@ -44,7 +55,8 @@ public:
     void Init(int slot) override;
     // column: a visible column of the list. True when the slot may have changed.
     bool doubleClicked(int column, const QPoint &globalPos) override;
-    // Writes "lib_buffer"; a file-pane row then tells its file document.
+    // Writes "lib_buffer" when the record fits the slot (entryFits); a file-pane row then tells
+    // its file document.
     void setBuffer(const QByteArray &buffer) override;
 
     // The cell of visible column `column` in the list widget's coordinates (left one pixel inside

@@ -10,6 +10,7 @@
 #include "library/common/libraryimages.h"
 #include "widgets/controls/clistwidge.h"
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QHeaderView>
 
@@ -17,6 +18,22 @@
 #include <vector>
 
 namespace libtest {
+
+// Saves `widget` as <name>@1x.png and <name>@2x.png in the screenshot folder, for a reader.
+inline void saveScreenshots(QWidget &widget, const QString &name)
+{
+    QCoreApplication::processEvents();
+    const QString dir = QStringLiteral(KALO_LIBRARY_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (int ratio : {1, 2}) {
+        QPixmap shot(widget.size() * ratio);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::black);
+        widget.render(&shot);
+        const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
+        ASSERT_TRUE(shot.save(path)) << path.toStdString();
+    }
+}
 
 using namespace NSLibTemplate;
 

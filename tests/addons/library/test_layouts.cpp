@@ -380,18 +380,28 @@ TEST(LibraryImages, ManifestHoldsEveryImageTheLayoutsName)
     {
         const char *name;
         QSize size;
+        QSize grid = {1, 2};
     } named[] = {{"scne_bak_blank_big.png", {35, 26}}, {"scne_bak_key.png", {35, 26}},
                  {"scne_bak_read.png", {35, 26}},      {"scne_bak_safe.png", {35, 26}},
                  {"scne_bak_recall.png", {35, 26}},    {"scene_bak_tx.png", {35, 26}},
                  {"scne_bak_empty.png", {13, 26}},     {"scne_bak_gpi_002.png", {13, 26}},
                  {"scne_bak_gpi_003.png", {13, 26}},   {"scne_bak_gpi_004.png", {13, 26}},
-                 {"scne_bak_gpi_005.png", {13, 26}}};
+                 {"scne_bak_gpi_005.png", {13, 26}},
+                 // The list window's panel and buttons.
+                 {"scne_win_back_filesave.png", {182, 40}, {1, 1}},
+                 {"scne_psw_open.png", {38, 30}},      {"scne_psw_close.png", {38, 30}},
+                 {"scne_psw_save.png", {38, 30}},      {"scne_psw_saveas.png", {52, 30}},
+                 {"scne_psw_store.png", {52, 60}, {1, 4}},
+                 {"scne_psw_recall.png", {52, 60}, {1, 4}},
+                 {"scne_psw_clear.png", {52, 60}, {1, 4}},
+                 {"scne_psw_undo.png", {52, 60}, {1, 4}},
+                 {"scne_nsw_protect.png", {52, 60}, {1, 4}}};
     EXPECT_EQ(entries.size(), int(std::size(named)));
     for (const auto &image : named) {
         const QString name = QString::fromLatin1(image.name);
         ASSERT_TRUE(byName.contains(name)) << image.name;
         EXPECT_EQ(byName[name].size, image.size) << image.name;
-        EXPECT_EQ(byName[name].grid, QSize(1, 2)) << image.name;
+        EXPECT_EQ(byName[name].grid, image.grid) << image.name;
         const QPixmap pixmap = NS_Utilities::loadPixmap(name);
         ASSERT_FALSE(pixmap.isNull()) << image.name;
         EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), image.size) << image.name;

@@ -376,7 +376,7 @@ TEST_F(ListDnd, ZeroLengthSlotKeepsItsPlace)
 
 TEST_F(ListDnd, CutOffDataStoresOnlyWholeRecords)
 {
-    QList<QByteArray> records{CListWidgeDrag::encodeRowTable(QUuid::createUuid(), {1, 2}), QByteArray("x1")};
+    QList<QByteArray> records{CListWidgeDrag::encodeRowTable(source->identity(), {1, 2}), QByteArray("x1")};
     QByteArray bytes = CListWidgeDrag::encode(records);
     bytes.append(QByteArray::fromHex("00000010") + "x2"); // says 16 bytes, holds 2
     QMimeData data;
@@ -384,6 +384,17 @@ TEST_F(ListDnd, CutOffDataStoresOnlyWholeRecords)
     drop(*target, pointIn(*target, targetRows[4], Band::Middle), &data, Qt::CopyAction);
     EXPECT_EQ(contents(targetRows, 4, 2), "x1 b6");
     EXPECT_EQ(targetRows[5]->calls.setBuffer + targetRows[5]->calls.clear, 0);
+}
+
+// A drag from another program names no list of this process: its rows are not taken.
+TEST_F(ListDnd, DropFromAnotherProgramIsRefused)
+{
+    const QList<QByteArray> records{CListWidgeDrag::encodeRowTable(QUuid::createUuid(), {1}), QByteArray("x1")};
+    QMimeData data;
+    data.setData(CListWidgeDrag::formatFor(kType), CListWidgeDrag::encode(records));
+    EXPECT_FALSE(dragOver(*target, pointIn(*target, targetRows[4], Band::Middle), &data, Qt::CopyAction));
+    drop(*target, pointIn(*target, targetRows[4], Band::Middle), &data, Qt::CopyAction);
+    EXPECT_EQ(targetRows[4]->calls.setBuffer + targetRows[4]->calls.clear, 0);
 }
 
 // --- Checks before storing ---
