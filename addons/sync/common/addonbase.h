@@ -43,6 +43,9 @@ public:
     HRes GP_terminate() override { return S_OK; }
     HRes GP_uiEvent(unsigned int) override { return S_OK; }
     HRes GP_releaseInformation(TGP_Information *info) override { return releaseRecord(info); }
+    // Until an add-on's windows exist: no window (E_FAIL), and no widget is of its classes.
+    QWidget *GP_create(int, HRes *status) override;
+    IEditorExtensions *GP_extension(QWidget *, HRes *status) override;
 
 protected:
     ~AddOnBase() override = default;
@@ -51,6 +54,22 @@ protected:
 
 private:
     std::atomic<std::int32_t> m_useCount{1};
+};
+
+// An add-on of one editor without a menu entry, opened by class identifier and number 1 only
+// (a page of another window); it keeps nothing from GP_initialize.
+class SingleEditorAddOn : public AddOnBase
+{
+public:
+    SingleEditorAddOn(const H_GUID &classId, const char *title) : m_classId(classId), m_title(title) {}
+
+    HRes GP_initialize(IMemAPI *, IClientServices *) override { return S_OK; }
+    int GP_editorCount(HRes *status) override;
+    TGP_Information *GP_inforamtion(int n, HRes *status) override;
+
+private:
+    const H_GUID &m_classId;
+    const char *m_title;
 };
 
 } // namespace NSSyncCommon

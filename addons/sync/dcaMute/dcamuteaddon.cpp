@@ -1,4 +1,4 @@
-// The DCA/mute group window's add-on object: two menu entries that share one window, a page each.
+// The DCA/mute group window's add-on object: two menu entries that share one window, a page each (the window comes later).
 #include "addonbase.h"
 
 #include <QtCore/QString>
@@ -40,19 +40,6 @@ public:
         if (status)
             *status = info ? S_OK : E_FAIL;
         return info;
-    }
-    // The tab window comes with the group assignment windows; until then no editor is made.
-    QWidget *GP_create(int, HRes *status) override
-    {
-        if (status)
-            *status = E_FAIL;
-        return nullptr;
-    }
-    IEditorExtensions *GP_extension(QWidget *, HRes *status) override
-    {
-        if (status)
-            *status = S_OK;
-        return nullptr;
     }
     // No widget is of the tab window's class yet: every widget is foreign.
     HRes GP_selectSubId(QWidget *, int) override { return E_FAIL; }

@@ -1,45 +1,13 @@
-// The mute assign page's add-on object: one editor without a menu entry, opened as a page of the DCA/mute group window.
+// The mute assign page's add-on object: one editor without a menu entry, opened as a page of the DCA/mute group window (the page comes later).
 #include "addonbase.h"
 
 namespace NSMuteAddOn {
 
-using F = TGP_Information;
-
-class MuteAddOn final : public NSSyncCommon::AddOnBase
+class MuteAddOn final : public NSSyncCommon::SingleEditorAddOn
 {
 public:
     static const H_GUID guid;
-
-    HRes GP_initialize(IMemAPI *, IClientServices *) override { return S_OK; }
-    int GP_editorCount(HRes *status) override
-    {
-        if (status)
-            *status = S_OK;
-        return 1;
-    }
-    TGP_Information *GP_inforamtion(int n, HRes *status) override
-    {
-        static const NSSyncCommon::EditorEntry entry{"Mute Assign", nullptr, nullptr, 2100, 2100, F::singleWindow,
-                                                     nullptr, 0, 0};
-        TGP_Information *info = n == 1 ? NSSyncCommon::makeRecord(guid.toUuid(), entry) : nullptr;
-        if (status)
-            *status = info ? S_OK : E_FAIL;
-        return info;
-    }
-    // The page comes with the group assignment windows; until then no editor is made.
-    QWidget *GP_create(int, HRes *status) override
-    {
-        if (status)
-            *status = E_FAIL;
-        return nullptr;
-    }
-    // No widget is of this add-on's page class yet.
-    IEditorExtensions *GP_extension(QWidget *, HRes *status) override
-    {
-        if (status)
-            *status = S_OK;
-        return nullptr;
-    }
+    MuteAddOn() : SingleEditorAddOn(guid, "Mute Assign") {}
 };
 
 const H_GUID MuteAddOn::guid{0xECBC421C, 0xA96B, 0x47A8, 0x86, 0x0F, 0xC6, 0xDB, 0x13, 0x31, 0x31, 0x40};

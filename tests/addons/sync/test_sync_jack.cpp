@@ -151,28 +151,7 @@ TEST_F(SyncOverJack, WholeMemoryBothWaysThroughTheDialog)
     EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.value(0).toStdString();
     EXPECT_TRUE(captions.count(QStringLiteral("KALO - Synchronization (console->pc)")));
     EXPECT_FALSE(labels.empty());
-    for (const auto &[key, bytes] : items) {
-        const TCAT_ID_Plus_LibKind *row = rowOf(key.first, key.second);
-        ASSERT_NE(row, nullptr) << key.first;
-        QByteArray held;
-        if (key.second >= row->currentBase && key.second < row->currentBase + row->currentCount) {
-            held = QByteArray(bytes.size(), 0);
-            EXPECT_EQ(api().MAPI_getLibData(false, row->library, short(key.second), 0,
-                                            reinterpret_cast<unsigned char *>(held.data()), int(held.size()), nullptr),
-                      S_OK);
-        } else {
-            held = ConsoleMemory::entry(api(), row->library, key.second);
-        }
-        EXPECT_TRUE(held == bytes) << "editor's " << key.first << " " << key.second << " differs after the receive";
-    }
-    for (const auto *list : {TTotalRecallTask::prologueList(), TTotalRecallTask::epilogueList()}) {
-        for (const ConsoleMemory::Request &r : ConsoleMemory::requests(console(), list)) {
-            for (int c : r.channels)
-                EXPECT_EQ(api().MAPI_getIndParam(short(r.element), short(r.param), short(c), false),
-                          model.MAPI_getIndParam(short(r.element), short(r.param), short(c), false))
-                    << r.element << "/" << r.param << "/" << c;
-        }
-    }
+    expectEditorHolds(items, model);
     EXPECT_EQ(api().MAPI_getIndParam(NS_LibMap::kInputFader, 0, 0, false), 100);
 
     const qsizetype forgotten = lines().count(QStringLiteral("forgotten"));
@@ -182,12 +161,7 @@ TEST_F(SyncOverJack, WholeMemoryBothWaysThroughTheDialog)
     EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.value(0).toStdString();
     EXPECT_TRUE(captions.count(QStringLiteral("KALO - Synchronization (pc->console)")));
     EXPECT_EQ(m_prefs.properties.value(17).toInt(), 1); // the direction is kept for next time
-    const std::map<ConsoleMemory::Key, QByteArray> held = consoleItems();
-    for (const auto &[key, bytes] : items) {
-        const auto it = held.find(key);
-        ASSERT_NE(it, held.end()) << "the console lacks " << key.first << " " << key.second;
-        EXPECT_TRUE(it->second == bytes) << "console's " << key.first << " " << key.second << " differs after the send";
-    }
+    expectConsoleHolds(items);
 }
 
 // A console that stops answering halfway ends the transfer with the failure text; the link

@@ -242,6 +242,12 @@ protected:
         map[0].setBit(n);
         return map;
     }
+    using Items = std::map<std::pair<char, int>, QByteArray>;
+    // The editor holds every item of `items` byte for byte, and every prologue and epilogue value
+    // of a recall as `model` holds it.
+    void expectEditorHolds(const Items &items, MirelIMemAPI &model);
+    // The stand-in holds every item of `items` byte for byte; what it holds.
+    Items expectConsoleHolds(const Items &items);
 };
 
 // The console's memory, kept in a second memory API of its own (offline): the stand-in serves its
@@ -394,5 +400,43 @@ public:
 private:
     MirelIMemAPI *m_api = nullptr;
 };
+
+inline void RecallOverJack::expectEditorHolds(const Items &items, MirelIMemAPI &model)
+{
+    for (const auto &[key, bytes] : items) {
+        const TCAT_ID_Plus_LibKind *row = rowOf(key.first, key.second);
+        ASSERT_NE(row, nullptr) << key.first;
+        QByteArray held;
+        if (key.second >= row->currentBase && key.second < row->currentBase + row->currentCount) {
+            held = QByteArray(bytes.size(), 0);
+            EXPECT_EQ(api().MAPI_getLibData(false, row->library, short(key.second), 0,
+                                            reinterpret_cast<unsigned char *>(held.data()), int(held.size()), nullptr),
+                      S_OK);
+        } else {
+            held = ConsoleMemory::entry(api(), row->library, key.second);
+        }
+        EXPECT_TRUE(held == bytes) << "editor's " << key.first << " " << key.second << " differs after the receive";
+    }
+    for (const auto *list : {TTotalRecallTask::prologueList(), TTotalRecallTask::epilogueList()}) {
+        for (const ConsoleMemory::Request &r : ConsoleMemory::requests(console(), list)) {
+            for (int c : r.channels)
+                EXPECT_EQ(api().MAPI_getIndParam(short(r.element), short(r.param), short(c), false),
+                          model.MAPI_getIndParam(short(r.element), short(r.param), short(c), false))
+                    << r.element << "/" << r.param << "/" << c;
+        }
+    }
+}
+
+inline RecallOverJack::Items RecallOverJack::expectConsoleHolds(const Items &items)
+{
+    const Items held = consoleItems();
+    for (const auto &[key, bytes] : items) {
+        const auto it = held.find(key);
+        EXPECT_NE(it, held.end()) << "the console lacks " << key.first << " " << key.second;
+        if (it != held.end())
+            EXPECT_TRUE(it->second == bytes) << "console's " << key.first << " " << key.second << " differs after the send";
+    }
+    return held;
+}
 
 } // namespace e2etest

@@ -392,28 +392,7 @@ TEST_F(RecallOverJack, AReceiveAndASendOfTheWholeMemoryReproduceEachOther)
                                  << std::get<1>(changes.value(1)) << "/" << std::get<2>(changes.value(1));
     EXPECT_EQ(std::get<0>(changes[0]), Lib::kCodec);
     EXPECT_EQ(std::get<1>(changes[0]), Lib::P_kCodec::kCodecActive);
-    for (const auto &[key, bytes] : items) {
-        const TCAT_ID_Plus_LibKind *row = rowOf(key.first, key.second);
-        ASSERT_NE(row, nullptr) << key.first;
-        QByteArray held;
-        if (key.second >= row->currentBase && key.second < row->currentBase + row->currentCount) {
-            held = QByteArray(bytes.size(), 0);
-            EXPECT_EQ(api().MAPI_getLibData(false, row->library, short(key.second), 0,
-                                            reinterpret_cast<unsigned char *>(held.data()), int(held.size()), nullptr),
-                      S_OK);
-        } else {
-            held = ConsoleMemory::entry(api(), row->library, key.second);
-        }
-        EXPECT_TRUE(held == bytes) << "editor's " << key.first << " " << key.second << " differs after the receive";
-    }
-    for (const auto *list : {TTotalRecallTask::prologueList(), TTotalRecallTask::epilogueList()}) {
-        for (const ConsoleMemory::Request &r : ConsoleMemory::requests(console(), list)) {
-            for (int c : r.channels)
-                EXPECT_EQ(api().MAPI_getIndParam(short(r.element), short(r.param), short(c), false),
-                          model.MAPI_getIndParam(short(r.element), short(r.param), short(c), false))
-                    << r.element << "/" << r.param << "/" << c;
-        }
-    }
+    expectEditorHolds(items, model);
     EXPECT_EQ(api().MAPI_getIndParam(Lib::kInputFader, 0, 0, false), 100);
 
     // Back to a console that holds nothing.
@@ -424,12 +403,7 @@ TEST_F(RecallOverJack, AReceiveAndASendOfTheWholeMemoryReproduceEachOther)
     EXPECT_EQ(api().MAPI_totalRecall(nullptr, true, 0, nullptr, nullptr), S_OK)
         << console().totalRecallTask()->get_msg().toStdString();
 
-    const std::map<ConsoleMemory::Key, QByteArray> held = consoleItems();
-    for (const auto &[key, bytes] : items) {
-        const auto it = held.find(key);
-        ASSERT_NE(it, held.end()) << "the console lacks " << key.first << " " << key.second;
-        EXPECT_TRUE(it->second == bytes) << "console's " << key.first << " " << key.second << " differs after the send";
-    }
+    const std::map<ConsoleMemory::Key, QByteArray> held = expectConsoleHolds(items);
     // Beyond them only the plug-in cards' current data, which travel towards the console alone.
     for (const auto &[key, bytes] : held) {
         if (!items.count(key)) {
