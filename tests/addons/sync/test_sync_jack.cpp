@@ -132,16 +132,7 @@ TEST_F(SyncOverJack, WholeMemoryBothWaysThroughTheDialog)
     ConsoleMemory memory;
     ASSERT_TRUE(memory.valid());
     MirelIMemAPI &model = memory.api();
-    const unsigned int marks = model.MAPI_dirtyAllFlags();
-    ASSERT_EQ(model.MAPI_setIndParam(NS_LibMap::kInputFader, 0, 0, 321, marks, IMemAPI::kPostNone), S_OK);
-    ASSERT_EQ(model.MAPI_setIndParam(NS_LibMap::kMuteSafeMix, 0, 1, 1, marks, IMemAPI::kPostNone), S_OK);
-    {
-        QMutexLocker locker(&model.apiLock());
-        ASSERT_EQ(model.mixer()->GetLibrary(0)->Store(0, 0, 3, 0x1FFF & ~0x20), 0);
-        ASSERT_EQ(model.MAPI_setIndParam(NS_LibMap::kInputFader, 0, 0, 100, marks, IMemAPI::kPostNone), S_OK);
-        ASSERT_EQ(model.mixer()->GetLibrary(0)->Store(0, 0, 7, 0x1FFF & ~0x20), 0);
-    }
-    memory.settleValues();
+    ASSERT_TRUE(memory.makeDistinct());
     const std::map<ConsoleMemory::Key, QByteArray> items = memory.items();
     ASSERT_TRUE(items.count({'M', 3}) && items.count({'M', 7}));
     ASSERT_NE(api().MAPI_getIndParam(NS_LibMap::kInputFader, 0, 0, false), 100);

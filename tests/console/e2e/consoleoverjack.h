@@ -14,6 +14,7 @@
 #include "transport/tmidiportlist.h"
 
 #include <QtCore/QBitArray>
+#include <QtCore/QMutexLocker>
 #include <QtCore/QMap>
 
 #include <map>
@@ -377,6 +378,27 @@ public:
             }
         }
         return lines;
+    }
+
+    // A memory that differs from a fresh editor's: input fader 1 at 100 (321 in scene 3), a mute
+    // safe on mix 2, a solo safe on input 7, scenes 3 and 7 stored; values settled. False when a
+    // step failed.
+    bool makeDistinct()
+    {
+        const unsigned int marks = m_api->MAPI_dirtyAllFlags();
+        if (m_api->MAPI_setIndParam(NS_LibMap::kInputFader, 0, 0, 321, marks, IMemAPI::kPostNone) != S_OK
+            || m_api->MAPI_setIndParam(NS_LibMap::kMuteSafeMix, 0, 1, 1, marks, IMemAPI::kPostNone) != S_OK
+            || m_api->MAPI_setIndParam(NS_LibMap::kSetupSoloSafeInput, 0, 6, 1, marks, IMemAPI::kPostNone) != S_OK)
+            return false;
+        {
+            QMutexLocker locker(&m_api->apiLock());
+            if (m_api->mixer()->GetLibrary(0)->Store(0, 0, 3, 0x1FFF & ~0x20) != 0
+                || m_api->MAPI_setIndParam(NS_LibMap::kInputFader, 0, 0, 100, marks, IMemAPI::kPostNone) != S_OK
+                || m_api->mixer()->GetLibrary(0)->Store(0, 0, 7, 0x1FFF & ~0x20) != 0)
+                return false;
+        }
+        settleValues();
+        return true;
     }
 
     // The console's values of the recall's lists as its own procedures keep them: each set once
