@@ -8,6 +8,7 @@
 #include "utilities/iuserdialogs.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QPixmap>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -24,6 +25,21 @@ inline const QUuid kSurround = QUuid::fromString(QStringLiteral("{86188FFD-1AD8-
 inline const QUuid kMute = QUuid::fromString(QStringLiteral("{ECBC421C-A96B-47A8-860F-C6DB13313140}"));
 inline const QUuid kDca = QUuid::fromString(QStringLiteral("{A0C5F605-06AE-42A5-BC95-36F4EFB7D563}"));
 inline const QUuid kDcaMute = QUuid::fromString(QStringLiteral("{5CF11C6F-513E-4B18-BAEF-743A90DE9DDB}"));
+
+// Saves `widget` at device-pixel ratio 1 and 2 below the build's screenshot folder, for a reader.
+inline void screenshot(QWidget *widget, const QString &name)
+{
+    const QString dir = QStringLiteral(KALO_SYNC_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    widget->ensurePolished();
+    for (int ratio : {1, 2}) {
+        QPixmap pixmap(widget->size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        widget->render(&pixmap);
+        EXPECT_TRUE(pixmap.save(QStringLiteral("%1/%2@%3x.png").arg(dir, name).arg(ratio)));
+    }
+}
 
 // Message boxes answered without a screen; every warning's caption and text are kept.
 class RecordingDialogs : public NS_Utilities::IUserDialogs

@@ -21,21 +21,6 @@ using namespace synctest;
 
 namespace {
 
-// Saves `widget` at device-pixel ratio 1 and 2 below the build's screenshot folder, for a reader.
-void screenshot(QWidget *widget, const QString &name)
-{
-    const QString dir = QStringLiteral(KALO_SYNC_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    widget->ensurePolished();
-    for (int ratio : {1, 2}) {
-        QPixmap pixmap(widget->size() * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        widget->render(&pixmap);
-        EXPECT_TRUE(pixmap.save(QStringLiteral("%1/%2@%3x.png").arg(dir, name).arg(ratio)));
-    }
-}
-
 QString pathOf(const QObject *object, const QObject *root)
 {
     return object == root ? QString() : object->parent()->objectName();

@@ -228,6 +228,7 @@ TEST_F(SyncOverJack, StopEndsTheRecallWithoutAMessage)
         auto *stop = progress->findChild<QPushButton *>();
         ASSERT_NE(stop, nullptr);
         EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
+        screenshot(progress, QStringLiteral("progress"));
         QTest::mouseClick(stop, Qt::LeftButton);
     };
     run(dialog);
