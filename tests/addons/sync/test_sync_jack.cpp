@@ -74,29 +74,6 @@ protected:
                 return progress;
         return nullptr;
     }
-    // Scene entries 3 to 5 hold `before` in the editor and `after` at the stand-in, which sends its
-    // blocks slowly; the selection set that names them.
-    void slowSceneEntries(QByteArray &before, QByteArray &after, QMap<int, QBitArray> &map)
-    {
-        before = sceneRecord();
-        ASSERT_EQ(api().MAPI_setIndParam(NS_LibMap::kInputFader, 0, 0, 321, 0x1FFF, IMemAPI::kPostSend), S_OK);
-        {
-            QMutexLocker locker(&console().apiLock());
-            ASSERT_EQ(console().mixer()->GetLibrary(0)->Store(0, 0, 1, 0x1FFF & ~0x20), 0);
-        }
-        after = editorEntry(1, int(before.size()));
-        ASSERT_NE(after, before);
-        for (int n = 3; n <= 5; ++n) {
-            ASSERT_EQ(api().MAPI_setLibData(0, short(n), 0, reinterpret_cast<const unsigned char *>(before.constData()),
-                                            int(before.size()), true),
-                      S_OK);
-            ASSERT_TRUE(script("item M " + QByteArray::number(n) + " " + after.toHex()));
-        }
-        ASSERT_TRUE(script("pace 150"));
-        map.insert(0, QBitArray(6));
-        for (int n = 3; n <= 5; ++n)
-            map[0].setBit(n);
-    }
     QPointer<QDialog> selectiveDialog(quintptr selection)
     {
         QPointer<QDialog> dialog = openSurround<QDialog>(5);
@@ -191,6 +168,7 @@ TEST_F(SyncOverJack, ASecondRequestWhileARecallRunsIsRefused)
     QByteArray before, after;
     QMap<int, QBitArray> map;
     slowSceneEntries(before, after, map);
+    ASSERT_FALSE(HasFatalFailure());
     QPointer<QDialog> first = selectiveDialog(reinterpret_cast<quintptr>(&map));
     bool fired = false;
     onProgress = [&](QDialog *) {
@@ -218,6 +196,7 @@ TEST_F(SyncOverJack, StopEndsTheRecallWithoutAMessage)
     QByteArray before, after;
     QMap<int, QBitArray> map;
     slowSceneEntries(before, after, map);
+    ASSERT_FALSE(HasFatalFailure());
     QPointer<QDialog> dialog = selectiveDialog(reinterpret_cast<quintptr>(&map));
     bool stopped = false;
     onProgress = [&](QDialog *) {

@@ -299,24 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
 // cancel follows the first block of the middle entry.
 TEST_F(RecallOverJack, ACancelDuringBulkBlocksLeavesNoPartialRecord)
 {
-    const QByteArray before = sceneRecord();
-    ASSERT_GT(before.size(), 3556); // several blocks per entry
-    // A second valid record that differs from the first: a fader moved, then stored.
-    ASSERT_EQ(api().MAPI_setIndParam(Lib::kInputFader, 0, 0, 321, 0x1FFF, IMemAPI::kPostSend), S_OK);
-    {
-        QMutexLocker locker(&console().apiLock());
-        ASSERT_EQ(console().mixer()->GetLibrary(0)->Store(0, 0, 1, 0x1FFF & ~0x20), 0);
-    }
-    const QByteArray after = editorEntry(1, int(before.size()));
-    ASSERT_NE(after, before);
-    ASSERT_EQ(after.size(), before.size());
-    for (int n = 3; n <= 5; ++n) {
-        ASSERT_EQ(api().MAPI_setLibData(0, short(n), 0, reinterpret_cast<const unsigned char *>(before.constData()),
-                                        int(before.size()), true),
-                  S_OK);
-        ASSERT_TRUE(script("item M " + QByteArray::number(n) + " " + after.toHex()));
-    }
-    ASSERT_TRUE(script("pace 150"));
+    QByteArray before, after;
+    QMap<int, QBitArray> map;
+    slowSceneEntries(before, after, map);
+    ASSERT_FALSE(HasFatalFailure());
 
     HRes cancel = 0;
     QTimer watch;
@@ -325,10 +311,6 @@ TEST_F(RecallOverJack, ACancelDuringBulkBlocksLeavesNoPartialRecord)
             std::atomic_ref<HRes>(cancel).store(ERROR_CANCELLED);
     });
     watch.start(1);
-    QMap<int, QBitArray> map;
-    map.insert(0, QBitArray(6));
-    for (int n = 3; n <= 5; ++n)
-        map[0].setBit(n);
     api().MAPI_totalRecall(&map, false, 0, nullptr, &cancel);
     watch.stop();
     ASSERT_EQ(cancel, ERROR_CANCELLED) << "the recall ended before the cancel";
