@@ -122,6 +122,10 @@ public:
     virtual QObject *MAPI_qself() const = 0;
     virtual unsigned int MAPI_online() const = 0;
     virtual HRes MAPI_setOnline(unsigned int online) = 0;
+    // Changes bits of the online word in one atomic step: the word becomes (word & keep) ^ flip.
+    // Returns the new word. Any thread; bit 0 (link enabled) and bit 1 (console answering) have
+    // different writers, so a read followed by MAPI_setOnline would lose the other's change.
+    virtual unsigned int MAPI_updateOnline(unsigned int keep, unsigned int flip) = 0;
 
     // 23-30: the console model's shape and libraries
     virtual HRes MAPI_pairCopy(short element, int a, int b, bool flag) = 0;

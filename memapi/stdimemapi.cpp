@@ -152,6 +152,14 @@ HRes StdIMemAPI::MAPI_setOnline(unsigned int online)
     return S_OK;
 }
 
+unsigned int StdIMemAPI::MAPI_updateOnline(unsigned int keep, unsigned int flip)
+{
+    std::uint32_t old = m_online.load();
+    while (!m_online.compare_exchange_weak(old, (old & keep) ^ flip)) {
+    }
+    return (old & keep) ^ flip;
+}
+
 HRes StdIMemAPI::MAPI_registerObserver(TMemProxyBasic *proxy, std::uint32_t key, TObserverProxy *observer)
 {
     QMutexLocker locker(&m_apiLock);

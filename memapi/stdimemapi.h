@@ -102,6 +102,7 @@ public:
     QObject *MAPI_qself() const override;
     unsigned int MAPI_online() const override;
     HRes MAPI_setOnline(unsigned int online) override;
+    unsigned int MAPI_updateOnline(unsigned int keep, unsigned int flip) override;
 
     // Under the API lock. A given observer is used only when the key has none yet; otherwise the
     // registered one (or a new parentless one) serves. A proxy that is a QObject is connected to the

@@ -46,6 +46,10 @@ HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int fla
     TTotalRecallTask *previous = nullptr;
     {
         QMutexLocker recall(m_recallLock.get());
+        // One recall at a time: a request made while one runs (from the event loop that the
+        // running one serves, or from another thread) is refused, never queued behind it.
+        if (m_totalRecallTask && m_totalRecallTask->isRunning())
+            return ERROR_BUSY;
         previous = m_totalRecallTask;
         if (previous)
             ++previous->m_callers;

@@ -43,7 +43,7 @@ void MirelIMemAPIQObject::incomingMidiData()
         return;
     if (m_watchdog)
         m_watchdog->start(kAliveTimeoutMs);
-    api->MAPI_setOnline(api->MAPI_online() | 2);
+    api->MAPI_updateOnline(~2u, 2u);
     emit_mixerOnline();
 }
 
@@ -52,7 +52,7 @@ void MirelIMemAPIQObject::consoleNotResponding()
     MirelIMemAPI *api = m_api.load();
     if (!api)
         return;
-    api->MAPI_setOnline(api->MAPI_online() & ~2u);
+    api->MAPI_updateOnline(~2u, 0u);
     emit_mixerOnline();
 }
 

@@ -37,6 +37,7 @@ constexpr ResultText kResultTexts[] = {
     {-665, "Data load operation from external source."},
     {-666, "Initializaton (power up) sequence."},
     {9, "Invalid data length error."},
+    {ERROR_BUSY, "Synchronization already running."},
     {23, "Checksum error."},
     {1413, "Invalid index error."},
     {ERROR_TIMEOUT, "Timeout error."},

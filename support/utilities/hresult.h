@@ -14,6 +14,7 @@ inline constexpr HRes E_POINTER = HRes(0x80000005u);     // null pointer or bloc
 inline constexpr HRes E_ABORT = HRes(0x80000007u);       // cancelled
 inline constexpr HRes E_FAIL = HRes(0x80000008u);        // failure; also "false" of predicates
 inline constexpr HRes E_UNEXPECTED = HRes(0x8000FFFFu);  // unexpected
+inline constexpr HRes ERROR_BUSY = 170;                 // refused: the same operation is under way
 inline constexpr HRes ERROR_CANCELLED = 1223;            // cancelled by the user
 inline constexpr HRes ERROR_TIMEOUT = 1460;              // no reply in time
 

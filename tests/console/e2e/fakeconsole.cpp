@@ -23,7 +23,10 @@
 //   "pace <ms>"                      bulk blocks go out one at a time, each followed by a line
 //                                    "block <letter> <number> <index>" once sent and then that pause;
 //   "alive <ms>"                     the console-alive message F0 43 10 3E 0F 7F F7 goes out every
-//                                    <ms> milliseconds (0 stops it), as a console sends it unasked.
+//                                    <ms> milliseconds (0 stops it), as a console sends it unasked;
+//   "silent-after <n>"               only the next <n> received messages are answered, later ones are
+//                                    printed but get no answer (a console that stops halfway); a
+//                                    negative <n> answers everything again.
 // Other lines: "forget" drops every item held (answered "forgotten"); "dump" prints "have <letter>
 // <number> <hex>" for every item held, in order, then "dumped".
 #include "transport/tmidiinputport.h"
@@ -61,6 +64,7 @@ struct Script
     std::deque<std::int32_t> storeResults;
     int paceMs = 0;
     int aliveMs = 0;
+    int answersLeft = -1; // received messages still answered; negative: every one
     // Items arriving in bulk: (letter, number) → the data of the blocks taken so far.
     std::map<std::pair<char, int>, QByteArray> incoming;
     // Meter groups being streamed: (kind, point, first, count).
@@ -287,8 +291,10 @@ int main(int argc, char **argv)
         QMutexLocker locker(&printLock);
         std::printf("rx %s\n", message.toHex().constData());
         std::fflush(stdout);
-        if (!answering)
+        if (!answering || script.answersLeft == 0)
             return;
+        if (script.answersLeft > 0)
+            --script.answersLeft;
         for (const QByteArray &reply : answer(message, items, script)) {
             output.send(reply);
             if (script.paceMs > 0 && reply.size() > 12 && (std::uint8_t(reply[2]) & 0xF0) == 0x00) {
@@ -379,6 +385,11 @@ int main(int argc, char **argv)
         } else if (line.rfind("alive ", 0) == 0) {
             QMutexLocker locker(&printLock);
             script.aliveMs = std::stoi(line.substr(6));
+            std::printf("loaded\n");
+            std::fflush(stdout);
+        } else if (line.rfind("silent-after ", 0) == 0) {
+            QMutexLocker locker(&printLock);
+            script.answersLeft = std::stoi(line.substr(13));
             std::printf("loaded\n");
             std::fflush(stdout);
         } else if (line.rfind("pace ", 0) == 0) {

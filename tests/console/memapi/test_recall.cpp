@@ -415,9 +415,9 @@ TEST_F(RecallFixture, TerminatedTaskReportsNothing)
 
 // --- a second recall ---------------------------------------------------------------------------------
 
-// A recall started while one runs (here from the events the first one serves) waits for it: every
-// message of the first task's thread goes out before any of the second's.
-TEST_F(RecallFixture, SecondRecallWaitsForTheFirst)
+// A recall requested while one runs (here from the events the first one serves) is refused with
+// ERROR_BUSY at once: no second thread starts, and every message comes from the first task's thread.
+TEST_F(RecallFixture, SecondRecallWhileOneRunsIsRefused)
 {
     std::vector<QThread *> writers;
     m_port->beforeAnswer = [&](const Bytes &) {
@@ -426,7 +426,7 @@ TEST_F(RecallFixture, SecondRecallWaitsForTheFirst)
     };
     bool nestedDone = false;
     QTimer::singleShot(0, [&] {
-        EXPECT_EQ(recall(), S_OK);
+        EXPECT_EQ(recall(), ERROR_BUSY);
         nestedDone = true;
     });
     EXPECT_EQ(recall(), S_OK);
@@ -437,7 +437,8 @@ TEST_F(RecallFixture, SecondRecallWaitsForTheFirst)
         if (order.empty() || order.back() != w)
             order.push_back(w);
     }
-    EXPECT_EQ(order.size(), 2u) << "the two recalls' messages interleave";
+    EXPECT_EQ(order.size(), 1u) << "a second recall thread wrote";
+    EXPECT_EQ(recall(), S_OK); // once the first has ended, the next one runs
 }
 
 // --- the library phase -------------------------------------------------------------------------------
