@@ -44,12 +44,7 @@ void ProcessorForm::effectTypeChanged(int) { effectChanged(); }
 
 void ProcessorForm::effectUtilityChanged(int) { effectChanged(); }
 
-ProcessorAddOnBase::ProcessorAddOnBase(const QUuid &guid, const char *windowName, int typeNumber, void (*images)())
-    : m_guid(guid), m_windowName(windowName), m_typeNumber(typeNumber), m_images(images)
-{
-}
-
-HRes ProcessorAddOnBase::QueryInterface(const H_GUID &iid, void **out)
+HRes EffectsAddOnSkeleton::QueryInterface(const H_GUID &iid, void **out)
 {
     if (!out)
         return E_POINTER;
@@ -62,14 +57,30 @@ HRes ProcessorAddOnBase::QueryInterface(const H_GUID &iid, void **out)
     return E_NOINTERFACE;
 }
 
-std::uint32_t ProcessorAddOnBase::AddRef() { return std::uint32_t(++m_uses); }
+std::uint32_t EffectsAddOnSkeleton::AddRef() { return std::uint32_t(++m_uses); }
 
-std::uint32_t ProcessorAddOnBase::Release()
+std::uint32_t EffectsAddOnSkeleton::Release()
 {
     const std::int32_t uses = --m_uses;
     if (uses == 0)
         delete this;
     return std::uint32_t(uses);
+}
+
+HRes EffectsAddOnSkeleton::GP_releaseInformation(TGP_Information *info)
+{
+    if (!info)
+        return E_FAIL;
+    delete info->title;
+    delete info->accelerator;
+    delete info->menuPath;
+    delete info;
+    return S_OK;
+}
+
+ProcessorAddOnBase::ProcessorAddOnBase(const QUuid &guid, const char *windowName, int typeNumber, void (*images)())
+    : m_guid(guid), m_windowName(windowName), m_typeNumber(typeNumber), m_images(images)
+{
 }
 
 HRes ProcessorAddOnBase::GP_initialize(IMemAPI *api, IClientServices *)
@@ -108,17 +119,6 @@ TGP_Information *ProcessorAddOnBase::GP_inforamtion(int n, HRes *status)
     if (status)
         *status = S_OK;
     return info;
-}
-
-HRes ProcessorAddOnBase::GP_releaseInformation(TGP_Information *info)
-{
-    if (!info)
-        return E_FAIL;
-    delete info->title;
-    delete info->accelerator;
-    delete info->menuPath;
-    delete info;
-    return S_OK;
 }
 
 IEditorExtensions *ProcessorAddOnBase::GP_extension(QWidget *widget, HRes *status)

@@ -186,9 +186,25 @@ private:
     QTimer m_check;
 };
 
-// What the processor add-ons share that does not depend on the form: reference counting, the
-// records and the registration of the units.
-class ProcessorAddOnBase : public IGenericEditorPluginInterface
+// The skeleton of the effects group's add-on objects: reference counting (1 once made; the last
+// release deletes the object), the plug-in interface query and the release of records.
+class EffectsAddOnSkeleton : public IGenericEditorPluginInterface
+{
+public:
+    virtual ~EffectsAddOnSkeleton() = default;
+
+    HRes QueryInterface(const H_GUID &iid, void **out) override;
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+    HRes GP_releaseInformation(TGP_Information *info) override;
+
+private:
+    std::atomic<std::int32_t> m_uses{1};
+};
+
+// What the processor add-ons share that does not depend on the form: the records and the
+// registration of the units.
+class ProcessorAddOnBase : public EffectsAddOnSkeleton
 {
 public:
     static constexpr int kUnits = 8;
@@ -196,18 +212,12 @@ public:
     // `windowName` is the processor's name in the console's effect type list; `images` registers the
     // form's image collection (may be null).
     ProcessorAddOnBase(const QUuid &guid, const char *windowName, int typeNumber, void (*images)());
-    virtual ~ProcessorAddOnBase() = default;
-
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
 
     HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
     HRes GP_terminate() override { return S_OK; }
     HRes GP_uiEvent(unsigned int) override { return S_OK; }
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
-    HRes GP_releaseInformation(TGP_Information *info) override;
     IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override;
 
 protected:
@@ -216,9 +226,6 @@ protected:
     const int m_typeNumber;
     void (*const m_images)();
     IMemAPI *m_api = nullptr;
-
-private:
-    std::atomic<std::int32_t> m_uses{1};
 };
 
 // The add-on object of a processor whose form is T.
