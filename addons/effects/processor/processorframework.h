@@ -86,8 +86,6 @@ public:
     }
 
     IMemAPI *memapi() const override { return m_api; }
-    int ownType() const { return m_ownType; }
-    bool captionLocked() const { return m_captionLocked != 0; }
 
     // Extends the caption with the unit, once per window.
     void lockCaption(int unit)
