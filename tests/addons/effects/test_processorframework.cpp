@@ -6,10 +6,13 @@
 #include "memapi/testmemapi.h"
 #include "shell/igenericeditorplugininterface.h"
 #include "shell/taddonlist.h"
+#include "widgets/controls/conoffbutton.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+
+#include <thread>
 
 using namespace effecttest;
 
@@ -301,6 +304,31 @@ TEST_F(Processor, SelectingAUnitRebindsButExtendsTheCaptionOnce)
     EXPECT_EQ(processor->GP_extension(w, nullptr)->ppd_load(&three), S_OK);
     EXPECT_EQ(savedUnit(w), 3);
     EXPECT_EQ(processor->GP_extension(w, nullptr)->EX_postInitialize(&api()), S_OK);
+}
+
+// A report that arrives on another thread is handed to the GUI thread: nothing of the window is
+// touched there. The rule reads the unit that ppd_load gave, which did not move the controls.
+TEST_F(Processor, AReportOffTheGuiThreadRunsTheCloseRuleOnTheGuiThread)
+{
+    hold(1);
+    hold(5, nullptr);
+    QPointer<QWidget> w = open(2);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    settle();
+    ASSERT_FALSE(w.isNull());
+    const QVariant five(5);
+    ASSERT_EQ(processor->GP_extension(w, nullptr)->ppd_load(&five), S_OK);
+    auto *button = w->findChild<COnOffButton *>(QStringLiteral("bypass"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->channel, 1);
+    QWidget *target = w.data();
+    std::thread worker([target] {
+        QMetaObject::invokeMethod(target, "effectTypeChanged", Qt::DirectConnection, Q_ARG(int, 0));
+    });
+    worker.join();
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(closes(w));
 }
 
 // A memory API that is of the extension's class but does not offer the extension through the
