@@ -103,29 +103,6 @@ const QUuid EFFECTAddOn::guid{0xBDCCE7BE, 0x08B7, 0x4E95, 0xA5, 0xB7, 0xA2, 0x96
 
 EFFECTAddOn::EFFECTAddOn() = default;
 
-HRes EFFECTAddOn::QueryInterface(const H_GUID &iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
-        AddRef();
-        *out = static_cast<IGenericEditorPluginInterface *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-std::uint32_t EFFECTAddOn::AddRef() { return std::uint32_t(++m_uses); }
-
-std::uint32_t EFFECTAddOn::Release()
-{
-    const std::int32_t uses = --m_uses;
-    if (uses == 0)
-        delete this;
-    return std::uint32_t(uses);
-}
-
 HRes EFFECTAddOn::GP_initialize(IMemAPI *api, IClientServices *services)
 {
     registerImages();
@@ -222,17 +199,6 @@ TGP_Information *EFFECTAddOn::information(int n, bool handOff, HRes *status)
     if (status)
         *status = S_OK;
     return info;
-}
-
-HRes EFFECTAddOn::GP_releaseInformation(TGP_Information *info)
-{
-    if (!info)
-        return E_FAIL;
-    delete info->title;
-    delete info->accelerator;
-    delete info->menuPath;
-    delete info;
-    return S_OK;
 }
 
 QWidget *EFFECTAddOn::GP_create(int n, HRes *status)

@@ -2,6 +2,7 @@
 // the unit menu helper and the editor window class over the effect form.
 #pragma once
 
+#include "effects/processor/processorframework.h"
 #include "effects/window/effect.h"
 #include "memapi/ieditorextensions.h"
 #include "shell/igenericeditorplugininterface.h"
@@ -9,7 +10,6 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -60,7 +60,7 @@ private:
 
 // The add-on object. Records carry the editor identifier below; kinds 1 … 8 are the unit
 // editors, 9 the active-unit editor.
-class EFFECTAddOn : public IGenericEditorPluginInterface
+class EFFECTAddOn : public NSAddOnEffect::EffectsAddOnSkeleton
 {
 public:
     static const QUuid guid;
@@ -68,17 +68,12 @@ public:
 
     EFFECTAddOn();
 
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
-
     HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
     HRes GP_terminate() override { return S_OK; }
     HRes GP_uiEvent(unsigned int code) override;
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
     TGP_Information *GP_rawInformation(int n, HRes *status) override;
-    HRes GP_releaseInformation(TGP_Information *info) override;
     QWidget *GP_create(int n, HRes *status) override;
     IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override;
     HRes GP_selectSubId(QWidget *widget, int subId) override;
@@ -86,7 +81,6 @@ public:
 private:
     TGP_Information *information(int n, bool handOff, HRes *status);
 
-    std::atomic<std::int32_t> m_uses{1};
     IClientServices *m_services = nullptr;
     IMemAPI *m_api = nullptr;
     std::vector<std::unique_ptr<EFFECTMenuHelper>> m_menuHelpers; // at most one

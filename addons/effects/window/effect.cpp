@@ -12,6 +12,7 @@
 #include "widgets/controls/cnameeditor.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
+#include "widgets/formhelpers.h"
 #include "widgets/graphs/cmeter.h"
 
 #include <QtCore/QHash>
@@ -226,17 +227,9 @@ const std::vector<Row> &gridTable()
     return table;
 }
 
-QPixmap image(const char *name) { return NS_Utilities::loadPixmap(QString::fromLatin1(name)); }
-
-void setColours(QWidget *w, const QColor &text, const QColor &background)
-{
-    QPalette palette = w->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, text);
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        palette.setColor(role, background);
-    w->setPalette(palette);
-}
+using NSFormHelpers::image;
+using NSFormHelpers::setBackgroundPixmap;
+using NSFormHelpers::setColours;
 
 void setTextColour(QWidget *w, const QColor &text)
 {
@@ -258,14 +251,6 @@ void showFitted(QLabel *label, const QString &text)
     if (font != label->font())
         label->setFont(font);
     label->setText(text);
-}
-
-void setBackgroundPixmap(QWidget *w, const QPixmap &pixmap)
-{
-    QPalette palette = w->palette();
-    palette.setBrush(QPalette::Window, pixmap);
-    w->setPalette(palette);
-    w->setAutoFillBackground(true);
 }
 
 void applyButton(COnOffButton *b, const Row &r)

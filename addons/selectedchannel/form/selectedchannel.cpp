@@ -3,6 +3,7 @@
 
 #include "selectedchannel/form/matrixlayout.h"
 #include "utilities/widgethelpers.h"
+#include "widgets/formhelpers.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QPalette>
@@ -408,27 +409,9 @@ const std::vector<Row> &rows()
     return table;
 }
 
-QPixmap image(const char *name) { return NS_Utilities::loadPixmap(QString::fromLatin1(name)); }
-
-void setColours(QWidget *w, const QColor &text, const QColor &background)
-{
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::Base, background);
-    palette.setColor(QPalette::Button, background);
-    w->setPalette(palette);
-}
-
-void setBackgroundPixmap(QWidget *w, const QPixmap &pixmap)
-{
-    QPalette palette = w->palette();
-    palette.setBrush(QPalette::Window, pixmap);
-    w->setPalette(palette);
-    w->setAutoFillBackground(true);
-}
+using NSFormHelpers::image;
+using NSFormHelpers::setBackgroundPixmap;
+using NSFormHelpers::setColours;
 
 void applyButton(COnOffButton *b, const Row &r)
 {
