@@ -473,6 +473,28 @@ TEST_F(RecallOverJack, AStoreGetsTheConsolesAcknowledgement)
     EXPECT_EQ(stores[2].mid(14, 10), QByteArray("SCENE___\x00\x0b", 10));
 }
 
+// A store and a clear made under the API lock, as the engine makes them, get the console's results
+// although the console first says it is alive, moves a fader and sends meter data: the reading
+// thread hands what needs the model on and goes on to the reply. Each waits at most its reply
+// time-out; a reply it missed would end it with 1460 instead of the result.
+TEST_F(RecallOverJack, AStoreAndAClearGetTheirAnswersWhateverTheConsoleSaysFirst)
+{
+    const QByteArray alive = QByteArray::fromHex("f043103e0f7ff7");
+    const QByteArray fader = QByteArray::fromHex("f043103e0f012701040000000400f7"); // input 4 to 512
+    const QByteArray meters = QByteArray::fromHex("f043103e0f2100001800010002f7");
+    ASSERT_TRUE(scriptAll({"store-result 77", "clear-result 78",
+                           "before-reply " + alive.toHex() + "," + fader.toHex() + "," + meters.toHex()}));
+    ASSERT_NE(api().MAPI_getIndParam(Lib::kInputFader, 0, 3, false), 512);
+    {
+        QMutexLocker locker(&console().apiLock());
+        const std::uint32_t store[4] = {0, 9, 0, 0};
+        EXPECT_EQ(NS_NamedCommands::sendLibStoreRecallCommand(&console(), store, "LibStr__"), 77);
+        EXPECT_EQ(NS_NamedCommands::sendLibEditCommand(&console(), 2 /* clear */, 9, 9, 0, "SCENE___"), 78);
+    }
+    // What the console said first is applied once the lock is free.
+    EXPECT_TRUE(waitFor([&] { return api().MAPI_getIndParam(Lib::kInputFader, 0, 3, false) == 512; }, 10000));
+}
+
 namespace {
 
 struct GateCase
