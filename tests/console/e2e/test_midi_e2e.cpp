@@ -7,6 +7,7 @@
 #include "console/memapi/namedcommands.h"
 #include "console/memapi/ttotalrecalltask.h"
 #include "console/memapi/syncutil.h"
+#include "console/memapi/tparmresponsehandler.h"
 #include "memapi/memapitask.h"
 #include "memapi/tmemproxy.h"
 #include "transport/tmidiinputport.h"
@@ -517,7 +518,9 @@ class ConsoleBusyOverJack : public RecallOverJack, public ::testing::WithParamIn
 } // namespace
 
 // A console that is loading or starting up says so in its console information; a full recall ends
-// there with that code and asks for no library at all.
+// there with that code and asks for no library at all. The recall gives each answer its 300 ms: the
+// link has carried a request and its answer before, as a link that is in use has (the first exchange
+// over new ports can take longer, under a sanitizer well beyond that).
 TEST_P(ConsoleBusyOverJack, AFullRecallStopsAtTheConsoleInformation)
 {
     std::uint8_t request[NS_SyncUtil::kMaxParamChangeLength] = {};
@@ -525,6 +528,9 @@ TEST_P(ConsoleBusyOverJack, AFullRecallStopsAtTheConsoleInformation)
     ASSERT_GT(length, 0);
     ASSERT_TRUE(script("value " + QByteArray(reinterpret_cast<const char *>(request), length).toHex() + " "
                        + QByteArray::number(GetParam().value)));
+    std::uint8_t fader[NS_SyncUtil::kMaxParamChangeLength] = {};
+    const int faderLength = NS_SyncUtil::buildParamRequest(fader, 0, Lib::kInputFader, 0, 0);
+    ASSERT_EQ((new TParmResponseHandler(api(), Lib::kInputFader, 0, 0))->wait(fader, faderLength, 30000), S_OK);
 
     EXPECT_EQ(api().MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr), GetParam().error);
     ASSERT_NE(console().totalRecallTask(), nullptr);
