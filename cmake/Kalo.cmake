@@ -77,9 +77,14 @@ function(kalo_add_test name)
         target_link_libraries(${target} PRIVATE GTest::gtest_main)
     endif()
     add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+    # A sanitizer build runs several times slower (the thread sanitizer ten times and more).
+    set(timeout 300)
+    if(KALO_SANITIZE)
+        set(timeout 1800)
+    endif()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
-        TIMEOUT 300)
+        TIMEOUT ${timeout})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

@@ -38,13 +38,14 @@ RtMidi::Api toRtMidi(TMIDIApi api);
 std::unique_ptr<RtMidiIn> makeInput(TMIDIApi api, const QString &clientName, ErrorSink &sink);
 std::unique_ptr<RtMidiOut> makeOutput(TMIDIApi api, const QString &clientName, ErrorSink &sink);
 
-// Puts a JACK object (input or output) out of use for good. RtMidi unregisters a port while its
-// client's process callback may be inside it, and its output frees its ring before closing the
-// client: on a busy server either crashes the client thread. So a JACK object with a port is never
-// closed or destroyed: the connections of its port `ownPortName` are removed (and the server has
-// run the change before this returns), an input's callback is cancelled, and the object is kept,
-// idle, until the process ends. An object without a port is destroyed (nothing can race then).
-// Thread: any.
+// Puts a JACK object (input or output) out of use for good. Destroying one frees what its client's
+// process thread reads (an output's ring, an input's queue) before the client is closed; an
+// output first waits for one cycle, at most a second, which a loaded machine overruns, and the
+// client's thread then crashes. So the connections of its port `ownPortName` are removed, an
+// input's callback is cancelled and the port unregistered (the process callback then returns
+// before it touches anything), and the object is destroyed only once the server has begun three
+// more cycles; when the server does not show them, the object is kept, idle, until the process
+// ends. An object without a port is destroyed at once. Thread: any; blocks for a few cycles.
 void retireJack(std::unique_ptr<RtMidiIn> midi, const QString &ownPortName);
 void retireJack(std::unique_ptr<RtMidiOut> midi, const QString &ownPortName);
 // Removes every connection of our port `ownPortName` and waits until the server runs without

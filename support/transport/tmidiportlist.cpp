@@ -71,27 +71,41 @@ std::unique_ptr<RtMidiOut> makeOutput(TMIDIApi api, const QString &clientName, E
 
 namespace {
 
+bool waitForCycles(int timeoutMs);
+
 template <typename Midi>
 void retire(std::unique_ptr<Midi> midi, const QString &ownPortName)
 {
     if (!midi)
         return;
-    if (ownPortName.isEmpty() || !midi->isPortOpen()) {
+    // Whether a port was made is ours to know: RtMidi's JACK objects never report a port they
+    // opened by name (all of ours) as open.
+    bool idle = ownPortName.isEmpty();
+    if (!idle) {
+        jackDisconnectAll(ownPortName, kSettleTimeoutMs);
         try {
-            midi.reset();
+            if constexpr (std::is_same_v<Midi, RtMidiIn>)
+                midi->cancelCallback();
+            midi->setErrorCallback(&ErrorSink::callback, nullptr); // its sink goes with its owner
+            // Without its port the process callback returns before it touches anything; the
+            // server copes with a cycle that still uses the port.
+            midi->closePort();
+            // A synchronous server ends every cycle before it begins the next: a callback that
+            // began before is over once three more cycles have begun.
+            idle = waitForCycles(kSettleTimeoutMs);
+        } catch (...) {
+        }
+    }
+    if (idle) {
+        try {
+            midi.reset(); // closes the client
         } catch (...) {
             (void)midi.release();
         }
         return;
     }
-    jackDisconnectAll(ownPortName, kSettleTimeoutMs);
-    try {
-        if constexpr (std::is_same_v<Midi, RtMidiIn>)
-            midi->cancelCallback();
-        midi->setErrorCallback(&ErrorSink::callback, nullptr); // its sink goes with its owner
-    } catch (...) {
-    }
-    // Kept, and reachable, for the rest of the process.
+    // The server did not show that the callback is out of the object: kept, and reachable, for
+    // the rest of the process.
     static std::mutex lock;
     static auto *const kept = new std::vector<std::unique_ptr<Midi>>;
     std::lock_guard<std::mutex> guard(lock);

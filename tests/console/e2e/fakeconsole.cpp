@@ -20,6 +20,10 @@
 //                                    answered with these values, one per channel the request names;
 //   "store-result <decimal>"         a store is acknowledged with that result instead of 0 (each line
 //                                    serves one store, in order);
+//   "clear-result <decimal>"         the same for a clear;
+//   "before-reply <hex>[,<hex>...]"  these messages (each whole, F0 … F7) go out, in order, ahead of
+//                                    every later answer to a store or a clear, as a console says other
+//                                    things first; a line without messages ends that;
 //   "pace <ms>"                      bulk blocks go out one at a time, each followed by a line
 //                                    "block <letter> <number> <index>" once sent and then that pause;
 //   "alive <ms>"                     the console-alive message F0 43 10 3E 0F 7F F7 goes out every
@@ -62,6 +66,8 @@ struct Script
 {
     std::map<QByteArray, std::vector<std::int32_t>> values; // whole request → values answered
     std::deque<std::int32_t> storeResults;
+    std::deque<std::int32_t> clearResults;
+    std::vector<QByteArray> beforeReply; // sent ahead of each store or clear answer
     int paceMs = 0;
     int aliveMs = 0;
     int answersLeft = -1; // received messages still answered; negative: every one
@@ -200,6 +206,16 @@ QByteArray usage(const Items &items, char letter, int start)
     return QByteArray(1, 1) + QByteArray(2, 0) + number14(end) + number14(next);
 }
 
+// The first scripted result, taken; 0 when none is left.
+std::int32_t nextResult(std::deque<std::int32_t> &results)
+{
+    if (results.empty())
+        return 0;
+    const std::int32_t result = results.front();
+    results.pop_front();
+    return result;
+}
+
 // The answers to one message from the editor (none for most).
 std::vector<QByteArray> answer(const QByteArray &m, Items &items, Script &script)
 {
@@ -245,15 +261,15 @@ std::vector<QByteArray> answer(const QByteArray &m, Items &items, Script &script
     }
     if (kind == 0x10 && at(5) == 0x00 && name == "LibClr__" && m.size() >= 29) {
         items.erase({letterOf(m.mid(14, 8)), (at(22) << 7) | at(23)});
-        return {named("RLibClr_", m.mid(14, 8), m.mid(22, 2) + QByteArray(4, 0) + QByteArray(5, 0))};
+        std::vector<QByteArray> out = script.beforeReply;
+        out.push_back(named("RLibClr_", m.mid(14, 8),
+                            m.mid(22, 2) + QByteArray(4, 0) + value5(nextResult(script.clearResults))));
+        return out;
     }
     if (kind == 0x10 && at(5) == 0x00 && name == "LibStr__" && m.size() >= 25) {
-        std::int32_t result = 0;
-        if (!script.storeResults.empty()) {
-            result = script.storeResults.front();
-            script.storeResults.pop_front();
-        }
-        return {named("RLibStr_", m.mid(14, 8), m.mid(22, 2) + value5(result))};
+        std::vector<QByteArray> out = script.beforeReply;
+        out.push_back(named("RLibStr_", m.mid(14, 8), m.mid(22, 2) + value5(nextResult(script.storeResults))));
+        return out;
     }
     if (kind == 0x00 && m.size() > 13) {
         // A block of an item: its data are kept until the last block, which stores the item.
@@ -397,9 +413,18 @@ int main(int argc, char **argv)
             script.paceMs = std::stoi(line.substr(5));
             std::printf("loaded\n");
             std::fflush(stdout);
-        } else if (line.rfind("store-result ", 0) == 0) {
+        } else if (line.rfind("store-result ", 0) == 0 || line.rfind("clear-result ", 0) == 0) {
             QMutexLocker locker(&printLock);
-            script.storeResults.push_back(std::int32_t(std::stol(line.substr(13))));
+            (line[0] == 's' ? script.storeResults : script.clearResults)
+                .push_back(std::int32_t(std::stol(line.substr(13))));
+            std::printf("loaded\n");
+            std::fflush(stdout);
+        } else if (line.rfind("before-reply", 0) == 0) {
+            QMutexLocker locker(&printLock);
+            script.beforeReply.clear();
+            for (const QByteArray &hex : QByteArray::fromStdString(line.substr(12)).trimmed().split(','))
+                if (!hex.isEmpty())
+                    script.beforeReply.push_back(QByteArray::fromHex(hex));
             std::printf("loaded\n");
             std::fflush(stdout);
         } else if (line.rfind("item ", 0) == 0 && line.size() > 8) {

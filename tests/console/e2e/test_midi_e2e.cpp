@@ -8,6 +8,7 @@
 #include "console/memapi/syncutil.h"
 #include "effects/window/effect.h"
 #include "widgets/controls/conoffbutton.h"
+#include "console/memapi/tparmresponsehandler.h"
 #include "memapi/memapitask.h"
 #include "memapi/csimplenotifier.h"
 #include "memapi/tmemproxy.h"
@@ -279,6 +280,28 @@ TEST_F(RecallOverJack, AStoreGetsTheConsolesAcknowledgement)
     EXPECT_EQ(stores[2].mid(14, 10), QByteArray("SCENE___\x00\x0b", 10));
 }
 
+// A store and a clear made under the API lock, as the engine makes them, get the console's results
+// although the console first says it is alive, moves a fader and sends meter data: the reading
+// thread hands what needs the model on and goes on to the reply. Each waits at most its reply
+// time-out; a reply it missed would end it with 1460 instead of the result.
+TEST_F(RecallOverJack, AStoreAndAClearGetTheirAnswersWhateverTheConsoleSaysFirst)
+{
+    const QByteArray alive = QByteArray::fromHex("f043103e0f7ff7");
+    const QByteArray fader = QByteArray::fromHex("f043103e0f012701040000000400f7"); // input 4 to 512
+    const QByteArray meters = QByteArray::fromHex("f043103e0f2100001800010002f7");
+    ASSERT_TRUE(scriptAll({"store-result 77", "clear-result 78",
+                           "before-reply " + alive.toHex() + "," + fader.toHex() + "," + meters.toHex()}));
+    ASSERT_NE(api().MAPI_getIndParam(Lib::kInputFader, 0, 3, false), 512);
+    {
+        QMutexLocker locker(&console().apiLock());
+        const std::uint32_t store[4] = {0, 9, 0, 0};
+        EXPECT_EQ(NS_NamedCommands::sendLibStoreRecallCommand(&console(), store, "LibStr__"), 77);
+        EXPECT_EQ(NS_NamedCommands::sendLibEditCommand(&console(), 2 /* clear */, 9, 9, 0, "SCENE___"), 78);
+    }
+    // What the console said first is applied once the lock is free.
+    EXPECT_TRUE(waitFor([&] { return api().MAPI_getIndParam(Lib::kInputFader, 0, 3, false) == 512; }, 10000));
+}
+
 namespace {
 
 struct GateCase
@@ -301,7 +324,9 @@ class ConsoleBusyOverJack : public RecallOverJack, public ::testing::WithParamIn
 } // namespace
 
 // A console that is loading or starting up says so in its console information; a full recall ends
-// there with that code and asks for no library at all.
+// there with that code and asks for no library at all. The recall gives each answer its 300 ms: the
+// link has carried a request and its answer before, as a link that is in use has (the first exchange
+// over new ports can take longer, under a sanitizer well beyond that).
 TEST_P(ConsoleBusyOverJack, AFullRecallStopsAtTheConsoleInformation)
 {
     std::uint8_t request[NS_SyncUtil::kMaxParamChangeLength] = {};
@@ -309,6 +334,9 @@ TEST_P(ConsoleBusyOverJack, AFullRecallStopsAtTheConsoleInformation)
     ASSERT_GT(length, 0);
     ASSERT_TRUE(script("value " + QByteArray(reinterpret_cast<const char *>(request), length).toHex() + " "
                        + QByteArray::number(GetParam().value)));
+    std::uint8_t fader[NS_SyncUtil::kMaxParamChangeLength] = {};
+    const int faderLength = NS_SyncUtil::buildParamRequest(fader, 0, Lib::kInputFader, 0, 0);
+    ASSERT_EQ((new TParmResponseHandler(api(), Lib::kInputFader, 0, 0))->wait(fader, faderLength, 30000), S_OK);
 
     EXPECT_EQ(api().MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr), GetParam().error);
     ASSERT_NE(console().totalRecallTask(), nullptr);
