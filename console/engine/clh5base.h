@@ -38,6 +38,11 @@ public:
     // The unpacked length stated by the header of a packed table of packedSize bytes,
     // or kErrNullPointer / kErrWrongSize.
     static std::int32_t UnpackedLength(const void *packed, std::size_t packedSize);
+    // The longest output a packed table of packedSize bytes can yield without reading beyond its
+    // end: every block costs at least kMinBlockBits header bits (a block of one code of length 0
+    // costs no more) and yields at most 65,535 codes of at most kMaxMatch bytes each.
+    static std::uint64_t MaxUnpackedLength(std::size_t packedSize);
+    static constexpr int kMinBlockBits = 16 + 2 * kTBit + 2 * kCBit + 2 * kPBit; // 52
 
 protected:
     CLH5Base() = default;

@@ -293,6 +293,25 @@ TEST(Lh5Decomp, MatchAtTheStartCopiesTheInitialDictionary)
     EXPECT_EQ(u.data, spaces(5));
 }
 
+// The largest output a table can yield: one block header of 52 bits whose single code, of
+// length 0, is a match of 255 bytes repeated 65,535 times. The bound of a table's size admits
+// exactly that much; a table one byte shorter holds no whole block and can yield nothing.
+TEST(Lh5Decomp, ALargestBlockYieldsExactlyTheBoundOfItsSize)
+{
+    constexpr std::uint32_t kLargest = 0xFFFFu * 255u;
+    BitWriter w(kLargest);
+    singleCodeBlock(w, 0xFFFF, 256 + 255 - 3, 0);
+    const Bytes table = w.bytes();
+    ASSERT_EQ(table.size(), 11u);
+    EXPECT_EQ(CLH5Base::MaxUnpackedLength(table.size()), kLargest);
+    EXPECT_EQ(CLH5Base::MaxUnpackedLength(table.size() - 1), 0u);
+    EXPECT_EQ(CLH5Base::MaxUnpackedLength(4), 0u);
+    const Unpacked u = unpack(table, kLargest);
+    EXPECT_EQ(u.result, std::int32_t(kLargest));
+    EXPECT_FALSE(u.overrun);
+    EXPECT_EQ(u.data, spaces(kLargest));
+}
+
 TEST(Lh5Decomp, LastMatchStopsAtTheStatedLength)
 {
     // One match of 255 bytes in a table of 7 bytes.
