@@ -34,6 +34,6 @@ ctest --output-on-failure --parallel "$(nproc)" -LE jack "$@" || status=$?
 ctest --output-on-failure -L jack --repeat until-pass:3 "$@" || status=$?
 [ "$status" -eq 0 ] || exit "$status"
 
-# A short fuzzing run of the console's MIDI input and the record container reader (clang, sanitizers);
+# A short fuzzing run of every libFuzzer target (clang, sanitizers; seeds written by the build);
 # scripts/fuzz.sh N runs longer.
 "$root/scripts/fuzz.sh" 20

@@ -19,6 +19,14 @@ std::int32_t CLH5Base::UnpackedLength(const void *packed, std::size_t packedSize
     return std::int32_t(length);
 }
 
+std::uint64_t CLH5Base::MaxUnpackedLength(std::size_t packedSize)
+{
+    if (packedSize <= std::size_t(kHeaderSize))
+        return 0;
+    const std::uint64_t blocks = std::uint64_t(packedSize - kHeaderSize) * 8u / kMinBlockBits;
+    return blocks * 0xFFFFu * std::uint64_t(kMaxMatch);
+}
+
 void CLH5Base::FillBytes(void *dst, unsigned char value, std::size_t count)
 {
     if (count)

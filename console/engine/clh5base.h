@@ -38,6 +38,14 @@ public:
     // The unpacked length stated by the header of a packed table of packedSize bytes,
     // or kErrNullPointer / kErrWrongSize.
     static std::int32_t UnpackedLength(const void *packed, std::size_t packedSize);
+    // The longest output a packed table of packedSize bytes can yield without reading beyond its
+    // end: every block costs at least kMinBlockBits header bits and yields at most 65,535 codes of
+    // at most kMaxMatch bytes each (a code may cost no bit at all).
+    static std::uint64_t MaxUnpackedLength(std::size_t packedSize);
+    // The code count (16 bits); code-length codes: a count and at least one length of 3 bits; the
+    // character codes: a count (their lengths may cost nothing); position codes: a count and at
+    // least one length of 3 bits. The forms with a count of 0 cost more (twice the count's bits).
+    static constexpr int kMinBlockBits = 16 + (kTBit + 3) + kCBit + (kPBit + 3); // 40
 
 protected:
     CLH5Base() = default;

@@ -79,7 +79,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "kalo_lh5pack: %s is not a packed table (%d)\n", inPath, int(length));
             return 1;
         }
-        // The stated length comes from the file: a damaged header may ask for up to 2 GB.
+        // The stated length comes from the file: one its packed data cannot yield is refused
+        // before anything is allocated. A table that can yield it may still ask for up to 2 GB.
+        if (std::uint64_t(length) > CLH5Base::MaxUnpackedLength(in.size())) {
+            std::fprintf(stderr, "kalo_lh5pack: %s states a length its %zu bytes cannot yield (%d)\n", inPath,
+                         in.size(), int(length));
+            return 1;
+        }
         try {
             out.resize(std::size_t(length));
         } catch (const std::bad_alloc &) {

@@ -750,6 +750,21 @@ std::int32_t mem_SaveNameCSVFile(CElement **elements, std::uint32_t k, const QSt
     return noThrow([&] { return saveNameCSVFile(elements, k, path); });
 }
 
+bool mem_NameCSVWithinLimits(const char *data, std::size_t size)
+{
+    if (size > kMaxFileSize || (size > 0 && !data))
+        return false;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i <= size; ++i) {
+        if (i == size || data[i] == '\r' || data[i] == '\n') {
+            if (i - lineStart > kMaxLineLength)
+                return false;
+            lineStart = i + 1;
+        }
+    }
+    return true;
+}
+
 static std::int32_t loadNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
 {
     if (!kind(k))
@@ -766,16 +781,8 @@ static std::int32_t loadNameCSVFile(CElement **elements, std::uint32_t k, const 
     const QByteArray data = file.read(qint64(kMaxFileSize) + 1);
     if (file.error() != QFileDevice::NoError)
         return kNoFile;
-    if (data.size() > qsizetype(kMaxFileSize))
+    if (!mem_NameCSVWithinLimits(data.constData(), std::size_t(data.size())))
         return kBadText;
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i <= data.size(); ++i) {
-        if (i == data.size() || data[i] == '\r' || data[i] == '\n') {
-            if (i - lineStart > qsizetype(kMaxLineLength))
-                return kBadText;
-            lineStart = i + 1;
-        }
-    }
     return mem_ReadNameCSV(elements, k, data.constData(), std::uint32_t(data.size()));
 }
 

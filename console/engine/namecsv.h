@@ -5,6 +5,7 @@
 #include "console/engine/enginetypes.h"
 
 #include <QtCore/qglobal.h>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -155,6 +156,9 @@ KALO_CONSOLE_EXPORT std::int32_t mem_WriteNameCSV(CElement **elements, std::uint
 // with -17 at a source text of 32 bytes or more.
 KALO_CONSOLE_EXPORT std::int32_t mem_ReadNameCSV(CElement **elements, std::uint32_t kind, const char *data,
                                                  std::uint32_t size);
+// Whether a file's bytes are within the loader's limits: at most kMaxFileSize bytes, no line
+// longer than kMaxLineLength bytes.
+KALO_CONSOLE_EXPORT bool mem_NameCSVWithinLimits(const char *data, std::size_t size);
 // File forms. Saving writes the kind's file through a temporary file that replaces `path` only
 // when complete (-3 when it cannot be written). Loading changes nothing when the file is missing,
 // not a regular file or unreadable (-3), or larger than kMaxFileSize or with a line longer than

@@ -5,15 +5,9 @@
 #include <QtCore/QMutex>
 #include <QtCore/QWaitCondition>
 
-#if defined(__SANITIZE_THREAD__)
-#define KALO_TSAN_ANNOTATIONS 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KALO_TSAN_ANNOTATIONS 1
-#endif
-#endif
+#include "utilities/sanitizers.h"
 
-#ifdef KALO_TSAN_ANNOTATIONS
+#if KALO_TSAN
 #include <sanitizer/tsan_interface.h>
 #endif
 
@@ -23,7 +17,7 @@
 // empty. They change no locking.
 namespace NS_TsanLocks {
 
-#ifdef KALO_TSAN_ANNOTATIONS
+#if KALO_TSAN
 inline constexpr unsigned kRecursive = __tsan_mutex_write_reentrant;
 inline constexpr unsigned kTry = __tsan_mutex_try_lock;
 inline constexpr unsigned kTryFailed = __tsan_mutex_try_lock_failed;

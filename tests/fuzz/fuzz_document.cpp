@@ -1,6 +1,11 @@
 // libFuzzer target: any bytes loaded as an editor file are refused or loaded, never crash the
-// console memory API or read out of bounds.
-#include "console/memapi/mirelimemapi.h"
+// console memory API or read out of bounds. The shell's preferences object and its user-interface
+// server are attached, so that the preferences and the window layout at the end of a document are
+// checked and read as in the editor. Seeds: fuzz_documentseeds writes small real documents.
+#include "fuzzapi.h"
+
+#include "shell/cuserinterfaceserver.h"
+#include "shell/editoriprefsquery.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -9,20 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-IMemAPI *g_api = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
-    MirelMemAPIFactory *factory = MemAPI_Factory();
-    void *out = nullptr;
-    factory->QueryInterface(IID_IMemAPI, &out);
-    factory->Release();
-    g_api = static_cast<IMemAPI *>(out);
+    static EditorIPrefsQuery prefs(nullptr);
+    static CUserInterfaceServer services(nullptr);
+    fuzz::consoleApi()->MAPI_associate(nullptr, &prefs, 0, &services);
     return 0;
 }
 
@@ -31,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A deep copy of exactly `size` bytes, so that AddressSanitizer sees any read past the file.
     const QByteArray file(reinterpret_cast<const char *>(data), qsizetype(size));
     QDataStream stream(file);
-    g_api->MAPI_loadViaStream(stream);
+    fuzz::consoleApi()->MAPI_loadViaStream(stream);
     return 0;
 }

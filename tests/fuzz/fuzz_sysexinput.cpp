@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes offered to the console memory API's MIDI input never crash it or read out of bounds.
-#include "console/memapi/mirelimemapi.h"
+#include "fuzzapi.h"
+
 #include "console/memapi/namedcommands.h"
 #include "console/memapi/syncutil.h"
 #include "console/memapi/syncutil_meters.h"
@@ -19,11 +20,7 @@ IMemAPI *g_api = nullptr;
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
-    MirelMemAPIFactory *factory = MemAPI_Factory();
-    void *out = nullptr;
-    factory->QueryInterface(IID_IMemAPI, &out);
-    factory->Release();
-    g_api = static_cast<IMemAPI *>(out);
+    g_api = fuzz::consoleApi();
     // Channel-select changes from the console are taken too, so that their path is reached.
     g_api->MAPI_setOnline(1);
     return 0;

@@ -126,7 +126,9 @@ class KALO_WIDGETS_EXPORT CCompositeAux : public QWidget, public TMemProxy
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)
 
 public:
-    enum EAddressingMode { eMix = 0, eInputs = 1, eMatrix = 2 };
+    // Holds any int, so a property written from outside cannot make an invalid value; setAddrMode
+    // ignores other values.
+    enum EAddressingMode : int { eMix = 0, eInputs = 1, eMatrix = 2 };
     Q_ENUM(EAddressingMode)
 
     // Selector state → bar image: offPostFader, offPreFader, thumbImage, onPreFader.
@@ -202,7 +204,11 @@ public slots:
     bool hasLayering() const { return m_layerHeights.size() > 1; }
     void setHeaderHeight(int height);
     void setPixmap(const QPixmap &image);
-    void setAddrMode(EAddressingMode mode) { m_addrMode = mode; }
+    void setAddrMode(EAddressingMode mode)
+    {
+        if (mode >= eMix && mode <= eMatrix)
+            m_addrMode = mode;
+    }
     void forceAnUpdate();
     void ylayout();
     void setLayerCollapsed(quint8 mask);

@@ -403,7 +403,11 @@ void CGrid::setCursorThickness(int thickness)
 }
 
 CGrid::GridOrientation CGrid::orientation() const { return d->orientation; }
-void CGrid::setOrientation(GridOrientation orientation) { d->orientation = orientation; }
+void CGrid::setOrientation(GridOrientation orientation)
+{
+    if (orientation == ChannelsDown || orientation == ChannelsAcross)
+        d->orientation = orientation;
+}
 bool CGrid::valueAsBitMask() const { return d->valueAsBitMask; }
 void CGrid::setValueAsBitMask(bool on) { d->valueAsBitMask = on; }
 bool CGrid::autoUpdates() const { return d->autoUpdates; }

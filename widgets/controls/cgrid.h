@@ -76,7 +76,9 @@ class KALO_WIDGETS_EXPORT CGrid : public QWidget, public TMemProxy
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)
 
 public:
-    enum GridOrientation { ChannelsDown = 0, ChannelsAcross = 1 };
+    // Holds any int, so a property written from outside cannot make an invalid value; setOrientation
+    // ignores other values.
+    enum GridOrientation : int { ChannelsDown = 0, ChannelsAcross = 1 };
     Q_ENUM(GridOrientation)
 
     // Bits of one parameter word: a bit-mask grid has at most this many fields.

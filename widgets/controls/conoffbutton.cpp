@@ -60,8 +60,17 @@ void COnOffButton::setInvertedLogic(bool on) { rec().invertedLogic = on; }
 void COnOffButton::setBoolClipValue(int clipValue) { rec().clipValue = clipValue; }
 void COnOffButton::setHasOffState(bool on) { rec().hasOffState = on; }
 void COnOffButton::setDisableAutoHide(bool disable) { rec().disableAutoHide = disable; }
-void COnOffButton::setOnStateTrigger(TOnOffStateTrigger trigger) { rec().onTrigger = trigger; }
-void COnOffButton::setOffStateTrigger(TOnOffStateTrigger trigger) { rec().offTrigger = trigger; }
+void COnOffButton::setOnStateTrigger(TOnOffStateTrigger trigger)
+{
+    if (trigger == buttonRelease || trigger == buttonPush)
+        rec().onTrigger = trigger;
+}
+
+void COnOffButton::setOffStateTrigger(TOnOffStateTrigger trigger)
+{
+    if (trigger == buttonRelease || trigger == buttonPush)
+        rec().offTrigger = trigger;
+}
 void COnOffButton::setimagesSwapped(bool swapped) { rec().imagesSwapped = swapped; }
 void COnOffButton::setPixmap(const QPixmap &pixmap) { m_pixmap = pixmap; }
 

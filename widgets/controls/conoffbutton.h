@@ -70,7 +70,9 @@ class KALO_WIDGETS_EXPORT COnOffButton : public QPushButton, public TBoundContro
 public:
     // When a transition happens: at the release over the button (a press dragged off and
     // released changes nothing), or at the press.
-    enum TOnOffStateTrigger { buttonRelease = 0, buttonPush = 1 };
+    // Holds any int, so a property written from outside cannot make an invalid value; the setters
+    // ignores other values.
+    enum TOnOffStateTrigger : int { buttonRelease = 0, buttonPush = 1 };
     Q_ENUM(TOnOffStateTrigger)
 
     // The toggle states handleStateChanged receives.

@@ -136,6 +136,8 @@ void CSlider::setTracking(bool on) { m_tracking = on; }
 
 void CSlider::setTickmarks(TickSetting setting)
 {
+    if (setting < NoMarks || setting > Both)
+        return;
     m_tickmarks = setting;
     m_tickOffset = style()->pixelMetric(QStyle::PM_SliderTickmarkOffset, nullptr, this);
     update();

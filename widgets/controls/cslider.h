@@ -40,7 +40,9 @@ class KALO_WIDGETS_EXPORT CSlider : public QWidget, public TRangeControl
     Q_PROPERTY(bool horDir READ horDir WRITE setHorDir)
 
 public:
-    enum TickSetting { NoMarks = 0, Above = 1, Left = Above, Below = 2, Right = Below, Both = 3 };
+    // Holds any int, so a property written from outside cannot make an invalid value; setTickmarks
+    // ignores other values.
+    enum TickSetting : int { NoMarks = 0, Above = 1, Left = Above, Below = 2, Right = Below, Both = 3 };
     Q_ENUM(TickSetting)
 
     // Line step 1; click focus; expanding along the slider and fixed across it.

@@ -378,6 +378,8 @@ void CSurround::setInterval(int ms)
 
 void CSurround::setSurroundKind(const surrKind kind)
 {
+    if (kind != InChSurr && kind != FxSurr)
+        return;
     m_kind = kind;
     NS_Utilities::geometry_change(this);
 }

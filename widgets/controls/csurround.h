@@ -44,7 +44,9 @@ class KALO_WIDGETS_EXPORT CSurround : public QWidget, public TBoundControl
     Q_PROPERTY(int nSubImages READ nSubImages WRITE setnSubImages)
 
 public:
-    enum surrKind { InChSurr = 0, FxSurr = 1 };
+    // Holds any int, so a property written from outside cannot make an invalid value; setSurroundKind
+    // ignores other values.
+    enum surrKind : int { InChSurr = 0, FxSurr = 1 };
     Q_ENUM(surrKind)
 
     // Parameters of an input channel's pad.

@@ -293,6 +293,41 @@ TEST(Lh5Decomp, MatchAtTheStartCopiesTheInitialDictionary)
     EXPECT_EQ(u.data, spaces(5));
 }
 
+// The largest output a table can yield: one block whose single code, of length 0, is a match of
+// 255 bytes repeated 65,535 times. The bound of a table's size admits exactly that much for as
+// long as a block header of 40 bits fits in it; a table with less than that after its length
+// field yields nothing.
+TEST(Lh5Decomp, ALargestBlockYieldsExactlyTheBoundOfItsSize)
+{
+    constexpr std::uint32_t kLargest = 0xFFFFu * 255u;
+    BitWriter w(kLargest);
+    singleCodeBlock(w, 0xFFFF, 256 + 255 - 3, 0);
+    const Bytes table = w.bytes();
+    ASSERT_EQ(table.size(), 11u);
+    EXPECT_EQ(CLH5Base::MaxUnpackedLength(table.size()), kLargest);
+    EXPECT_EQ(CLH5Base::MaxUnpackedLength(9), kLargest);
+    EXPECT_EQ(CLH5Base::MaxUnpackedLength(8), 0u);
+    EXPECT_EQ(CLH5Base::MaxUnpackedLength(4), 0u);
+    const Unpacked u = unpack(table, kLargest);
+    EXPECT_EQ(u.result, std::int32_t(kLargest));
+    EXPECT_FALSE(u.overrun);
+    EXPECT_EQ(u.data, spaces(kLargest));
+}
+
+// What the packer writes is always within the bound of its own size: its blocks' headers can be
+// shorter than the forms of a single code (a 5-byte input packs into 10 bytes, 48 bits of blocks).
+TEST(Lh5Comp, PackedTablesAreWithinTheBoundOfTheirSize)
+{
+    for (const Bytes &input : {Bytes{0x00, 0x00, 0x00, 0x01, 0x01}, Bytes{0x41}, Bytes{0x41, 0x42},
+                               randomBytes(100, 3), recordLike(5000, 4), spaces(70000)}) {
+        std::vector<unsigned char> packed(CLH5Comp::Lh5CompBound(input.size()));
+        CLH5Comp comp;
+        const std::int32_t size = comp.Lh5Comp(input.data(), std::int32_t(input.size()), packed.data(), packed.size());
+        ASSERT_GT(size, 0);
+        EXPECT_GE(CLH5Base::MaxUnpackedLength(std::size_t(size)), input.size()) << "input of " << input.size();
+    }
+}
+
 TEST(Lh5Decomp, LastMatchStopsAtTheStatedLength)
 {
     // One match of 255 bytes in a table of 7 bytes.

@@ -1,9 +1,11 @@
 // Tests of the kalo_lh5pack build tool: packing, unpacking and its refusals.
 #include "console/engine/clh5decomp.h"
+#include "utilities/sanitizers.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,26 +113,34 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"UnpackTruncated", QByteArray::fromHex("000000ff00ff"), {"-d", "in", "out"}, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A header that states 2 GB - 1 in a six-byte file, unpacked with the address space limited to
-// 512 MB: the tool refuses the file instead of dying on the failed allocation.
-TEST(Lh5Pack, UnpackRefusesALengthItCannotHold)
+// A header that states 2 GB - 1 in a six-byte file, which can yield no byte: the tool refuses it
+// before it allocates anything. The allocation is limited to 512 MB (the address space, or the
+// sanitizer's largest allocation, since a sanitized tool reserves its shadow memory far beyond such
+// an address-space limit), so a tool that allocated first would fail differently or die.
+TEST(Lh5Pack, UnpackRefusesALengthItsDataCannotYield)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // A sanitized tool reserves its shadow memory at start, far beyond any such limit.
-    GTEST_SKIP() << "no address-space limit for a sanitizer build";
-#endif
     QTemporaryDir dir;
     ASSERT_TRUE(writeFile(dir.filePath("in"), QByteArray::fromHex("7fffffff0001")));
     QProcess p;
     p.setWorkingDirectory(dir.path());
-    p.setChildProcessModifier([] {
-        const rlimit limit{512ul << 20, 512ul << 20};
-        setrlimit(RLIMIT_AS, &limit);
-    });
+    if (KALO_ASAN || KALO_TSAN) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+            const QString options = env.value(QLatin1String(name));
+            env.insert(QLatin1String(name), options + (options.isEmpty() ? "" : ":") + "max_allocation_size_mb=512");
+        }
+        p.setProcessEnvironment(env);
+    } else {
+        p.setChildProcessModifier([] {
+            const rlimit limit{512ul << 20, 512ul << 20};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+    }
     p.start(QStringLiteral(KALO_LH5PACK), {"-d", "in", "out"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("cannot yield")) << "refused only after allocating";
     EXPECT_FALSE(QFile::exists(dir.filePath("out")));
 }
 

@@ -10,14 +10,9 @@
 #include <functional>
 #include <random>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KALO_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KALO_TEST_ASAN 1
-#endif
-#endif
-#ifdef KALO_TEST_ASAN
+#include "utilities/sanitizers.h"
+
+#if KALO_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -50,7 +45,7 @@ public:
     {
         if (!m_base)
             return;
-#ifdef KALO_TEST_ASAN
+#if KALO_ASAN
         ASAN_UNPOISON_MEMORY_REGION(m_base, m_usable);
 #endif
         munmap(m_base, m_total);
@@ -63,7 +58,7 @@ public:
     {
         std::uint8_t *end = m_base + m_usable;
         auto *start = reinterpret_cast<std::uint8_t *>(reinterpret_cast<std::uintptr_t>(end - n) & ~std::uintptr_t(3));
-#ifdef KALO_TEST_ASAN
+#if KALO_ASAN
         ASAN_UNPOISON_MEMORY_REGION(m_base, m_usable);
         ASAN_POISON_MEMORY_REGION(start + n, std::size_t(end - (start + n)));
 #endif
