@@ -44,7 +44,7 @@ const QSize RecallSafe::s_szButton{20, 13};
 namespace {
 
 constexpr int kHeadAmpChannels = 64;  // external head-amp inputs: channel 8 x unit + input
-constexpr int kTableLabelsXR412 = 23; // display-string table of the console's channel names
+constexpr int kChannelNameTable = 23; // display-string table of the console's channel names
 constexpr int kPairModeVertical = 1;
 
 // The symbols the window resolves once per memory API: the input patch, the pair mode and the
@@ -252,7 +252,7 @@ QString RecallSafe::getChannelLabel(bool, signed char row, bool verticalPair) co
 {
     QString text;
     if (IMemAPI *api = memapi())
-        api->MAPI_getDisplayStringForValue(0, kTableLabelsXR412, &text, nullptr, row, verticalPair ? 1 : 0, 0, 0);
+        api->MAPI_getDisplayStringForValue(0, kChannelNameTable, &text, nullptr, row, verticalPair ? 1 : 0, 0, 0);
     return text;
 }
 

@@ -1,7 +1,6 @@
 // NSRecallSafe::RecallSafe: the recall-safe window, its form and the logic that binds it to the console.
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtGui/QColor>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
