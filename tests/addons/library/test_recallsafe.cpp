@@ -102,8 +102,9 @@ protected:
         QCoreApplication::processEvents();
         QTest::mouseClick(w, Qt::LeftButton, {}, at.x() < 0 ? w->rect().center() : at);
         // A button takes no new press while it shows its pressed frame after a release.
-        if (auto *timer = w->findChild<QTimer *>(QStringLiteral("clickDelayTimer"), Qt::FindDirectChildrenOnly))
+        if (auto *timer = w->findChild<QTimer *>(QStringLiteral("clickDelayTimer"), Qt::FindDirectChildrenOnly)) {
             ASSERT_TRUE(waitFor([timer] { return !timer->isActive(); }));
+        }
     }
     void clickCell(CGrid *grid, int column, int row)
     {
@@ -223,8 +224,9 @@ TEST_P(Form, RowIsTheCreatedTree)
 {
     const FormRow row = GetParam();
     window = std::make_unique<TestWindow>(&api());
-    if (QWidget *unbound = formChild(window.get(), row))
+    if (QWidget *unbound = formChild(window.get(), row)) {
         EXPECT_EQ(addressOf(unbound), QString::fromLatin1(row.address));
+    }
     window->bind();
     QWidget *w = formChild(window.get(), row);
     ASSERT_NE(w, nullptr) << row.name;
@@ -563,9 +565,7 @@ TEST_F(RecallSafeFixture, ChannelHeadAmpButtonFollowsTheInputPatch)
         write("kSetupXR412/kXR412Port", u, 0);
     write("kPatchInInput/kPatchIn", 5, 57 + 16 + 4);
     open();
-    COnOffButton *b = formChild(window.get(), {"ha_safe_onoff_6", "", "input_labels_frame", {}, ""})
-                          ? static_cast<COnOffButton *>(formChild(window.get(), {"ha_safe_onoff_6", "", "input_labels_frame", {}, ""}))
-                          : nullptr;
+    auto *b = static_cast<COnOffButton *>(formChild(window.get(), {"ha_safe_onoff_6", "", "input_labels_frame", {}, ""}));
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->isHidden());
     write("kSetupXR412/kXR412Port", 2, 3);
@@ -607,10 +607,9 @@ TEST_F(RecallSafeFixture, NameEditorsWriteAndFollowTheShortNames)
         int n;
         const char *text;
     };
-    const TestWindow *check = nullptr;
+    // A second window shows what the first one's editors wrote.
     auto second = std::make_unique<TestWindow>(&api());
     second->bind();
-    check = second.get();
     for (const Case &c : {Case{"input_labels_frame", 1, "KICK"}, Case{"input_labels_frame", 64, "FX4R"},
                           Case{"output_labels_frame", 1, "MON1"}, Case{"output_labels_frame", 36, "STBR"}}) {
         CNameEditor *e = editor(&first, c.parent, c.n);
@@ -619,7 +618,7 @@ TEST_F(RecallSafeFixture, NameEditorsWriteAndFollowTheShortNames)
         e->selectAll();
         QTest::keyClicks(e, QLatin1String(c.text));
         QTest::keyClick(e, Qt::Key_Return);
-        CNameEditor *other = editor(const_cast<TestWindow *>(check), c.parent, c.n);
+        CNameEditor *other = editor(second.get(), c.parent, c.n);
         ASSERT_TRUE(waitFor([&] { return other->text() == QLatin1String(c.text); })) << other->text().toStdString();
     }
     second.reset();
@@ -811,8 +810,9 @@ TEST_F(AddOn, WindowIsTheFormTreeAndBindsOnce)
     ASSERT_NE(extension, nullptr);
     EXPECT_EQ(created->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^input_ch_"))).size(), 0);
     for (const FormRow &row : kForm)
-        if (QWidget *w = formChild(created, row))
+        if (QWidget *w = formChild(created, row)) {
             EXPECT_EQ(addressOf(w), QString::fromLatin1(row.address)) << row.name;
+        }
     EXPECT_EQ(extension->EX_postInitialize(&api()), S_OK);
     EXPECT_EQ(extension->EX_postInitialize(&api()), S_OK);
     EXPECT_EQ(created->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^input_ch_"))).size(), 184);
