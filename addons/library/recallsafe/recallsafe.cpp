@@ -17,6 +17,8 @@
 #include <QtWidgets/QScrollArea>
 
 #include <array>
+#include <tuple>
+#include <utility>
 
 static void initRecallSafeImages() { Q_INIT_RESOURCE(kalo_recallsafe_images); }
 
