@@ -40,6 +40,7 @@ using shelltest::pumpUntil;
 
 inline const QUuid kSaveLoad = QUuid::fromString(QStringLiteral("{9D2D1E8B-FBF8-4B34-8E98-DB7F619DFAEF}"));
 inline const QUuid kSystemSetup = QUuid::fromString(QStringLiteral("{04C8E12A-0FF5-4A81-A648-10E8AA1B826D}"));
+inline const QUuid kAbout = QUuid::fromString(QStringLiteral("{918AE6B7-0813-40F8-A182-1B9DA8F14BD8}"));
 
 inline QUuid portId(int n)
 {
@@ -60,6 +61,7 @@ inline bool makePluginTree(const QTemporaryDir &root)
         return false;
     const QStringList files{QStringLiteral(KALO_PLUGIN_DIR "/libkalo_saveload_addon.so"),
                             QStringLiteral(KALO_PLUGIN_DIR "/libkalo_systemsetup_addon.so"),
+                            QStringLiteral(KALO_PLUGIN_DIR "/libkalo_about_addon.so"),
                             QStringLiteral(KALO_TEST_ADDON_DIR "/lima.so")};
     for (const QString &file : files) {
         const QString to = plugins + QLatin1Char('/') + QFileInfo(file).fileName();
@@ -150,7 +152,13 @@ protected:
     // `body` ends the dialog (OK or Cancel). False when the dialog never showed.
     bool runSetup(const std::function<void(QDialog *)> &body)
     {
-        QAction *action = menuAction(QStringLiteral("&File"), QStringLiteral("System Setup..."));
+        return runDialog(QStringLiteral("&File"), QStringLiteral("System Setup..."), QStringLiteral("SystemSetup"), body);
+    }
+    // Chooses `menu` > `entry` and runs `body` on the modal dialog named `name` once it is shown.
+    bool runDialog(const QString &menu, const QString &entry, const QString &name,
+                   const std::function<void(QDialog *)> &body)
+    {
+        QAction *action = menuAction(menu, entry);
         if (!action)
             return false;
         bool shown = false;
@@ -158,7 +166,7 @@ protected:
             QDialog *dialog = nullptr;
             shown = pumpUntil([&] {
                 dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-                return dialog && dialog->objectName() == QLatin1String("SystemSetup") && dialog->isVisible();
+                return dialog && dialog->objectName() == name && dialog->isVisible();
             });
             if (shown)
                 body(dialog);
