@@ -62,6 +62,7 @@ inline bool makePluginTree(const QTemporaryDir &root)
     const QStringList files{QStringLiteral(KALO_PLUGIN_DIR "/libkalo_saveload_addon.so"),
                             QStringLiteral(KALO_PLUGIN_DIR "/libkalo_systemsetup_addon.so"),
                             QStringLiteral(KALO_PLUGIN_DIR "/libkalo_about_addon.so"),
+                            QStringLiteral(KALO_PLUGIN_DIR "/libkalo_mixersetup_addon.so"),
                             QStringLiteral(KALO_TEST_ADDON_DIR "/lima.so")};
     for (const QString &file : files) {
         const QString to = plugins + QLatin1Char('/') + QFileInfo(file).fileName();
@@ -127,10 +128,24 @@ protected:
 
     IMemAPI *api() const { return component->memAPI(); }
     IPrefsQuery *prefs() const { return api()->MAPI_prefs(); }
-    IGenericEditorPluginInterface *addOn(const QUuid &id) const
+    // The add-on with class identifier `id` whose first editor is titled `title` (the session actions
+    // and the mixer setup share one identifier).
+    IGenericEditorPluginInterface *addOn(const QUuid &id, const QString &title = {}) const
     {
-        TAddOnDescriptor *d = component->modules()->findById(id);
-        return d ? d->addOn : nullptr;
+        TAddOnList *list = component->modules();
+        for (int i = 0; i < list->count(); ++i) {
+            IGenericEditorPluginInterface *candidate = list->at(i)->addOn;
+            if (list->at(i)->identifier != id || !candidate)
+                continue;
+            if (title.isEmpty())
+                return candidate;
+            TGP_Information *info = candidate->GP_inforamtion(1, nullptr);
+            const bool match = info && info->title && *info->title == title;
+            candidate->GP_releaseInformation(info);
+            if (match)
+                return candidate;
+        }
+        return nullptr;
     }
     QMenu *menuOfBar(const QString &text) const
     {
