@@ -40,6 +40,7 @@ using shelltest::pumpUntil;
 
 inline const QUuid kSaveLoad = QUuid::fromString(QStringLiteral("{9D2D1E8B-FBF8-4B34-8E98-DB7F619DFAEF}"));
 inline const QUuid kSystemSetup = QUuid::fromString(QStringLiteral("{04C8E12A-0FF5-4A81-A648-10E8AA1B826D}"));
+inline const QUuid kTimeDisplay = QUuid::fromString(QStringLiteral("{7CD35050-AFA6-4723-B3B2-135BA13485BA}"));
 inline const QUuid kAbout = QUuid::fromString(QStringLiteral("{918AE6B7-0813-40F8-A182-1B9DA8F14BD8}"));
 
 inline QUuid portId(int n)
@@ -63,6 +64,7 @@ inline bool makePluginTree(const QTemporaryDir &root)
                             QStringLiteral(KALO_PLUGIN_DIR "/libkalo_systemsetup_addon.so"),
                             QStringLiteral(KALO_PLUGIN_DIR "/libkalo_about_addon.so"),
                             QStringLiteral(KALO_PLUGIN_DIR "/libkalo_mixersetup_addon.so"),
+                            QStringLiteral(KALO_PLUGIN_DIR "/libkalo_timedisplay_addon.so"),
                             QStringLiteral(KALO_TEST_ADDON_DIR "/lima.so")};
     for (const QString &file : files) {
         const QString to = plugins + QLatin1Char('/') + QFileInfo(file).fileName();
