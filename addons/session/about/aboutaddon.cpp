@@ -3,7 +3,6 @@
 #include "about/buildinfo.h"
 #include "common/sessionaddon.h"
 
-#include "memapi/iclientservices.h"
 #include "support/utilities/widgethelpers.h"
 
 #include <QtWidgets/QLabel>
@@ -27,12 +26,6 @@ public:
         m_services = services;
         return S_OK;
     }
-    int GP_editorCount(HRes *status) override
-    {
-        if (status)
-            *status = S_OK;
-        return 1;
-    }
     TGP_Information *GP_inforamtion(int n, HRes *status) override
     {
         if (status)
@@ -49,10 +42,7 @@ public:
         if (n != 1)
             return nullptr;
         const int modifiers = NS_Utilities::modifierState();
-        QWidget *workspace = nullptr;
-        if (m_services)
-            m_services->CS_mainWidget(&workspace);
-        auto *box = new AboutIEditorExtensions(workspace ? workspace->parentWidget() : nullptr,
+        auto *box = new AboutIEditorExtensions(mainWindow(m_services),
                                                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                    | Qt::WindowSystemMenuHint);
         // Not deleted on close: QDialog::exec would delete it under the shell, which discards it after EX_execute.

@@ -18,12 +18,6 @@ public:
     }
 
     HRes GP_initialize(IMemAPI *, IClientServices *) override { return S_OK; }
-    int GP_editorCount(HRes *status) override
-    {
-        if (status)
-            *status = S_OK;
-        return 1;
-    }
     TGP_Information *GP_inforamtion(int n, HRes *status) override
     {
         if (status)

@@ -95,14 +95,7 @@ TEST_F(AboutBox, ShowsThisBuildsVersionAndItsFormAndIsSavedForAReader)
         }
         auto *icon = dialog->findChild<QLabel *>(QStringLiteral("about_editor_icon"));
         EXPECT_EQ(icon->pixmap().size(), QSize(32, 32) * icon->pixmap().devicePixelRatio());
-        const QString dir = QStringLiteral(KALO_SESSION_SCREENSHOT_DIR);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        for (int ratio : {1, 2}) {
-            QPixmap shot(dialog->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            dialog->render(&shot);
-            EXPECT_TRUE(shot.save(dir + QStringLiteral("/about@%1x.png").arg(ratio)));
-        }
+        saveShots(dialog, QStringLiteral("about"));
         click(dialog, "OKButton");
     }));
     // Closed and discarded.

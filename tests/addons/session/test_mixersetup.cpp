@@ -182,14 +182,7 @@ TEST_F(MixerSetupDialog, TheFormHoldsItsControlsAndIsSavedForAReader)
         EXPECT_EQ(items(headAmpBox(dialog, 1)),
                   (QStringList{"  -----   ", "SLOT1 1-8", "SLOT1 9-16", "SLOT2 1-8", "SLOT2 9-16", "SLOT3 1-8",
                                "SLOT3 9-16", "SLOT4 1-8", "SLOT4 9-16"}));
-        const QString dir = QStringLiteral(KALO_SESSION_SCREENSHOT_DIR);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        for (int ratio : {1, 2}) {
-            QPixmap shot(dialog->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            dialog->render(&shot);
-            EXPECT_TRUE(shot.save(dir + QStringLiteral("/mixersetup@%1x.png").arg(ratio)));
-        }
+        saveShots(dialog, QStringLiteral("mixersetup"));
         click(dialog, "buttonCancel");
     }));
 }

@@ -67,14 +67,7 @@ TEST_F(TimeCodeCounter, TheWindowIsItsDisplayAndIsSavedForAReader)
     // Choosing it again re-activates the one window.
     EXPECT_EQ(open(), form);
     EXPECT_EQ(window->findChildren<CTimeDisplay *>().size(), 1);
-    const QString dir = QStringLiteral(KALO_SESSION_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    for (int ratio : {1, 2}) {
-        QPixmap shot(form->size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        form->render(&shot);
-        EXPECT_TRUE(shot.save(dir + QStringLiteral("/timedisplay@%1x.png").arg(ratio)));
-    }
+    saveShots(form, QStringLiteral("timedisplay"));
 }
 
 // Formats 1 and 3 of the event list's frame rate show a trailing point.
