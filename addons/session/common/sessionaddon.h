@@ -1,6 +1,7 @@
 // TSessionAddOn: the reference counting and interface lookup that both add-ons of the session group share.
 #pragma once
 
+#include "memapi/iclientservices.h"
 #include "shell/igenericeditorplugininterface.h"
 
 #include <QtWidgets/QWidget>
@@ -44,6 +45,13 @@ public:
             delete this;
         return now;
     }
+    // One editor unless the add-on says otherwise.
+    int GP_editorCount(HRes *status) override
+    {
+        if (status)
+            *status = S_OK;
+        return 1;
+    }
     HRes GP_terminate() override { return S_OK; }
     HRes GP_uiEvent(unsigned int) override { return S_OK; }
     HRes GP_releaseInformation(TGP_Information *info) override
@@ -73,6 +81,14 @@ protected:
     }
     ~TSessionAddOn() override = default;
 
+    // The main window, parent of the shell's workspace (null without services or workspace).
+    static QWidget *mainWindow(IClientServices *services)
+    {
+        QWidget *workspace = nullptr;
+        if (services)
+            services->CS_mainWidget(&workspace);
+        return workspace ? workspace->parentWidget() : nullptr;
+    }
     // A record with the group's common fields: no window-control id, instance 0, menu ids -1.
     static TGP_Information *newRecord(const QUuid &id, const char *title, const char *keys, const char *menuPath,
                                       std::uint16_t sortKey1, std::uint16_t sortKey2, std::uint32_t flags)

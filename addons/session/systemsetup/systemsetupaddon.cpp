@@ -2,7 +2,6 @@
 #include "common/sessionaddon.h"
 #include "systemsetup/systemsetup.h"
 
-#include "memapi/iclientservices.h"
 
 namespace NSSystemSetup {
 
@@ -22,12 +21,6 @@ public:
         m_services = services;
         return S_OK;
     }
-    int GP_editorCount(HRes *status) override
-    {
-        if (status)
-            *status = S_OK;
-        return 1;
-    }
     TGP_Information *GP_inforamtion(int n, HRes *status) override
     {
         if (status)
@@ -44,12 +37,9 @@ public:
                 *status = E_FAIL;
             return nullptr;
         }
-        QWidget *workspace = nullptr;
-        if (m_services)
-            m_services->CS_mainWidget(&workspace);
         if (status)
             *status = S_OK;
-        return new SystemSetupIEditorExtensions(m_services, workspace ? workspace->parentWidget() : nullptr);
+        return new SystemSetupIEditorExtensions(m_services, mainWindow(m_services));
     }
 
 private:

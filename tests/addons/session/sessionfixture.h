@@ -40,6 +40,8 @@ using shelltest::pumpUntil;
 
 inline const QUuid kSaveLoad = QUuid::fromString(QStringLiteral("{9D2D1E8B-FBF8-4B34-8E98-DB7F619DFAEF}"));
 inline const QUuid kSystemSetup = QUuid::fromString(QStringLiteral("{04C8E12A-0FF5-4A81-A648-10E8AA1B826D}"));
+inline const QUuid kTimeDisplay = QUuid::fromString(QStringLiteral("{7CD35050-AFA6-4723-B3B2-135BA13485BA}"));
+inline const QUuid kAbout = QUuid::fromString(QStringLiteral("{918AE6B7-0813-40F8-A182-1B9DA8F14BD8}"));
 
 inline QUuid portId(int n)
 {
@@ -60,6 +62,9 @@ inline bool makePluginTree(const QTemporaryDir &root)
         return false;
     const QStringList files{QStringLiteral(KALO_PLUGIN_DIR "/libkalo_saveload_addon.so"),
                             QStringLiteral(KALO_PLUGIN_DIR "/libkalo_systemsetup_addon.so"),
+                            QStringLiteral(KALO_PLUGIN_DIR "/libkalo_about_addon.so"),
+                            QStringLiteral(KALO_PLUGIN_DIR "/libkalo_mixersetup_addon.so"),
+                            QStringLiteral(KALO_PLUGIN_DIR "/libkalo_timedisplay_addon.so"),
                             QStringLiteral(KALO_TEST_ADDON_DIR "/lima.so")};
     for (const QString &file : files) {
         const QString to = plugins + QLatin1Char('/') + QFileInfo(file).fileName();
@@ -125,10 +130,24 @@ protected:
 
     IMemAPI *api() const { return component->memAPI(); }
     IPrefsQuery *prefs() const { return api()->MAPI_prefs(); }
-    IGenericEditorPluginInterface *addOn(const QUuid &id) const
+    // The add-on with class identifier `id` whose first editor is titled `title` (the session actions
+    // and the mixer setup share one identifier).
+    IGenericEditorPluginInterface *addOn(const QUuid &id, const QString &title = {}) const
     {
-        TAddOnDescriptor *d = component->modules()->findById(id);
-        return d ? d->addOn : nullptr;
+        TAddOnList *list = component->modules();
+        for (int i = 0; i < list->count(); ++i) {
+            IGenericEditorPluginInterface *candidate = list->at(i)->addOn;
+            if (list->at(i)->identifier != id || !candidate)
+                continue;
+            if (title.isEmpty())
+                return candidate;
+            TGP_Information *info = candidate->GP_inforamtion(1, nullptr);
+            const bool match = info && info->title && *info->title == title;
+            candidate->GP_releaseInformation(info);
+            if (match)
+                return candidate;
+        }
+        return nullptr;
     }
     QMenu *menuOfBar(const QString &text) const
     {
@@ -150,7 +169,13 @@ protected:
     // `body` ends the dialog (OK or Cancel). False when the dialog never showed.
     bool runSetup(const std::function<void(QDialog *)> &body)
     {
-        QAction *action = menuAction(QStringLiteral("&File"), QStringLiteral("System Setup..."));
+        return runDialog(QStringLiteral("&File"), QStringLiteral("System Setup..."), QStringLiteral("SystemSetup"), body);
+    }
+    // Chooses `menu` > `entry` and runs `body` on the modal dialog named `name` once it is shown.
+    bool runDialog(const QString &menu, const QString &entry, const QString &name,
+                   const std::function<void(QDialog *)> &body)
+    {
+        QAction *action = menuAction(menu, entry);
         if (!action)
             return false;
         bool shown = false;
@@ -158,7 +183,7 @@ protected:
             QDialog *dialog = nullptr;
             shown = pumpUntil([&] {
                 dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-                return dialog && dialog->objectName() == QLatin1String("SystemSetup") && dialog->isVisible();
+                return dialog && dialog->objectName() == name && dialog->isVisible();
             });
             if (shown)
                 body(dialog);
@@ -192,6 +217,18 @@ protected:
             QTest::keyClick(box, Qt::Key_Down);
         while (box->currentIndex() > index)
             QTest::keyClick(box, Qt::Key_Up);
+    }
+    // Saves `w` as <name>@1x.png and <name>@2x.png for a reader, under the build's screenshot folder.
+    static void saveShots(QWidget *w, const QString &name)
+    {
+        const QString dir = QStringLiteral(KALO_SESSION_SCREENSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        for (int ratio : {1, 2}) {
+            QPixmap shot(w->size() * ratio);
+            shot.setDevicePixelRatio(ratio);
+            w->render(&shot);
+            EXPECT_TRUE(shot.save(dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio)));
+        }
     }
     // The host's ports changed: the shell re-reads them (as on the host's notification).
     void portsChanged() { server->CS_updatePortInformation(); }

@@ -17,7 +17,7 @@ namespace {
 class SessionActions : public SessionFixture
 {
 protected:
-    IGenericEditorPluginInterface *actions() const { return addOn(kSaveLoad); }
+    IGenericEditorPluginInterface *actions() const { return addOn(kSaveLoad, QStringLiteral("SaveLoad Actions")); }
     // Runs action n as the shell does from its menu and waits until a pending document action ran.
     HRes perform(int n)
     {

@@ -1,4 +1,4 @@
-// End to end over JACK: the host window with its ports over the JACK server, the stand-in console running; the user picks the stand-in's ports in the system setup dialog, the editor goes online and a parameter change reaches the stand-in.
+// End to end over JACK: the host window with its ports over the JACK server, the stand-in console running; the user picks the stand-in's ports in the system setup dialog, the editor goes online and a parameter change reaches the stand-in; the time-code counter window asks for the counter, shows it and stops it.
 #include "sessionfixture.h"
 
 #include "../console/e2e/standinprocess.h"
@@ -9,6 +9,7 @@
 #include "host/thostports.h"
 #include "host/thostwindow.h"
 #include "host/tshelllibrary.h"
+#include "widgets/controls/ctimedisplay.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
@@ -77,13 +78,15 @@ protected:
         ASSERT_TRUE(m_session->open(m_window->container(), QRect(QPoint(0, 0), m_window->container()->size())));
         m_sync = static_cast<CompIMPInitialise *>(m_session->component())->teardownState();
     }
-    QAction *setupAction() const
+    // The host window's menu entry with `text`.
+    QAction *windowAction(const QString &text) const
     {
         for (QAction *a : m_window->findChildren<QAction *>())
-            if (a->text() == QLatin1String("System Setup..."))
+            if (a->text() == text)
                 return a;
         return nullptr;
     }
+    void goOnline();
     IMemAPI *api() const { return static_cast<CompIMPInitialise *>(m_session->component())->memAPI(); }
     // The link state the host's status bar shows.
     bool online() const { return m_session->linkState() == kMPLinkOnline; }
@@ -115,7 +118,8 @@ void pickStarting(QComboBox *box, const QString &start)
         QTest::keyClick(box, Qt::Key_Up);
 }
 
-TEST_F(SetupOverJack, ThePortsChosenInTheDialogTakeTheEditorOnline)
+// Picks the stand-in's ports in File > System Setup... with the keyboard; the editor goes online.
+void SetupOverJack::goOnline()
 {
     ASSERT_TRUE(m_console.start(QStringLiteral(KALO_FAKE_CONSOLE), {m_prefix}));
     ASSERT_TRUE(waitForConsoleLine(QStringLiteral("ready"))) << m_console.readAllStandardError().constData();
@@ -125,7 +129,7 @@ TEST_F(SetupOverJack, ThePortsChosenInTheDialogTakeTheEditorOnline)
     if (HasFatalFailure())
         return;
     EXPECT_FALSE(online());
-    QAction *action = setupAction();
+    QAction *action = windowAction(QStringLiteral("System Setup..."));
     ASSERT_NE(action, nullptr);
     bool shown = false;
     QTimer::singleShot(0, [&] {
@@ -147,11 +151,43 @@ TEST_F(SetupOverJack, ThePortsChosenInTheDialogTakeTheEditorOnline)
     action->trigger();
     ASSERT_TRUE(shown);
     ASSERT_TRUE(pumpUntil([&] { return online(); }, 20000)) << qPrintable(m_log);
+}
+
+TEST_F(SetupOverJack, ThePortsChosenInTheDialogTakeTheEditorOnline)
+{
+    goOnline();
+    if (HasFatalFailure())
+        return;
     // Input 3's fader to 700 reaches the stand-in byte for byte.
     ASSERT_EQ(api()->MAPI_setIndParam(NS_LibMap::kInputFader, 0, 2, 700, api()->MAPI_dirtyAllFlags(nullptr),
                                       IMemAPI::kPostSend),
               S_OK);
     EXPECT_TRUE(waitForConsoleLine(QStringLiteral("rx f043103e0f01270103000000053cf7"))) << qPrintable(consoleLines().join(u'\n'));
+}
+
+// The counter window asks the stand-in for the time code, shows what it sends and stops it when it closes.
+TEST_F(SetupOverJack, TheConsolesTimeCodeShowsInTheCounterWindow)
+{
+    goOnline();
+    if (HasFatalFailure())
+        return;
+    QAction *counter = windowAction(QStringLiteral("Timecode Counter"));
+    ASSERT_NE(counter, nullptr);
+    counter->trigger();
+    QPointer<QWidget> form = m_window->findChild<QWidget *>(QStringLiteral("TimeDisplay"));
+    ASSERT_NE(form, nullptr);
+    auto *display = form->findChild<CTimeDisplay *>(QStringLiteral("timedisplay"));
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(waitForConsoleLine(QStringLiteral("rx f043303e0f2b00f7"))) << qPrintable(consoleLines().join(u'\n'));
+    ASSERT_TRUE(m_console.write("tx f043103e0f2b01020304f7\n"));
+    EXPECT_TRUE(pumpUntil([&] { return display->currentText() == QLatin1String("01:02:03.04"); }, 20000))
+        << qPrintable(display->currentText());
+    ASSERT_TRUE(m_console.write("tx f043103e0f2b173b3b1df7\n"));
+    EXPECT_TRUE(pumpUntil([&] { return display->currentText() == QLatin1String("23:59:59.29"); }, 20000))
+        << qPrintable(display->currentText());
+    // The user closes the window: the console is told to stop.
+    form->parentWidget()->close();
+    EXPECT_TRUE(waitForConsoleLine(QStringLiteral("rx f043303e0f2b7ff7"))) << qPrintable(consoleLines().join(u'\n'));
 }
 
 } // namespace

@@ -132,14 +132,7 @@ TEST_F(SystemSetupDialog, TheFormHoldsItsControlsAndItsSizeAndIsSavedForAReader)
         // For the reader: the host's ports chosen.
         pick(portBox(dialog, false), 1);
         pick(portBox(dialog, true), 2);
-        const QString dir = QStringLiteral(KALO_SESSION_SCREENSHOT_DIR);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        for (int ratio : {1, 2}) {
-            QPixmap shot(dialog->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            dialog->render(&shot);
-            EXPECT_TRUE(shot.save(dir + QStringLiteral("/systemsetup@%1x.png").arg(ratio)));
-        }
+        saveShots(dialog, QStringLiteral("systemsetup"));
         click(dialog, "buttonCancel");
     }));
 }
