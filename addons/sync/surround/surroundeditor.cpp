@@ -532,6 +532,7 @@ void Surround::bindToBus(COnOffButton *button, int channel, int bus)
     if (bus < 0) {
         // No bus feeds this speaker: the button must not keep showing or setting another send.
         button->setNamedAddress(QString());
+        button->setMemAPIaddress(-1, -1, -1);
         button->setChecked(false);
         button->setEnabled(false);
         return;
