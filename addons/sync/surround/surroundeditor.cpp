@@ -44,6 +44,7 @@ void setColours(QWidget *widget, const QColor &text, const QColor &background)
     }
     palette.setColor(QPalette::Window, background);
     palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Button, background);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
