@@ -4,6 +4,7 @@
 
 #include "memapi/csimplenotifier.h"
 #include "memapi/ieditorextensions.h"
+#include "utilities/widgethelpers.h"
 #include "widgets/controls/cdial.h"
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/conoffbutton.h"
@@ -12,6 +13,7 @@
 #include "widgets/controls/statedisplaywidget.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QDialog>
 
 using namespace synctest;
 
@@ -464,6 +466,93 @@ TEST_F(SurroundEditor, ChangingTheModeAsksFirst)
     EXPECT_EQ(mode(), 3);
     settle();
     QTRY_VERIFY(child("left_dial_div_rear")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+struct ImageRow
+{
+    const char *name;
+    QSize size;
+};
+
+// Every image the surround editor names is in the add-on's collection with the size of its strip.
+TEST_F(SurroundEditor, EveryImageItNamesIsRegistered)
+{
+    QWidget *window = open(); // registers the collection
+    ASSERT_NE(window, nullptr);
+    const ImageRow rows[] = {
+        {"kalo_srnd_srnd_bak.png", {707, 418}},
+        {"kalo_srnd_srnd_nsw_select_arrow_left.png", {17, 88}},
+        {"kalo_srnd_srnd_nsw_select_arrow_right.png", {17, 88}},
+        {"kalo_srnd_srnd_nsw_select.png", {105, 26}},
+        {"kalo_srnd_srnd_box_arrow.png", {45, 280}},
+        {"kalo_srnd_srnd_nsw_pair.png", {25, 74}},
+        {"kalo_srnd_srnd_nsw_link.png", {47, 75}},
+        {"kalo_srnd_srnd_nsw_1_orange.png", {11, 64}},
+        {"kalo_srnd_srnd_nsw_2_orange.png", {11, 64}},
+        {"kalo_srnd_srnd_nsw_3_orange.png", {11, 64}},
+        {"kalo_srnd_srnd_nsw_4_orange.png", {11, 64}},
+        {"kalo_srnd_srnd_nsw_5_orange.png", {11, 64}},
+        {"kalo_srnd_srnd_nsw_6_orange.png", {11, 64}},
+        {"kalo_srnd_srnd_nsw_7_orange.png", {11, 64}},
+        {"kalo_srnd_srnd_nsw_8_orange.png", {11, 64}},
+        {"kalo_srnd_srnd_nsw_--.png", {22, 60}},
+        {"kalo_srnd_srnd_nsw_l.png", {22, 60}},
+        {"kalo_srnd_srnd_nsw_r.png", {22, 60}},
+        {"kalo_srnd_srnd_nsw_c.png", {22, 60}},
+        {"kalo_srnd_srnd_nsw_s.png", {22, 60}},
+        {"kalo_srnd_srnd_nsw_ls.png", {22, 60}},
+        {"kalo_srnd_srnd_nsw_rs.png", {22, 60}},
+        {"kalo_srnd_srnd_nsw_bs.png", {22, 60}},
+        {"kalo_srnd_srnd_nsw_on.png", {22, 60}},
+        {"kalo_srnd_srnd_nsw_on_l.png", {48, 60}},
+        {"kalo_srnd_srnd_nsw_link_s.png", {37, 44}},
+        {"kalo_srnd_srnd_sin_speakersign.png", {18, 44}},
+        {"kalo_srnd_srnd_bak_txtbox_panposition.png", {66, 38}},
+        {"kalo_srnd_srnd_bak_txtbox_ch.png", {54, 30}},
+        {"kalo_srnd_srnd_bak_txtbox_knob.png", {38, 26}},
+        {"kalo_srnd_srnd_bak_graph.png", {232, 464}},
+        {"kalo_srnd_srnd_bal_green.png", {11, 11}},
+        {"kalo_srnd_srnd_knb_left.png", {42, 2480}},
+        {"kalo_srnd_srnd_knb_right_45.png", {42, 2480}},
+        {"kalo_srnd_bak_knob_stereo.png", {54, 326}},
+        {"kalo_srnd_bak_knob_3-1.png", {54, 326}},
+        {"kalo_srnd_bak_knob_5-1.png", {54, 326}},
+        {"kalo_srnd_bak_knob_6-1.png", {54, 326}},
+    };
+    for (const ImageRow &row : rows) {
+        const QPixmap pixmap = NS_Utilities::loadPixmap(QString::fromLatin1(row.name));
+        EXPECT_FALSE(pixmap.isNull()) << row.name;
+        EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), row.size) << row.name;
+    }
+}
+
+// The pair button shows the pair state of the pair's first channel; a click opens the pairing
+// dialog for the selected channel, and afterwards the button shows the state the dialog left.
+TEST_F(SurroundEditor, PairButtonRunsThePairingDialog)
+{
+    select(3);
+    ASSERT_NE(open(), nullptr);
+    auto *pair = child<COnOffButton>("pair_button");
+    QTRY_COMPARE(channelOf(child("surround_left")), 2);
+    set(QStringLiteral("FEkInputPair/kPair"), 2, 1);
+    QTRY_VERIFY(pair->isChecked());
+    set(QStringLiteral("FEkInputPair/kPair"), 2, 0);
+    QTRY_VERIFY(!pair->isChecked());
+    int shownFor = -1;
+    ModalAnswer<QDialog> answer([&](QDialog *dialog) {
+        shownFor = dialog->property("channel").toInt();
+        dialog->reject();
+    });
+    const int opened = services.openCalls;
+    QTest::mouseClick(pair, Qt::LeftButton);
+    EXPECT_EQ(services.openCalls, opened + 1);
+    EXPECT_EQ(answer.answered, 1);
+    EXPECT_EQ(shownFor, 3);
+    EXPECT_FALSE(pair->isChecked()); // the dialog was cancelled: still not paired
 }
 
 } // namespace
