@@ -252,10 +252,11 @@ TEST_F(SurroundEditor, AValueTypedIntoALabelSetsItsKnob)
     auto *label = child<CLabelDisplay>("left_div_display");
     auto *knob = child<CDial>("left_dial_div");
     ASSERT_TRUE(label && knob);
-    label->acceptNum(12);
-    settle();
+    const int before = value(QStringLiteral("FEkInputSurround/kSurroundDiv"), 0);
+    label->acceptNum(12); // what the label's number editor hands on
+    QTRY_COMPARE(label->text(), QStringLiteral("12"));
+    EXPECT_NE(value(QStringLiteral("FEkInputSurround/kSurroundDiv"), 0), before);
     EXPECT_EQ(value(QStringLiteral("FEkInputSurround/kSurroundDiv"), 0), knob->value());
-    EXPECT_EQ(label->text(), QString::number(knob->value()));
 }
 
 struct ModeCase
