@@ -3,6 +3,7 @@
 
 #include "askuser2sync.h"
 #include "pairing.h"
+#include "surroundeditor.h"
 #include "sync.h"
 
 #include "memapi/iclientservices.h"
@@ -99,6 +100,9 @@ QWidget *SurroundAddOn::GP_create(int n, HRes *status)
     QWidget *window = nullptr;
     HRes result = S_OK;
     switch (n) {
+    case kSurround:
+        window = new SurroundIEditorExtensions(this, nullptr);
+        break;
     case kPairing:
         window = new PairingIEditorExtensions(nullptr, nullptr);
         break;
@@ -113,7 +117,7 @@ QWidget *SurroundAddOn::GP_create(int n, HRes *status)
     case kReSync:
         window = new AskUser2SyncIEditorExtensions(this, nullptr);
         break;
-    default: // the surround editor comes with its own window later
+    default:
         result = E_FAIL;
         break;
     }

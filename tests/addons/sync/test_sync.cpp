@@ -115,7 +115,7 @@ class Creation : public SyncAddOns, public ::testing::WithParamInterface<CreateC
 
 } // namespace
 
-// The dialogs and the sync window are made; windows that come later and numbers out of range
+// The surround editor, the dialogs and the sync window are made; windows that come later and numbers out of range
 // answer null with 0x80000008; "Offline Edit" answers null with 0.
 TEST_P(Creation, MakesItsWindowsAndRefusesTheOthers)
 {
@@ -139,7 +139,7 @@ TEST_P(Creation, MakesItsWindowsAndRefusesTheOthers)
 
 INSTANTIATE_TEST_SUITE_P(
     AddOns, Creation,
-    ::testing::Values(CreateCase{"SurroundEditorComesLater", &kSurround, 1, false, E_FAIL},
+    ::testing::Values(CreateCase{"SurroundEditor", &kSurround, 1, true, S_OK},
                       CreateCase{"Pairing", &kSurround, 2, true, S_OK}, CreateCase{"Sync", &kSurround, 3, true, S_OK},
                       CreateCase{"OfflineEdit", &kSurround, 4, false, S_OK},
                       CreateCase{"ReSynchronize", &kSurround, 5, true, S_OK},
