@@ -53,6 +53,7 @@ public:
         return answer;
     }
     void critical(QWidget *, const QString &, const QString &text) override { warnings << text; }
+    void information(QWidget *, const QString &, const QString &text) override { warnings << text; }
     void warning(QWidget *, const QString &caption, const QString &text) override
     {
         captions << caption;
