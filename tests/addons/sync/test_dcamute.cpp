@@ -155,6 +155,22 @@ TEST_F(AssignPages, EveryMuteSafeButtonBindsAndSwitchesItsChannel)
     }
 }
 
+// The input mute-safe addresses carry the channel as two hexadecimal digits, zero-padded (a blank
+// is not a digit of the address grammar), channel = the button's position.
+TEST_F(AssignPages, MuteSafeAddressesCarryTwoDigitChannelCodes)
+{
+    std::unique_ptr<QWidget> page(addOn(kMute)->GP_create(1, nullptr)); // unbound: binding replaces the text
+    ASSERT_NE(page, nullptr);
+    auto *row = page->findChild<QWidget *>(QStringLiteral("mutg_in_buttonGroup"));
+    ASSERT_NE(row, nullptr);
+    const auto buttons = row->findChildren<COnOffButton *>();
+    ASSERT_EQ(buttons.size(), 64);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(buttons.at(i)->namedAddress(),
+                  QStringLiteral("%1kMuteSafeInput/kMuteSafeOn").arg(i, 2, 16, QLatin1Char('0')))
+            << buttons.at(i)->objectName().toStdString();
+}
+
 // Both sections' master buttons of a group switch and show the same master.
 TEST_F(AssignPages, MuteMastersOfBothSectionsShareTheirGroup)
 {
