@@ -13,6 +13,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -185,6 +186,30 @@ TEST_F(AssignPages, MuteMastersOfBothSectionsShareTheirGroup)
     QTRY_VERIFY(input->isChecked());
     QTest::mouseClick(input, Qt::LeftButton);
     EXPECT_EQ(value("02kSceneMuteMaster/kMuteMaster", 0), 0);
+}
+
+// Moving a grid's keyboard cursor past the visible part scrolls that section only; Space switches the cell.
+TEST_F(AssignPages, KeyboardCursorScrollsItsSectionOnly)
+{
+    QWidget *page = open(kMute);
+    ASSERT_NE(page, nullptr);
+    page->resize(page->minimumSize());
+    auto *grid = page->findChild<CGrid *>(QStringLiteral("mutg_in_cGrid"));
+    ASSERT_NE(grid, nullptr);
+    const auto views = page->findChildren<QScrollArea *>();
+    ASSERT_EQ(views.size(), 2);
+    QScrollArea *input = views.at(0)->widget()->isAncestorOf(grid) ? views.at(0) : views.at(1);
+    QScrollArea *output = input == views.at(0) ? views.at(1) : views.at(0);
+    QTRY_VERIFY(input->horizontalScrollBar()->maximum() > 0);
+    clickCell(grid, 0, 0);
+    clickCell(grid, 0, 0); // the clicks give the focus and leave the cell as it was
+    for (int i = 0; i < 63; ++i)
+        QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->cursorCell(), QPoint(63, 0));
+    EXPECT_EQ(input->horizontalScrollBar()->value(), input->horizontalScrollBar()->maximum());
+    EXPECT_EQ(output->horizontalScrollBar()->value(), 0);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(value("FEkInputMute/kMuteAssign", 63), 0x01);
 }
 
 namespace {
