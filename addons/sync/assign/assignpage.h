@@ -2,6 +2,7 @@
 // horizontally scrolled bound grid with its column header, and one clear button per grid row.
 #pragma once
 
+#include "addonbase.h"
 #include "memapi/ieditorextensions.h"
 
 #include <QtCore/QStringList>
@@ -123,6 +124,34 @@ protected:
     QWidget *groupFrame(int section) const { return m_sections[section].groupFrame; }
     // The top of a 15-pixel side control lined up with grid row `row` of a section, in the row's frames.
     int rowTop(int section, int row) const;
+};
+
+// The add-on of one page: editor 1 is a new `Page` without a parent, named `pageName`.
+template <class Page>
+class PageAddOn : public NSSyncCommon::SingleEditorAddOn
+{
+public:
+    PageAddOn(const H_GUID &classId, const char *title, const char *pageName)
+        : SingleEditorAddOn(classId, title), m_pageName(pageName)
+    {
+    }
+    QWidget *GP_create(int n, HRes *status) override
+    {
+        QWidget *page = n == 1 ? new Page(this, nullptr, m_pageName, Qt::Widget) : nullptr;
+        if (status)
+            *status = page ? S_OK : E_FAIL;
+        return page;
+    }
+    IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override
+    {
+        auto *page = dynamic_cast<Page *>(widget);
+        if (status)
+            *status = page ? S_OK : E_FAIL;
+        return page;
+    }
+
+private:
+    const char *m_pageName;
 };
 
 } // namespace NSSyncAssign

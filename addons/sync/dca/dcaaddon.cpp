@@ -83,26 +83,11 @@ private:
     std::vector<std::pair<CNameEditor *, int>> m_names;
 };
 
-class DCAAddOn final : public NSSyncCommon::SingleEditorAddOn
+class DCAAddOn final : public NSSyncAssign::PageAddOn<DCAIEditorExtensions>
 {
 public:
     static const H_GUID guid;
-    DCAAddOn() : SingleEditorAddOn(guid, "DCA Assign") {}
-
-    QWidget *GP_create(int n, HRes *status) override
-    {
-        QWidget *page = n == 1 ? new DCAIEditorExtensions(this, nullptr, "DCAMuteGroupAssign", Qt::Widget) : nullptr;
-        if (status)
-            *status = page ? S_OK : E_FAIL;
-        return page;
-    }
-    IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override
-    {
-        auto *page = dynamic_cast<DCAIEditorExtensions *>(widget);
-        if (status)
-            *status = page ? S_OK : E_FAIL;
-        return page;
-    }
+    DCAAddOn() : PageAddOn(guid, "DCA Assign", "DCAMuteGroupAssign") {}
 };
 
 const H_GUID DCAAddOn::guid{0xA0C5F605, 0x06AE, 0x42A5, 0xBC, 0x95, 0x36, 0xF4, 0xEF, 0xB7, 0xD5, 0x63};

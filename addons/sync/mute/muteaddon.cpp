@@ -122,26 +122,11 @@ private:
     }
 };
 
-class MuteAddOn final : public NSSyncCommon::SingleEditorAddOn
+class MuteAddOn final : public NSSyncAssign::PageAddOn<MuteIEditorExtensions>
 {
 public:
     static const H_GUID guid;
-    MuteAddOn() : SingleEditorAddOn(guid, "Mute Assign") {}
-
-    QWidget *GP_create(int n, HRes *status) override
-    {
-        QWidget *page = n == 1 ? new MuteIEditorExtensions(this, nullptr, "MuteGroupAssign", Qt::Widget) : nullptr;
-        if (status)
-            *status = page ? S_OK : E_FAIL;
-        return page;
-    }
-    IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override
-    {
-        auto *page = dynamic_cast<MuteIEditorExtensions *>(widget);
-        if (status)
-            *status = page ? S_OK : E_FAIL;
-        return page;
-    }
+    MuteAddOn() : PageAddOn(guid, "Mute Assign", "MuteGroupAssign") {}
 };
 
 const H_GUID MuteAddOn::guid{0xECBC421C, 0xA96B, 0x47A8, 0x86, 0x0F, 0xC6, 0xDB, 0x13, 0x31, 0x31, 0x40};
