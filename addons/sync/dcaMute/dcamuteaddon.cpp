@@ -1,9 +1,156 @@
-// The DCA/mute group window's add-on object: two menu entries that share one window, a page each (the window comes later).
+// The DCA/mute group window and its add-on object: two menu entries that share one window, a page each.
 #include "addonbase.h"
 
+#include "memapi/iclientservices.h"
+#include "widgets/controls/cvqtabwidget.h"
+
 #include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QStackedWidget>
 
 namespace NSDcaMuteAddOn {
+
+namespace {
+
+void setBackground(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(58, 58, 71));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// A page of the window: the editor that fills it and whether it was opened.
+struct TabPage
+{
+    QUuid editorClass;
+    QWidget *page;
+    bool created;
+};
+
+} // namespace
+
+// The two-tab window: each tab's page is the editor of another add-on, opened through the shell the
+// first time the tab is shown and moved into the page. Texts are made on the heap (see
+// surroundaddon.h). GUI thread.
+class DcaMuteIEditorExtensions final : public QWidget, public IEditorExtensions
+{
+    Q_OBJECT
+public:
+    DcaMuteIEditorExtensions(IGenericEditorPluginInterface *addOn, IClientServices *services, QWidget *parent,
+                             const char *name, Qt::WindowFlags flags)
+        : QWidget(parent, flags), m_addOn(addOn), m_services(services)
+    {
+        setObjectName(QString::fromLatin1(name ? name : "DCA_MUTE_Group_Assign"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setMinimumSize(578, 598);
+        setMaximumSize(1160, 598);
+        setBackground(this);
+        QFont dotFont = font();
+        dotFont.setFamily(QString::fromLatin1("Orvanta Dot Font 1"));
+        setFont(dotFont);
+        auto *layout = new QGridLayout(this);
+        layout->setObjectName(QString::fromLatin1("DCA_MUTE_Group_AssignLayout"));
+        layout->setContentsMargins(11, 11, 11, 11);
+        layout->setSpacing(6);
+        m_tabs = new CVQTabWidget(this);
+        m_tabs->setObjectName(QString::fromLatin1("cMirelDcaMuteTabWidget"));
+        m_tabs->setTabWidth(130);
+        m_tabs->setEnblFontColor(QColor(255, 255, 255));
+        m_tabs->setDisablFontColor(QColor(170, 170, 170));
+        m_tabs->setAnchor(true);
+        m_tabs->setAnchorMarginBottom(15);
+        m_tabs->setWidgetStackAnchor(true);
+        m_tabs->setTabBGColour(QColor(58, 58, 71));
+        m_stack = new QStackedWidget(m_tabs);
+        m_stack->setObjectName(QString::fromLatin1("widgetStack1"));
+        m_stack->setGeometry(10, 30, 624, 536);
+        m_stack->setLineWidth(1);
+        m_stack->setMidLineWidth(0);
+        setBackground(m_stack);
+        for (const char *pageName : {"page1", "page2"}) {
+            auto *page = new QWidget(m_stack);
+            page->setObjectName(QString::fromLatin1(pageName));
+            m_stack->addWidget(page);
+        }
+        layout->addWidget(m_tabs, 0, 0);
+        setWindowTitle(tr("DCA/Mute Group"));
+        m_tabs->setTitleString(tr("DCA GROUP ASSIGN;MUTE GROUP ASSIGN"));
+        resize(QSize(666, 598).expandedTo(minimumSizeHint()));
+        connect(m_tabs, &CVQTabWidget::tabChanged, this, &DcaMuteIEditorExtensions::raisePage);
+        m_pages[0] = {QUuid(0xA0C5F605, 0x06AE, 0x42A5, 0xBC, 0x95, 0x36, 0xF4, 0xEF, 0xB7, 0xD5, 0x63),
+                      m_stack->widget(0), false};
+        m_pages[1] = {QUuid(0xECBC421C, 0xA96B, 0x47A8, 0x86, 0x0F, 0xC6, 0xDB, 0x13, 0x31, 0x31, 0x40),
+                      m_stack->widget(1), false};
+    }
+
+    CVQTabWidget *tabWidget() const { return m_tabs; }
+
+    HRes ppd_save(QVariant *out) override
+    {
+        if (!out)
+            return E_FAIL;
+        *out = QVariant(m_tabs->tabId());
+        return S_OK;
+    }
+    HRes ppd_load(const QVariant *in) override
+    {
+        if (!in)
+            return E_FAIL;
+        m_tabs->changeTab(in->toInt());
+        return S_OK;
+    }
+    HRes EX_postInitialize(IMemAPI *api) override
+    {
+        m_api = api;
+        return S_OK;
+    }
+    HRes EX_execute() override { return E_NOTIMPL; }
+    HRes EX_module(IGenericEditorPluginInterface **out) override
+    {
+        if (!out)
+            return E_FAIL;
+        *out = m_addOn;
+        return m_addOn ? S_OK : E_FAIL;
+    }
+
+public slots:
+    // Opens page `ipage`'s editor on its first show (a page the shell could not fill stays empty and
+    // is tried again next time), then asks the tab widget for that tab, also for an index outside.
+    void showPage(int ipage)
+    {
+        if (ipage >= 0 && ipage < 2 && !m_pages[ipage].created && m_services) {
+            TabPage &record = m_pages[ipage];
+            QWidget *editor = nullptr;
+            const HRes status = m_services->CS_openEditor(record.editorClass, 1, &editor, nullptr, false);
+            if (status >= 0 && editor) {
+                m_services->CS_reparent(editor, record.page, QPoint(0, 0), true);
+                auto *layout = new QGridLayout(record.page);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(editor, 0, 0);
+                record.created = true;
+            }
+        }
+        m_tabs->changeTab(ipage);
+    }
+
+private slots:
+    void raisePage(int index)
+    {
+        if (index >= 0 && index < m_stack->count())
+            m_stack->setCurrentIndex(index);
+        showPage(index);
+    }
+
+private:
+    IMemAPI *m_api = nullptr;
+    IGenericEditorPluginInterface *m_addOn; // not reference-counted
+    IClientServices *m_services;            // not reference-counted
+    CVQTabWidget *m_tabs;
+    QStackedWidget *m_stack;
+    TabPage m_pages[2];
+};
 
 using F = TGP_Information;
 
@@ -41,8 +188,32 @@ public:
             *status = info ? S_OK : E_FAIL;
         return info;
     }
-    // No widget is of the tab window's class yet: every widget is foreign.
-    HRes GP_selectSubId(QWidget *, int) override { return E_FAIL; }
+    QWidget *GP_create(int n, HRes *status) override
+    {
+        DcaMuteIEditorExtensions *window = nullptr;
+        if (n >= 1 && n <= 2) {
+            window = new DcaMuteIEditorExtensions(this, m_services, nullptr, "DCAMuteGroupAssign", Qt::Window);
+            window->showPage(n - 1);
+        }
+        if (status)
+            *status = window ? S_OK : E_FAIL;
+        return window;
+    }
+    IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override
+    {
+        auto *window = dynamic_cast<DcaMuteIEditorExtensions *>(widget);
+        if (status)
+            *status = window ? S_OK : E_FAIL;
+        return window;
+    }
+    HRes GP_selectSubId(QWidget *widget, int sub) override
+    {
+        auto *window = dynamic_cast<DcaMuteIEditorExtensions *>(widget);
+        if (!window)
+            return E_FAIL;
+        window->showPage(sub - 1);
+        return S_OK;
+    }
 
 private:
     IClientServices *m_services = nullptr; // kept for the tab window; not reference-counted
@@ -51,6 +222,8 @@ private:
 const H_GUID DcaMuteAddOn::guid{0x5CF11C6F, 0x513E, 0x4B18, 0xBA, 0xEF, 0x74, 0x3A, 0x90, 0xDE, 0x9D, 0xDB};
 
 } // namespace NSDcaMuteAddOn
+
+#include "dcamuteaddon.moc"
 
 KALO_ADDON_FACTORY IGenericEditorPluginInterface *kalo_factory()
 {

@@ -145,10 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CreateCase{"ReSynchronize", &kSurround, 5, true, S_OK},
                       CreateCase{"SurroundZero", &kSurround, 0, false, E_FAIL},
                       CreateCase{"SurroundSix", &kSurround, 6, false, E_FAIL},
-                      CreateCase{"MuteComesLater", &kMute, 1, false, E_FAIL},
-                      CreateCase{"DCAComesLater", &kDca, 1, false, E_FAIL},
-                      CreateCase{"DCAGroupComesLater", &kDcaMute, 1, false, E_FAIL},
-                      CreateCase{"MuteGroupComesLater", &kDcaMute, 2, false, E_FAIL},
+                      CreateCase{"MutePage", &kMute, 1, true, S_OK},
+                      CreateCase{"DCAPage", &kDca, 1, true, S_OK},
+                      CreateCase{"DCAGroup", &kDcaMute, 1, true, S_OK},
+                      CreateCase{"MuteGroup", &kDcaMute, 2, true, S_OK},
                       CreateCase{"DcaMuteThree", &kDcaMute, 3, false, E_FAIL}),
     [](const ::testing::TestParamInfo<CreateCase> &info) { return std::string(info.param.name); });
 
