@@ -1,7 +1,7 @@
 // The patch grids' confirmations: which changes ask and the texts of the questions.
 #include "gridpatchconfirmation.h"
 
-#include "selectedchannel/common/nspatchcommon.h"
+#include <iterator>
 
 namespace NSPatch {
 
@@ -11,6 +11,8 @@ constexpr int kChannelNameList = 23;
 constexpr int kDestinationList = 25;
 constexpr int kFirstExtraRow = 36;
 constexpr int kFirstOutputStrip = 64;
+// The sources of rows 36 to 40, as the output patch rows name them.
+const char *const kExtraRows[] = {"MONITOR L", "MONITOR R", "MONITOR C", "TALKBACK", "OSC"};
 const char *const kQuestion = QT_TRANSLATE_NOOP("NSPatch", "Change Patch?\n[%1] : %2 -> %3");
 } // namespace
 
@@ -56,8 +58,8 @@ QString OutputGridConfirmation::questionText(const Names &names, int proposed) c
         const int extra = m_row - kFirstExtraRow;
         if (extra < 0)
             source = listText(kChannelNameList, m_row + kFirstOutputStrip);
-        else if (extra < NSPatchCommon::extraChannels().size())
-            source = NSPatchCommon::extraChannels().at(extra);
+        else if (extra < int(std::size(kExtraRows)))
+            source = QString::fromLatin1(kExtraRows[extra]);
     }
     return tr(kQuestion).arg(names.channel, present, source);
 }

@@ -60,6 +60,7 @@ public:
         if (onWarning)
             onWarning();
     }
+    void information(QWidget *, const QString &, const QString &text) override { informations << text; }
     QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &, QString *) override { return {}; }
     QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &, QString *) override { return {}; }
     bool openUrl(const QUrl &) override { return false; }
@@ -68,6 +69,7 @@ public:
     QStringList questions;
     QStringList captions;
     QStringList warnings;
+    QStringList informations;
     std::function<void()> onWarning;
 };
 
