@@ -2,10 +2,13 @@
 #include "../sync/syncfixture.h"
 
 #include "widgets/controls/cgrid.h"
+#include "utilities/widgethelpers.h"
 #include "widgets/controls/conoffbutton.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 
 using namespace synctest;
@@ -418,6 +421,181 @@ TEST_F(PatchAddOns, OutputGridRefusesWritesThroughThePlaceholder)
     click(0, 3);
     EXPECT_EQ(value("kPatchInInput/kPatchIn", 0), 0);
     EXPECT_EQ(value("kPatchInInput/kPatchIn", 3), 0);
+}
+
+} // namespace
+
+namespace {
+
+// --- forms, images, screenshots ------------------------------------------------------------------
+
+// One object of a form: geometry (−1 for x and y: placed by a layout, only the size counts) and
+// named address (null: none).
+struct FormRow
+{
+    const char *name;
+    const char *className;
+    const char *parent;
+    QRect geometry;
+    const char *namedAddress;
+};
+
+struct FormCase
+{
+    const char *name;
+    const QUuid *addOn;
+    std::vector<FormRow> rows;
+};
+
+void PrintTo(const FormCase &c, std::ostream *os) { *os << c.name; }
+
+class Forms : public PatchAddOns, public ::testing::WithParamInterface<FormCase>
+{
+};
+
+TEST_P(Forms, BuildTheirTree)
+{
+    const FormCase &c = GetParam();
+    QWidget *window = open(c.addOn == &kInputPatch ? kInputPatch : kOutputPatch);
+    ASSERT_NE(window, nullptr);
+    for (const FormRow &row : c.rows) {
+        SCOPED_TRACE(row.name);
+        QWidget *w = QString::fromLatin1(row.name) == window->objectName()
+                         ? window
+                         : window->findChild<QWidget *>(QString::fromLatin1(row.name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->inherits(row.className)) << w->metaObject()->className();
+        EXPECT_EQ(w->parentWidget() ? w->parentWidget()->objectName() : QStringLiteral("<none>"),
+                  QString::fromLatin1(row.parent));
+        if (row.geometry.x() < 0)
+            EXPECT_EQ(w->size(), row.geometry.size());
+        else
+            EXPECT_EQ(w->geometry(), row.geometry);
+        const QVariant address = w->property("namedAddress");
+        EXPECT_EQ(address.toString(), QString::fromLatin1(row.namedAddress ? row.namedAddress : ""));
+    }
+}
+
+const QRect kLaidOut271(-1, -1, 271, 31);
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Forms,
+    ::testing::Values(
+        FormCase{"InputPatch",
+                 &kInputPatch,
+                 {{"I_Patch", "NSInputPatch::I_Patch", "<none>", QRect(-1, -1, 685, 521), nullptr},
+                  {"setupGroup", "QFrame", "I_Patch", kLaidOut271, nullptr},
+                  {"presetButton", "COnOffButton", "setupGroup", QRect(75, 8, 52, 15), ""},
+                  {"clearAllButton", "COnOffButton", "setupGroup", QRect(131, 8, 52, 15), ""},
+                  {"libraryButton", "COnOffButton", "setupGroup", QRect(209, 8, 52, 15), ""},
+                  {"patchSite", "QFrame", "I_Patch", QRect(-1, -1, 663, 440), nullptr},
+                  {"baseFrameIn", "QFrame", "", QRect(5, 1, 120, 13), nullptr},
+                  {"chDisplay", "CLabelDisplay", "baseFrameIn", QRect(0, 0, 57, 13), nullptr},
+                  {"nameEditor", "CNameEditor", "baseFrameIn", QRect(59, 0, 63, 12), nullptr}}},
+        FormCase{"OutputPatch",
+                 &kOutputPatch,
+                 {{"O_Patch", "NSOutputPatch::O_Patch", "<none>", QRect(-1, -1, 685, 521), nullptr},
+                  {"setupGroup", "QFrame", "O_Patch", QRect(-1, -1, 73, 31), nullptr},
+                  {"libraryButton", "COnOffButton", "setupGroup", QRect(11, 8, 52, 15), ""},
+                  {"patchSite", "QFrame", "O_Patch", QRect(-1, -1, 663, 440), nullptr},
+                  {"baseFrameOut", "QFrame", "", QRect(5, 1, 120, 13), nullptr},
+                  {"chDisplay", "CLabelDisplay", "baseFrameOut", QRect(0, 0, 57, 13), nullptr},
+                  {"nameEditor", "CNameEditor", "baseFrameOut", QRect(59, 0, 63, 12), nullptr}}}),
+    [](const ::testing::TestParamInfo<FormCase> &info) { return std::string(info.param.name); });
+
+// The grid of each window as created: its named address (the placeholder of the output window),
+// its size in cells, and the row line pattern "2224".
+TEST_F(PatchAddOns, GridsCarryTheirAddressAndLines)
+{
+    for (const auto &[id, rows, columns] : {std::tuple{kInputPatch, 64, 146}, {kOutputPatch, 41, 86}}) {
+        m_window = addOn(id)->GP_create(1, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        CGrid *g = grid();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->namedAddress(), QStringLiteral("FEkPatchInInput/kPatchIn"));
+        EXPECT_EQ(g->rows(), rows);
+        EXPECT_EQ(g->cols(), columns);
+        for (int r = 0; r < rows; ++r)
+            EXPECT_EQ(g->gridHeight(r), r % 4 == 3 ? 4 : 2) << r;
+        delete m_window.data();
+    }
+}
+
+// Rows 2 to 4 start 15 pixels below the row before them, row 5 17 pixels below row 4; the output
+// rows 40 and 41 are talkback and oscillator in white, their name editors read-only.
+TEST_F(PatchAddOns, RowHeadersStandInGroupsOfFour)
+{
+    QWidget *window = open(kOutputPatch);
+    ASSERT_NE(window, nullptr);
+    const QList<QFrame *> rows = window->findChildren<QFrame *>(QStringLiteral("baseFrameOut"));
+    ASSERT_EQ(rows.size(), 41);
+    const int expectedY[] = {1, 16, 31, 46, 63, 78};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(rows.at(i)->y(), expectedY[i]) << i;
+    for (const auto &[row, text] : {std::pair{0, "MIX 1"}, {24, "MTRX 1"}, {39, "TALKBACK"}, {40, "OSC"}}) {
+        auto *label = rows.at(row)->findChild<QLabel *>(QStringLiteral("chDisplay"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromLatin1(text));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), row < 36 ? QColor(255, 150, 0) : QColor(255, 255, 255));
+    }
+    for (int row : {39, 40}) {
+        auto *editor = rows.at(row)->findChild<QLineEdit *>(QStringLiteral("nameEditor"));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isReadOnly()) << row;
+    }
+}
+
+struct ImageCase
+{
+    const char *name;
+    QSize size;
+};
+
+void PrintTo(const ImageCase &c, std::ostream *os) { *os << c.name; }
+
+class Images : public PatchAddOns, public ::testing::WithParamInterface<ImageCase>
+{
+};
+
+TEST_P(Images, AreRegisteredAtTheirSize)
+{
+    const QPixmap pixmap = NS_Utilities::loadPixmap(QString::fromLatin1(GetParam().name));
+    ASSERT_FALSE(pixmap.isNull());
+    EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Images,
+                         ::testing::Values(ImageCase{"kalo_ptch_bak_autosetup.png", {271, 31}},
+                                           ImageCase{"kalo_ptch_nsw_preset.png", {52, 45}},
+                                           ImageCase{"kalo_ptch_nsw_clearall.png", {52, 45}},
+                                           ImageCase{"kalo_ptch_nsw_library.png", {52, 45}},
+                                           ImageCase{"kalo_ptch_bak_input_corner.png", {130, 49}},
+                                           ImageCase{"kalo_ptch_bak_inputpach_upperframe.png", {2115, 49}},
+                                           ImageCase{"kalo_ptch_bak_input_row_headings.png", {130, 990}},
+                                           ImageCase{"kalo_ptch_bal_blue.png", {13, 13}},
+                                           ImageCase{"kalo_ptch_bak_output_setup.png", {73, 31}},
+                                           ImageCase{"kalo_ptch_bak_output_corner.png", {131, 49}},
+                                           ImageCase{"kalo_ptch_bak_output_l_upperframe.png", {1245, 49}},
+                                           ImageCase{"kalo_ptch_bak_output_row_headings.png", {130, 635}}),
+                         [](const ::testing::TestParamInfo<ImageCase> &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (ch == '.')
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST_F(PatchAddOns, Screenshots)
+{
+    for (const auto &[id, name] : {std::pair{kInputPatch, "inputpatch"}, {kOutputPatch, "outputpatch"}}) {
+        QWidget *window = open(id);
+        ASSERT_NE(window, nullptr);
+        setValue("kPatchInInput/kPatchIn", 0, 1);
+        setValue("kPatchOutSlotOutSrc/kSlotOut1", 0, 1);
+        QCoreApplication::processEvents();
+        screenshot(window, QString::fromLatin1(name));
+        delete m_window.data();
+    }
 }
 
 } // namespace
