@@ -10,6 +10,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using namespace synctest;
 
@@ -596,6 +597,40 @@ TEST_F(PatchAddOns, Screenshots)
         screenshot(window, QString::fromLatin1(name));
         delete m_window.data();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Cursor keys down to the last row: the grid scrolls it into view, the row header follows the
+// grid, and only the cursor's row label shows the cursor colours.
+TEST_F(PatchAddOns, CursorKeysScrollTheGridAndItsRowHeader)
+{
+    QWidget *window = open(kInputPatch);
+    ASSERT_NE(window, nullptr);
+    CGrid *g = grid();
+    auto *scroll = window->findChild<QScrollArea *>();
+    ASSERT_TRUE(g && scroll);
+    const QList<QFrame *> rows = window->findChildren<QFrame *>(QStringLiteral("baseFrameIn"));
+    ASSERT_EQ(rows.size(), 64);
+    QWidget *rowHeader = rows.first()->parentWidget();
+    for (int i = 0; i < 63; ++i)
+        QTest::keyClick(g, Qt::Key_Down);
+    QRect last(0, 0, 0, 0);
+    last.setRight(-1);
+    last.setBottom(-1);
+    g->index2PixelRect(QPoint(0, 63), last);
+    const int top = scroll->verticalScrollBar()->value();
+    EXPECT_GT(top, 0);
+    EXPECT_LE(last.bottom() - top, scroll->viewport()->height());
+    EXPECT_EQ(rowHeader->y(), -top);
+    auto colour = [&](int row) {
+        return rows.at(row)->findChild<QLabel *>(QStringLiteral("chDisplay"))->palette().color(QPalette::WindowText);
+    };
+    EXPECT_EQ(colour(63), QColor(51, 102, 214));
+    EXPECT_EQ(colour(62), QColor(167, 207, 211));
+    EXPECT_EQ(colour(0), QColor(167, 207, 211));
 }
 
 } // namespace
