@@ -78,4 +78,16 @@ void PatchRowHeader::postInitialise(IMemAPI *api)
         NSPatchCommon::name_edit_helper(m_pending[k], nameIndex(int(k) + 1), api);
 }
 
+void RowHighlight::moveTo(int row, RestColour rest)
+{
+    if (row == m_row)
+        return;
+    if (m_row >= 0 && m_row < m_frames.size())
+        NSPatchCommon::setRowHeaderColour(m_frames.at(m_row), rest(m_row), kLabelBack, true);
+    if (row >= 0 && row < m_frames.size() && m_frames.at(row)) {
+        NSPatchCommon::setRowHeaderColour(m_frames.at(row), QColor(51, 102, 214), QColor(204, 204, 204), true);
+        m_row = row;
+    }
+}
+
 } // namespace NSPatch

@@ -8,6 +8,7 @@
 #include <QtCore/QPointer>
 
 class CNameEditor;
+class QColor;
 
 namespace NSPatch {
 
@@ -52,6 +53,24 @@ class outputPatchRowHeader final : public PatchRowHeader
 public:
     outputPatchRowHeader(QObject *parent, int rows, int firstY, IMemAPI *api)
         : PatchRowHeader(parent, false, rows, firstY, api) {}
+};
+
+// The row frames of a patch window's row header in row order, and the one whose labels show the
+// cursor colours (−1: none). A move to a row without a frame keeps the old number, its labels
+// already back at rest, so a later move to that row does not highlight it again.
+class RowHighlight
+{
+public:
+    using RestColour = QColor (*)(int row);
+
+    void append(QWidget *frame) { m_frames.append(frame); }
+    qsizetype size() const { return m_frames.size(); }
+    QWidget *at(qsizetype i) const { return m_frames.at(i); }
+    void moveTo(int row, RestColour rest);
+
+private:
+    QList<QPointer<QWidget>> m_frames;
+    int m_row = -1;
 };
 
 } // namespace NSPatch

@@ -21,16 +21,16 @@ constexpr int kColumns = 146;
 constexpr int kFirstMissingField = 136; // the graphic-equaliser outputs: fields 136–147 have no column
 constexpr int kLastMissingField = 147;
 constexpr int kFirstEffectReturn = 56;
-const QColor kRestText(167, 207, 211);
-const QColor kRestBack(31, 32, 42);
-const QColor kCursorText(51, 102, 214);
-const QColor kCursorBack(204, 204, 204);
 
 const NSPatch::FormButton kButtons[] = {
     {"presetButton", 75, "kalo_ptch_nsw_preset.png"},
     {"clearAllButton", 131, "kalo_ptch_nsw_clearall.png"},
     {"libraryButton", 209, "kalo_ptch_nsw_library.png"},
 };
+QColor restColour(int)
+{
+    return {167, 207, 211};
+}
 } // namespace
 
 IMemAPI::TSymbolQuery InputPatchIEditorExtensions::patchSymbols[2] = {{"kPatchInInput/kPatchIn", -1, -1},
@@ -111,12 +111,12 @@ HRes InputPatchIEditorExtensions::EX_postInitialize(IMemAPI *api)
     return S_OK;
 }
 
-void InputPatchIEditorExtensions::onRowHeaderCreate(QWidget *widget) { m_rowFrames.append(widget); }
+void InputPatchIEditorExtensions::onRowHeaderCreate(QWidget *widget) { m_rows.append(widget); }
 
 void InputPatchIEditorExtensions::onVerticalPairModeChange(int mode)
 {
-    for (qsizetype i = 0; i < m_rowFrames.size(); ++i)
-        if (QWidget *frame = m_rowFrames.at(i))
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (QWidget *frame = m_rows.at(i))
             NSPatchCommon::updateChLabels(m_api, *frame, int(i), mode == 1);
 }
 
@@ -164,14 +164,7 @@ void InputPatchIEditorExtensions::doPreset()
 
 void InputPatchIEditorExtensions::cursorMoved(int, int y)
 {
-    if (y == m_highlightedRow)
-        return;
-    if (m_highlightedRow >= 0 && m_highlightedRow < m_rowFrames.size())
-        NSPatchCommon::setRowHeaderColour(m_rowFrames.at(m_highlightedRow), kRestText, kRestBack, true);
-    if (y >= 0 && y < m_rowFrames.size() && m_rowFrames.at(y)) {
-        NSPatchCommon::setRowHeaderColour(m_rowFrames.at(y), kCursorText, kCursorBack, true);
-        m_highlightedRow = y;
-    }
+    m_rows.moveTo(y, restColour);
 }
 
 void InputPatchIEditorExtensions::kbCursorMoved(int x, int y)

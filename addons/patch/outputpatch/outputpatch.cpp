@@ -15,11 +15,6 @@ namespace NSOutputPatch {
 namespace {
 constexpr int kRows = 41;
 constexpr int kFirstExtraRow = 36;
-const QColor kRestText(255, 150, 0);
-const QColor kRestExtraText(255, 255, 255);
-const QColor kRestBack(31, 32, 42);
-const QColor kCursorText(51, 102, 214);
-const QColor kCursorBack(204, 204, 204);
 
 // The destinations' parameters, input side and output side.
 enum PatchElement : short {
@@ -54,6 +49,10 @@ int presentSource(IMemAPI &api, int col, int *list)
     }
     const int source = api.MAPI_getIndParam(in, param, channel, false);
     return source != 0 ? source : api.MAPI_getIndParam(out, param, channel, false);
+}
+QColor restColour(int row)
+{
+    return row < 36 ? QColor(255, 150, 0) : QColor(255, 255, 255);
 }
 } // namespace
 
@@ -137,7 +136,7 @@ HRes OutputPatchIEditorExtensions::EX_postInitialize(IMemAPI *api)
     return S_OK;
 }
 
-void OutputPatchIEditorExtensions::onRowHeaderCreate(QWidget *widget) { m_rowFrames.append(widget); }
+void OutputPatchIEditorExtensions::onRowHeaderCreate(QWidget *widget) { m_rows.append(widget); }
 
 void OutputPatchIEditorExtensions::confirmPatch(CGrid *grid, int row, int col, int proposedVal)
 {
@@ -163,16 +162,7 @@ void OutputPatchIEditorExtensions::confirmPatch(CGrid *grid, int row, int col, i
 
 void OutputPatchIEditorExtensions::cursorMoved(int, int y)
 {
-    if (y == m_highlightedRow)
-        return;
-    if (m_highlightedRow >= 0 && m_highlightedRow < m_rowFrames.size())
-        NSPatchCommon::setRowHeaderColour(m_rowFrames.at(m_highlightedRow),
-                                          m_highlightedRow < kFirstExtraRow ? kRestText : kRestExtraText, kRestBack,
-                                          true);
-    if (y >= 0 && y < m_rowFrames.size() && m_rowFrames.at(y)) {
-        NSPatchCommon::setRowHeaderColour(m_rowFrames.at(y), kCursorText, kCursorBack, true);
-        m_highlightedRow = y;
-    }
+    m_rows.moveTo(y, restColour);
 }
 
 void OutputPatchIEditorExtensions::kbCursorMoved(int x, int y)

@@ -3,10 +3,9 @@
 
 #include "memapi/ieditorextensions.h"
 #include "memapi/imemapi.h"
+#include "patchrowheader.h"
 #include "selectedchannel/common/nspatchcommon.h"
 
-#include <QtCore/QList>
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class CGrid;
@@ -72,8 +71,7 @@ private:
     IMemAPI *m_api = nullptr;
     IGenericEditorPluginInterface *m_addOn;
     NSPatch::CPatchEditor *m_patchEditor = nullptr;
-    QList<QPointer<QWidget>> m_rowFrames;
-    int m_highlightedRow = -1;
+    NSPatch::RowHighlight m_rows;
     bool m_tableResolved = false;
 };
 
