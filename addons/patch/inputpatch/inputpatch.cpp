@@ -12,7 +12,6 @@
 #include "widgets/controls/cgrid.h"
 #include "widgets/controls/conoffbutton.h"
 
-
 namespace NSInputPatch {
 
 namespace {
@@ -27,6 +26,7 @@ const NSPatch::FormButton kButtons[] = {
     {"clearAllButton", 131, "kalo_ptch_nsw_clearall.png"},
     {"libraryButton", 209, "kalo_ptch_nsw_library.png"},
 };
+
 QColor restColour(int)
 {
     return {167, 207, 211};
@@ -63,9 +63,9 @@ InputPatchIEditorExtensions::InputPatchIEditorExtensions(IGenericEditorPluginInt
     auto *rowHeader = new NSPatch::inputPatchRowHeader(patchSite, kChannels, 1, m_api);
     connect(rowHeader, &NSPatch::PatchRowHeader::widgetCreated, this, &InputPatchIEditorExtensions::onRowHeaderCreate);
     const NSPatch::CPatchEditor::Images images{
-        QStringLiteral("kalo_ptch_bak_input_corner.png"), QStringLiteral("kalo_ptch_bak_inputpach_upperframe.png"),
-        QStringLiteral("kalo_ptch_bak_input_row_headings.png"), QStringLiteral("kalo_ptch_bal_blue.png")};
-    m_patchEditor = new NSPatch::CPatchEditor(patchSite, name, QStringLiteral("FEkPatchInInput/kPatchIn"), kChannels,
+        QString::fromLatin1("kalo_ptch_bak_input_corner.png"), QString::fromLatin1("kalo_ptch_bak_inputpach_upperframe.png"),
+        QString::fromLatin1("kalo_ptch_bak_input_row_headings.png"), QString::fromLatin1("kalo_ptch_bal_blue.png")};
+    m_patchEditor = new NSPatch::CPatchEditor(patchSite, name, QString::fromLatin1("FEkPatchInInput/kPatchIn"), kChannels,
                                               kColumns, images, QStringLiteral("2224"), QString(), rowHeader, nullptr);
     if (CGrid *grid = m_patchEditor->grid) {
         grid->removeFieldRange(kFirstMissingField, kLastMissingField);
@@ -102,7 +102,7 @@ HRes InputPatchIEditorExtensions::EX_postInitialize(IMemAPI *api)
     resolveSymbols();
     if (m_patchEditor)
         m_patchEditor->postInitialise(api, true);
-    CSimpleNotifier::Create(*api, this, QStringLiteral("00kSetupPairMode/kPairMode"), 0,
+    CSimpleNotifier::Create(*api, this, QString::fromLatin1("00kSetupPairMode/kPairMode"), 0,
                             SLOT(onVerticalPairModeChange(int)));
     for (int i = 0; i < kChannels; ++i)
         CSimpleNotifier::Create(*api, this, QString::asprintf("%02XkPatchInInput/kPatchIn", i), i,

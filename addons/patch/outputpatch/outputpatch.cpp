@@ -9,7 +9,6 @@
 #include "widgets/controls/cgrid.h"
 #include "widgets/controls/conoffbutton.h"
 
-
 namespace NSOutputPatch {
 
 namespace {
@@ -86,12 +85,12 @@ OutputPatchIEditorExtensions::OutputPatchIEditorExtensions(IGenericEditorPluginI
     connect(rowHeader, &NSPatch::PatchRowHeader::widgetCreated, this,
             &OutputPatchIEditorExtensions::onRowHeaderCreate);
     const NSPatch::CPatchEditor::Images images{
-        QStringLiteral("kalo_ptch_bak_output_corner.png"), QStringLiteral("kalo_ptch_bak_output_l_upperframe.png"),
-        QStringLiteral("kalo_ptch_bak_output_row_headings.png"), QStringLiteral("kalo_ptch_bal_blue.png")};
-    m_patchEditor = new NSPatch::CPatchEditor(patchSite, name, QStringLiteral("FEkPatchInInput/kPatchIn"), kRows,
+        QString::fromLatin1("kalo_ptch_bak_output_corner.png"), QString::fromLatin1("kalo_ptch_bak_output_l_upperframe.png"),
+        QString::fromLatin1("kalo_ptch_bak_output_row_headings.png"), QString::fromLatin1("kalo_ptch_bal_blue.png")};
+    m_patchEditor = new NSPatch::CPatchEditor(patchSite, name, QString::fromLatin1("FEkPatchInInput/kPatchIn"), kRows,
                                               kColumns, images, QStringLiteral("2224"), QString(), rowHeader, nullptr);
     if (CGrid *grid = m_patchEditor->grid) {
-        grid->setDisabledRects(QStringLiteral("(64, 24, 16, 17)"));
+        grid->setDisabledRects(QString::fromLatin1("(64, 24, 16, 17)"));
         grid->swapChannels(39, 192, 40, 191);
         connect(grid, &CGrid::cursorMoved, this, &OutputPatchIEditorExtensions::cursorMoved);
         connect(grid, &CGrid::kbCursorMoved, this, &OutputPatchIEditorExtensions::kbCursorMoved);
