@@ -634,3 +634,44 @@ TEST_F(PatchAddOns, CursorKeysScrollTheGridAndItsRowHeader)
 }
 
 } // namespace
+
+namespace {
+
+struct StealCase
+{
+    const char *name;
+    int outputSide; // present value of slot 1 output 1, output side
+    int inputSide;  // the same destination, input side (a channel's direct output)
+    int row;
+    const char *question; // null: no question
+};
+
+void PrintTo(const StealCase &c, std::ostream *os) { *os << c.name; }
+
+class OutputSteal : public PatchAddOns, public ::testing::WithParamInterface<StealCase>
+{
+};
+
+// With only "Steal Patch Confirmation": a free destination takes the source unasked; one that has
+// another bus, or carries a channel's direct output, asks first.
+TEST_P(OutputSteal, AsksOnlyWhenADestinationIsTaken)
+{
+    const StealCase &c = GetParam();
+    m_prefs.properties.insert(kStealConfirmation, true);
+    ASSERT_NE(open(kOutputPatch), nullptr);
+    setValue("kPatchOutSlotOutSrc/kSlotOut1", 0, c.outputSide);
+    ASSERT_GE(api().MAPI_setIndParam(123, 0, 0, c.inputSide, api().MAPI_dirtyAllFlags(), IMemAPI::kPostNone), 0);
+    dialogs.answer = QMessageBox::No;
+    click(0, c.row);
+    EXPECT_EQ(dialogs.questions.join(u'/').toStdString(), c.question ? c.question : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputPatch, OutputSteal,
+    ::testing::Values(StealCase{"Free", 0, 0, 0, nullptr},
+                      StealCase{"OtherBus", 2, 0, 0, "Confirmation|Change Patch?\n[S1-1] : MIX2 -> MIX1"},
+                      StealCase{"DirectOut", 0, 37, 0, "Confirmation|Change Patch?\n[S1-1] : DIR CH1 -> MIX1"},
+                      StealCase{"Removal", 1, 0, 0, nullptr}),
+    [](const ::testing::TestParamInfo<StealCase> &info) { return std::string(info.param.name); });
+
+} // namespace
