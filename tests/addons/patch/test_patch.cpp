@@ -523,7 +523,8 @@ TEST_F(PatchAddOns, GridsCarryTheirAddressAndLines)
 }
 
 // Rows 2 to 4 start 15 pixels below the row before them, row 5 17 pixels below row 4; the output
-// rows 40 and 41 are talkback and oscillator in white, their name editors read-only.
+// rows 40 and 41 are talkback and oscillator in white, their name editors read-only; a row left by
+// the cursor gets its own rest colour back.
 TEST_F(PatchAddOns, RowHeadersStandInGroupsOfFour)
 {
     QWidget *window = open(kOutputPatch);
@@ -544,6 +545,16 @@ TEST_F(PatchAddOns, RowHeadersStandInGroupsOfFour)
         ASSERT_NE(editor, nullptr);
         EXPECT_TRUE(editor->isReadOnly()) << row;
     }
+    // The cursor leaves row 37 for row 36: row 37 goes back to white, row 36 shows the cursor.
+    for (int i = 0; i < 37; ++i)
+        QTest::keyClick(grid(), Qt::Key_Down);
+    QTest::keyClick(grid(), Qt::Key_Up);
+    auto colour = [&](int row) {
+        return rows.at(row)->findChild<QLabel *>(QStringLiteral("chDisplay"))->palette().color(QPalette::WindowText);
+    };
+    EXPECT_EQ(colour(37), QColor(255, 255, 255));
+    EXPECT_EQ(colour(36), QColor(51, 102, 214));
+    EXPECT_EQ(colour(0), QColor(255, 150, 0));
 }
 
 struct ImageCase
