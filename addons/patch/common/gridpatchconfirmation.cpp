@@ -1,6 +1,8 @@
 // The patch grids' confirmations: which changes ask and the texts of the questions.
 #include "gridpatchconfirmation.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <iterator>
 
 namespace NSPatch {
@@ -28,7 +30,7 @@ bool InputGridConfirmation::mustAsk(int, int current, int proposed, int) const {
 
 QString InputGridConfirmation::questionText(const Names &names, int) const
 {
-    return tr(kQuestion).arg(names.channel, names.current, names.proposed);
+    return QCoreApplication::translate("NSPatch", kQuestion).arg(names.channel, names.current, names.proposed);
 }
 
 OutputGridConfirmation::OutputGridConfirmation(IMemAPI *api) : PatchConfirmation(api, nullptr, 0, {}) {}
@@ -61,7 +63,7 @@ QString OutputGridConfirmation::questionText(const Names &names, int proposed) c
         else if (extra < int(std::size(kExtraRows)))
             source = QString::fromLatin1(kExtraRows[extra]);
     }
-    return tr(kQuestion).arg(names.channel, present, source);
+    return QCoreApplication::translate("NSPatch", kQuestion).arg(names.channel, present, source);
 }
 
 } // namespace NSPatch
