@@ -1,0 +1,42 @@
+// NSPatch::PatchPageAddOn: the add-on object of one page of the patch tab window (one editor, no menu entry).
+#pragma once
+
+#include "addonbase.h"
+
+#include <cstdint>
+
+class IClientServices;
+
+namespace NSPatch {
+
+// Editor 1 only, no menu path, all flags clear (every open request makes a new window). GP_create
+// builds the window through `factory` and, for a window with a "libraryButton", attaches the
+// library helper at `libraryKind`; an add-on whose window is not built yet (null factory) answers
+// null and E_FAIL. The services are kept from GP_initialize (null before and after destruction).
+class PatchPageAddOn : public NSSyncCommon::AddOnBase
+{
+public:
+    using WindowFactory = QWidget *(*)(IGenericEditorPluginInterface *addOn);
+
+    PatchPageAddOn(const H_GUID &classId, const char *title, void (*registerImages)(), WindowFactory factory,
+                   std::uint8_t libraryKind);
+
+    HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
+    int GP_editorCount(HRes *status) override;
+    TGP_Information *GP_inforamtion(int n, HRes *status) override;
+    QWidget *GP_create(int n, HRes *status) override;
+    IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override;
+
+protected:
+    void destroy() override;
+
+private:
+    const H_GUID &m_classId;
+    const char *m_title;
+    void (*m_registerImages)();
+    WindowFactory m_factory;
+    std::uint8_t m_libraryKind;
+    IClientServices *m_services = nullptr;
+};
+
+} // namespace NSPatch

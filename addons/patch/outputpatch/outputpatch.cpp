@@ -1,0 +1,173 @@
+// The output patch window: grid set-up with its address table, the confirmation and the row highlight.
+#include "outputpatch.h"
+
+#include "cpatcheditor.h"
+#include "gridpatchconfirmation.h"
+#include "patchform.h"
+#include "patchrowheader.h"
+
+#include "widgets/controls/cgrid.h"
+#include "widgets/controls/conoffbutton.h"
+
+namespace NSOutputPatch {
+
+namespace {
+constexpr int kRows = 41;
+constexpr int kFirstExtraRow = 36;
+
+// The destinations' parameters, input side and output side.
+enum PatchElement : short {
+    kPatchInSlotOutSrc = 123,
+    kPatchInEffectSrc = 124,
+    kPatchInD2trSrc = 126,
+    kPatchOutSlotOutSrc = 130,
+    kPatchOutEffectSrc = 131,
+    kPatchOutD2trSrc = 133,
+};
+constexpr int kOutputList = 17;
+constexpr int kEffectInputList = 16;
+
+const NSPatch::FormButton kButtons[] = {{"libraryButton", 11, "kalo_ptch_nsw_library.png"}};
+
+// The present source of destination column `col`, input side first, and the list naming it.
+int presentSource(IMemAPI &api, int col, int *list)
+{
+    short in = 0, out = 0, param = 0, channel = 0;
+    if (col >= 0 && col < 64) {
+        in = kPatchInSlotOutSrc, out = kPatchOutSlotOutSrc, param = short(col % 16), channel = short(col / 16);
+        *list = kOutputList;
+    } else if (col >= 64 && col < 80) {
+        in = kPatchInEffectSrc, out = kPatchOutEffectSrc, param = short((col - 64) % 2), channel = short((col - 64) / 2);
+        *list = kEffectInputList;
+    } else if (col >= 80 && col < 86) {
+        in = kPatchInD2trSrc, out = kPatchOutD2trSrc, channel = short(col - 80);
+        *list = kOutputList;
+    } else {
+        *list = 0;
+        return 0;
+    }
+    const int source = api.MAPI_getIndParam(in, param, channel, false);
+    return source != 0 ? source : api.MAPI_getIndParam(out, param, channel, false);
+}
+QColor restColour(int row)
+{
+    return row < 36 ? QColor(255, 150, 0) : QColor(255, 255, 255);
+}
+} // namespace
+
+IMemAPI::TSymbolQuery OutputPatchIEditorExtensions::portSymbols[4] = {{"kPatchOutSlotOutSrc/kSlotOut1", -1, -1},
+                                                                     {"kPatchOutEffectSrc/kEffectIn1", -1, -1},
+                                                                     {"kPatchOutD2trSrc/kD2trOut", -1, -1},
+                                                                     {nullptr, -1, -1}};
+NSPatchCommon::TSymbolInfo OutputPatchIEditorExtensions::portBlocks[3] = {{4, 16, 1, 152}, {8, 2, 1, 77}, {6, 1, 1, 152}};
+
+O_Patch::O_Patch(QWidget *parent, const char *name, Qt::WindowFlags f) : QWidget(parent, f)
+{
+    setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("O_Patch"));
+    patchSite = NSPatch::buildPatchForm(this, "O_PatchLayout", QSize(73, 31), QFrame::StyledPanel,
+                                        "kalo_ptch_bak_output_setup.png", kButtons);
+    setupGroup = findChild<QFrame *>(QStringLiteral("setupGroup"));
+    libraryButton = findChild<COnOffButton *>(QStringLiteral("libraryButton"));
+    languageChange();
+}
+
+void O_Patch::languageChange()
+{
+    setWindowTitle(tr("Output Patch"));
+    libraryButton->setText(QString());
+}
+
+OutputPatchIEditorExtensions::OutputPatchIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
+                                                           const char *name, Qt::WindowFlags f)
+    : O_Patch(parent, nullptr, f), m_addOn(addOn)
+{
+    auto *rowHeader = new NSPatch::outputPatchRowHeader(patchSite, kRows, 1, m_api);
+    connect(rowHeader, &NSPatch::PatchRowHeader::widgetCreated, this,
+            &OutputPatchIEditorExtensions::onRowHeaderCreate);
+    const NSPatch::CPatchEditor::Images images{
+        QString::fromLatin1("kalo_ptch_bak_output_corner.png"), QString::fromLatin1("kalo_ptch_bak_output_l_upperframe.png"),
+        QString::fromLatin1("kalo_ptch_bak_output_row_headings.png"), QString::fromLatin1("kalo_ptch_bal_blue.png")};
+    m_patchEditor = new NSPatch::CPatchEditor(patchSite, name, QString::fromLatin1("FEkPatchInInput/kPatchIn"), kRows,
+                                              kColumns, images, QStringLiteral("2224"), QString(), rowHeader, nullptr);
+    if (CGrid *grid = m_patchEditor->grid) {
+        grid->setDisabledRects(QString::fromLatin1("(64, 24, 16, 17)"));
+        grid->swapChannels(39, 192, 40, 191);
+        connect(grid, &CGrid::cursorMoved, this, &OutputPatchIEditorExtensions::cursorMoved);
+        connect(grid, &CGrid::kbCursorMoved, this, &OutputPatchIEditorExtensions::kbCursorMoved);
+        connect(grid, &CGrid::aboutToChangeValue, this, &OutputPatchIEditorExtensions::confirmPatch);
+        setFocusProxy(grid);
+    }
+}
+
+HRes OutputPatchIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
+{
+    if (!addOn)
+        return E_FAIL;
+    *addOn = m_addOn;
+    return m_addOn ? S_OK : E_FAIL;
+}
+
+void OutputPatchIEditorExtensions::resolveSymbols()
+{
+    if (m_api && portSymbols[0].element < 0)
+        m_api->MAPI_translateSymbolicNames(portSymbols);
+}
+
+HRes OutputPatchIEditorExtensions::EX_postInitialize(IMemAPI *api)
+{
+    if (api == m_api)
+        return S_OK;
+    m_api = api;
+    if (!m_patchEditor || !api)
+        return S_OK;
+    resolveSymbols();
+    m_patchEditor->postInitialise(api, false);
+    api->MAPI_assignServer(this, 0);
+    if (CGrid *grid = m_patchEditor->grid) {
+        bool resolved = true;
+        for (int i = 0; portSymbols[i].name; ++i)
+            resolved = resolved && portSymbols[i].element >= 0 && portSymbols[i].param >= 0;
+        // Entries of an untranslated table would address element −1: such a grid stays refused.
+        if (resolved && !m_tableResolved)
+            m_tableResolved = NSPatchCommon::connectMultiAddressGrid(grid, portSymbols, portBlocks, 3) == kColumns;
+        grid->setAltChannelThreshold(36);
+    }
+    return S_OK;
+}
+
+void OutputPatchIEditorExtensions::onRowHeaderCreate(QWidget *widget) { m_rows.append(widget); }
+
+void OutputPatchIEditorExtensions::confirmPatch(CGrid *grid, int row, int col, int proposedVal)
+{
+    if (!grid)
+        return;
+    // The grid is bound through its placeholder address until its table is filled: a click then
+    // would write the placeholder's parameter.
+    if (!m_tableResolved) {
+        grid->setChangeOperationCancelled(true);
+        return;
+    }
+    if (!m_api)
+        return;
+    int list = 0;
+    const int present = presentSource(*m_api, col, &list);
+    NSPatch::OutputGridConfirmation confirmation(m_api);
+    const QPointer<QWidget> window(this);
+    const QPointer<CGrid> guardedGrid(grid);
+    const int answer = confirmation.ask(row, col, grid->getValue(col, true), present, list, proposedVal);
+    if (window && guardedGrid)
+        guardedGrid->setChangeOperationCancelled(answer != 0);
+}
+
+void OutputPatchIEditorExtensions::cursorMoved(int, int y)
+{
+    m_rows.moveTo(y, restColour);
+}
+
+void OutputPatchIEditorExtensions::kbCursorMoved(int x, int y)
+{
+    if (m_patchEditor)
+        m_patchEditor->ensureCellVisible(x, y);
+}
+
+} // namespace NSOutputPatch

@@ -1,0 +1,688 @@
+// The patch group's add-ons: their records, the windows that come later, and the input and output patch windows driven by mouse clicks over the console memory API.
+#include "../sync/syncfixture.h"
+
+#include "widgets/controls/cgrid.h"
+#include "utilities/widgethelpers.h"
+#include "widgets/controls/conoffbutton.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+using namespace synctest;
+
+namespace {
+
+const QUuid kPatch = QUuid::fromString(QStringLiteral("{E0F7CBE2-78CC-405C-AE96-6734DA916E08}"));
+const QUuid kInputPatch = QUuid::fromString(QStringLiteral("{476D943C-48C1-45B5-BBE2-868F6D85BCD8}"));
+const QUuid kOutputPatch = QUuid::fromString(QStringLiteral("{5BDE2640-6FD6-45AB-B501-6A532D9324FF}"));
+const QUuid kDirectOutPatch = QUuid::fromString(QStringLiteral("{60689D89-8CA3-4A49-93DB-1FB8AEAE22D2}"));
+const QUuid kInputInsertPatch = QUuid::fromString(QStringLiteral("{D7B66394-322B-490E-A063-C88AE1E4D36F}"));
+const QUuid kOutputInsertPatch = QUuid::fromString(QStringLiteral("{7765F5C2-7A8A-4459-9161-8C228513D0FA}"));
+const QUuid kPatchList = QUuid::fromString(QStringLiteral("{79454F45-1FE1-41D1-9EF6-3684D7FB48CA}"));
+
+constexpr int kPatchConfirmation = 5;
+constexpr int kStealConfirmation = 13;
+
+// The group's add-ons over a bound memory API; windows opened as the shell opens them.
+class PatchAddOns : public SyncAddOns
+{
+protected:
+    void SetUp() override
+    {
+        SyncAddOns::SetUp();
+        if (HasFatalFailure())
+            return;
+        bind(&m_port);
+    }
+    void TearDown() override
+    {
+        delete m_window.data();
+        SyncAddOns::TearDown();
+    }
+    template <typename T = QWidget>
+    T *open(const QUuid &id)
+    {
+        QWidget *widget = nullptr;
+        services.CS_openEditor(id, 1, &widget, nullptr, false);
+        m_window = widget;
+        if (widget)
+            widget->show();
+        return dynamic_cast<T *>(widget);
+    }
+    CGrid *grid() const { return m_window ? m_window->findChild<CGrid *>() : nullptr; }
+    // A real click in the middle of the cell (column, row).
+    void click(int column, int row)
+    {
+        CGrid *g = grid();
+        ASSERT_NE(g, nullptr);
+        QRect rect(0, 0, 0, 0);
+        rect.setRight(-1);
+        rect.setBottom(-1);
+        g->index2PixelRect(QPoint(column, row), rect);
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(g, Qt::LeftButton, {}, rect.center());
+    }
+    // True once the button's pressed look has ended (it takes no click before).
+    static bool released(COnOffButton *button)
+    {
+        auto *timer = button->findChild<QTimer *>(QStringLiteral("clickDelayTimer"));
+        return !timer || !timer->isActive();
+    }
+    IMemAPI::TSymbolQuery symbol(const char *name)
+    {
+        IMemAPI::TSymbolQuery q[2] = {{name, -1, -1}, {nullptr, -1, -1}};
+        api().MAPI_translateSymbolicNames(q);
+        EXPECT_GE(q[0].element, 0) << name;
+        return q[0];
+    }
+    int value(const char *name, int channel, int paramOffset = 0)
+    {
+        const IMemAPI::TSymbolQuery q = symbol(name);
+        return api().MAPI_getIndParam(q.element, short(q.param + paramOffset), short(channel), false);
+    }
+    void setValue(const char *name, int channel, int v, int paramOffset = 0)
+    {
+        const IMemAPI::TSymbolQuery q = symbol(name);
+        ASSERT_GE(api().MAPI_setIndParam(q.element, short(q.param + paramOffset), short(channel), v,
+                                         api().MAPI_dirtyAllFlags(), IMemAPI::kPostNone),
+                  0);
+    }
+
+    QPointer<QWidget> m_window;
+};
+
+// --- records and creation ---------------------------------------------------------------------
+
+struct RecordCase
+{
+    const char *name;
+    const QUuid *addOn;
+    int editor;
+    const char *title;
+    const char *accelerator;
+    const char *menuPath;
+    int sortKey1;
+    int sortKey2;
+    std::uint32_t flags;
+    const char *windowControlId;
+    int instance;
+};
+
+void PrintTo(const RecordCase &c, std::ostream *os) { *os << c.name; }
+
+class Records : public PatchAddOns, public ::testing::WithParamInterface<RecordCase>
+{
+};
+
+TEST_P(Records, CarryTheirEntries)
+{
+    const RecordCase &c = GetParam();
+    IGenericEditorPluginInterface *object = addOn(*c.addOn);
+    ASSERT_NE(object, nullptr);
+    HRes status = 1;
+    TGP_Information *info = object->GP_inforamtion(c.editor, &status);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(status, S_OK);
+    EXPECT_EQ(info->classId, *c.addOn);
+    EXPECT_EQ(info->title ? *info->title : QString(), QString::fromUtf8(c.title));
+    EXPECT_EQ(info->accelerator ? *info->accelerator : QKeySequence(),
+              c.accelerator ? QKeySequence(QString::fromLatin1(c.accelerator)) : QKeySequence());
+    EXPECT_EQ(info->menuPath ? *info->menuPath : QStringLiteral("<none>"),
+              c.menuPath ? QString::fromUtf8(c.menuPath) : QStringLiteral("<none>"));
+    EXPECT_EQ(info->sortKey1, c.sortKey1);
+    EXPECT_EQ(info->sortKey2, c.sortKey2);
+    EXPECT_EQ(std::uint32_t(info->flagBits) << 16, c.flags);
+    EXPECT_STREQ(info->windowControlId, c.windowControlId);
+    EXPECT_EQ(info->instance, c.instance);
+    EXPECT_EQ(object->GP_releaseInformation(info), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AddOns, Records,
+    ::testing::Values(
+        RecordCase{"Input", &kPatch, 1, "Patch Editor -Input", "Ctrl+5", "&Windows[/]Patch Editor[/]Input", 300, 501,
+                   0x80000000u, "PTCHEDIT", 1},
+        RecordCase{"Output", &kPatch, 2, "Patch Editor -Output", nullptr, "&Windows[/]Patch Editor[/]Output", 300,
+                   502, 0x80000000u, "PTCHEDIT", 1},
+        RecordCase{"PatchListEntry", &kPatch, 6, "Patch Editor -Patch List", nullptr,
+                   "&Windows[/]Patch Editor[/]Patch List", 300, 506, 0x80000000u, "PTCHEDIT", 1},
+        RecordCase{"InputPatch", &kInputPatch, 1, "InputPatch Editor", nullptr, nullptr, 2100, 2100, 0, "", 0},
+        RecordCase{"OutputPatch", &kOutputPatch, 1, "OutputPatch Editor", nullptr, nullptr, 2100, 2100, 0, "", 0},
+        RecordCase{"DirectOut", &kDirectOutPatch, 1, "DirectOutPatch Editor", nullptr, nullptr, 2100, 2100, 0, "", 0},
+        RecordCase{"InputInsert", &kInputInsertPatch, 1, "InputInsert Editor", nullptr, nullptr, 2100, 2100, 0, "", 0},
+        RecordCase{"OutputInsert", &kOutputInsertPatch, 1, "OutputInsert Editor", nullptr, nullptr, 2100, 2100, 0, "",
+                   0},
+        RecordCase{"PatchList", &kPatchList, 1, "PatchList Editor", nullptr, nullptr, 2100, 2100, 0, "", 0}),
+    [](const ::testing::TestParamInfo<RecordCase> &info) { return std::string(info.param.name); });
+
+struct CreateCase
+{
+    const char *name;
+    const QUuid *addOn;
+    int editor;
+    bool window;
+};
+
+void PrintTo(const CreateCase &c, std::ostream *os) { *os << c.name; }
+
+class Creation : public PatchAddOns, public ::testing::WithParamInterface<CreateCase>
+{
+};
+
+// The input and output patch windows are made; the windows that come later and numbers out of
+// range answer null with 0x80000008, and no record is made for a number out of range.
+TEST_P(Creation, MakesItsWindowOrRefuses)
+{
+    const CreateCase &c = GetParam();
+    IGenericEditorPluginInterface *object = addOn(*c.addOn);
+    ASSERT_NE(object, nullptr);
+    HRes status = 1;
+    QWidget *widget = object->GP_create(c.editor, &status);
+    EXPECT_EQ(status, c.window ? S_OK : E_FAIL);
+    EXPECT_EQ(status, c.window ? 0 : std::int32_t(0x80000008u));
+    EXPECT_EQ(widget != nullptr, c.window);
+    if (widget) {
+        EXPECT_EQ(widget->parent(), nullptr);
+        EXPECT_NE(object->GP_extension(widget, &status), nullptr);
+        EXPECT_NE(widget->findChild<COnOffButton *>(QStringLiteral("libraryButton")), nullptr);
+        delete widget;
+    }
+    HRes infoStatus = 1;
+    EXPECT_EQ(object->GP_inforamtion(object->GP_editorCount(nullptr) + 1, &infoStatus), nullptr);
+    EXPECT_EQ(infoStatus, E_FAIL);
+}
+
+INSTANTIATE_TEST_SUITE_P(AddOns, Creation,
+                         ::testing::Values(CreateCase{"PatchTab", &kPatch, 1, false},
+                                           CreateCase{"PatchTabOutOfRange", &kPatch, 7, false},
+                                           CreateCase{"InputPatch", &kInputPatch, 1, true},
+                                           CreateCase{"InputPatchSecond", &kInputPatch, 2, false},
+                                           CreateCase{"OutputPatch", &kOutputPatch, 1, true},
+                                           CreateCase{"DirectOut", &kDirectOutPatch, 1, false},
+                                           CreateCase{"InputInsert", &kInputInsertPatch, 1, false},
+                                           CreateCase{"OutputInsert", &kOutputInsertPatch, 1, false},
+                                           CreateCase{"PatchList", &kPatchList, 1, false}),
+                         [](const ::testing::TestParamInfo<CreateCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PatchAddOns, PatchTabRefusesAPageForAForeignWidget)
+{
+    IGenericEditorPluginInterface *object = addOn(kPatch);
+    ASSERT_NE(object, nullptr);
+    QWidget foreign;
+    EXPECT_EQ(object->GP_selectSubId(nullptr, 1), E_FAIL);
+    EXPECT_EQ(object->GP_selectSubId(&foreign, 1), E_FAIL);
+}
+
+// --- input patch ------------------------------------------------------------------------------
+
+struct InputCase
+{
+    const char *name;
+    int column;
+    int row;
+    int value;
+};
+
+void PrintTo(const InputCase &c, std::ostream *os) { *os << c.name; }
+
+class InputColumns : public PatchAddOns, public ::testing::WithParamInterface<InputCase>
+{
+};
+
+// Column c writes c + 1 up to column 135 and c + 13 from 136 on: the graphic-equaliser outputs
+// have no column.
+TEST_P(InputColumns, ClickWritesTheColumnsSource)
+{
+    const InputCase &c = GetParam();
+    ASSERT_NE(open(kInputPatch), nullptr);
+    setValue("kPatchInInput/kPatchIn", c.row, 0);
+    click(c.column, c.row);
+    EXPECT_EQ(value("kPatchInInput/kPatchIn", c.row), c.value);
+    click(c.column, c.row);
+    EXPECT_EQ(value("kPatchInInput/kPatchIn", c.row), 0) << "a second click removes the patch";
+}
+
+INSTANTIATE_TEST_SUITE_P(InputPatch, InputColumns,
+                         ::testing::Values(InputCase{"FirstAd", 0, 0, 1}, InputCase{"LastEffect", 135, 5, 136},
+                                           InputCase{"FirstTwoTrack", 136, 10, 149},
+                                           InputCase{"LastTwoTrack", 145, 63, 158}),
+                         [](const ::testing::TestParamInfo<InputCase> &info) { return std::string(info.param.name); });
+
+struct ConfirmCase
+{
+    const char *name;
+    bool always;
+    bool steal;
+    int before;
+    int column; // clicked in row 0
+    QMessageBox::StandardButton answer;
+    const char *question; // null: no question
+    int after;
+};
+
+void PrintTo(const ConfirmCase &c, std::ostream *os) { *os << c.name; }
+
+class InputConfirmation : public PatchAddOns, public ::testing::WithParamInterface<ConfirmCase>
+{
+};
+
+TEST_P(InputConfirmation, AsksAsThePreferencesSay)
+{
+    const ConfirmCase &c = GetParam();
+    m_prefs.properties.insert(kPatchConfirmation, c.always);
+    m_prefs.properties.insert(kStealConfirmation, c.steal);
+    ASSERT_NE(open(kInputPatch), nullptr);
+    setValue("kPatchInInput/kPatchIn", 0, c.before);
+    dialogs.answer = c.answer;
+    click(c.column, 0);
+    EXPECT_EQ(dialogs.questions, c.question ? QStringList{QString::fromUtf8(c.question)} : QStringList());
+    EXPECT_EQ(value("kPatchInInput/kPatchIn", 0), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputPatch, InputConfirmation,
+    ::testing::Values(
+        ConfirmCase{"AlwaysYes", true, false, 1, 1, QMessageBox::Yes, "Confirmation|Change Patch?\n[CH 1] : AD1 -> AD2", 2},
+        ConfirmCase{"AlwaysNo", true, false, 1, 1, QMessageBox::No, "Confirmation|Change Patch?\n[CH 1] : AD1 -> AD2", 1},
+        ConfirmCase{"AlwaysRemoval", true, false, 1, 0, QMessageBox::Yes,
+                    "Confirmation|Change Patch?\n[CH 1] : AD1 -> NONE", 0},
+        ConfirmCase{"StealTakesOver", false, true, 1, 1, QMessageBox::No, "Confirmation|Change Patch?\n[CH 1] : AD1 -> AD2", 1},
+        ConfirmCase{"StealFreeChannel", false, true, 0, 1, QMessageBox::No, nullptr, 2},
+        ConfirmCase{"StealRemoval", false, true, 1, 0, QMessageBox::No, nullptr, 0},
+        ConfirmCase{"Neither", false, false, 1, 1, QMessageBox::No, nullptr, 2}),
+    [](const ::testing::TestParamInfo<ConfirmCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PatchAddOns, InputPresetAndClearAllAskFirst)
+{
+    QWidget *window = open(kInputPatch);
+    ASSERT_NE(window, nullptr);
+    auto *preset = window->findChild<COnOffButton *>(QStringLiteral("presetButton"));
+    auto *clearAll = window->findChild<COnOffButton *>(QStringLiteral("clearAllButton"));
+    ASSERT_TRUE(preset && clearAll);
+    setValue("kPatchInInput/kPatchIn", 3, 100);
+
+    dialogs.answer = QMessageBox::No;
+    QTest::mouseClick(preset, Qt::LeftButton);
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Confirmation|Load Factory Presets to All Input Patches?")});
+    EXPECT_EQ(value("kPatchInInput/kPatchIn", 3), 100);
+
+    dialogs.answer = QMessageBox::Yes;
+    ASSERT_TRUE(waitFor([&] { return released(preset); }));
+    QTest::mouseClick(preset, Qt::LeftButton);
+    EXPECT_EQ(dialogs.questions.size(), 2);
+    for (const auto &[channel, expected] : {std::pair{0, 1}, {47, 48}, {48, 49}, {55, 56}, {56, 121}, {63, 128}})
+        EXPECT_EQ(value("kPatchInInput/kPatchIn", channel), expected) << channel;
+
+    dialogs.questions.clear();
+    ASSERT_TRUE(waitFor([&] { return released(clearAll); }));
+    QTest::mouseClick(clearAll, Qt::LeftButton);
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Confirmation|Clear All Input Patches?")});
+    for (int channel : {0, 56, 63})
+        EXPECT_EQ(value("kPatchInInput/kPatchIn", channel), 0) << channel;
+}
+
+// --- output patch -----------------------------------------------------------------------------
+
+struct OutputCase
+{
+    const char *name;
+    int column;
+    int row;
+    const char *symbol;
+    int channel;
+    int paramOffset;
+    int value;
+};
+
+void PrintTo(const OutputCase &c, std::ostream *os) { *os << c.name; }
+
+class OutputCells : public PatchAddOns, public ::testing::WithParamInterface<OutputCase>
+{
+};
+
+// Rows 0–35 write row + 1; monitors write 188 on; talkback and oscillator are swapped (192, 191).
+TEST_P(OutputCells, ClickWritesTheRowsSource)
+{
+    const OutputCase &c = GetParam();
+    ASSERT_NE(open(kOutputPatch), nullptr);
+    click(c.column, c.row);
+    EXPECT_EQ(value(c.symbol, c.channel, c.paramOffset), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputPatch, OutputCells,
+    ::testing::Values(OutputCase{"Mix1ToSlot1Out1", 0, 0, "kPatchOutSlotOutSrc/kSlotOut1", 0, 0, 1},
+                      OutputCase{"MonitorL", 0, 36, "kPatchOutSlotOutSrc/kSlotOut1", 0, 0, 188},
+                      OutputCase{"Talkback", 1, 39, "kPatchOutSlotOutSrc/kSlotOut1", 0, 1, 192},
+                      OutputCase{"Oscillator", 2, 40, "kPatchOutSlotOutSrc/kSlotOut1", 0, 2, 191},
+                      OutputCase{"Slot2Out1", 16, 5, "kPatchOutSlotOutSrc/kSlotOut1", 1, 0, 6},
+                      OutputCase{"Effect1Right", 65, 23, "kPatchOutEffectSrc/kEffectIn1", 0, 1, 24},
+                      OutputCase{"EffectTakesNoMatrix", 64, 24, "kPatchOutEffectSrc/kEffectIn1", 0, 0, 0},
+                      OutputCase{"TwoTrack3Right", 85, 33, "kPatchOutD2trSrc/kD2trOut", 5, 0, 34}),
+    [](const ::testing::TestParamInfo<OutputCase> &info) { return std::string(info.param.name); });
+
+struct OutputConfirmCase
+{
+    const char *name;
+    bool always;
+    int column;
+    int row;
+    const char *question;
+};
+
+void PrintTo(const OutputConfirmCase &c, std::ostream *os) { *os << c.name; }
+
+class OutputConfirmation : public PatchAddOns, public ::testing::WithParamInterface<OutputConfirmCase>
+{
+};
+
+// Slot outputs, effect inputs and two-track outputs ask with the destination's name, its present
+// source and the new one; No leaves the destination as it was.
+TEST_P(OutputConfirmation, AsksAndNoKeepsTheDestination)
+{
+    const OutputConfirmCase &c = GetParam();
+    m_prefs.properties.insert(kPatchConfirmation, true);
+    ASSERT_NE(open(kOutputPatch), nullptr);
+    CGrid *g = grid();
+    ASSERT_NE(g, nullptr);
+    const int before = g->getValue(c.column, true);
+    dialogs.answer = QMessageBox::No;
+    click(c.column, c.row);
+    EXPECT_EQ(dialogs.questions.join(u'/').toStdString(), c.question);
+    EXPECT_EQ(g->getValue(c.column, true), before);
+    dialogs.answer = QMessageBox::Yes;
+    click(c.column, c.row);
+    EXPECT_NE(g->getValue(c.column, true), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputPatch, OutputConfirmation,
+    ::testing::Values(OutputConfirmCase{"SlotOutput", true, 16, 0, "Confirmation|Change Patch?\n[S2-1] : NONE -> MIX1"},
+                      OutputConfirmCase{"EffectInput", true, 64, 1, "Confirmation|Change Patch?\n[FX1L] : NONE -> MIX2"},
+                      OutputConfirmCase{"TwoTrack", true, 80, 40, "Confirmation|Change Patch?\n[2TD1L] : NONE -> OSC"}),
+    [](const ::testing::TestParamInfo<OutputConfirmCase> &info) { return std::string(info.param.name); });
+
+// Bound through its placeholder address before its table is filled, the grid writes nothing: the
+// placeholder names the input patch, which a click would otherwise change.
+TEST_F(PatchAddOns, OutputGridRefusesWritesThroughThePlaceholder)
+{
+    IGenericEditorPluginInterface *object = addOn(kOutputPatch);
+    ASSERT_NE(object, nullptr);
+    m_window = object->GP_create(1, nullptr);
+    ASSERT_NE(m_window, nullptr);
+    m_window->show();
+    ASSERT_EQ(api().MAPI_assignServer(m_window, 0), S_OK);
+    for (int ch : {0, 3})
+        setValue("kPatchInInput/kPatchIn", ch, 0);
+    click(3, 0);
+    click(0, 3);
+    EXPECT_EQ(value("kPatchInInput/kPatchIn", 0), 0);
+    EXPECT_EQ(value("kPatchInInput/kPatchIn", 3), 0);
+}
+
+} // namespace
+
+namespace {
+
+// --- forms, images, screenshots ------------------------------------------------------------------
+
+// One object of a form: geometry (−1 for x and y: placed by a layout, only the size counts) and
+// named address (null: none).
+struct FormRow
+{
+    const char *name;
+    const char *className;
+    const char *parent;
+    QRect geometry;
+    const char *namedAddress;
+};
+
+struct FormCase
+{
+    const char *name;
+    const QUuid *addOn;
+    std::vector<FormRow> rows;
+};
+
+void PrintTo(const FormCase &c, std::ostream *os) { *os << c.name; }
+
+class Forms : public PatchAddOns, public ::testing::WithParamInterface<FormCase>
+{
+};
+
+TEST_P(Forms, BuildTheirTree)
+{
+    const FormCase &c = GetParam();
+    QWidget *window = open(c.addOn == &kInputPatch ? kInputPatch : kOutputPatch);
+    ASSERT_NE(window, nullptr);
+    for (const FormRow &row : c.rows) {
+        SCOPED_TRACE(row.name);
+        QWidget *w = QString::fromLatin1(row.name) == window->objectName()
+                         ? window
+                         : window->findChild<QWidget *>(QString::fromLatin1(row.name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->inherits(row.className)) << w->metaObject()->className();
+        EXPECT_EQ(w->parentWidget() ? w->parentWidget()->objectName() : QStringLiteral("<none>"),
+                  QString::fromLatin1(row.parent));
+        if (row.geometry.x() < 0)
+            EXPECT_EQ(w->size(), row.geometry.size());
+        else
+            EXPECT_EQ(w->geometry(), row.geometry);
+        const QVariant address = w->property("namedAddress");
+        EXPECT_EQ(address.toString(), QString::fromLatin1(row.namedAddress ? row.namedAddress : ""));
+    }
+}
+
+const QRect kLaidOut271(-1, -1, 271, 31);
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Forms,
+    ::testing::Values(
+        FormCase{"InputPatch",
+                 &kInputPatch,
+                 {{"I_Patch", "NSInputPatch::I_Patch", "<none>", QRect(-1, -1, 685, 521), nullptr},
+                  {"setupGroup", "QFrame", "I_Patch", kLaidOut271, nullptr},
+                  {"presetButton", "COnOffButton", "setupGroup", QRect(75, 8, 52, 15), ""},
+                  {"clearAllButton", "COnOffButton", "setupGroup", QRect(131, 8, 52, 15), ""},
+                  {"libraryButton", "COnOffButton", "setupGroup", QRect(209, 8, 52, 15), ""},
+                  {"patchSite", "QFrame", "I_Patch", QRect(-1, -1, 663, 440), nullptr},
+                  {"baseFrameIn", "QFrame", "", QRect(5, 1, 120, 13), nullptr},
+                  {"chDisplay", "CLabelDisplay", "baseFrameIn", QRect(0, 0, 57, 13), nullptr},
+                  {"nameEditor", "CNameEditor", "baseFrameIn", QRect(59, 0, 63, 12), nullptr}}},
+        FormCase{"OutputPatch",
+                 &kOutputPatch,
+                 {{"O_Patch", "NSOutputPatch::O_Patch", "<none>", QRect(-1, -1, 685, 521), nullptr},
+                  {"setupGroup", "QFrame", "O_Patch", QRect(-1, -1, 73, 31), nullptr},
+                  {"libraryButton", "COnOffButton", "setupGroup", QRect(11, 8, 52, 15), ""},
+                  {"patchSite", "QFrame", "O_Patch", QRect(-1, -1, 663, 440), nullptr},
+                  {"baseFrameOut", "QFrame", "", QRect(5, 1, 120, 13), nullptr},
+                  {"chDisplay", "CLabelDisplay", "baseFrameOut", QRect(0, 0, 57, 13), nullptr},
+                  {"nameEditor", "CNameEditor", "baseFrameOut", QRect(59, 0, 63, 12), nullptr}}}),
+    [](const ::testing::TestParamInfo<FormCase> &info) { return std::string(info.param.name); });
+
+// The grid of each window as created: its named address (the placeholder of the output window),
+// its size in cells, and the row line pattern "2224".
+TEST_F(PatchAddOns, GridsCarryTheirAddressAndLines)
+{
+    for (const auto &[id, rows, columns] : {std::tuple{kInputPatch, 64, 146}, {kOutputPatch, 41, 86}}) {
+        m_window = addOn(id)->GP_create(1, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        CGrid *g = grid();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->namedAddress(), QStringLiteral("FEkPatchInInput/kPatchIn"));
+        EXPECT_EQ(g->rows(), rows);
+        EXPECT_EQ(g->cols(), columns);
+        for (int r = 0; r < rows; ++r)
+            EXPECT_EQ(g->gridHeight(r), r % 4 == 3 ? 4 : 2) << r;
+        delete m_window.data();
+    }
+}
+
+// Rows 2 to 4 start 15 pixels below the row before them, row 5 17 pixels below row 4; the output
+// rows 40 and 41 are talkback and oscillator in white, their name editors read-only; a row left by
+// the cursor gets its own rest colour back.
+TEST_F(PatchAddOns, RowHeadersStandInGroupsOfFour)
+{
+    QWidget *window = open(kOutputPatch);
+    ASSERT_NE(window, nullptr);
+    const QList<QFrame *> rows = window->findChildren<QFrame *>(QStringLiteral("baseFrameOut"));
+    ASSERT_EQ(rows.size(), 41);
+    const int expectedY[] = {1, 16, 31, 46, 63, 78};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(rows.at(i)->y(), expectedY[i]) << i;
+    for (const auto &[row, text] : {std::pair{0, "MIX 1"}, {24, "MTRX 1"}, {39, "TALKBACK"}, {40, "OSC"}}) {
+        auto *label = rows.at(row)->findChild<QLabel *>(QStringLiteral("chDisplay"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromLatin1(text));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), row < 36 ? QColor(255, 150, 0) : QColor(255, 255, 255));
+    }
+    for (int row : {39, 40}) {
+        auto *editor = rows.at(row)->findChild<QLineEdit *>(QStringLiteral("nameEditor"));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isReadOnly()) << row;
+    }
+    // The cursor leaves row 37 for row 36: row 37 goes back to white, row 36 shows the cursor.
+    for (int i = 0; i < 37; ++i)
+        QTest::keyClick(grid(), Qt::Key_Down);
+    QTest::keyClick(grid(), Qt::Key_Up);
+    auto colour = [&](int row) {
+        return rows.at(row)->findChild<QLabel *>(QStringLiteral("chDisplay"))->palette().color(QPalette::WindowText);
+    };
+    EXPECT_EQ(colour(37), QColor(255, 255, 255));
+    EXPECT_EQ(colour(36), QColor(51, 102, 214));
+    EXPECT_EQ(colour(0), QColor(255, 150, 0));
+}
+
+struct ImageCase
+{
+    const char *name;
+    QSize size;
+};
+
+void PrintTo(const ImageCase &c, std::ostream *os) { *os << c.name; }
+
+class Images : public PatchAddOns, public ::testing::WithParamInterface<ImageCase>
+{
+};
+
+TEST_P(Images, AreRegisteredAtTheirSize)
+{
+    const QPixmap pixmap = NS_Utilities::loadPixmap(QString::fromLatin1(GetParam().name));
+    ASSERT_FALSE(pixmap.isNull());
+    EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Images,
+                         ::testing::Values(ImageCase{"kalo_ptch_bak_autosetup.png", {271, 31}},
+                                           ImageCase{"kalo_ptch_nsw_preset.png", {52, 45}},
+                                           ImageCase{"kalo_ptch_nsw_clearall.png", {52, 45}},
+                                           ImageCase{"kalo_ptch_nsw_library.png", {52, 45}},
+                                           ImageCase{"kalo_ptch_bak_input_corner.png", {130, 49}},
+                                           ImageCase{"kalo_ptch_bak_inputpach_upperframe.png", {2115, 49}},
+                                           ImageCase{"kalo_ptch_bak_input_row_headings.png", {130, 990}},
+                                           ImageCase{"kalo_ptch_bal_blue.png", {13, 13}},
+                                           ImageCase{"kalo_ptch_bak_output_setup.png", {73, 31}},
+                                           ImageCase{"kalo_ptch_bak_output_corner.png", {131, 49}},
+                                           ImageCase{"kalo_ptch_bak_output_l_upperframe.png", {1245, 49}},
+                                           ImageCase{"kalo_ptch_bak_output_row_headings.png", {130, 635}}),
+                         [](const ::testing::TestParamInfo<ImageCase> &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (ch == '.')
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST_F(PatchAddOns, Screenshots)
+{
+    for (const auto &[id, name] : {std::pair{kInputPatch, "inputpatch"}, {kOutputPatch, "outputpatch"}}) {
+        QWidget *window = open(id);
+        ASSERT_NE(window, nullptr);
+        setValue("kPatchInInput/kPatchIn", 0, 1);
+        setValue("kPatchOutSlotOutSrc/kSlotOut1", 0, 1);
+        QCoreApplication::processEvents();
+        screenshot(window, QString::fromLatin1(name));
+        delete m_window.data();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Cursor keys down to the last row: the grid scrolls it into view, the row header follows the
+// grid, and only the cursor's row label shows the cursor colours.
+TEST_F(PatchAddOns, CursorKeysScrollTheGridAndItsRowHeader)
+{
+    QWidget *window = open(kInputPatch);
+    ASSERT_NE(window, nullptr);
+    CGrid *g = grid();
+    auto *scroll = window->findChild<QScrollArea *>();
+    ASSERT_TRUE(g && scroll);
+    const QList<QFrame *> rows = window->findChildren<QFrame *>(QStringLiteral("baseFrameIn"));
+    ASSERT_EQ(rows.size(), 64);
+    QWidget *rowHeader = rows.first()->parentWidget();
+    for (int i = 0; i < 63; ++i)
+        QTest::keyClick(g, Qt::Key_Down);
+    QRect last(0, 0, 0, 0);
+    last.setRight(-1);
+    last.setBottom(-1);
+    g->index2PixelRect(QPoint(0, 63), last);
+    const int top = scroll->verticalScrollBar()->value();
+    EXPECT_GT(top, 0);
+    EXPECT_LE(last.bottom() - top, scroll->viewport()->height());
+    EXPECT_EQ(rowHeader->y(), -top);
+    auto colour = [&](int row) {
+        return rows.at(row)->findChild<QLabel *>(QStringLiteral("chDisplay"))->palette().color(QPalette::WindowText);
+    };
+    EXPECT_EQ(colour(63), QColor(51, 102, 214));
+    EXPECT_EQ(colour(62), QColor(167, 207, 211));
+    EXPECT_EQ(colour(0), QColor(167, 207, 211));
+}
+
+} // namespace
+
+namespace {
+
+struct StealCase
+{
+    const char *name;
+    int outputSide; // present value of slot 1 output 1, output side
+    int inputSide;  // the same destination, input side (a channel's direct output)
+    int row;
+    const char *question; // null: no question
+};
+
+void PrintTo(const StealCase &c, std::ostream *os) { *os << c.name; }
+
+class OutputSteal : public PatchAddOns, public ::testing::WithParamInterface<StealCase>
+{
+};
+
+// With only "Steal Patch Confirmation": a free destination takes the source unasked; one that has
+// another bus, or carries a channel's direct output, asks first.
+TEST_P(OutputSteal, AsksOnlyWhenADestinationIsTaken)
+{
+    const StealCase &c = GetParam();
+    m_prefs.properties.insert(kStealConfirmation, true);
+    ASSERT_NE(open(kOutputPatch), nullptr);
+    setValue("kPatchOutSlotOutSrc/kSlotOut1", 0, c.outputSide);
+    ASSERT_GE(api().MAPI_setIndParam(123, 0, 0, c.inputSide, api().MAPI_dirtyAllFlags(), IMemAPI::kPostNone), 0);
+    dialogs.answer = QMessageBox::No;
+    click(0, c.row);
+    EXPECT_EQ(dialogs.questions.join(u'/').toStdString(), c.question ? c.question : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputPatch, OutputSteal,
+    ::testing::Values(StealCase{"Free", 0, 0, 0, nullptr},
+                      StealCase{"OtherBus", 2, 0, 0, "Confirmation|Change Patch?\n[S1-1] : MIX2 -> MIX1"},
+                      StealCase{"DirectOut", 0, 37, 0, "Confirmation|Change Patch?\n[S1-1] : DIR CH1 -> MIX1"},
+                      StealCase{"Removal", 1, 0, 0, nullptr}),
+    [](const ::testing::TestParamInfo<StealCase> &info) { return std::string(info.param.name); });
+
+} // namespace
