@@ -4,6 +4,7 @@
 #include "imagemanifest.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/ccompositeaux.h"
+#include "widgets/controls/cfader.h"
 #include "widgets/controls/cselectbutton.h"
 
 #include <QtCore/QDir>
@@ -138,6 +139,54 @@ const std::vector<FormRow> kStereoRows = {
     {"onofCue", "COnOffButton", "Fader", {22, 229, 35, 11}, "FCkSetupCueInput/kCueOn"},
 };
 
+const std::vector<FormRow> kDcaRows = {
+    {"frame190", "QFrame", "ChannelStrip1", {0, 0, 38, 263}, nullptr},
+    {"frmMain", "QFrame", "frame190", {0, 0, 38, 263}, nullptr},
+    {"hotTitle", "CHotspotLabel", "frmMain", {0, 0, 37, 13}, nullptr},
+    {"onofMute", "COnOffButton", "frmMain", {2, 18, 35, 11}, "FEkDCAMute/kDCAMuteOn"},
+    {"edName", "CNameEditor", "frmMain", {1, 30, 36, 12}, nullptr},
+    {"NominalDisplay", "StateDisplayWidget", "frmMain", {28, 88, 6, 9}, "FEkDCAFader/kFader"},
+    {"fadFader", "CFader", "frmMain", {10, 45, 16, 170}, "FEkDCAFader/kFader"},
+    {"RecallSafePixmap", "StateDisplayWidget", "frmMain", {28, 203, 6, 9}, "FEkSceneRecallSafeDCA/kRecallSafeOn"},
+    {"lblFader", "CLabelDisplay", "frmMain", {1, 223, 35, 9}, nullptr},
+    {"cOnOffButton14", "COnOffButton", "frmMain", {2, 234, 35, 11}, "FEkSetupCueDCA/kCueOn"},
+};
+
+const char *const M = "wholeStrip";
+
+const std::vector<FormRow> kMixRows = {
+    {"wholeStrip", "QFrame", "ChannelStrip1", {0, 0, 38, 527}, nullptr},
+    {"EQ", "QFrame", M, {0, 0, 38, 45}, nullptr},
+    {"eqButton", "COnOffButton", "EQ", {2, 2, 35, 11}, "FEkMixEQ/kEQOn"},
+    {"eqCurve", "CEqCurve", "EQ", {1, 13, 36, 31}, "FEkMixEQ"},
+    {"Comp", "QFrame", M, {0, 45, 38, 24}, nullptr},
+    {"compButton", "COnOffButton", "Comp", {2, 1, 35, 11}, "FEkMixComp/kCompOn"},
+    {"cMeter", "CThresholdMeter", "Comp", {5, 14, 30, 8}, "FEkMeterMixRaw/kMeterOutCompGR"},
+    {"Insert", "QFrame", M, {0, 69, 38, 13}, nullptr},
+    {"insertButton", "COnOffButton", "Insert", {2, 1, 35, 11}, "FEkMixInsert/kInsertOn"},
+    {"Delay", "QFrame", M, {0, 82, 38, 24}, nullptr},
+    {"delayButton", "COnOffButton", "Delay", {2, 1, 35, 11}, "FEkMixDelay/kDelayOn"},
+    {"delayTextSlider", "CTextSlider", "Delay", {1, 14, 36, 9}, "FEkMixDelay/kDelayTime"},
+    {"ChannelNumber", "QFrame", M, {0, 106, 38, 14}, nullptr},
+    {"hotChannel", "CHotspotLabel", "ChannelNumber", {0, 0, 38, 14}, nullptr},
+    {"CompositeAux", "CCompositeAux", M, {0, 120, 38, 77}, "FEkMixToMatrixLevel/kToMatrix%1Level"},
+    {"ToSt", "QFrame", M, {0, 197, 38, 14}, nullptr},
+    {"toStButton", "COnOffButton", "ToSt", {2, 2, 35, 11}, "FEkMixToStereo/kMixToStereoOn"},
+    {"MixPan", "QFrame", M, {0, 211, 38, 52}, nullptr},
+    {"mix_status", "CLabelDisplay", "MixPan", {1, 1, 36, 12}, nullptr},
+    {"Pan", "CDial", "MixPan", {2, 16, 33, 31}, "FEkMixToStereo/kMixToStereoPan"},
+    {"VariFix", "CLabelDisplay", M, {0, 263, 38, 14}, nullptr},
+    {"MixFader", "QFrame", M, {0, 277, 38, 248}, nullptr},
+    {"onButton", "COnOffButton", "MixFader", {2, 13, 35, 11}, "FEkMixOn/kChannelOn"},
+    {"cueButton", "COnOffButton", "MixFader", {2, 229, 35, 11}, "FEkSetupCueMix/kCueOn"},
+    {"cStateDisplayMulti1", "CStateDisplayMulti", "MixFader", {31, 91, 6, 124}, "FEkMixDCA/kDCAAssign"},
+    {"fader", "CFader", "MixFader", {9, 40, 16, 170}, "FEkMixFader/kFader"},
+    {"selectButton", "CSelectButton", "MixFader", {2, 1, 35, 11}, "FEkBackupKeySelect/kKeySelectSelCh"},
+    {"nameEdName", "CNameEditor", "MixFader", {1, 25, 36, 11}, nullptr},
+    {"fader_display", "CLabelDisplay", "MixFader", {1, 218, 36, 9}, nullptr},
+    {"mixMeter", "CMeter", "MixFader", {27, 46, 3, 160}, "FEkMeterMixRaw/kMeterOutPostOn"},
+};
+
 struct Form
 {
     const char *label;
@@ -145,9 +194,19 @@ struct Form
     const std::vector<FormRow> *rows;
     int strips;
     int channelStep;
+    const char *fader;       // the faders' parameter, for the screenshots
+    const char *sends;       // the send composite's parameters ("%1" from 1); null: none
+    int sendCount;
+    int sendChannelOffset;   // the sends' channel from the strip's bound channel
+    int selectOffset;        // the select buttons' value from their channel
 };
 
-const Form kForms[] = {{"Input", &kLayer, &kInputRows, 24, 1}, {"Stereo", &kStereo, &kStereoRows, 4, 2}};
+const Form kForms[] = {
+    {"Input", &kLayer, &kInputRows, 24, 1, "kInputFader/kFader", "kInputToMix/kMix%1Level", 24, 0, 0},
+    {"Stereo", &kStereo, &kStereoRows, 4, 2, "kInputFader/kFader", "kInputToMix/kMix%1Level", 24, 48, 48},
+    {"DCA", &kDCA, &kDcaRows, 8, 1, "kDCAFader/kFader", nullptr, 0, 0, 0},
+    {"Mix", &kMix, &kMixRows, 24, 1, "kMixFader/kFader", "kMixToMatrixLevel/kToMatrix%1Level", 8, 0, 64},
+};
 
 class StripForm : public StripSession, public ::testing::WithParamInterface<Form>
 {
@@ -228,22 +287,24 @@ TEST_P(StripForm, ControlsOfTwoStripsResolveToTheirChannels)
             if (auto *select = dynamic_cast<CSelectButton *>(proxy)) {
                 // One global parameter; the button selects its channel by value.
                 EXPECT_EQ(proxy->channel, 0) << row.name;
-                EXPECT_EQ(select->selectValue(), channelOf(address, bound) + (GetParam().id == &kStereo ? 48 : 0))
+                EXPECT_EQ(select->selectValue(), channelOf(address, bound) + GetParam().selectOffset)
                     << row.name << " strip " << k + 1;
                 continue;
             }
             EXPECT_EQ(proxy->channel, channelOf(address, bound)) << row.name << " strip " << k + 1;
         }
-        // The 24 sends: kMix1Level … kMix24Level of the strip's (left) channel.
+        // The sends: one parameter each of the strip's (left) channel.
+        if (!GetParam().sends)
+            continue;
         auto *sends = all[k]->findChild<CCompositeAux *>(QStringLiteral("CompositeAux"));
         const QList<CAuxChild *> children = sends->auxChildren();
-        ASSERT_EQ(children.size(), 24);
-        const QString pattern = QStringLiteral("kInputToMix/kMix%1Level");
-        for (int n = 0; n < 24; ++n) {
+        ASSERT_EQ(children.size(), GetParam().sendCount);
+        const QString pattern = QLatin1String(GetParam().sends);
+        for (int n = 0; n < GetParam().sendCount; ++n) {
             const IMemAPI::TSymbolQuery s = symbol(pattern.arg(n + 1).toLatin1().constData());
             EXPECT_EQ(children[n]->param, s.param) << n;
             EXPECT_EQ(children[n]->element, s.element) << n;
-            EXPECT_EQ(children[n]->channel, bound + (GetParam().id == &kStereo ? 48 : 0)) << n;
+            EXPECT_EQ(children[n]->channel, bound + GetParam().sendChannelOffset) << n;
         }
     }
 }
@@ -253,16 +314,24 @@ TEST_P(StripForm, ScreenshotsAtRatioOneAndTwo)
     QWidget *w = open(*GetParam().id, 1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     // Sends and faders at levels a reader can tell apart.
-    const IMemAPI::TSymbolQuery fader = symbol("kInputFader/kFader");
-    for (int c = 0; c < 56; ++c) {
-        setParam("kInputFader/kFader", c, api->MAPI_getIndParamMax(fader.element, fader.param, short(c)) * (c % 8) / 8);
-        for (int n = 1; n <= 24; ++n) {
-            const QByteArray name = "kInputToMix/kMix" + QByteArray::number(n) + "Level";
+    const Form &form = GetParam();
+    const IMemAPI::TSymbolQuery fader = symbol(form.fader);
+    const int channels = form.strips * form.channelStep + form.sendChannelOffset;
+    for (int c = 0; c < channels; ++c) {
+        setParam(form.fader, c, api->MAPI_getIndParamMax(fader.element, fader.param, short(c)) * (c % 8) / 8);
+        for (int n = 1; form.sends && n <= form.sendCount; ++n) {
+            const QByteArray name = QString::fromLatin1(form.sends).arg(n).toLatin1();
             const IMemAPI::TSymbolQuery send = symbol(name.constData());
             setParam(name.constData(), c,
                      api->MAPI_getIndParamMax(send.element, send.param, short(c)) * ((n * 7 + c * 5) % 24) / 24);
         }
     }
+    // The faders show their levels once the console's changes reach them.
+    for (CFader *f : w->findChildren<CFader *>())
+        ASSERT_TRUE(pumpUntil([&] {
+            auto *proxy = dynamic_cast<TMemProxy *>(f);
+            return proxy->channel < 0 || f->value() == api->MAPI_getIndParam(fader.element, fader.param, proxy->channel, false);
+        }));
     // The send composites lay their sends out after a pause.
     for (CCompositeAux *sends : w->findChildren<CCompositeAux *>()) {
         ASSERT_TRUE(pumpUntil([&] {

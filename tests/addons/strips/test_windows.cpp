@@ -73,6 +73,8 @@ const Record kRecords[] = {
     {&kLayer, 1, "CH 1-24", "Ctrl+2", "&Windows[/]INPUT CH[/]CH 1-24", 101, 0x82800000u, "LAYER___"},
     {&kLayer, 2, "CH25-48", "Ctrl+Alt+2", "&Windows[/]INPUT CH[/]CH25-48", 102, 0x80800000u, "LAYER___"},
     {&kStereo, 1, "ST IN", nullptr, "&Windows[/]ST IN", 204, 0x80800000u, "STIN____"},
+    {&kDCA, 1, "DCA", nullptr, "&Windows[/]DCA", 209, 0x80000000u, "DCA_____"},
+    {&kMix, 1, "MIX", nullptr, "&Windows[/]MIX", 206, 0x80800000u, "MIX_____"},
 };
 
 class EditorRecords : public StripSession, public ::testing::WithParamInterface<Record>
@@ -104,8 +106,7 @@ TEST_P(EditorRecords, AreTheWindowsOwn)
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorRecords, ::testing::ValuesIn(kRecords),
                          [](const ::testing::TestParamInfo<Record> &info) {
-                             return std::string(*info.param.id == kLayer ? "Layer" : "Stereo")
-                                    + std::to_string(info.param.number);
+                             return kindName(*info.param.id) + std::to_string(info.param.number);
                          });
 
 // Editor numbers the add-ons do not have make nothing (the input window would otherwise number
@@ -218,13 +219,21 @@ const QStringList kLayerNames = {"Source", "+48V", "HA Gain", "HPF", "Phase", "I
                                  "EQ", "Delay", "MIX 1-4", "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20",
                                  "MIX 21-24", "Pan/Balance"};
 
-class LayerMenus : public StripSession, public ::testing::WithParamInterface<const QUuid *>
+const QStringList kMixLayerNames = {"EQ",         "Comp",  "Insert",  "Delay",   "Matrix 1-4",
+                                    "Matrix 5-8", "To ST", "Mix Pan", "Vari/Fix"};
+
+struct Menu
+{
+    const QUuid *id;
+    const QStringList *names;
+};
+class LayerMenus : public StripSession, public ::testing::WithParamInterface<Menu>
 {
 };
 
-TEST_P(LayerMenus, ListTheEighteenFoldableLayers)
+TEST_P(LayerMenus, ListTheFoldableLayers)
 {
-    QWidget *w = open(*GetParam(), 1);
+    QWidget *w = open(*GetParam().id, 1);
     auto *layers = dynamic_cast<layerBase *>(w);
     ASSERT_NE(layers, nullptr);
     QMenu menu;
@@ -234,15 +243,15 @@ TEST_P(LayerMenus, ListTheEighteenFoldableLayers)
         if (!action->isSeparator())
             items << action->text();
     QStringList expected = {"Show All", "Fold All"};
-    for (const QString &name : kLayerNames)
-        expected << QStringLiteral("Show %1").arg(QString(name).replace('_', '-'));
+    for (const QString &name : *GetParam().names)
+        expected << QStringLiteral("Show %1").arg(name);
     EXPECT_EQ(items, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, LayerMenus, ::testing::Values(&kLayer, &kStereo),
-                         [](const ::testing::TestParamInfo<const QUuid *> &info) {
-                             return std::string(*info.param == kLayer ? "Input" : "Stereo");
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, LayerMenus,
+                         ::testing::Values(Menu{&kLayer, &kLayerNames}, Menu{&kStereo, &kLayerNames},
+                                           Menu{&kMix, &kMixLayerNames}),
+                         [](const ::testing::TestParamInfo<Menu> &info) { return kindName(*info.param.id); });
 
 TEST_F(StripSession, FoldingMix5To8FoldsOnlyThatGroupAndMovesTheLaterLayersUp)
 {
@@ -436,8 +445,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, SurroundSends,
 
 struct Opening
 {
+    const char *label;
+    const QUuid *kind;
+    int window;
+    int strip; // from 0
+    const char *number;
     Qt::KeyboardModifiers modifiers;
     const char *editor; // null: none opens
+    int channel;
 };
 class NumberDoubleClick : public StripSession, public ::testing::WithParamInterface<Opening>
 {
@@ -445,32 +460,36 @@ class NumberDoubleClick : public StripSession, public ::testing::WithParamInterf
 
 TEST_P(NumberDoubleClick, OpensTheSelectedChannelAtTheStripsChannel)
 {
-    QWidget *w = open(kLayer, 2);
+    const Opening &o = GetParam();
+    QWidget *w = open(*o.kind, o.window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QWidget *strip = stripsOf(w).at(2);
-    auto *number = strip->findChild<CHotspotLabel *>(QStringLiteral("hotChannel"));
-    QTest::mouseDClick(number, Qt::LeftButton, GetParam().modifiers, QPoint(10, 7));
+    QWidget *strip = stripsOf(w).at(o.strip);
+    auto *number = strip->findChild<CHotspotLabel *>(QLatin1String(o.number));
+    ASSERT_NE(number, nullptr);
+    QTest::mouseDClick(number, Qt::LeftButton, o.modifiers, QPoint(10, 7));
     QWidget *opened = nullptr;
     for (QWidget *candidate : QApplication::allWidgets())
         if (candidate->objectName().startsWith(QLatin1String("selch:")))
             opened = candidate;
-    if (!GetParam().editor) {
+    if (!o.editor) {
         EXPECT_EQ(opened, nullptr);
         return;
     }
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->objectName(), QLatin1String(GetParam().editor));
-    EXPECT_EQ(opened->property("channel").toInt(), 26);
+    EXPECT_EQ(opened->objectName(), QLatin1String(o.editor));
+    EXPECT_EQ(opened->property("channel").toInt(), o.channel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modifiers, NumberDoubleClick,
-                         ::testing::Values(Opening{Qt::NoModifier, "selch:1"}, Opening{Qt::ControlModifier, "selch:2"},
-                                           Opening{Qt::ShiftModifier, nullptr}),
-                         [](const ::testing::TestParamInfo<Opening> &info) {
-                             return std::string(info.param.modifiers == Qt::NoModifier  ? "Plain"
-                                                : info.param.modifiers == Qt::ControlModifier ? "Control"
-                                                                                              : "Shift");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, NumberDoubleClick,
+    ::testing::Values(Opening{"Plain", &kLayer, 2, 2, "hotChannel", Qt::NoModifier, "selch:1", 26},
+                      Opening{"Control", &kLayer, 2, 2, "hotChannel", Qt::ControlModifier, "selch:2", 26},
+                      Opening{"Shift", &kLayer, 2, 2, "hotChannel", Qt::ShiftModifier, nullptr, 0},
+                      Opening{"Mix3Plain", &kMix, 1, 2, "hotChannel", Qt::NoModifier, "selch:1", 66},
+                      Opening{"Mix3Control", &kMix, 1, 2, "hotChannel", Qt::ControlModifier, "selch:2", 66},
+                      Opening{"Mix3Shift", &kMix, 1, 2, "hotChannel", Qt::ShiftModifier, nullptr, 0},
+                      Opening{"Dca1Plain", &kDCA, 1, 0, "hotTitle", Qt::NoModifier, nullptr, 0}),
+    [](const ::testing::TestParamInfo<Opening> &info) { return std::string(info.param.label); });
 
 struct SourcePopups
 {
