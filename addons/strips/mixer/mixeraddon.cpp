@@ -36,24 +36,12 @@ int MixerIEditorExtensions::getMixBusType(unsigned char bus, unsigned char *mode
     if (mode)
         *mode = (unsigned char)surround;
     const int type = read("kMixType/kMixTypeFix", bus);
-    const int start = (read("kSetupSurrBusGroup/kSurrBusGroup", 0) * 8) & 0xF8;
-    int count = 0;
-    switch (surround) {
-    case 0:
+    if (surround == 0)
         return type;
-    case 1:
-        count = 4;
-        break;
-    case 2:
-        count = 6;
-        break;
-    case 3:
-        count = 7;
-        break;
-    default:
+    if (surround < 1 || surround > 3)
         return 0;
-    }
-    return bus >= start && bus < start + count ? 2 : type;
+    const SurroundRun run = surroundRun(surround, read("kSetupSurrBusGroup/kSurrBusGroup", 0));
+    return bus >= run.first && bus < run.first + run.count ? 2 : type;
 }
 
 void MixerIEditorExtensions::setSurroundText(MixerChannelStrip *strip, unsigned char mode, unsigned char channel)

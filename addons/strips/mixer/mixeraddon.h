@@ -14,6 +14,8 @@ namespace NSMixer {
 class MixerIEditorExtensions : public NSStrips::TStripWindow<MixerChannelStrip>, public TCacheServer
 {
     Q_OBJECT
+    Q_PROPERTY(int labelRefreshes READ labelRefreshes)
+    Q_PROPERTY(int pendingRefresh READ pendingRefresh)
 
 public:
     MixerIEditorExtensions(IGenericEditorPluginInterface *owner, int count, const QString &caption, int first);
@@ -24,6 +26,8 @@ public:
     void setSurroundText(MixerChannelStrip *strip, unsigned char mode, unsigned char channel);
     // How many label refreshes ran.
     int labelRefreshes() const { return m_refreshes; }
+    // Notifications waiting for the next refresh.
+    int pendingRefresh() const { return m_pending; }
 
 public slots:
     void surrModeChanged(int);

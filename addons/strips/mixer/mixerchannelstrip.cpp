@@ -121,7 +121,9 @@ MixerChannelStrip::MixerChannelStrip(QWidget *parent, const char *name) : QWidge
     qobject_cast<CSelectButton *>(m_widgets.value("selectButton"))->setselBaseOffset(kBusChannelOffset);
     qobject_cast<CEqCurve *>(m_widgets.value("eqCurve"))->setMouseTracking(true);
     auto *sends = qobject_cast<CCompositeAux *>(m_widgets.value("CompositeAux"));
-    setupSends(sends, "kalo_mixl_layr_", {8, "1;3", "33;35", 10, 9, CCompositeAux::eMix});
+    // A 9-pixel header: the two groups and the header then fill the composite's 77 pixels, the
+    // height the later layers are placed by.
+    setupSends(sends, "kalo_mixl_layr_", {8, "1;3", "33;35", 9, 9, CCompositeAux::eMix});
     auto *groups = qobject_cast<CStateDisplayMulti *>(m_widgets.value("cStateDisplayMulti1"));
     groups->setImgOnList(image("kalo_mixl_mstr_txt_groupsafe_on.png"));
     groups->setImgOffList(image("kalo_mixl_mstr_txt_groupsafe_off.png"));

@@ -1,11 +1,16 @@
-// The master strip windows loaded through the shell: the DCA window's size, its lamps and its fold mask.
+// The DCA and MIX windows loaded through the shell: sizes, folding and saved fold masks, the DCA lamps and the MIX bus-type and surround labels.
 #include "stripsession.h"
 
 #include "memapi/ieditorextensions.h"
+#include "utilities/clayerhandler.h"
 #include "utilities/layerbase.h"
 #include "widgets/controls/statedisplaywidget.h"
 
+#include "widgets/controls/clabeldisplay.h"
+
 #include <QtCore/QBuffer>
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QLabel>
 
 using namespace stripstest;
@@ -138,5 +143,133 @@ TEST_F(StripSession, TheDcaRecallSafeLampFollowsTheLastChange)
     }
     EXPECT_EQ(lamp(w, 3, "RecallSafePixmap")->value(), 0);
 }
+
+} // namespace
+
+namespace {
+
+// The MIX window's label refreshes: run so far, and notifications waiting for the next one.
+int refreshes(QWidget *mix) { return mix->property("labelRefreshes").toInt(); }
+int pending(QWidget *mix) { return mix->property("pendingRefresh").toInt(); }
+
+CLabelDisplay *variFix(QWidget *strip) { return strip->findChild<CLabelDisplay *>(QStringLiteral("VariFix")); }
+
+QAction *menuItem(QMenu &menu, const char *text)
+{
+    for (QAction *action : menu.actions())
+        if (action->text() == QLatin1String(text))
+            return action;
+    return nullptr;
+}
+
+TEST_F(StripSession, TheMixWindowFoldsToItsFixedLayersAndBack)
+{
+    QWidget *w = open(kMix, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QLatin1String("MIX"));
+    EXPECT_EQ(stripsOf(w).size(), 24);
+    EXPECT_LE(w->width(), 914);
+    EXPECT_LE(w->height(), 529);
+    // The layers hold 525 of the outline's 527 pixels.
+    EXPECT_EQ(w->size(), QSize(914, 525 + 2));
+    auto *layers = dynamic_cast<layerBase *>(w);
+    QMenu menu;
+    ASSERT_TRUE(layers->layerHandler()->populateLayerMenu(&menu, layers));
+    QAction *foldAll = menuItem(menu, "Fold All");
+    ASSERT_NE(foldAll, nullptr);
+    foldAll->trigger();
+    // The number row and the fader section: 14 + 248, and the frame.
+    EXPECT_EQ(w->height(), 264);
+    QWidget *fader = stripsOf(w).last()->findChild<QWidget *>(QStringLiteral("MixFader"));
+    EXPECT_EQ(fader->y(), 14);
+    QMenu again;
+    ASSERT_TRUE(layers->layerHandler()->populateLayerMenu(&again, layers));
+    menuItem(again, "Show All")->trigger();
+    EXPECT_EQ(w->size(), QSize(914, 525 + 2));
+    EXPECT_EQ(fader->y(), 277);
+}
+
+TEST_F(StripSession, TheMixFoldStateSurvivesASavedSession)
+{
+    QWidget *w = open(kMix, 1);
+    const unsigned int mask = ~((1u << 0) | (1u << 5) | (1u << 8));
+    dynamic_cast<layerBase *>(w)->setVisibility(mask);
+    const int folded = w->height();
+    EXPECT_EQ(folded, 525 - 45 - 35 - 14 + 2); // EQ, "Matrix 5-8" and "Vari/Fix"
+    QWidget *again = reopenThroughASavedSession(server, area, w, kMix, 1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return dynamic_cast<layerBase *>(again)->getVisibility() == mask; }));
+    EXPECT_EQ(again->height(), folded);
+}
+
+// A surround setting and the labels it gives: bus `surround` (from 0) shows `text` (orange for a
+// surround channel, white for a bus type), bus `plain`, outside the surround group, its bus type
+// in white.
+struct SurroundLabel
+{
+    const char *label;
+    int mode;
+    int group;
+    int position; // the assignment set, or −1: bus `surround` made fixed instead
+    int assigned;
+    int surround;
+    const char *text;
+    int plain;
+};
+
+class MixSurroundLabels : public StripSession, public ::testing::WithParamInterface<SurroundLabel>
+{
+};
+
+TEST_P(MixSurroundLabels, ShowTheBusTypeOrTheSurroundChannelAfterOneRefreshPerBurst)
+{
+    const SurroundLabel &c = GetParam();
+    QWidget *w = open(kMix, 1);
+    ASSERT_NE(w, nullptr);
+    // The notifiers' first values make one burst and one refresh.
+    ASSERT_TRUE(pumpUntil([&] { return refreshes(w) >= 1 && pending(w) == 0; }));
+    const int before = refreshes(w);
+    const auto write = [this](const char *name, int channel, int value) {
+        const IMemAPI::TSymbolQuery s = symbol(name);
+        EXPECT_EQ(api->MAPI_setIndParam(s.element, s.param, short(channel), value, api->MAPI_dirtyAllFlags(),
+                                        IMemAPI::kPostNone),
+                  S_OK)
+            << name;
+    };
+    static const char *const kAssign[] = {"kSetupSurrBusAssign/kSurr31BusAssign",
+                                          "kSetupSurrBusAssign/kSurr51BusAssign",
+                                          "kSetupSurrBusAssign/kSurr61BusAssign"};
+    api->MAPI_lock(true);
+    write("kSetupSurrBusGroup/kSurrBusGroup", 0, c.group);
+    if (c.position >= 0)
+        write(kAssign[c.mode - 1], c.position, c.assigned);
+    else
+        write("kMixType/kMixTypeFix", c.surround, 1);
+    write("kMixType/kMixTypeFix", c.plain, 0);
+    write("kSceneSurroundMode/kSurroundMode", 0, c.mode);
+    api->MAPI_lock(false);
+    const QList<QWidget *> strips = stripsOf(w);
+    CLabelDisplay *label = variFix(strips[c.surround]);
+    ASSERT_TRUE(pumpUntil([&] { return label->text() == QLatin1String(c.text) && pending(w) == 0; }))
+        << label->text().toStdString();
+    EXPECT_EQ(refreshes(w), before + 1);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), c.position >= 0 ? QColor(255, 128, 0) : QColor(Qt::white));
+    CLabelDisplay *plain = variFix(strips[c.plain]);
+    // The console may fix buses as the surround mode changes: the label shows the type it holds.
+    const IMemAPI::TSymbolQuery type = symbol("kMixType/kMixTypeFix");
+    const bool fixed = api->MAPI_getIndParam(type.element, type.param, short(c.plain), false) == 1;
+    EXPECT_EQ(plain->text(), QLatin1String(fixed ? "FIXED" : "VARI"));
+    EXPECT_EQ(plain->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, MixSurroundLabels,
+    ::testing::Values(SurroundLabel{"StereoFixedBus", 0, 0, -1, 0, 3, "FIXED", 4},
+                      SurroundLabel{"FivePointOneGroup1", 2, 1, 0, 2, 8, "Ls", 14},
+                      SurroundLabel{"FivePointOneGroup1Lowest", 2, 1, 5, 5, 13, "LFE", 0},
+                      SurroundLabel{"SixPointOneGroup0", 3, 0, 6, 6, 6, "LFE", 7},
+                      SurroundLabel{"ThreePointOneS", 1, 0, 3, 3, 3, "S", 4},
+                      SurroundLabel{"ThreePointOneC", 1, 1, 1, 2, 9, "C", 12}),
+    [](const ::testing::TestParamInfo<SurroundLabel> &info) { return std::string(info.param.label); });
 
 } // namespace
