@@ -187,6 +187,52 @@ const std::vector<FormRow> kMixRows = {
     {"mixMeter", "CMeter", "MixFader", {27, 46, 3, 160}, "FEkMeterMixRaw/kMeterOutPostOn"},
 };
 
+const std::vector<FormRow> kFxRtnRows = {
+    {"frmMainOutline", "QFrame", "ChannelStrip1", {0, 0, 77, 815}, nullptr},
+    {"Source", "QFrame", O, {0, 0, 78, 17}, nullptr},
+    {"popSourceL", "CPopup", "Source", {2, 1, 35, 15}, "FAkPatchInInput/kPatchIn"},
+    {"popSourceR", "CPopup", "Source", {41, 1, 35, 15}, "F9kPatchInInput/kPatchIn"},
+    {"switch_48v", "QFrame", O, {0, 17, 78, 13}, nullptr},
+    {"onof48vL", "C48V", "switch_48v", {2, 1, 35, 11}, "FAkPatchInInput"},
+    {"onof48vR", "C48V", "switch_48v", {41, 1, 35, 11}, "F9kPatchInInput"},
+    {"HA_Gain", "QFrame", O, {0, 30, 77, 66}, nullptr},
+    {"lblHaGainL", "CLabelDisplay", "HA_Gain", {1, 11, 36, 12}, nullptr},
+    {"lblHaGainR", "CLabelDisplay", "HA_Gain", {40, 11, 36, 12}, nullptr},
+    {"dialHaGainL", "C48VDial", "HA_Gain", {2, 26, 33, 31}, "FAkPatchInInput"},
+    {"dialHaGainR", "C48VDial", "HA_Gain", {41, 26, 33, 31}, "F9kPatchInInput"},
+    {"High_Pass_Filter", "QFrame", O, {0, 96, 78, 26}, nullptr},
+    {"onofHpfL", "COnOffButton", "High_Pass_Filter", {2, 1, 35, 11}, "FAkInputHPF/kEQHPFOn"},
+    {"onofHpfR", "COnOffButton", "High_Pass_Filter", {41, 1, 35, 11}, "F9kInputHPF/kEQHPFOn"},
+    {"lblHpfL", "CTextSlider", "High_Pass_Filter", {2, 14, 36, 11}, "FAkInputHPF/kEQHPFFreq"},
+    {"lblHpfR", "CTextSlider", "High_Pass_Filter", {40, 14, 36, 11}, "F9kInputHPF/kEQHPFFreq"},
+    {"Phase", "QFrame", O, {0, 122, 78, 13}, nullptr},
+    {"cOnOffButton126", "COnOffButton", "Phase", {2, 1, 35, 11}, "FAkInputPhase/kPhase"},
+    {"cOnOffButton127", "COnOffButton", "Phase", {41, 1, 35, 11}, "F9kInputPhase/kPhase"},
+    {"Equalizer", "QFrame", O, {0, 135, 78, 138}, nullptr},
+    {"onofEq", "COnOffButton", "Equalizer", {21, 72, 35, 11}, "FAkInputEQ/kEQOn"},
+    {"eqEq", "CEqCurve", "Equalizer", {20, 85, 36, 31}, "FAkInputEQ"},
+    {"Channel_No", "QFrame", O, {0, 273, 78, 15}, nullptr},
+    {"hotChannel", "CHotspotLabel", "Channel_No", {0, 1, 78, 15}, nullptr},
+    {"CompositeAux", "CCompositeAux", O, {0, 288, 78, 214}, "FAkInputToMix/kMix%1Level"},
+    {"Pan", "QFrame", O, {0, 502, 78, 54}, nullptr},
+    {"lblPanL", "CLabelDisplay", "Pan", {1, 0, 36, 11}, nullptr},
+    {"lblPanR", "CLabelDisplay", "Pan", {40, 0, 36, 11}, nullptr},
+    {"dialPanL", "CDial", "Pan", {2, 15, 33, 31}, "FAkInputPan/kChannelPan"},
+    {"dialPanR", "CDial", "Pan", {41, 15, 33, 31}, "F9kInputPan/kChannelPan"},
+    {"Fader", "QFrame", O, {0, 556, 78, 259}, nullptr},
+    {"onofIn", "COnOffButton", "Fader", {21, 13, 35, 11}, "FAkInputOn/kChannelOn"},
+    {"onofSelectL", "CSelectButton", "Fader", {2, 1, 35, 11}, "FEkBackupKeySelect/kKeySelectSelCh"},
+    {"onofSelectR", "CSelectButton", "Fader", {41, 1, 35, 11}, "FDkBackupKeySelect/kKeySelectSelCh"},
+    {"edNameL", "CNameEditor", "Fader", {5, 24, 30, 12}, nullptr},
+    {"edNameR", "CNameEditor", "Fader", {45, 24, 30, 12}, nullptr},
+    {"metL", "CMeter", "Fader", {53, 45, 3, 160}, "FAkMeterInputRaw"},
+    {"metR", "CMeter", "Fader", {61, 45, 3, 160}, "F9kMeterInputRaw"},
+    {"fadFader", "CFader", "Fader", {30, 41, 19, 169}, "FAkInputFader/kFader"},
+    {"labVol", "CLabelDisplay", "Fader", {23, 218, 36, 9}, nullptr},
+    {"onofCue", "COnOffButton", "Fader", {22, 229, 35, 11}, "FAkSetupCueInput/kCueOn"},
+    {"cStateDisplayMulti1", "CStateDisplayMulti", "Fader", {68, 38, 6, 178}, "FAkInputDCA/kDCAAssign"},
+};
+
 struct Form
 {
     const char *label;
@@ -206,6 +252,7 @@ const Form kForms[] = {
     {"Stereo", &kStereo, &kStereoRows, 4, 2, "kInputFader/kFader", "kInputToMix/kMix%1Level", 24, 48, 48},
     {"DCA", &kDCA, &kDcaRows, 8, 1, "kDCAFader/kFader", nullptr, 0, 0, 0},
     {"Mix", &kMix, &kMixRows, 24, 1, "kMixFader/kFader", "kMixToMatrixLevel/kToMatrix%1Level", 8, 0, 64},
+    {"FxRtn", &kFxRtn, &kFxRtnRows, 4, 2, "kInputFader/kFader", "kInputToMix/kMix%1Level", 24, 56, 56},
 };
 
 class StripForm : public StripSession, public ::testing::WithParamInterface<Form>
@@ -224,6 +271,7 @@ protected:
     {
         const QString code = address.left(2);
         return code == QLatin1String("FC") ? bound + 48 : code == QLatin1String("FB") ? bound + 49
+               : code == QLatin1String("FA") ? bound + 56 : code == QLatin1String("F9") ? bound + 57
                : code == QLatin1String("FD") ? bound + 1 : bound;
     }
 };

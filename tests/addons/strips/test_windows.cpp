@@ -10,6 +10,8 @@
 #include "widgets/controls/cfader.h"
 #include "widgets/controls/cpopup.h"
 #include "memapi/csimplenotifier.h"
+#include "memapi/iprefsquery.h"
+#include "utilities/fakeuserdialogs.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QAction>
@@ -75,6 +77,7 @@ const Record kRecords[] = {
     {&kStereo, 1, "ST IN", nullptr, "&Windows[/]ST IN", 204, 0x80800000u, "STIN____"},
     {&kDCA, 1, "DCA", nullptr, "&Windows[/]DCA", 209, 0x80000000u, "DCA_____"},
     {&kMix, 1, "MIX", nullptr, "&Windows[/]MIX", 206, 0x80800000u, "MIX_____"},
+    {&kFxRtn, 1, "FX RTN", nullptr, "&Windows[/]FX RTN", 205, 0x80800000u, "FXRTN___"},
 };
 
 class EditorRecords : public StripSession, public ::testing::WithParamInterface<Record>
@@ -136,9 +139,11 @@ TEST_P(NoSuchEditor, AnswersNullWithBadArgument)
 
 INSTANTIATE_TEST_SUITE_P(Numbers, NoSuchEditor,
                          ::testing::Values(BadNumber{&kLayer, 0}, BadNumber{&kLayer, 3}, BadNumber{&kLayer, -1},
-                                           BadNumber{&kStereo, 0}, BadNumber{&kStereo, 2}),
+                                           BadNumber{&kStereo, 0}, BadNumber{&kStereo, 2},
+                                           BadNumber{&kMix, 0}, BadNumber{&kMix, 2}, BadNumber{&kFxRtn, 0},
+                                           BadNumber{&kFxRtn, 2}),
                          [](const ::testing::TestParamInfo<BadNumber> &info) {
-                             return std::string(*info.param.id == kLayer ? "Input" : "Stereo")
+                             return (*info.param.id == kLayer ? std::string("Input") : kindName(*info.param.id))
                                     + (info.param.number < 0 ? "Minus" + std::to_string(-info.param.number)
                                                              : std::to_string(info.param.number));
                          });
@@ -219,6 +224,9 @@ const QStringList kLayerNames = {"Source", "+48V", "HA Gain", "HPF", "Phase", "I
                                  "EQ", "Delay", "MIX 1-4", "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20",
                                  "MIX 21-24", "Pan/Balance"};
 
+const QStringList kFxRtnLayerNames = {"Source",    "+48V",      "HA Gain",   "HPF",       "Phase",
+                                      "EQ",        "MIX 1-4",   "MIX 5-8",   "MIX 9-12",  "MIX 13-16",
+                                      "MIX 17-20", "MIX 21-24", "Pan/Balance"};
 const QStringList kMixLayerNames = {"EQ",         "Comp",  "Insert",  "Delay",   "Matrix 1-4",
                                     "Matrix 5-8", "To ST", "Mix Pan", "Vari/Fix"};
 
@@ -250,7 +258,7 @@ TEST_P(LayerMenus, ListTheFoldableLayers)
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayerMenus,
                          ::testing::Values(Menu{&kLayer, &kLayerNames}, Menu{&kStereo, &kLayerNames},
-                                           Menu{&kMix, &kMixLayerNames}),
+                                           Menu{&kMix, &kMixLayerNames}, Menu{&kFxRtn, &kFxRtnLayerNames}),
                          [](const ::testing::TestParamInfo<Menu> &info) { return kindName(*info.param.id); });
 
 TEST_F(StripSession, FoldingMix5To8FoldsOnlyThatGroupAndMovesTheLaterLayersUp)
@@ -387,18 +395,69 @@ TEST_F(StripSession, StereoDirectOutSwitchesTheLeftChannel)
     EXPECT_TRUE(pumpUntil([&] { return api->MAPI_getIndParam(s.element, s.param, 50, false) == 1; }));
 }
 
-TEST_F(StripSession, StereoStripsDriveTheirInputPairs)
+// A window of input pairs: strip k drives input channels first + 2k (left) and first + 2k + 1.
+struct PairWindow
 {
-    QWidget *w = open(kStereo, 1);
+    const QUuid *id;
+    const char *number;
+    const char *numberText;
+    const char *left;
+    const char *right;
+    int first;
+};
+class PairStrips : public StripSession, public ::testing::WithParamInterface<PairWindow>
+{
+};
+
+TEST_P(PairStrips, DriveTheirInputPairs)
+{
+    const PairWindow &p = GetParam();
+    QWidget *w = open(*p.id, 1);
     const QList<QWidget *> strips = stripsOf(w);
     ASSERT_EQ(strips.size(), 4);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(strips[k]->findChild<CHotspotLabel *>(QStringLiteral("hotChan"))->text(),
-                  QStringLiteral("STIN %1").arg(k + 1));
-        auto *left = dynamic_cast<TMemProxy *>(strips[k]->findChild<QWidget *>(QStringLiteral("onofPhaseL")));
-        auto *right = dynamic_cast<TMemProxy *>(strips[k]->findChild<QWidget *>(QStringLiteral("onofPhaseR")));
-        EXPECT_EQ(left->channel, 48 + 2 * k);
-        EXPECT_EQ(right->channel, 49 + 2 * k);
+        EXPECT_EQ(strips[k]->findChild<CHotspotLabel *>(QLatin1String(p.number))->text(),
+                  QString::fromLatin1(p.numberText).arg(k + 1));
+        auto *left = dynamic_cast<TMemProxy *>(strips[k]->findChild<QWidget *>(QLatin1String(p.left)));
+        auto *right = dynamic_cast<TMemProxy *>(strips[k]->findChild<QWidget *>(QLatin1String(p.right)));
+        EXPECT_EQ(left->channel, p.first + 2 * k);
+        EXPECT_EQ(right->channel, p.first + 1 + 2 * k);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PairStrips,
+                         ::testing::Values(PairWindow{&kStereo, "hotChan", "STIN %1", "onofPhaseL", "onofPhaseR", 48},
+                                           PairWindow{&kFxRtn, "hotChannel", "FX RTN%1", "cOnOffButton126",
+                                                      "cOnOffButton127", 56}),
+                         [](const ::testing::TestParamInfo<PairWindow> &info) { return kindName(*info.param.id); });
+
+// Under the patch-confirmation preference, each source pop-up of returns 1 and 4 asks about its
+// own side's input channel.
+TEST_F(StripSession, EachFxReturnSideConfirmsItsOwnChannel)
+{
+    QWidget *w = open(kFxRtn, 1);
+    ASSERT_NE(api->MAPI_prefs(), nullptr);
+    api->MAPI_prefs()->setProperty(5, true);
+    const QList<QWidget *> strips = stripsOf(w);
+    const struct
+    {
+        int strip;
+        const char *popup;
+        int channel;
+        const char *name;
+    } sides[] = {{0, "popSourceL", 56, "FXRTN1L"}, {0, "popSourceR", 57, "FXRTN1R"},
+                 {3, "popSourceL", 62, "FXRTN4L"}, {3, "popSourceR", 63, "FXRTN4R"}};
+    for (const auto &side : sides) {
+        auto *popup = strips[side.strip]->findChild<CPopup *>(QLatin1String(side.popup));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->channel, side.channel) << side.popup;
+        ASSERT_NE(popup->userConfirmAction(), nullptr);
+        FakeUserDialogs dialogs;
+        dialogs.answers.push_back(QMessageBox::No);
+        EXPECT_NE(popup->userConfirmAction()->CUA_accept(popup, 1, 2), 0);
+        ASSERT_EQ(dialogs.boxes.size(), 1u) << side.popup;
+        EXPECT_TRUE(dialogs.boxes.front().text.startsWith(QStringLiteral("Change Patch?\n[%1]").arg(QLatin1String(side.name))))
+            << dialogs.boxes.front().text.toStdString();
     }
 }
 
@@ -527,7 +586,8 @@ TEST_P(SourceLists, ConfirmPatchChangesAndLeaveOutTheGraphicEqualiserOutputs)
 
 INSTANTIATE_TEST_SUITE_P(Windows, SourceLists,
                          ::testing::Values(SourcePopups{&kLayer, "Input", {"patchinput_popup"}},
-                                           SourcePopups{&kStereo, "Stereo", {"popSourceL", "popSourceR"}}),
+                                           SourcePopups{&kStereo, "Stereo", {"popSourceL", "popSourceR"}},
+                                           SourcePopups{&kFxRtn, "FxRtn", {"popSourceL", "popSourceR"}}),
                          [](const ::testing::TestParamInfo<SourcePopups> &info) {
                              return std::string(info.param.strip);
                          });
