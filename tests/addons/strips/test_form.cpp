@@ -233,6 +233,35 @@ const std::vector<FormRow> kFxRtnRows = {
     {"cStateDisplayMulti1", "CStateDisplayMulti", "Fader", {68, 38, 6, 178}, "FAkInputDCA/kDCAAssign"},
 };
 
+const char *const X = "wholeStrip";
+
+const std::vector<FormRow> kMatrixRows = {
+    {"wholeStrip", "QFrame", "ChannelStrip1", {0, 0, 38, 636}, nullptr},
+    {"CompositeAux", "CCompositeAux", X, {0, 0, 38, 216}, "%1kMixToMatrixLevel/@kToMatrix1Level"},
+    {"Stereo", "CCompositeAux", X, {0, 216, 38, 40}, "%1kStereoToMatrixLevel/#kToMatrix1Level"},
+    {"chIndex_Display", "CHotspotLabel", X, {0, 256, 38, 15}, nullptr},
+    {"EQ", "QFrame", X, {0, 271, 38, 45}, nullptr},
+    {"eqButton", "COnOffButton", "EQ", {2, 2, 35, 11}, "FEkMatrixEQ/kEQOn"},
+    {"eqCurve", "CEqCurve", "EQ", {1, 13, 36, 31}, "FEkMatrixEQ"},
+    {"Comp", "QFrame", X, {0, 316, 38, 24}, nullptr},
+    {"compButton", "COnOffButton", "Comp", {2, 1, 35, 11}, "FEkMatrixComp/kCompOn"},
+    {"compGRMeter", "CThresholdMeter", "Comp", {5, 14, 30, 8}, "FEkMeterMatrixRaw/kMeterOutCompGR"},
+    {"Insert", "QFrame", X, {0, 340, 38, 13}, nullptr},
+    {"insertButton", "COnOffButton", "Insert", {2, 1, 35, 11}, "FEkMatrixInsert/kInsertOn"},
+    {"Delay", "QFrame", X, {0, 353, 38, 24}, nullptr},
+    {"delayButton", "COnOffButton", "Delay", {2, 1, 35, 11}, "FEkMatrixDelay/kDelayOn"},
+    {"cTextSlider", "CTextSlider", "Delay", {1, 14, 36, 9}, "FEkMatrixDelay/kDelayTime"},
+    {"MatrixFader", "QFrame", X, {0, 377, 38, 270}, nullptr},
+    {"onButton", "COnOffButton", "MatrixFader", {2, 25, 35, 11}, "FEkMatrixOn/kChannelOn"},
+    {"cueButton", "COnOffButton", "MatrixFader", {2, 229, 35, 11}, "FEkSetupCueMatrix/kCueOn"},
+    {"cStateDisplayMulti1", "CStateDisplayMulti", "MatrixFader", {32, 103, 6, 124}, "FEkMatrixDCA/kDCAAssign"},
+    {"faderDisplay", "CLabelDisplay", "MatrixFader", {1, 218, 36, 9}, nullptr}, // above the cue key, not over it
+    {"selectButton", "CSelectButton", "MatrixFader", {2, 13, 35, 11}, "FEkBackupKeySelect/kKeySelectSelCh"},
+    {"nameEdName", "CNameEditor", "MatrixFader", {5, 36, 30, 11}, nullptr},
+    {"matrixMeter", "CMeter", "MatrixFader", {27, 57, 3, 160}, "FEkMeterMatrixRaw/kMeterOutPostOn"},
+    {"fader", "CFader", "MatrixFader", {9, 51, 16, 170}, "FEkMatrixFader/kFader"},
+};
+
 struct Form
 {
     const char *label;
@@ -252,6 +281,7 @@ const Form kForms[] = {
     {"Stereo", &kStereo, &kStereoRows, 4, 2, "kInputFader/kFader", "kInputToMix/kMix%1Level", 24, 48, 48},
     {"DCA", &kDCA, &kDcaRows, 8, 1, "kDCAFader/kFader", nullptr, 0, 0, 0},
     {"Mix", &kMix, &kMixRows, 24, 1, "kMixFader/kFader", "kMixToMatrixLevel/kToMatrix%1Level", 8, 0, 64},
+    {"Matrix", &kMatrix, &kMatrixRows, 8, 1, "kMatrixFader/kFader", nullptr, 0, 0, 88},
     {"FxRtn", &kFxRtn, &kFxRtnRows, 4, 2, "kInputFader/kFader", "kInputToMix/kMix%1Level", 24, 56, 56},
 };
 
@@ -296,8 +326,9 @@ TEST_P(StripForm, EveryWidgetIsAsTheFormGivesIt)
         auto *proxy = dynamic_cast<TMemProxy *>(c);
         if (row.address) {
             ASSERT_NE(proxy, nullptr) << row.name;
-            // The send composite names its first send.
-            EXPECT_EQ(proxy->namedAddress(), QString::fromLatin1(row.address).replace(QLatin1String("%1"), QLatin1String("1")))
+            // A send composite names its first send: send 1, or in a matrix the first source channel.
+            const QString first = QLatin1String(row.address[0] == '%' ? "00" : "1");
+            EXPECT_EQ(proxy->namedAddress(), QString::fromLatin1(row.address).replace(QLatin1String("%1"), first))
                 << row.name;
         } else if (proxy && !qobject_cast<QFrame *>(c)) {
             EXPECT_TRUE(proxy->namedAddress().isEmpty()) << row.name;

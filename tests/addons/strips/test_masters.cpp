@@ -6,6 +6,7 @@
 #include "utilities/layerbase.h"
 #include "widgets/controls/statedisplaywidget.h"
 
+#include "widgets/controls/ccompositeaux.h"
 #include "widgets/controls/clabeldisplay.h"
 
 #include <QtCore/QBuffer>
@@ -271,5 +272,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SurroundLabel{"ThreePointOneS", 1, 0, 3, 3, 3, "S", 4},
                       SurroundLabel{"ThreePointOneC", 1, 1, 1, 2, 9, "C", 12}),
     [](const ::testing::TestParamInfo<SurroundLabel> &info) { return std::string(info.param.label); });
+
+} // namespace
+
+namespace {
+
+// Strips 1 and 8: send i of the mix grid is mix i's send to that matrix, send i of the stereo grid
+// stereo channel i's.
+TEST_F(StripSession, MatrixSendsComeFromEveryMixAndStereoChannel)
+{
+    QWidget *w = open(kMatrix, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->size(), QSize(8 * 38 + 2, 636 + 2));
+    const QList<QWidget *> strips = stripsOf(w);
+    ASSERT_EQ(strips.size(), 8);
+    const struct
+    {
+        const char *grid;
+        const char *element;
+        int count;
+    } grids[] = {{"CompositeAux", "kMixToMatrixLevel/kToMatrix1Level", 24},
+                 {"Stereo", "kStereoToMatrixLevel/kToMatrix1Level", 4}};
+    for (int k : {0, 7}) {
+        EXPECT_EQ(strips[k]->findChild<QLabel *>(QStringLiteral("chIndex_Display"))->text(), QStringLiteral("MTRX%1").arg(k + 1));
+        for (const auto &g : grids) {
+            const IMemAPI::TSymbolQuery s = symbol(g.element);
+            const QList<CAuxChild *> sends = strips[k]->findChild<CCompositeAux *>(QLatin1String(g.grid))->auxChildren();
+            ASSERT_EQ(sends.size(), g.count) << g.grid;
+            for (int i = 0; i < g.count; ++i) {
+                EXPECT_EQ(sends[i]->element, s.element) << g.grid << " " << i;
+                EXPECT_EQ(sends[i]->param, s.param + k) << g.grid << " " << i;
+                EXPECT_EQ(sends[i]->channel, i) << g.grid << " " << i;
+            }
+        }
+    }
+}
 
 } // namespace

@@ -78,6 +78,8 @@ const Record kRecords[] = {
     {&kDCA, 1, "DCA", nullptr, "&Windows[/]DCA", 209, 0x80000000u, "DCA_____"},
     {&kMix, 1, "MIX", nullptr, "&Windows[/]MIX", 206, 0x80800000u, "MIX_____"},
     {&kFxRtn, 1, "FX RTN", nullptr, "&Windows[/]FX RTN", 205, 0x80800000u, "FXRTN___"},
+    {&kMatrix, 1, "MATRIX", nullptr, "&Windows[/]MATRIX", 207, 0x80800000u, "MATRIX__"},
+    {&kMatrix, 5, "MATRIX", nullptr, "&Windows[/]MATRIX", 207, 0x80800000u, "MATRIX__"},
 };
 
 class EditorRecords : public StripSession, public ::testing::WithParamInterface<Record>
@@ -227,6 +229,8 @@ const QStringList kLayerNames = {"Source", "+48V", "HA Gain", "HPF", "Phase", "I
 const QStringList kFxRtnLayerNames = {"Source",    "+48V",      "HA Gain",   "HPF",       "Phase",
                                       "EQ",        "MIX 1-4",   "MIX 5-8",   "MIX 9-12",  "MIX 13-16",
                                       "MIX 17-20", "MIX 21-24", "Pan/Balance"};
+const QStringList kMatrixLayerNames = {"MIX 1-4",   "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20", "MIX 21-24",
+                                       "Stereo",    "EQ",      "Comp",     "Insert",    "Delay"};
 const QStringList kMixLayerNames = {"EQ",         "Comp",  "Insert",  "Delay",   "Matrix 1-4",
                                     "Matrix 5-8", "To ST", "Mix Pan", "Vari/Fix"};
 
@@ -258,7 +262,8 @@ TEST_P(LayerMenus, ListTheFoldableLayers)
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayerMenus,
                          ::testing::Values(Menu{&kLayer, &kLayerNames}, Menu{&kStereo, &kLayerNames},
-                                           Menu{&kMix, &kMixLayerNames}, Menu{&kFxRtn, &kFxRtnLayerNames}),
+                                           Menu{&kMix, &kMixLayerNames}, Menu{&kFxRtn, &kFxRtnLayerNames},
+                                           Menu{&kMatrix, &kMatrixLayerNames}),
                          [](const ::testing::TestParamInfo<Menu> &info) { return kindName(*info.param.id); });
 
 TEST_F(StripSession, FoldingMix5To8FoldsOnlyThatGroupAndMovesTheLaterLayersUp)
@@ -547,7 +552,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Opening{"Mix3Plain", &kMix, 1, 2, "hotChannel", Qt::NoModifier, "selch:1", 66},
                       Opening{"Mix3Control", &kMix, 1, 2, "hotChannel", Qt::ControlModifier, "selch:2", 66},
                       Opening{"Mix3Shift", &kMix, 1, 2, "hotChannel", Qt::ShiftModifier, nullptr, 0},
-                      Opening{"Dca1Plain", &kDCA, 1, 0, "hotTitle", Qt::NoModifier, nullptr, 0}),
+                      Opening{"Dca1Plain", &kDCA, 1, 0, "hotTitle", Qt::NoModifier, nullptr, 0},
+                      Opening{"Matrix8Plain", &kMatrix, 1, 7, "chIndex_Display", Qt::NoModifier, "selch:1", 95},
+                      Opening{"Matrix8ShiftControl", &kMatrix, 1, 7, "chIndex_Display",
+                              Qt::ShiftModifier | Qt::ControlModifier, nullptr, 0}),
     [](const ::testing::TestParamInfo<Opening> &info) { return std::string(info.param.label); });
 
 struct SourcePopups
