@@ -262,6 +262,44 @@ const std::vector<FormRow> kMatrixRows = {
     {"fader", "CFader", "MatrixFader", {9, 51, 16, 170}, "FEkMatrixFader/kFader"},
 };
 
+const char *const S = "frame3";
+
+const std::vector<FormRow> kMainStereoRows = {
+    {"frame3", "QFrame", "ChannelStrip1", {0, 0, 78, 494}, nullptr},
+    {"Equalizer", "QFrame", S, {0, 0, 78, 46}, nullptr},
+    {"onofEq", "COnOffButton", "Equalizer", {21, 2, 35, 11}, "FEkStereoEQ/kEQOn"},
+    {"eqEq", "CEqCurve", "Equalizer", {20, 15, 36, 31}, "FEkStereoEQ"},
+    {"Compressor", "QFrame", S, {0, 46, 78, 24}, nullptr},
+    {"onofComp", "COnOffButton", "Compressor", {21, 1, 35, 11}, "FEkStereoComp/kCompOn"},
+    {"metComp", "CThresholdMeter", "Compressor", {24, 14, 30, 8}, "FEkMeterStereoRaw/kMeterOutCompGR"},
+    {"Insert", "QFrame", S, {0, 70, 78, 13}, nullptr},
+    {"onofInsert", "COnOffButton", "Insert", {21, 1, 35, 11}, "FEkStereoInsert/kInsertOn"},
+    {"Delay", "QFrame", S, {0, 83, 78, 26}, nullptr},
+    {"onofDelayL", "COnOffButton", "Delay", {2, 1, 35, 11}, "FEkStereoDelay/kDelayOn"},
+    {"onofDelayR", "COnOffButton", "Delay", {41, 1, 35, 11}, "FDkStereoDelay/kDelayOn"},
+    {"txtsldDelayL", "CTextSlider", "Delay", {1, 14, 36, 9}, "FEkStereoDelay/kDelayTime"},
+    {"txtsldR", "CTextSlider", "Delay", {40, 14, 36, 9}, "FDkStereoDelay/kDelayTime"},
+    {"Channel_No", "QFrame", S, {0, 109, 78, 14}, nullptr},
+    {"hotChannel", "CHotspotLabel", "Channel_No", {0, 0, 79, 14}, nullptr},
+    {"CompositeAuxL", "CCompositeAux", S, {0, 123, 39, 77}, "FEkStereoToMatrixLevel/kToMatrix%1Level"},
+    {"CompositeAuxR", "CCompositeAux", S, {39, 123, 39, 77}, "FDkStereoToMatrixLevel/kToMatrix%1Level"},
+    {"Pan", "QFrame", S, {0, 200, 78, 52}, nullptr},
+    {"lblPan", "CLabelDisplay", "Pan", {21, 0, 36, 12}, nullptr},
+    {"dialPan", "CDial", "Pan", {22, 15, 33, 31}, "FDkStereoBalance/kBalance"},
+    {"Fader", "QFrame", S, {0, 252, 78, 248}, nullptr},
+    {"fadMainFader", "CFader", "Fader", {30, 40, 16, 169}, "FEkStereoFader/kFader"},
+    {"lblFader", "CLabelDisplay", "Fader", {20, 217, 36, 9}, nullptr},
+    {"cOnOffButton63", "COnOffButton", "Fader", {21, 228, 35, 11}, "FEkSetupCueStereo/kCueOn"},
+    {"cStateDisplayMulti1", "CStateDisplayMulti", "Fader", {69, 80, 6, 125}, "FEkStereoDCA/kDCAAssign"},
+    {"onofIn", "COnOffButton", "Fader", {21, 13, 35, 11}, "FEkStereoOn/kChannelOn"},
+    {"onofSelectL", "CSelectButton", "Fader", {2, 1, 35, 11}, "FEkBackupKeySelect/kKeySelectSelCh"},
+    {"onofSelectR", "CSelectButton", "Fader", {41, 1, 35, 11}, "FDkBackupKeySelect/kKeySelectSelCh"},
+    {"edNameL", "CNameEditor", "Fader", {2, 26, 36, 11}, nullptr},
+    {"edNameR", "CNameEditor", "Fader", {40, 26, 36, 11}, nullptr},
+    {"cMeter14", "CMeter", "Fader", {52, 45, 3, 160}, "FEkMeterStereoRaw/kMeterOutPostOn"},
+    {"cMeter15", "CMeter", "Fader", {60, 45, 3, 160}, "FDkMeterStereoRaw/kMeterOutPostOn"},
+};
+
 struct Form
 {
     const char *label;
@@ -282,6 +320,7 @@ const Form kForms[] = {
     {"DCA", &kDCA, &kDcaRows, 8, 1, "kDCAFader/kFader", nullptr, 0, 0, 0},
     {"Mix", &kMix, &kMixRows, 24, 1, "kMixFader/kFader", "kMixToMatrixLevel/kToMatrix%1Level", 8, 0, 64},
     {"Matrix", &kMatrix, &kMatrixRows, 8, 1, "kMatrixFader/kFader", nullptr, 0, 0, 88},
+    {"MainStereo", &kMainStereo, &kMainStereoRows, 2, 2, "kStereoFader/kFader", nullptr, 0, 0, 96},
     {"FxRtn", &kFxRtn, &kFxRtnRows, 4, 2, "kInputFader/kFader", "kInputToMix/kMix%1Level", 24, 56, 56},
 };
 

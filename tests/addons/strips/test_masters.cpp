@@ -309,3 +309,40 @@ TEST_F(StripSession, MatrixSendsComeFromEveryMixAndStereoChannel)
 }
 
 } // namespace
+
+namespace {
+
+// STEREO A and B: the labels the window gives, and each half's matrix sends on its own channel.
+TEST_F(StripSession, StereoMastersNameTheirStripsAndSendEachSideToTheMatrices)
+{
+    QWidget *w = open(kMainStereo, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->size(), QSize(2 * 78 + 2, 494 + 2));
+    const QList<QWidget *> strips = stripsOf(w);
+    ASSERT_EQ(strips.size(), 2);
+    const char *const names[] = {"STEREO A", "STEREO B"};
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(strips[k]->findChild<QLabel *>(QStringLiteral("hotChannel"))->text(), QLatin1String(names[k]));
+        for (const auto &[grid, side] : {std::pair<const char *, int>{"CompositeAuxL", 0}, {"CompositeAuxR", 1}}) {
+            const QList<CAuxChild *> sends = strips[k]->findChild<CCompositeAux *>(QLatin1String(grid))->auxChildren();
+            ASSERT_EQ(sends.size(), 8) << grid;
+            for (int n = 0; n < 8; ++n) {
+                const IMemAPI::TSymbolQuery s =
+                    symbol(QStringLiteral("kStereoToMatrixLevel/kToMatrix%1Level").arg(n + 1).toLatin1().constData());
+                EXPECT_EQ(sends[n]->element, s.element) << grid << " " << n;
+                EXPECT_EQ(sends[n]->param, s.param) << grid << " " << n;
+                EXPECT_EQ(sends[n]->channel, 2 * k + side) << grid << " " << n;
+            }
+        }
+    }
+    // Folding "Matrix 5-8" folds both grids alike.
+    auto *layers = dynamic_cast<layerBase *>(w);
+    layers->setVisibility(~(1u << 5));
+    auto *left = strips[1]->findChild<CCompositeAux *>(QStringLiteral("CompositeAuxL"));
+    auto *right = strips[1]->findChild<CCompositeAux *>(QStringLiteral("CompositeAuxR"));
+    EXPECT_EQ(left->height(), 77 - 35);
+    EXPECT_EQ(right->height(), left->height());
+    EXPECT_EQ(right->y(), left->y());
+}
+
+} // namespace

@@ -79,6 +79,7 @@ const Record kRecords[] = {
     {&kMix, 1, "MIX", nullptr, "&Windows[/]MIX", 206, 0x80800000u, "MIX_____"},
     {&kFxRtn, 1, "FX RTN", nullptr, "&Windows[/]FX RTN", 205, 0x80800000u, "FXRTN___"},
     {&kMatrix, 1, "MATRIX", nullptr, "&Windows[/]MATRIX", 207, 0x80800000u, "MATRIX__"},
+    {&kMainStereo, 1, "STEREO", nullptr, "&Windows[/]STEREO", 208, 0x80800000u, "STEREO__"},
     {&kMatrix, 5, "MATRIX", nullptr, "&Windows[/]MATRIX", 207, 0x80800000u, "MATRIX__"},
 };
 
@@ -231,6 +232,7 @@ const QStringList kFxRtnLayerNames = {"Source",    "+48V",      "HA Gain",   "HP
                                       "MIX 17-20", "MIX 21-24", "Pan/Balance"};
 const QStringList kMatrixLayerNames = {"MIX 1-4",   "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20", "MIX 21-24",
                                        "Stereo",    "EQ",      "Comp",     "Insert",    "Delay"};
+const QStringList kMainStereoLayerNames = {"EQ", "Comp", "Insert", "Delay", "Matrix 1-4", "Matrix 5-8", "Balance"};
 const QStringList kMixLayerNames = {"EQ",         "Comp",  "Insert",  "Delay",   "Matrix 1-4",
                                     "Matrix 5-8", "To ST", "Mix Pan", "Vari/Fix"};
 
@@ -263,7 +265,8 @@ TEST_P(LayerMenus, ListTheFoldableLayers)
 INSTANTIATE_TEST_SUITE_P(Windows, LayerMenus,
                          ::testing::Values(Menu{&kLayer, &kLayerNames}, Menu{&kStereo, &kLayerNames},
                                            Menu{&kMix, &kMixLayerNames}, Menu{&kFxRtn, &kFxRtnLayerNames},
-                                           Menu{&kMatrix, &kMatrixLayerNames}),
+                                           Menu{&kMatrix, &kMatrixLayerNames},
+                                           Menu{&kMainStereo, &kMainStereoLayerNames}),
                          [](const ::testing::TestParamInfo<Menu> &info) { return kindName(*info.param.id); });
 
 TEST_F(StripSession, FoldingMix5To8FoldsOnlyThatGroupAndMovesTheLaterLayersUp)
@@ -553,6 +556,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Opening{"Mix3Control", &kMix, 1, 2, "hotChannel", Qt::ControlModifier, "selch:2", 66},
                       Opening{"Mix3Shift", &kMix, 1, 2, "hotChannel", Qt::ShiftModifier, nullptr, 0},
                       Opening{"Dca1Plain", &kDCA, 1, 0, "hotTitle", Qt::NoModifier, nullptr, 0},
+                      Opening{"StereoBPlain", &kMainStereo, 1, 1, "hotChannel", Qt::NoModifier, "selch:1", 98},
                       Opening{"Matrix8Plain", &kMatrix, 1, 7, "chIndex_Display", Qt::NoModifier, "selch:1", 95},
                       Opening{"Matrix8ShiftControl", &kMatrix, 1, 7, "chIndex_Display",
                               Qt::ShiftModifier | Qt::ControlModifier, nullptr, 0}),
