@@ -41,6 +41,18 @@ StripRow R(const char *name, W cls, const char *parent, QRect geometry)
     return row;
 }
 
+void appendPair(std::vector<StripRow> &rows, const char *left, const char *right, StripRow row, const char *leftAddress,
+                const char *rightAddress, int shift)
+{
+    row.name = left;
+    row.address = leftAddress;
+    rows.push_back(row);
+    row.name = right;
+    row.address = rightAddress;
+    row.geometry.translate(shift, 0);
+    rows.push_back(row);
+}
+
 QPixmap image(const char *name)
 {
     // Every strip of a window asks for the same pictures: each is looked up once per ratio.

@@ -61,6 +61,11 @@ struct StripRow
 
 StripRow R(const char *name, W cls, const char *parent, QRect geometry);
 
+// Appends `row` twice: named `left` with `leftAddress`, then `shift` pixels to the right named
+// `right` with `rightAddress` (the two halves of a strip of input pairs).
+void appendPair(std::vector<StripRow> &rows, const char *left, const char *right, StripRow row, const char *leftAddress,
+                const char *rightAddress, int shift = 39);
+
 // Builds `rows` in order below `strip`; answers the widgets by name (the strip under its own name).
 QHash<QByteArray, QWidget *> buildRows(QWidget *strip, const std::vector<StripRow> &rows);
 // Sets every row's named address and the texts the rows carry (languageChange).
