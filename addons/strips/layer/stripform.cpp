@@ -13,6 +13,7 @@
 #include "widgets/controls/cselectbutton.h"
 #include "widgets/controls/cstatedisplaymulti.h"
 #include "widgets/controls/ctextslider.h"
+#include "widgets/controls/statedisplaywidget.h"
 #include "widgets/graphs/ceqcurve.h"
 #include "widgets/graphs/cmeter.h"
 #include "widgets/graphs/cthresholdmeter.h"
@@ -38,6 +39,18 @@ StripRow R(const char *name, W cls, const char *parent, QRect geometry)
     row.parent = parent;
     row.geometry = geometry;
     return row;
+}
+
+void appendPair(std::vector<StripRow> &rows, const char *left, const char *right, StripRow row, const char *leftAddress,
+                const char *rightAddress, int shift)
+{
+    row.name = left;
+    row.address = leftAddress;
+    rows.push_back(row);
+    row.name = right;
+    row.address = rightAddress;
+    row.geometry.translate(shift, 0);
+    rows.push_back(row);
 }
 
 QPixmap image(const char *name)
@@ -72,15 +85,20 @@ void setBackgroundPixmap(QWidget *w, const QPixmap &pixmap)
 
 void setupSends(CCompositeAux *sends, const char *prefix, int margin)
 {
+    setupSends(sends, prefix, {24, "1;3;3;3;3;3", "33;35;35;35;35;32", 9, margin, CCompositeAux::eInputs});
+}
+
+void setupSends(CCompositeAux *sends, const char *prefix, const SendLayout &layout)
+{
     const auto named = [prefix](const char *rest) { return image((QByteArray(prefix) + rest).constData()); };
-    sends->setNumChildren(24);
-    sends->setMargin(margin);
+    sends->setNumChildren(layout.children);
+    sends->setMargin(layout.margin);
     sends->setSeparation(8);
-    sends->setHeaderHeight(9);
-    sends->setHeaderList(QStringLiteral("1;3;3;3;3;3"));
-    sends->setLayerList(QStringLiteral("33;35;35;35;35;32"));
+    sends->setHeaderHeight(layout.headerHeight);
+    sends->setHeaderList(QLatin1String(layout.headers));
+    sends->setLayerList(QLatin1String(layout.layers));
     sends->setTableId(3);
-    sends->setAddrMode(CCompositeAux::eInputs);
+    sends->setAddrMode(layout.mode);
     sends->setThumbImage(named("lmt_send_on_post_single.png"));
     sends->setOffPreFader(named("lmt_send_off_pre_single.png"));
     sends->setOnPreFader(named("lmt_send_on_pre_single.png"));
@@ -238,6 +256,12 @@ QWidget *create(const StripRow &r, QWidget *parent)
     }
     case W::StateMulti:
         return new CStateDisplayMulti(parent, r.name);
+    case W::StateLamp: {
+        auto *lamp = new StateDisplayWidget(parent, r.name);
+        lamp->setnSubImages(r.frames);
+        lamp->setCombinedImage(image(r.image));
+        return lamp;
+    }
     case W::Fader: {
         auto *fader = new CFader(parent, r.name);
         fader->setFocusPolicy(Qt::ClickFocus);

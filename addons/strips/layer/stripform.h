@@ -23,7 +23,7 @@ void registerImages();
 
 // Classes of the strips' widgets.
 enum class W { Frame, Popup, Phantom, HeadAmpDial, Label, Button, TextSlider, Threshold, EqCurve, Hotspot, Composite,
-               Dial, Select, NameEdit, StateMulti, Fader, Meter };
+               Dial, Select, NameEdit, StateMulti, StateLamp, Fader, Meter };
 
 enum Flag : unsigned {
     Editable = 1u << 0,
@@ -61,6 +61,11 @@ struct StripRow
 
 StripRow R(const char *name, W cls, const char *parent, QRect geometry);
 
+// Appends `row` twice: named `left` with `leftAddress`, then `shift` pixels to the right named
+// `right` with `rightAddress` (the two halves of a strip of input pairs).
+void appendPair(std::vector<StripRow> &rows, const char *left, const char *right, StripRow row, const char *leftAddress,
+                const char *rightAddress, int shift = 39);
+
 // Builds `rows` in order below `strip`; answers the widgets by name (the strip under its own name).
 QHash<QByteArray, QWidget *> buildRows(QWidget *strip, const std::vector<StripRow> &rows);
 // Sets every row's named address and the texts the rows carry (languageChange).
@@ -72,6 +77,18 @@ QPixmap image(const char *name);
 // of four) and its group-and-safe lamps; `prefix` starts their image names, `margin` places the
 // sends.
 void setupSends(CCompositeAux *sends, const char *prefix, int margin);
+// The same for any send composite: `children` sends in groups of `headers` rows, each group
+// `layers` pixels high; `prefix` starts the send pictures' names.
+struct SendLayout
+{
+    int children;
+    const char *headers;
+    const char *layers;
+    int headerHeight;
+    int margin;
+    CCompositeAux::EAddressingMode mode;
+};
+void setupSends(CCompositeAux *sends, const char *prefix, const SendLayout &layout);
 void setupGroupLamps(QWidget *lamps, const char *prefix);
 // Appends the 20 layers of an input kind of strip, top to bottom: the frame `source` as "Source",
 // the processing frames, the fixed "Channel_No", six send groups of `sends`, "Pan/Balance" and

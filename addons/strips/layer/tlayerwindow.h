@@ -103,7 +103,8 @@ public:
         updateLayers();
     }
 
-    // Lays every strip out under the visibility set; the group's height becomes the shown total.
+    // Lays every strip out under the visibility set; the group's height becomes the shown total
+    // (the outline's for strips that declare no layers).
     void updateLayers()
     {
         int y = 0;
@@ -133,6 +134,9 @@ public:
                 if (foldable)
                     ++n;
             }
+            // A strip without layers has nothing to fold: it keeps its outline.
+            if (data.count() == 0)
+                y = m_stripHeight;
         }
         // The outline frame clips what its layers hold beyond it.
         setFixedSize(m_count * m_stripWidth, qMin(y, m_stripHeight));

@@ -27,17 +27,7 @@ std::vector<StripRow> layoutRows()
         return R(name, W::Frame, out, {x, y, w, h}).img(background);
     };
     std::vector<StripRow> t;
-    // A left and a right control 39 pixels apart.
-    auto pair = [&t](const char *left, const char *right, StripRow row, const char *leftAddress,
-                     const char *rightAddress, int shift = 39) {
-        row.name = left;
-        row.address = leftAddress;
-        t.push_back(row);
-        row.name = right;
-        row.address = rightAddress;
-        row.geometry.translate(shift, 0);
-        t.push_back(row);
-    };
+    const auto pair = [&t](auto &&...args) { appendPair(t, args...); };
     auto button = [](const char *parent, int x, int y, const char *image) {
         return R(nullptr, W::Button, parent, {x, y, 35, 11}).img(image, 3);
     };

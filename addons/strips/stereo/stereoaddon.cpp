@@ -1,37 +1,9 @@
-// NSStereo::StereoIEditorExtensions and StereoAddOn: binding, patch confirmations and the add-on's editor record.
+// NSStereo::StereoAddOn: the stereo-input add-on's editor record and window.
 #include "strips/stereo/stereoaddon.h"
-
-#include "selectedchannel/common/patchconfirmation.h"
-#include "widgets/controls/cpopup.h"
 
 namespace NSStereo {
 
 using namespace NSStrips;
-
-StereoIEditorExtensions::StereoIEditorExtensions(IGenericEditorPluginInterface *owner, int count,
-                                                 const QString &caption, int first)
-    : TStripWindow<CStin1_4>(owner, count, caption, first)
-{
-    m_surround = new CSurroundWatch(this, [this] {
-        QList<CCompositeAux *> sends;
-        for (CStin1_4 *strip : stripsOf<CStin1_4>(stripGroup()))
-            sends.append(strip->sends());
-        return sends;
-    });
-}
-
-StereoIEditorExtensions::~StereoIEditorExtensions() { delete m_surround; }
-
-void StereoIEditorExtensions::bindWindow(IMemAPI &api)
-{
-    EX_postInitializeHelper<CStin1_4>(this, &api, 0, 2);
-    for (CStin1_4 *strip : stripsOf<CStin1_4>(stripGroup())) {
-        for (CPopup *source : {strip->rightSource(), strip->leftSource()})
-            source->setUserConfirmAction(new NSPatchCommon::InPatchIConfirmUserAction(&api, this, source));
-        strip->postInitialize();
-    }
-    m_surround->bind(api);
-}
 
 namespace {
 

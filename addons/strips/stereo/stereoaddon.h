@@ -1,27 +1,18 @@
 // NSStereo::StereoIEditorExtensions and StereoAddOn: the "ST IN" window of four stereo-input strips and its add-on.
 #pragma once
 
-#include "strips/layer/stripform.h"
+#include "strips/layer/tpairwindow.h"
 #include "strips/stereo/cstin1_4.h"
 
 namespace NSStereo {
 
 // Four strips bound to channels 0, 2, 4 and 6 (input channels 48–55 through "FC" and "FB").
-class StereoIEditorExtensions : public NSStrips::TStripWindow<CStin1_4>
+class StereoIEditorExtensions : public NSStrips::TPairWindow<CStin1_4>
 {
     Q_OBJECT
 
 public:
-    StereoIEditorExtensions(IGenericEditorPluginInterface *owner, int count, const QString &caption, int first);
-    ~StereoIEditorExtensions() override;
-
-    NSStrips::CSurroundWatch *surroundWatch() const { return m_surround; }
-
-protected:
-    void bindWindow(IMemAPI &api) override;
-
-private:
-    NSStrips::CSurroundWatch *m_surround = nullptr;
+    using TPairWindow::TPairWindow;
 };
 
 class StereoAddOn final : public NSStrips::CStripAddOn

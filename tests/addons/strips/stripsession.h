@@ -30,7 +30,18 @@ namespace stripstest {
 
 inline const QUuid kLayer = QUuid::fromString(QStringLiteral("{26A83D06-6359-4AEE-BD8E-1E48D9A5BE6B}"));
 inline const QUuid kStereo = QUuid::fromString(QStringLiteral("{957F37B6-DC40-499B-8D9F-069D930BF602}"));
+inline const QUuid kDCA = QUuid::fromString(QStringLiteral("{BA017FF8-2A53-42CA-B39C-E56EA927E017}"));
+inline const QUuid kMix = QUuid::fromString(QStringLiteral("{625E5D9D-92B3-403F-95A6-B115EEE0C540}"));
+inline const QUuid kFxRtn = QUuid::fromString(QStringLiteral("{1BB3DDF0-1986-4972-9DAA-71C28E495D42}"));
+inline const QUuid kMatrix = QUuid::fromString(QStringLiteral("{A10B8F09-8960-4E7F-998D-EC4BE8E35FC5}"));
+inline const QUuid kMainStereo = QUuid::fromString(QStringLiteral("{65CCF5BB-C352-4318-B528-591848CA8354}"));
 inline const QUuid kSelectedChannel = QUuid::fromString(QStringLiteral("{95304B36-33F5-4803-B8D7-8DFFC9E2C22B}"));
+
+// A window kind's name in test names.
+inline std::string kindName(const QUuid &id)
+{
+    return id == kLayer ? "Layer" : id == kStereo ? "Stereo" : id == kDCA ? "DCA" : id == kMix ? "Mix" : id == kFxRtn ? "FxRtn" : id == kMatrix ? "Matrix" : id == kMainStereo ? "MainStereo" : "Other";
+}
 
 // Runs the GUI thread's events until `done` or the deadline (a guard against a hang).
 template <typename Pred>
@@ -59,7 +70,12 @@ protected:
         const QString plugins = m_root.filePath(QStringLiteral("Resources/Plugins"));
         ASSERT_TRUE(QDir().mkpath(plugins));
         for (const char *file : {KALO_STRIPS_PLUGIN_DIR "/libkalo_editor_mainLayer_addon.so",
-                                 KALO_STRIPS_PLUGIN_DIR "/libkalo_stereo_addon.so", KALO_STRIPS_STANDIN})
+                                 KALO_STRIPS_PLUGIN_DIR "/libkalo_stereo_addon.so",
+                                 KALO_STRIPS_PLUGIN_DIR "/libkalo_masterDCA_addon.so",
+                                 KALO_STRIPS_PLUGIN_DIR "/libkalo_mixer_addon.so",
+                                 KALO_STRIPS_PLUGIN_DIR "/libkalo_fxrtn_addon.so",
+                                 KALO_STRIPS_PLUGIN_DIR "/libkalo_matrix_addon.so",
+                                 KALO_STRIPS_PLUGIN_DIR "/libkalo_editor_MainStereo_addon.so", KALO_STRIPS_STANDIN})
             ASSERT_TRUE(QFile::copy(QString::fromLatin1(file),
                                     plugins + QLatin1Char('/') + QFileInfo(QString::fromLatin1(file)).fileName()))
                 << file;

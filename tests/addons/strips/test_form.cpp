@@ -4,6 +4,7 @@
 #include "imagemanifest.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/ccompositeaux.h"
+#include "widgets/controls/cfader.h"
 #include "widgets/controls/cselectbutton.h"
 
 #include <QtCore/QDir>
@@ -138,6 +139,167 @@ const std::vector<FormRow> kStereoRows = {
     {"onofCue", "COnOffButton", "Fader", {22, 229, 35, 11}, "FCkSetupCueInput/kCueOn"},
 };
 
+const std::vector<FormRow> kDcaRows = {
+    {"frame190", "QFrame", "ChannelStrip1", {0, 0, 38, 263}, nullptr},
+    {"frmMain", "QFrame", "frame190", {0, 0, 38, 263}, nullptr},
+    {"hotTitle", "CHotspotLabel", "frmMain", {0, 0, 37, 13}, nullptr},
+    {"onofMute", "COnOffButton", "frmMain", {2, 18, 35, 11}, "FEkDCAMute/kDCAMuteOn"},
+    {"edName", "CNameEditor", "frmMain", {1, 30, 36, 12}, nullptr},
+    {"NominalDisplay", "StateDisplayWidget", "frmMain", {28, 88, 6, 9}, "FEkDCAFader/kFader"},
+    {"fadFader", "CFader", "frmMain", {10, 45, 16, 170}, "FEkDCAFader/kFader"},
+    {"RecallSafePixmap", "StateDisplayWidget", "frmMain", {28, 203, 6, 9}, "FEkSceneRecallSafeDCA/kRecallSafeOn"},
+    {"lblFader", "CLabelDisplay", "frmMain", {1, 223, 35, 9}, nullptr},
+    {"cOnOffButton14", "COnOffButton", "frmMain", {2, 234, 35, 11}, "FEkSetupCueDCA/kCueOn"},
+};
+
+const char *const M = "wholeStrip";
+
+const std::vector<FormRow> kMixRows = {
+    {"wholeStrip", "QFrame", "ChannelStrip1", {0, 0, 38, 527}, nullptr},
+    {"EQ", "QFrame", M, {0, 0, 38, 45}, nullptr},
+    {"eqButton", "COnOffButton", "EQ", {2, 2, 35, 11}, "FEkMixEQ/kEQOn"},
+    {"eqCurve", "CEqCurve", "EQ", {1, 13, 36, 31}, "FEkMixEQ"},
+    {"Comp", "QFrame", M, {0, 45, 38, 24}, nullptr},
+    {"compButton", "COnOffButton", "Comp", {2, 1, 35, 11}, "FEkMixComp/kCompOn"},
+    {"cMeter", "CThresholdMeter", "Comp", {5, 14, 30, 8}, "FEkMeterMixRaw/kMeterOutCompGR"},
+    {"Insert", "QFrame", M, {0, 69, 38, 13}, nullptr},
+    {"insertButton", "COnOffButton", "Insert", {2, 1, 35, 11}, "FEkMixInsert/kInsertOn"},
+    {"Delay", "QFrame", M, {0, 82, 38, 24}, nullptr},
+    {"delayButton", "COnOffButton", "Delay", {2, 1, 35, 11}, "FEkMixDelay/kDelayOn"},
+    {"delayTextSlider", "CTextSlider", "Delay", {1, 14, 36, 9}, "FEkMixDelay/kDelayTime"},
+    {"ChannelNumber", "QFrame", M, {0, 106, 38, 14}, nullptr},
+    {"hotChannel", "CHotspotLabel", "ChannelNumber", {0, 0, 38, 14}, nullptr},
+    {"CompositeAux", "CCompositeAux", M, {0, 120, 38, 77}, "FEkMixToMatrixLevel/kToMatrix%1Level"},
+    {"ToSt", "QFrame", M, {0, 197, 38, 14}, nullptr},
+    {"toStButton", "COnOffButton", "ToSt", {2, 2, 35, 11}, "FEkMixToStereo/kMixToStereoOn"},
+    {"MixPan", "QFrame", M, {0, 211, 38, 52}, nullptr},
+    {"mix_status", "CLabelDisplay", "MixPan", {1, 1, 36, 12}, nullptr},
+    {"Pan", "CDial", "MixPan", {2, 16, 33, 31}, "FEkMixToStereo/kMixToStereoPan"},
+    {"VariFix", "CLabelDisplay", M, {0, 263, 38, 14}, nullptr},
+    {"MixFader", "QFrame", M, {0, 277, 38, 248}, nullptr},
+    {"onButton", "COnOffButton", "MixFader", {2, 13, 35, 11}, "FEkMixOn/kChannelOn"},
+    {"cueButton", "COnOffButton", "MixFader", {2, 229, 35, 11}, "FEkSetupCueMix/kCueOn"},
+    {"cStateDisplayMulti1", "CStateDisplayMulti", "MixFader", {31, 91, 6, 124}, "FEkMixDCA/kDCAAssign"},
+    {"fader", "CFader", "MixFader", {9, 40, 16, 170}, "FEkMixFader/kFader"},
+    {"selectButton", "CSelectButton", "MixFader", {2, 1, 35, 11}, "FEkBackupKeySelect/kKeySelectSelCh"},
+    {"nameEdName", "CNameEditor", "MixFader", {1, 25, 36, 11}, nullptr},
+    {"fader_display", "CLabelDisplay", "MixFader", {1, 218, 36, 9}, nullptr},
+    {"mixMeter", "CMeter", "MixFader", {27, 46, 3, 160}, "FEkMeterMixRaw/kMeterOutPostOn"},
+};
+
+const std::vector<FormRow> kFxRtnRows = {
+    {"frmMainOutline", "QFrame", "ChannelStrip1", {0, 0, 77, 815}, nullptr},
+    {"Source", "QFrame", O, {0, 0, 78, 17}, nullptr},
+    {"popSourceL", "CPopup", "Source", {2, 1, 35, 15}, "FAkPatchInInput/kPatchIn"},
+    {"popSourceR", "CPopup", "Source", {41, 1, 35, 15}, "F9kPatchInInput/kPatchIn"},
+    {"switch_48v", "QFrame", O, {0, 17, 78, 13}, nullptr},
+    {"onof48vL", "C48V", "switch_48v", {2, 1, 35, 11}, "FAkPatchInInput"},
+    {"onof48vR", "C48V", "switch_48v", {41, 1, 35, 11}, "F9kPatchInInput"},
+    {"HA_Gain", "QFrame", O, {0, 30, 77, 66}, nullptr},
+    {"lblHaGainL", "CLabelDisplay", "HA_Gain", {1, 11, 36, 12}, nullptr},
+    {"lblHaGainR", "CLabelDisplay", "HA_Gain", {40, 11, 36, 12}, nullptr},
+    {"dialHaGainL", "C48VDial", "HA_Gain", {2, 26, 33, 31}, "FAkPatchInInput"},
+    {"dialHaGainR", "C48VDial", "HA_Gain", {41, 26, 33, 31}, "F9kPatchInInput"},
+    {"High_Pass_Filter", "QFrame", O, {0, 96, 78, 26}, nullptr},
+    {"onofHpfL", "COnOffButton", "High_Pass_Filter", {2, 1, 35, 11}, "FAkInputHPF/kEQHPFOn"},
+    {"onofHpfR", "COnOffButton", "High_Pass_Filter", {41, 1, 35, 11}, "F9kInputHPF/kEQHPFOn"},
+    {"lblHpfL", "CTextSlider", "High_Pass_Filter", {2, 14, 36, 11}, "FAkInputHPF/kEQHPFFreq"},
+    {"lblHpfR", "CTextSlider", "High_Pass_Filter", {40, 14, 36, 11}, "F9kInputHPF/kEQHPFFreq"},
+    {"Phase", "QFrame", O, {0, 122, 78, 13}, nullptr},
+    {"cOnOffButton126", "COnOffButton", "Phase", {2, 1, 35, 11}, "FAkInputPhase/kPhase"},
+    {"cOnOffButton127", "COnOffButton", "Phase", {41, 1, 35, 11}, "F9kInputPhase/kPhase"},
+    {"Equalizer", "QFrame", O, {0, 135, 78, 138}, nullptr},
+    {"onofEq", "COnOffButton", "Equalizer", {21, 72, 35, 11}, "FAkInputEQ/kEQOn"},
+    {"eqEq", "CEqCurve", "Equalizer", {20, 85, 36, 31}, "FAkInputEQ"},
+    {"Channel_No", "QFrame", O, {0, 273, 78, 15}, nullptr},
+    {"hotChannel", "CHotspotLabel", "Channel_No", {0, 1, 78, 15}, nullptr},
+    {"CompositeAux", "CCompositeAux", O, {0, 288, 78, 214}, "FAkInputToMix/kMix%1Level"},
+    {"Pan", "QFrame", O, {0, 502, 78, 54}, nullptr},
+    {"lblPanL", "CLabelDisplay", "Pan", {1, 0, 36, 11}, nullptr},
+    {"lblPanR", "CLabelDisplay", "Pan", {40, 0, 36, 11}, nullptr},
+    {"dialPanL", "CDial", "Pan", {2, 15, 33, 31}, "FAkInputPan/kChannelPan"},
+    {"dialPanR", "CDial", "Pan", {41, 15, 33, 31}, "F9kInputPan/kChannelPan"},
+    {"Fader", "QFrame", O, {0, 556, 78, 259}, nullptr},
+    {"onofIn", "COnOffButton", "Fader", {21, 13, 35, 11}, "FAkInputOn/kChannelOn"},
+    {"onofSelectL", "CSelectButton", "Fader", {2, 1, 35, 11}, "FEkBackupKeySelect/kKeySelectSelCh"},
+    {"onofSelectR", "CSelectButton", "Fader", {41, 1, 35, 11}, "FDkBackupKeySelect/kKeySelectSelCh"},
+    {"edNameL", "CNameEditor", "Fader", {5, 24, 30, 12}, nullptr},
+    {"edNameR", "CNameEditor", "Fader", {45, 24, 30, 12}, nullptr},
+    {"metL", "CMeter", "Fader", {53, 45, 3, 160}, "FAkMeterInputRaw"},
+    {"metR", "CMeter", "Fader", {61, 45, 3, 160}, "F9kMeterInputRaw"},
+    {"fadFader", "CFader", "Fader", {30, 41, 19, 169}, "FAkInputFader/kFader"},
+    {"labVol", "CLabelDisplay", "Fader", {23, 218, 36, 9}, nullptr},
+    {"onofCue", "COnOffButton", "Fader", {22, 229, 35, 11}, "FAkSetupCueInput/kCueOn"},
+    {"cStateDisplayMulti1", "CStateDisplayMulti", "Fader", {68, 38, 6, 178}, "FAkInputDCA/kDCAAssign"},
+};
+
+const char *const X = "wholeStrip";
+
+const std::vector<FormRow> kMatrixRows = {
+    {"wholeStrip", "QFrame", "ChannelStrip1", {0, 0, 38, 636}, nullptr},
+    {"CompositeAux", "CCompositeAux", X, {0, 0, 38, 216}, "%1kMixToMatrixLevel/@kToMatrix1Level"},
+    {"Stereo", "CCompositeAux", X, {0, 216, 38, 40}, "%1kStereoToMatrixLevel/#kToMatrix1Level"},
+    {"chIndex_Display", "CHotspotLabel", X, {0, 256, 38, 15}, nullptr},
+    {"EQ", "QFrame", X, {0, 271, 38, 45}, nullptr},
+    {"eqButton", "COnOffButton", "EQ", {2, 2, 35, 11}, "FEkMatrixEQ/kEQOn"},
+    {"eqCurve", "CEqCurve", "EQ", {1, 13, 36, 31}, "FEkMatrixEQ"},
+    {"Comp", "QFrame", X, {0, 316, 38, 24}, nullptr},
+    {"compButton", "COnOffButton", "Comp", {2, 1, 35, 11}, "FEkMatrixComp/kCompOn"},
+    {"compGRMeter", "CThresholdMeter", "Comp", {5, 14, 30, 8}, "FEkMeterMatrixRaw/kMeterOutCompGR"},
+    {"Insert", "QFrame", X, {0, 340, 38, 13}, nullptr},
+    {"insertButton", "COnOffButton", "Insert", {2, 1, 35, 11}, "FEkMatrixInsert/kInsertOn"},
+    {"Delay", "QFrame", X, {0, 353, 38, 24}, nullptr},
+    {"delayButton", "COnOffButton", "Delay", {2, 1, 35, 11}, "FEkMatrixDelay/kDelayOn"},
+    {"cTextSlider", "CTextSlider", "Delay", {1, 14, 36, 9}, "FEkMatrixDelay/kDelayTime"},
+    {"MatrixFader", "QFrame", X, {0, 377, 38, 270}, nullptr},
+    {"onButton", "COnOffButton", "MatrixFader", {2, 25, 35, 11}, "FEkMatrixOn/kChannelOn"},
+    {"cueButton", "COnOffButton", "MatrixFader", {2, 229, 35, 11}, "FEkSetupCueMatrix/kCueOn"},
+    {"cStateDisplayMulti1", "CStateDisplayMulti", "MatrixFader", {32, 103, 6, 124}, "FEkMatrixDCA/kDCAAssign"},
+    {"faderDisplay", "CLabelDisplay", "MatrixFader", {1, 218, 36, 9}, nullptr}, // above the cue key, not over it
+    {"selectButton", "CSelectButton", "MatrixFader", {2, 13, 35, 11}, "FEkBackupKeySelect/kKeySelectSelCh"},
+    {"nameEdName", "CNameEditor", "MatrixFader", {5, 36, 30, 11}, nullptr},
+    {"matrixMeter", "CMeter", "MatrixFader", {27, 57, 3, 160}, "FEkMeterMatrixRaw/kMeterOutPostOn"},
+    {"fader", "CFader", "MatrixFader", {9, 51, 16, 170}, "FEkMatrixFader/kFader"},
+};
+
+const char *const S = "frame3";
+
+const std::vector<FormRow> kMainStereoRows = {
+    {"frame3", "QFrame", "ChannelStrip1", {0, 0, 78, 494}, nullptr},
+    {"Equalizer", "QFrame", S, {0, 0, 78, 46}, nullptr},
+    {"onofEq", "COnOffButton", "Equalizer", {21, 2, 35, 11}, "FEkStereoEQ/kEQOn"},
+    {"eqEq", "CEqCurve", "Equalizer", {20, 15, 36, 31}, "FEkStereoEQ"},
+    {"Compressor", "QFrame", S, {0, 46, 78, 24}, nullptr},
+    {"onofComp", "COnOffButton", "Compressor", {21, 1, 35, 11}, "FEkStereoComp/kCompOn"},
+    {"metComp", "CThresholdMeter", "Compressor", {24, 14, 30, 8}, "FEkMeterStereoRaw/kMeterOutCompGR"},
+    {"Insert", "QFrame", S, {0, 70, 78, 13}, nullptr},
+    {"onofInsert", "COnOffButton", "Insert", {21, 1, 35, 11}, "FEkStereoInsert/kInsertOn"},
+    {"Delay", "QFrame", S, {0, 83, 78, 26}, nullptr},
+    {"onofDelayL", "COnOffButton", "Delay", {2, 1, 35, 11}, "FEkStereoDelay/kDelayOn"},
+    {"onofDelayR", "COnOffButton", "Delay", {41, 1, 35, 11}, "FDkStereoDelay/kDelayOn"},
+    {"txtsldDelayL", "CTextSlider", "Delay", {1, 14, 36, 9}, "FEkStereoDelay/kDelayTime"},
+    {"txtsldR", "CTextSlider", "Delay", {40, 14, 36, 9}, "FDkStereoDelay/kDelayTime"},
+    {"Channel_No", "QFrame", S, {0, 109, 78, 14}, nullptr},
+    {"hotChannel", "CHotspotLabel", "Channel_No", {0, 0, 79, 14}, nullptr},
+    {"CompositeAuxL", "CCompositeAux", S, {0, 123, 39, 77}, "FEkStereoToMatrixLevel/kToMatrix%1Level"},
+    {"CompositeAuxR", "CCompositeAux", S, {39, 123, 39, 77}, "FDkStereoToMatrixLevel/kToMatrix%1Level"},
+    {"Pan", "QFrame", S, {0, 200, 78, 52}, nullptr},
+    {"lblPan", "CLabelDisplay", "Pan", {21, 0, 36, 12}, nullptr},
+    {"dialPan", "CDial", "Pan", {22, 15, 33, 31}, "FDkStereoBalance/kBalance"},
+    {"Fader", "QFrame", S, {0, 252, 78, 248}, nullptr},
+    {"fadMainFader", "CFader", "Fader", {30, 40, 16, 169}, "FEkStereoFader/kFader"},
+    {"lblFader", "CLabelDisplay", "Fader", {20, 217, 36, 9}, nullptr},
+    {"cOnOffButton63", "COnOffButton", "Fader", {21, 228, 35, 11}, "FEkSetupCueStereo/kCueOn"},
+    {"cStateDisplayMulti1", "CStateDisplayMulti", "Fader", {69, 80, 6, 125}, "FEkStereoDCA/kDCAAssign"},
+    {"onofIn", "COnOffButton", "Fader", {21, 13, 35, 11}, "FEkStereoOn/kChannelOn"},
+    {"onofSelectL", "CSelectButton", "Fader", {2, 1, 35, 11}, "FEkBackupKeySelect/kKeySelectSelCh"},
+    {"onofSelectR", "CSelectButton", "Fader", {41, 1, 35, 11}, "FDkBackupKeySelect/kKeySelectSelCh"},
+    {"edNameL", "CNameEditor", "Fader", {2, 26, 36, 11}, nullptr},
+    {"edNameR", "CNameEditor", "Fader", {40, 26, 36, 11}, nullptr},
+    {"cMeter14", "CMeter", "Fader", {52, 45, 3, 160}, "FEkMeterStereoRaw/kMeterOutPostOn"},
+    {"cMeter15", "CMeter", "Fader", {60, 45, 3, 160}, "FDkMeterStereoRaw/kMeterOutPostOn"},
+};
+
 struct Form
 {
     const char *label;
@@ -145,9 +307,22 @@ struct Form
     const std::vector<FormRow> *rows;
     int strips;
     int channelStep;
+    const char *fader;       // the faders' parameter, for the screenshots
+    const char *sends;       // the send composite's parameters ("%1" from 1); null: none
+    int sendCount;
+    int sendChannelOffset;   // the sends' channel from the strip's bound channel
+    int selectOffset;        // the select buttons' value from their channel
 };
 
-const Form kForms[] = {{"Input", &kLayer, &kInputRows, 24, 1}, {"Stereo", &kStereo, &kStereoRows, 4, 2}};
+const Form kForms[] = {
+    {"Input", &kLayer, &kInputRows, 24, 1, "kInputFader/kFader", "kInputToMix/kMix%1Level", 24, 0, 0},
+    {"Stereo", &kStereo, &kStereoRows, 4, 2, "kInputFader/kFader", "kInputToMix/kMix%1Level", 24, 48, 48},
+    {"DCA", &kDCA, &kDcaRows, 8, 1, "kDCAFader/kFader", nullptr, 0, 0, 0},
+    {"Mix", &kMix, &kMixRows, 24, 1, "kMixFader/kFader", "kMixToMatrixLevel/kToMatrix%1Level", 8, 0, 64},
+    {"Matrix", &kMatrix, &kMatrixRows, 8, 1, "kMatrixFader/kFader", nullptr, 0, 0, 88},
+    {"MainStereo", &kMainStereo, &kMainStereoRows, 2, 2, "kStereoFader/kFader", nullptr, 0, 0, 96},
+    {"FxRtn", &kFxRtn, &kFxRtnRows, 4, 2, "kInputFader/kFader", "kInputToMix/kMix%1Level", 24, 56, 56},
+};
 
 class StripForm : public StripSession, public ::testing::WithParamInterface<Form>
 {
@@ -165,6 +340,7 @@ protected:
     {
         const QString code = address.left(2);
         return code == QLatin1String("FC") ? bound + 48 : code == QLatin1String("FB") ? bound + 49
+               : code == QLatin1String("FA") ? bound + 56 : code == QLatin1String("F9") ? bound + 57
                : code == QLatin1String("FD") ? bound + 1 : bound;
     }
 };
@@ -189,8 +365,9 @@ TEST_P(StripForm, EveryWidgetIsAsTheFormGivesIt)
         auto *proxy = dynamic_cast<TMemProxy *>(c);
         if (row.address) {
             ASSERT_NE(proxy, nullptr) << row.name;
-            // The send composite names its first send.
-            EXPECT_EQ(proxy->namedAddress(), QString::fromLatin1(row.address).replace(QLatin1String("%1"), QLatin1String("1")))
+            // A send composite names its first send: send 1, or in a matrix the first source channel.
+            const QString first = QLatin1String(row.address[0] == '%' ? "00" : "1");
+            EXPECT_EQ(proxy->namedAddress(), QString::fromLatin1(row.address).replace(QLatin1String("%1"), first))
                 << row.name;
         } else if (proxy && !qobject_cast<QFrame *>(c)) {
             EXPECT_TRUE(proxy->namedAddress().isEmpty()) << row.name;
@@ -228,22 +405,24 @@ TEST_P(StripForm, ControlsOfTwoStripsResolveToTheirChannels)
             if (auto *select = dynamic_cast<CSelectButton *>(proxy)) {
                 // One global parameter; the button selects its channel by value.
                 EXPECT_EQ(proxy->channel, 0) << row.name;
-                EXPECT_EQ(select->selectValue(), channelOf(address, bound) + (GetParam().id == &kStereo ? 48 : 0))
+                EXPECT_EQ(select->selectValue(), channelOf(address, bound) + GetParam().selectOffset)
                     << row.name << " strip " << k + 1;
                 continue;
             }
             EXPECT_EQ(proxy->channel, channelOf(address, bound)) << row.name << " strip " << k + 1;
         }
-        // The 24 sends: kMix1Level … kMix24Level of the strip's (left) channel.
+        // The sends: one parameter each of the strip's (left) channel.
+        if (!GetParam().sends)
+            continue;
         auto *sends = all[k]->findChild<CCompositeAux *>(QStringLiteral("CompositeAux"));
         const QList<CAuxChild *> children = sends->auxChildren();
-        ASSERT_EQ(children.size(), 24);
-        const QString pattern = QStringLiteral("kInputToMix/kMix%1Level");
-        for (int n = 0; n < 24; ++n) {
+        ASSERT_EQ(children.size(), GetParam().sendCount);
+        const QString pattern = QLatin1String(GetParam().sends);
+        for (int n = 0; n < GetParam().sendCount; ++n) {
             const IMemAPI::TSymbolQuery s = symbol(pattern.arg(n + 1).toLatin1().constData());
             EXPECT_EQ(children[n]->param, s.param) << n;
             EXPECT_EQ(children[n]->element, s.element) << n;
-            EXPECT_EQ(children[n]->channel, bound + (GetParam().id == &kStereo ? 48 : 0)) << n;
+            EXPECT_EQ(children[n]->channel, bound + GetParam().sendChannelOffset) << n;
         }
     }
 }
@@ -253,16 +432,24 @@ TEST_P(StripForm, ScreenshotsAtRatioOneAndTwo)
     QWidget *w = open(*GetParam().id, 1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     // Sends and faders at levels a reader can tell apart.
-    const IMemAPI::TSymbolQuery fader = symbol("kInputFader/kFader");
-    for (int c = 0; c < 56; ++c) {
-        setParam("kInputFader/kFader", c, api->MAPI_getIndParamMax(fader.element, fader.param, short(c)) * (c % 8) / 8);
-        for (int n = 1; n <= 24; ++n) {
-            const QByteArray name = "kInputToMix/kMix" + QByteArray::number(n) + "Level";
+    const Form &form = GetParam();
+    const IMemAPI::TSymbolQuery fader = symbol(form.fader);
+    const int channels = form.strips * form.channelStep + form.sendChannelOffset;
+    for (int c = 0; c < channels; ++c) {
+        setParam(form.fader, c, api->MAPI_getIndParamMax(fader.element, fader.param, short(c)) * (c % 8) / 8);
+        for (int n = 1; form.sends && n <= form.sendCount; ++n) {
+            const QByteArray name = QString::fromLatin1(form.sends).arg(n).toLatin1();
             const IMemAPI::TSymbolQuery send = symbol(name.constData());
             setParam(name.constData(), c,
                      api->MAPI_getIndParamMax(send.element, send.param, short(c)) * ((n * 7 + c * 5) % 24) / 24);
         }
     }
+    // The faders show their levels once the console's changes reach them.
+    for (CFader *f : w->findChildren<CFader *>())
+        ASSERT_TRUE(pumpUntil([&] {
+            auto *proxy = dynamic_cast<TMemProxy *>(f);
+            return proxy->channel < 0 || f->value() == api->MAPI_getIndParam(fader.element, fader.param, proxy->channel, false);
+        }));
     // The send composites lay their sends out after a pause.
     for (CCompositeAux *sends : w->findChildren<CCompositeAux *>()) {
         ASSERT_TRUE(pumpUntil([&] {

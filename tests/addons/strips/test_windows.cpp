@@ -10,6 +10,8 @@
 #include "widgets/controls/cfader.h"
 #include "widgets/controls/cpopup.h"
 #include "memapi/csimplenotifier.h"
+#include "memapi/iprefsquery.h"
+#include "utilities/fakeuserdialogs.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QAction>
@@ -73,6 +75,12 @@ const Record kRecords[] = {
     {&kLayer, 1, "CH 1-24", "Ctrl+2", "&Windows[/]INPUT CH[/]CH 1-24", 101, 0x82800000u, "LAYER___"},
     {&kLayer, 2, "CH25-48", "Ctrl+Alt+2", "&Windows[/]INPUT CH[/]CH25-48", 102, 0x80800000u, "LAYER___"},
     {&kStereo, 1, "ST IN", nullptr, "&Windows[/]ST IN", 204, 0x80800000u, "STIN____"},
+    {&kDCA, 1, "DCA", nullptr, "&Windows[/]DCA", 209, 0x80000000u, "DCA_____"},
+    {&kMix, 1, "MIX", nullptr, "&Windows[/]MIX", 206, 0x80800000u, "MIX_____"},
+    {&kFxRtn, 1, "FX RTN", nullptr, "&Windows[/]FX RTN", 205, 0x80800000u, "FXRTN___"},
+    {&kMatrix, 1, "MATRIX", nullptr, "&Windows[/]MATRIX", 207, 0x80800000u, "MATRIX__"},
+    {&kMainStereo, 1, "STEREO", nullptr, "&Windows[/]STEREO", 208, 0x80800000u, "STEREO__"},
+    {&kMatrix, 5, "MATRIX", nullptr, "&Windows[/]MATRIX", 207, 0x80800000u, "MATRIX__"},
 };
 
 class EditorRecords : public StripSession, public ::testing::WithParamInterface<Record>
@@ -104,8 +112,7 @@ TEST_P(EditorRecords, AreTheWindowsOwn)
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorRecords, ::testing::ValuesIn(kRecords),
                          [](const ::testing::TestParamInfo<Record> &info) {
-                             return std::string(*info.param.id == kLayer ? "Layer" : "Stereo")
-                                    + std::to_string(info.param.number);
+                             return kindName(*info.param.id) + std::to_string(info.param.number);
                          });
 
 // Editor numbers the add-ons do not have make nothing (the input window would otherwise number
@@ -135,9 +142,11 @@ TEST_P(NoSuchEditor, AnswersNullWithBadArgument)
 
 INSTANTIATE_TEST_SUITE_P(Numbers, NoSuchEditor,
                          ::testing::Values(BadNumber{&kLayer, 0}, BadNumber{&kLayer, 3}, BadNumber{&kLayer, -1},
-                                           BadNumber{&kStereo, 0}, BadNumber{&kStereo, 2}),
+                                           BadNumber{&kStereo, 0}, BadNumber{&kStereo, 2},
+                                           BadNumber{&kMix, 0}, BadNumber{&kMix, 2}, BadNumber{&kFxRtn, 0},
+                                           BadNumber{&kFxRtn, 2}),
                          [](const ::testing::TestParamInfo<BadNumber> &info) {
-                             return std::string(*info.param.id == kLayer ? "Input" : "Stereo")
+                             return (*info.param.id == kLayer ? std::string("Input") : kindName(*info.param.id))
                                     + (info.param.number < 0 ? "Minus" + std::to_string(-info.param.number)
                                                              : std::to_string(info.param.number));
                          });
@@ -218,13 +227,27 @@ const QStringList kLayerNames = {"Source", "+48V", "HA Gain", "HPF", "Phase", "I
                                  "EQ", "Delay", "MIX 1-4", "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20",
                                  "MIX 21-24", "Pan/Balance"};
 
-class LayerMenus : public StripSession, public ::testing::WithParamInterface<const QUuid *>
+const QStringList kFxRtnLayerNames = {"Source",    "+48V",      "HA Gain",   "HPF",       "Phase",
+                                      "EQ",        "MIX 1-4",   "MIX 5-8",   "MIX 9-12",  "MIX 13-16",
+                                      "MIX 17-20", "MIX 21-24", "Pan/Balance"};
+const QStringList kMatrixLayerNames = {"MIX 1-4",   "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20", "MIX 21-24",
+                                       "Stereo",    "EQ",      "Comp",     "Insert",    "Delay"};
+const QStringList kMainStereoLayerNames = {"EQ", "Comp", "Insert", "Delay", "Matrix 1-4", "Matrix 5-8", "Balance"};
+const QStringList kMixLayerNames = {"EQ",         "Comp",  "Insert",  "Delay",   "Matrix 1-4",
+                                    "Matrix 5-8", "To ST", "Mix Pan", "Vari/Fix"};
+
+struct Menu
+{
+    const QUuid *id;
+    const QStringList *names;
+};
+class LayerMenus : public StripSession, public ::testing::WithParamInterface<Menu>
 {
 };
 
-TEST_P(LayerMenus, ListTheEighteenFoldableLayers)
+TEST_P(LayerMenus, ListTheFoldableLayers)
 {
-    QWidget *w = open(*GetParam(), 1);
+    QWidget *w = open(*GetParam().id, 1);
     auto *layers = dynamic_cast<layerBase *>(w);
     ASSERT_NE(layers, nullptr);
     QMenu menu;
@@ -234,15 +257,17 @@ TEST_P(LayerMenus, ListTheEighteenFoldableLayers)
         if (!action->isSeparator())
             items << action->text();
     QStringList expected = {"Show All", "Fold All"};
-    for (const QString &name : kLayerNames)
-        expected << QStringLiteral("Show %1").arg(QString(name).replace('_', '-'));
+    for (const QString &name : *GetParam().names)
+        expected << QStringLiteral("Show %1").arg(name);
     EXPECT_EQ(items, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, LayerMenus, ::testing::Values(&kLayer, &kStereo),
-                         [](const ::testing::TestParamInfo<const QUuid *> &info) {
-                             return std::string(*info.param == kLayer ? "Input" : "Stereo");
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, LayerMenus,
+                         ::testing::Values(Menu{&kLayer, &kLayerNames}, Menu{&kStereo, &kLayerNames},
+                                           Menu{&kMix, &kMixLayerNames}, Menu{&kFxRtn, &kFxRtnLayerNames},
+                                           Menu{&kMatrix, &kMatrixLayerNames},
+                                           Menu{&kMainStereo, &kMainStereoLayerNames}),
+                         [](const ::testing::TestParamInfo<Menu> &info) { return kindName(*info.param.id); });
 
 TEST_F(StripSession, FoldingMix5To8FoldsOnlyThatGroupAndMovesTheLaterLayersUp)
 {
@@ -378,18 +403,69 @@ TEST_F(StripSession, StereoDirectOutSwitchesTheLeftChannel)
     EXPECT_TRUE(pumpUntil([&] { return api->MAPI_getIndParam(s.element, s.param, 50, false) == 1; }));
 }
 
-TEST_F(StripSession, StereoStripsDriveTheirInputPairs)
+// A window of input pairs: strip k drives input channels first + 2k (left) and first + 2k + 1.
+struct PairWindow
 {
-    QWidget *w = open(kStereo, 1);
+    const QUuid *id;
+    const char *number;
+    const char *numberText;
+    const char *left;
+    const char *right;
+    int first;
+};
+class PairStrips : public StripSession, public ::testing::WithParamInterface<PairWindow>
+{
+};
+
+TEST_P(PairStrips, DriveTheirInputPairs)
+{
+    const PairWindow &p = GetParam();
+    QWidget *w = open(*p.id, 1);
     const QList<QWidget *> strips = stripsOf(w);
     ASSERT_EQ(strips.size(), 4);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(strips[k]->findChild<CHotspotLabel *>(QStringLiteral("hotChan"))->text(),
-                  QStringLiteral("STIN %1").arg(k + 1));
-        auto *left = dynamic_cast<TMemProxy *>(strips[k]->findChild<QWidget *>(QStringLiteral("onofPhaseL")));
-        auto *right = dynamic_cast<TMemProxy *>(strips[k]->findChild<QWidget *>(QStringLiteral("onofPhaseR")));
-        EXPECT_EQ(left->channel, 48 + 2 * k);
-        EXPECT_EQ(right->channel, 49 + 2 * k);
+        EXPECT_EQ(strips[k]->findChild<CHotspotLabel *>(QLatin1String(p.number))->text(),
+                  QString::fromLatin1(p.numberText).arg(k + 1));
+        auto *left = dynamic_cast<TMemProxy *>(strips[k]->findChild<QWidget *>(QLatin1String(p.left)));
+        auto *right = dynamic_cast<TMemProxy *>(strips[k]->findChild<QWidget *>(QLatin1String(p.right)));
+        EXPECT_EQ(left->channel, p.first + 2 * k);
+        EXPECT_EQ(right->channel, p.first + 1 + 2 * k);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PairStrips,
+                         ::testing::Values(PairWindow{&kStereo, "hotChan", "STIN %1", "onofPhaseL", "onofPhaseR", 48},
+                                           PairWindow{&kFxRtn, "hotChannel", "FX RTN%1", "cOnOffButton126",
+                                                      "cOnOffButton127", 56}),
+                         [](const ::testing::TestParamInfo<PairWindow> &info) { return kindName(*info.param.id); });
+
+// Under the patch-confirmation preference, each source pop-up of returns 1 and 4 asks about its
+// own side's input channel.
+TEST_F(StripSession, EachFxReturnSideConfirmsItsOwnChannel)
+{
+    QWidget *w = open(kFxRtn, 1);
+    ASSERT_NE(api->MAPI_prefs(), nullptr);
+    api->MAPI_prefs()->setProperty(5, true);
+    const QList<QWidget *> strips = stripsOf(w);
+    const struct
+    {
+        int strip;
+        const char *popup;
+        int channel;
+        const char *name;
+    } sides[] = {{0, "popSourceL", 56, "FXRTN1L"}, {0, "popSourceR", 57, "FXRTN1R"},
+                 {3, "popSourceL", 62, "FXRTN4L"}, {3, "popSourceR", 63, "FXRTN4R"}};
+    for (const auto &side : sides) {
+        auto *popup = strips[side.strip]->findChild<CPopup *>(QLatin1String(side.popup));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->channel, side.channel) << side.popup;
+        ASSERT_NE(popup->userConfirmAction(), nullptr);
+        FakeUserDialogs dialogs;
+        dialogs.answers.push_back(QMessageBox::No);
+        EXPECT_NE(popup->userConfirmAction()->CUA_accept(popup, 1, 2), 0);
+        ASSERT_EQ(dialogs.boxes.size(), 1u) << side.popup;
+        EXPECT_TRUE(dialogs.boxes.front().text.startsWith(QStringLiteral("Change Patch?\n[%1]").arg(QLatin1String(side.name))))
+            << dialogs.boxes.front().text.toStdString();
     }
 }
 
@@ -436,8 +512,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, SurroundSends,
 
 struct Opening
 {
+    const char *label;
+    const QUuid *kind;
+    int window;
+    int strip; // from 0
+    const char *number;
     Qt::KeyboardModifiers modifiers;
     const char *editor; // null: none opens
+    int channel;
 };
 class NumberDoubleClick : public StripSession, public ::testing::WithParamInterface<Opening>
 {
@@ -445,32 +527,40 @@ class NumberDoubleClick : public StripSession, public ::testing::WithParamInterf
 
 TEST_P(NumberDoubleClick, OpensTheSelectedChannelAtTheStripsChannel)
 {
-    QWidget *w = open(kLayer, 2);
+    const Opening &o = GetParam();
+    QWidget *w = open(*o.kind, o.window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QWidget *strip = stripsOf(w).at(2);
-    auto *number = strip->findChild<CHotspotLabel *>(QStringLiteral("hotChannel"));
-    QTest::mouseDClick(number, Qt::LeftButton, GetParam().modifiers, QPoint(10, 7));
+    QWidget *strip = stripsOf(w).at(o.strip);
+    auto *number = strip->findChild<CHotspotLabel *>(QLatin1String(o.number));
+    ASSERT_NE(number, nullptr);
+    QTest::mouseDClick(number, Qt::LeftButton, o.modifiers, QPoint(10, 7));
     QWidget *opened = nullptr;
     for (QWidget *candidate : QApplication::allWidgets())
         if (candidate->objectName().startsWith(QLatin1String("selch:")))
             opened = candidate;
-    if (!GetParam().editor) {
+    if (!o.editor) {
         EXPECT_EQ(opened, nullptr);
         return;
     }
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->objectName(), QLatin1String(GetParam().editor));
-    EXPECT_EQ(opened->property("channel").toInt(), 26);
+    EXPECT_EQ(opened->objectName(), QLatin1String(o.editor));
+    EXPECT_EQ(opened->property("channel").toInt(), o.channel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modifiers, NumberDoubleClick,
-                         ::testing::Values(Opening{Qt::NoModifier, "selch:1"}, Opening{Qt::ControlModifier, "selch:2"},
-                                           Opening{Qt::ShiftModifier, nullptr}),
-                         [](const ::testing::TestParamInfo<Opening> &info) {
-                             return std::string(info.param.modifiers == Qt::NoModifier  ? "Plain"
-                                                : info.param.modifiers == Qt::ControlModifier ? "Control"
-                                                                                              : "Shift");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, NumberDoubleClick,
+    ::testing::Values(Opening{"Plain", &kLayer, 2, 2, "hotChannel", Qt::NoModifier, "selch:1", 26},
+                      Opening{"Control", &kLayer, 2, 2, "hotChannel", Qt::ControlModifier, "selch:2", 26},
+                      Opening{"Shift", &kLayer, 2, 2, "hotChannel", Qt::ShiftModifier, nullptr, 0},
+                      Opening{"Mix3Plain", &kMix, 1, 2, "hotChannel", Qt::NoModifier, "selch:1", 66},
+                      Opening{"Mix3Control", &kMix, 1, 2, "hotChannel", Qt::ControlModifier, "selch:2", 66},
+                      Opening{"Mix3Shift", &kMix, 1, 2, "hotChannel", Qt::ShiftModifier, nullptr, 0},
+                      Opening{"Dca1Plain", &kDCA, 1, 0, "hotTitle", Qt::NoModifier, nullptr, 0},
+                      Opening{"StereoBPlain", &kMainStereo, 1, 1, "hotChannel", Qt::NoModifier, "selch:1", 98},
+                      Opening{"Matrix8Plain", &kMatrix, 1, 7, "chIndex_Display", Qt::NoModifier, "selch:1", 95},
+                      Opening{"Matrix8ShiftControl", &kMatrix, 1, 7, "chIndex_Display",
+                              Qt::ShiftModifier | Qt::ControlModifier, nullptr, 0}),
+    [](const ::testing::TestParamInfo<Opening> &info) { return std::string(info.param.label); });
 
 struct SourcePopups
 {
@@ -508,7 +598,8 @@ TEST_P(SourceLists, ConfirmPatchChangesAndLeaveOutTheGraphicEqualiserOutputs)
 
 INSTANTIATE_TEST_SUITE_P(Windows, SourceLists,
                          ::testing::Values(SourcePopups{&kLayer, "Input", {"patchinput_popup"}},
-                                           SourcePopups{&kStereo, "Stereo", {"popSourceL", "popSourceR"}}),
+                                           SourcePopups{&kStereo, "Stereo", {"popSourceL", "popSourceR"}},
+                                           SourcePopups{&kFxRtn, "FxRtn", {"popSourceL", "popSourceR"}}),
                          [](const ::testing::TestParamInfo<SourcePopups> &info) {
                              return std::string(info.param.strip);
                          });
