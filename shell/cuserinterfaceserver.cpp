@@ -674,6 +674,23 @@ HRes CUserInterfaceServer::CS_reparent(QWidget *widget, QWidget *parent, const Q
 {
     if (!widget)
         return E_FAIL;
+    // An editor hosted elsewhere leaves the window area: its frame goes, and it is no longer one of
+    // the shell's windows (neither saved in the window layout nor re-activated by its key).
+    QMdiSubWindow *frame = frameOf(widget);
+    if (frame && parent) {
+        frame->setWidget(nullptr);
+        if (m_workspace)
+            m_workspace->removeSubWindow(frame);
+        frame->deleteLater();
+    }
+    if (parent) {
+        for (auto it = m_openWindows.begin(); it != m_openWindows.end(); ++it) {
+            if (it.value() == widget) {
+                m_openWindows.erase(it);
+                break;
+            }
+        }
+    }
     widget->setParent(parent, widget->windowFlags());
     widget->move(pos);
     if (show)

@@ -4,6 +4,7 @@
 #include "shell/windowlayout.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QPointer>
 #include <QtCore/QDataStream>
 #include <QtCore/QtEndian>
 
@@ -371,6 +372,37 @@ TEST_F(LayoutWindows, HiddenWindowsAndActionsAreNotSavedAndTheTopmostComesLast)
         keys << e.key;
     EXPECT_EQ(keys, (QStringList{CUserInterfaceServer::editorWindowKey(kMeter, 3),
                                  CUserInterfaceServer::editorWindowKey(kSceneB, 1)}));
+}
+
+// An editor hosted in another window's page leaves the window area: no empty frame stays behind,
+// the window layout does not save it (so it is not reopened on its own) and its key is free.
+TEST_F(LayoutWindows, AHostedEditorLeavesNoFrameAndIsNotSaved)
+{
+    QWidget *scene = open(kSceneB, 1);
+    QPointer<QWidget> meter = open(kMeter, 3);
+    ASSERT_TRUE(scene && meter);
+    QWidget holder;
+    EXPECT_EQ(server->CS_reparent(meter, &holder, QPoint(0, 0), true), S_OK);
+    EXPECT_EQ(meter->parentWidget(), &holder);
+
+    QStringList frames;
+    for (QMdiSubWindow *frame : area->subWindowList())
+        frames << (frame->widget() && frame->widget()->parentWidget() == frame ? frame->widget()->objectName()
+                                                                              : QStringLiteral("(empty)"));
+    EXPECT_EQ(frames, QStringList{scene->objectName()});
+    ASSERT_TRUE(pumpUntil([&] { return area->findChildren<QMdiSubWindow *>().size() == 1; }));
+
+    QList<TLayoutEntry> entries;
+    ASSERT_EQ(read(layoutOf(server), entries), S_OK);
+    QStringList keys;
+    for (const TLayoutEntry &e : entries)
+        keys << e.key;
+    EXPECT_EQ(keys, QStringList{CUserInterfaceServer::editorWindowKey(kSceneB, 1)});
+
+    QWidget *found = scene;
+    ASSERT_EQ(server->CS_isEditorOpened(kMeter, 3, &found), S_OK);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_TRUE(meter);
 }
 
 TEST_F(LayoutWindows, ReopenedWindowsComeBackWithTheirPlacesAndPrivateData)

@@ -226,7 +226,9 @@ QStackedWidget *CVQTabWidget::getChildWStack() const
 
 void CVQTabWidget::changeTab(int index)
 {
-    if (index == d->current)
+    // Every change passes here (menus, saved layouts, the tab row): an index that names no tab is
+    // ignored, so no window is ever left on a tab it does not have.
+    if (index == d->current || index < 0 || index >= d->bar->count())
         return;
     emit aboutToShow(index);
     if (!bChangeAllowed) {

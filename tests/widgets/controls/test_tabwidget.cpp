@@ -69,11 +69,27 @@ TEST(TabWidget, ChangeTabAsksFirstThenReportsAndIgnoresTheCurrentIndex)
     EXPECT_EQ(w.tabBar()->currentIndex(), 2);
     w.changeTab(2);
     EXPECT_EQ(order.size(), 2u);
-    // An index outside the tabs still becomes current and is reported.
-    w.changeTab(9);
-    EXPECT_EQ(w.tabId(), 9);
-    EXPECT_EQ(order.back(), "changed 9");
 }
+
+// A saved or requested tab index that names no tab is ignored: nothing is asked, nothing changes.
+class TabOutside : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(TabOutside, IsIgnoredWithoutAsking)
+{
+    CVQTabWidget w;
+    w.changeTab(1);
+    QSignalSpy asked(&w, &CVQTabWidget::aboutToShow);
+    QSignalSpy changed(&w, &CVQTabWidget::tabChanged);
+    w.changeTab(GetParam());
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(w.tabId(), 1);
+    EXPECT_EQ(w.tabBar()->currentIndex(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TabWidget, TabOutside, ::testing::Values(-1, -7, 5, 9, 1 << 20));
 
 TEST(TabWidget, AVetoedChangeKeepsTheCurrentTab)
 {

@@ -1,0 +1,193 @@
+// The library window add-on: records, the window's add-on side and kalo_factory.
+#include "library/library/libraryaddon.h"
+
+#include "memapi/iclientservices.h"
+#include "memapi/imemapi.h"
+#include "widgets/controls/cvqtabwidget.h"
+
+#include <QtCore/QVariant>
+
+namespace NSLibraryWindow {
+
+namespace {
+
+constexpr const char *kMenuEntries[CLibrary::kTabs] = {
+    "Input CH Library",    "Output CH Library",    "Gate Library",   "Comp Library",
+    "Input EQ Library",    "Output EQ Library",    "Input Patch Library", "Output Patch Library",
+    "Effect Library",      "GEQ Library",          "HA Library",
+};
+
+} // namespace
+
+// --- window --------------------------------------------------------------------------------------
+
+CLibraryIEditorExtensions::CLibraryIEditorExtensions(CLibraryAddOn *owner, int startPage, const char *name)
+    : CLibrary(nullptr, name), m_owner(owner), m_startPage(startPage)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+HRes CLibraryIEditorExtensions::startWidget(const QUuid &id, int sub, QWidget **out)
+{
+    if (!out || !m_owner || !m_owner->services())
+        return E_FAIL;
+    return m_owner->services()->CS_openEditor(id, sub, out, nullptr, false);
+}
+
+bool CLibraryIEditorExtensions::hostWidget(QWidget *page, QWidget *holder)
+{
+    if (!m_owner || !m_owner->services())
+        return false;
+    return m_owner->services()->CS_reparent(page, holder, QPoint(0, 0), true) == S_OK;
+}
+
+HRes CLibraryIEditorExtensions::ppd_save(QVariant *data)
+{
+    if (!data)
+        return E_FAIL;
+    *data = QVariant(uint(currentTab()));
+    return S_OK;
+}
+
+HRes CLibraryIEditorExtensions::ppd_load(const QVariant *data)
+{
+    if (!data)
+        return E_FAIL;
+    bool ok = false;
+    const uint tab = data->toUInt(&ok);
+    if (ok && tab < uint(kTabs))
+        emit tabChanged(int(tab));
+    return S_OK;
+}
+
+HRes CLibraryIEditorExtensions::EX_postInitialize(IMemAPI *api)
+{
+    if (api == m_api)
+        return S_OK;
+    m_api = api;
+    if (api)
+        api->MAPI_assignServer(this, 0);
+    postInitialize();
+    return S_OK;
+}
+
+HRes CLibraryIEditorExtensions::EX_execute() { return E_NOTIMPL; }
+
+HRes CLibraryIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
+{
+    if (!addOn)
+        return E_FAIL;
+    *addOn = m_owner;
+    return m_owner ? S_OK : E_FAIL;
+}
+
+void CLibraryIEditorExtensions::selectTab(int tab) { tabWidget()->changeTab(tab); }
+
+// --- add-on object -------------------------------------------------------------------------------
+
+const QUuid CLibraryAddOn::guid{0x2180E9EA, 0x0D61, 0x4604, 0xBE, 0x33, 0x6F, 0xCC, 0x71, 0xE6, 0xF5, 0x21};
+
+HRes CLibraryAddOn::QueryInterface(const H_GUID &iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
+        AddRef();
+        *out = static_cast<IGenericEditorPluginInterface *>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+std::uint32_t CLibraryAddOn::AddRef() { return std::uint32_t(++m_uses); }
+
+std::uint32_t CLibraryAddOn::Release()
+{
+    const std::int32_t uses = --m_uses;
+    if (uses == 0)
+        delete this;
+    return std::uint32_t(uses);
+}
+
+HRes CLibraryAddOn::GP_initialize(IMemAPI *, IClientServices *services)
+{
+    m_services = services;
+    return S_OK;
+}
+
+int CLibraryAddOn::GP_editorCount(HRes *status)
+{
+    if (status)
+        *status = S_OK;
+    return CLibrary::kTabs;
+}
+
+TGP_Information *CLibraryAddOn::GP_inforamtion(int n, HRes *status)
+{
+    if (n < 1 || n > CLibrary::kTabs) {
+        if (status)
+            *status = E_FAIL;
+        return nullptr;
+    }
+    auto *info = new TGP_Information;
+    info->classId = guid;
+    info->title = new QString(QStringLiteral("Library"));
+    if (n == 1)
+        info->accelerator = new QKeySequence(QStringLiteral("Ctrl+4"));
+    info->menuPath =
+        new QString(QStringLiteral("&Windows[/]Library[/]") + QString::fromLatin1(kMenuEntries[n - 1]));
+    info->sortKey1 = 300;
+    info->sortKey2 = std::uint16_t(400 + n);
+    info->flagBits = 0;
+    info->setFlag(TGP_Information::singleWindow, true);
+    info->setFlag(TGP_Information::separatorBefore, n == 1);
+    info->setWindowControlId("LIBRARY_");
+    info->windowControlNumber = 0;
+    info->instance = 1;
+    if (status)
+        *status = S_OK;
+    return info;
+}
+
+HRes CLibraryAddOn::GP_releaseInformation(TGP_Information *info)
+{
+    if (!info)
+        return E_FAIL;
+    delete info->title;
+    delete info->accelerator;
+    delete info->menuPath;
+    delete info;
+    return S_OK;
+}
+
+QWidget *CLibraryAddOn::GP_create(int n, HRes *status)
+{
+    QWidget *window = nullptr;
+    if (n >= 1 && n <= CLibrary::kTabs)
+        window = new CLibraryIEditorExtensions(this, n - 1, "Library Window");
+    if (status)
+        *status = window ? S_OK : E_FAIL;
+    return window;
+}
+
+IEditorExtensions *CLibraryAddOn::GP_extension(QWidget *widget, HRes *status)
+{
+    IEditorExtensions *extension = dynamic_cast<CLibraryIEditorExtensions *>(widget);
+    if (status)
+        *status = extension ? S_OK : E_FAIL;
+    return extension;
+}
+
+HRes CLibraryAddOn::GP_selectSubId(QWidget *widget, int subId)
+{
+    auto *window = dynamic_cast<CLibraryIEditorExtensions *>(widget);
+    if (!window)
+        return E_FAIL;
+    window->selectTab(subId - 1);
+    return S_OK;
+}
+
+} // namespace NSLibraryWindow
+
+KALO_ADDON_FACTORY IGenericEditorPluginInterface *kalo_factory() { return new NSLibraryWindow::CLibraryAddOn; }

@@ -1,0 +1,221 @@
+// The library list add-on: page table, the two page classes and kalo_factory.
+#include "library/libtemplate/libtemplateaddon.h"
+
+#include "library/common/clibtemplatelistitem.h"
+#include "library/common/libraryimages.h"
+#include "memapi/csimplenotifier.h"
+#include "memapi/imemapi.h"
+#include "widgets/controls/clistwidge.h"
+
+#include <QtCore/QTimer>
+
+namespace NSLibTemplateAddOn {
+
+namespace {
+
+constexpr int kRepaintDelayMs = 750;
+constexpr int kEventPage = 13;
+constexpr int kPreferenceChannel = 14;
+
+} // namespace
+
+// --- library and scene pages ---------------------------------------------------------------------
+
+LibTemplateExtensions::LibTemplateExtensions(IGenericEditorPluginInterface *owner, IClientServices *services,
+                                             const char *name)
+    : CLibTemplate(nullptr, name), m_owner(owner), m_services(services)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+HRes LibTemplateExtensions::ppd_save(QVariant *) { return S_OK; }
+HRes LibTemplateExtensions::ppd_load(const QVariant *) { return S_OK; }
+HRes LibTemplateExtensions::EX_execute() { return E_NOTIMPL; }
+
+HRes LibTemplateExtensions::EX_module(IGenericEditorPluginInterface **addOn)
+{
+    if (!addOn)
+        return E_FAIL;
+    *addOn = m_owner;
+    return m_owner ? S_OK : E_FAIL;
+}
+
+HRes LibTemplateExtensions::EX_postInitialize(IMemAPI *api)
+{
+    if (api == m_api)
+        return S_OK;
+    m_api = api;
+    if (!api)
+        return S_OK;
+    api->MAPI_assignServer(this, 0);
+    postInitialize();
+    api->MAPI_signalSlot(SIGNAL(libAttrChanged(int, int, int)), this, SLOT(handle_libAttrChanged(int, int, int)),
+                         true);
+    CSimpleNotifier::Create(*api, this, QStringLiteral("0EkSetupPreference/kPreference"), kPreferenceChannel,
+                            SLOT(handle_updateProtectMark(int)));
+    return S_OK;
+}
+
+void LibTemplateExtensions::handle_libAttrChanged(int, int, int)
+{
+    if (++m_pending == 1)
+        QTimer::singleShot(kRepaintDelayMs, this, &LibTemplateExtensions::post_triggerUpdate);
+}
+
+void LibTemplateExtensions::post_triggerUpdate()
+{
+    m_pending = 0;
+    if (consoleList())
+        consoleList()->viewport()->update();
+}
+
+void LibTemplateExtensions::handle_updateProtectMark(int)
+{
+    if (consoleList())
+        consoleList()->viewport()->update();
+}
+
+// --- event list page -----------------------------------------------------------------------------
+
+EventTemplateExtensions::EventTemplateExtensions(IGenericEditorPluginInterface *owner, IClientServices *services,
+                                                 const char *name)
+    : CEventTemplate(nullptr, name), m_owner(owner), m_services(services)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+HRes EventTemplateExtensions::ppd_save(QVariant *) { return S_OK; }
+HRes EventTemplateExtensions::ppd_load(const QVariant *) { return S_OK; }
+HRes EventTemplateExtensions::EX_execute() { return E_NOTIMPL; }
+
+HRes EventTemplateExtensions::EX_module(IGenericEditorPluginInterface **addOn)
+{
+    if (!addOn)
+        return E_FAIL;
+    *addOn = m_owner;
+    return m_owner ? S_OK : E_FAIL;
+}
+
+HRes EventTemplateExtensions::EX_postInitialize(IMemAPI *api)
+{
+    if (api == m_api)
+        return S_OK;
+    m_api = api;
+    if (!api)
+        return S_OK;
+    api->MAPI_assignServer(this, 0);
+    api->MAPI_signalSlot(SIGNAL(libAttrChanged(int, int, int)), this, SLOT(handle_libAttrChanged(int, int, int)),
+                         true);
+    return S_OK;
+}
+
+void EventTemplateExtensions::handle_libAttrChanged(int, int, int)
+{
+    if (list())
+        list()->viewport()->update();
+}
+
+// --- add-on object -------------------------------------------------------------------------------
+
+const QUuid LibTemplateAddOn::guid{0x8FF5A98A, 0x6E8D, 0x4BBD, 0xB9, 0x19, 0xCE, 0xF6, 0xDB, 0x36, 0x25, 0x35};
+
+HRes LibTemplateAddOn::QueryInterface(const H_GUID &iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
+        AddRef();
+        *out = static_cast<IGenericEditorPluginInterface *>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+std::uint32_t LibTemplateAddOn::AddRef() { return std::uint32_t(++m_uses); }
+
+std::uint32_t LibTemplateAddOn::Release()
+{
+    const std::int32_t uses = --m_uses;
+    if (uses == 0)
+        delete this;
+    return std::uint32_t(uses);
+}
+
+HRes LibTemplateAddOn::GP_initialize(IMemAPI *api, IClientServices *services)
+{
+    NSLibTemplate::registerImages();
+    m_api = api;
+    m_services = services;
+    return S_OK;
+}
+
+int LibTemplateAddOn::GP_editorCount(HRes *status)
+{
+    if (status)
+        *status = S_OK;
+    return 1;
+}
+
+TGP_Information *LibTemplateAddOn::GP_inforamtion(int n, HRes *status)
+{
+    if (n < 1 || n > kPages) {
+        if (status)
+            *status = E_FAIL;
+        return nullptr;
+    }
+    auto *info = new TGP_Information;
+    info->classId = guid;
+    info->sortKey1 = 2100;
+    info->sortKey2 = 2100;
+    info->flagBits = 0; // every open makes a new page
+    if (status)
+        *status = S_OK;
+    return info;
+}
+
+HRes LibTemplateAddOn::GP_releaseInformation(TGP_Information *info)
+{
+    if (!info)
+        return E_FAIL;
+    delete info->title;
+    delete info->accelerator;
+    delete info->menuPath;
+    delete info;
+    return S_OK;
+}
+
+QWidget *LibTemplateAddOn::GP_create(int n, HRes *status)
+{
+    QWidget *page = nullptr;
+    if (m_api && n == 1) {
+        auto *scene = new LibTemplateExtensions(this, m_services, "PatchEditorWindow");
+        scene->goSetupWindow(m_api, 0, QString::fromLatin1(NSLibTemplate::kSceneColumnTitles),
+                             QString::fromLatin1(NSLibTemplate::kSceneColumnSizes), false, true);
+        page = scene;
+    } else if (m_api && n >= 2 && n < kEventPage) {
+        auto *library = new LibTemplateExtensions(this, m_services, "Library list window");
+        library->goSetupWindow(m_api, n - 1, QString::fromLatin1(NSLibTemplate::kLibraryColumnTitles),
+                               QString::fromLatin1(NSLibTemplate::kLibraryColumnSizes), true, false);
+        page = library;
+    } else if (m_api && n == kEventPage) {
+        auto *events = new EventTemplateExtensions(this, m_services, "Event list window");
+        events->goSetupWindow(m_api, kEventPage - 1);
+        page = events;
+    }
+    if (status)
+        *status = page ? S_OK : E_FAIL;
+    return page;
+}
+
+IEditorExtensions *LibTemplateAddOn::GP_extension(QWidget *widget, HRes *status)
+{
+    IEditorExtensions *extension = dynamic_cast<IEditorExtensions *>(widget);
+    if (status)
+        *status = extension ? S_OK : E_FAIL;
+    return extension;
+}
+
+} // namespace NSLibTemplateAddOn
+
+KALO_ADDON_FACTORY IGenericEditorPluginInterface *kalo_factory() { return new NSLibTemplateAddOn::LibTemplateAddOn; }
