@@ -30,22 +30,6 @@ const QUuid kSSComp{0x5C0A4180, 0x2F61, 0x4B7E, 0x9D, 0x21, 0x6A, 0x0C, 0x41, 0x
 const QUuid kSSCompSingle{0x5C0A4180, 0x2F61, 0x4B7E, 0x9D, 0x21, 0x6A, 0x0C, 0x41, 0x80, 0x00, 0x02};
 constexpr int kUnit = 2;
 
-const char *keep(const QByteArray &text)
-{
-    static std::deque<QByteArray> texts;
-    texts.push_back(text);
-    return texts.back().constData();
-}
-
-struct FormRow
-{
-    const char *name;
-    const char *cls;
-    const char *parent;
-    QRect geometry;
-    const char *address;
-};
-
 // The rows of one panel: `ending` of its names, vertical offset, window name, first parameter.
 void panelRows(std::vector<FormRow> &rows, const char *window, const char *e, int dy, int first, const char *group)
 {
@@ -100,21 +84,6 @@ std::vector<FormRow> ssCompSingleRows()
         rows.push_back({keep(QByteArray("sscmp_OffMeter") + side), "CPixmapMeter", "COMP418S", {329, y, 127, 43}, nullptr});
     }
     return rows;
-}
-
-// Finds the add-on of a list whose first record carries `id`.
-IGenericEditorPluginInterface *addOnOf(TAddOnList &list, const QUuid &id)
-{
-    for (int i = 0; i < list.count(); ++i) {
-        IGenericEditorPluginInterface *candidate = list.at(i)->addOn;
-        TGP_Information *info = candidate->GP_rawInformation(1, nullptr);
-        const bool found = info && info->classId == id;
-        if (info)
-            candidate->GP_releaseInformation(info);
-        if (found)
-            return candidate;
-    }
-    return nullptr;
 }
 
 // One of the two add-ons from the plug-in folder, and a window of it bound to unit kUnit, which
