@@ -1,10 +1,13 @@
-// Fixture of the effect window tests: the console memory API made offline and a bound effect window.
+// Fixture of the effect window tests: the console memory API made offline and a bound effect window;
+// the form-table row and the lookup of a loaded add-on by its class identifier.
 #pragma once
 
 #include "widgets/controls/controlfixture.h"
 
 #include "effects/window/effect.h"
 #include "memapi/csimplenotifier.h"
+#include "shell/igenericeditorplugininterface.h"
+#include "shell/taddonlist.h"
 #include "widgets/controls/cpopup.h"
 
 #include <QtWidgets/QProgressBar>
@@ -12,9 +15,43 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 
+#include <deque>
 #include <memory>
 
 namespace effecttest {
+
+// One widget of the layout as the window's tables give it; `address` null for none.
+struct FormRow
+{
+    const char *name;
+    const char *cls;
+    const char *parent;
+    QRect geometry;
+    const char *address;
+};
+
+// A lasting copy of a text built for a table row.
+inline const char *keep(const QByteArray &text)
+{
+    static std::deque<QByteArray> texts;
+    texts.push_back(text);
+    return texts.back().constData();
+}
+
+// Finds the add-on of a list whose first record carries `id`.
+inline IGenericEditorPluginInterface *addOnOf(TAddOnList &list, const QUuid &id)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        IGenericEditorPluginInterface *candidate = list.at(i)->addOn;
+        TGP_Information *info = candidate->GP_rawInformation(1, nullptr);
+        const bool found = info && info->classId == id;
+        if (info)
+            candidate->GP_releaseInformation(info);
+        if (found)
+            return candidate;
+    }
+    return nullptr;
+}
 
 // Records every message the memory API hands its port, whole.
 class BytePort : public FakePort

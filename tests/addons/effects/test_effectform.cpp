@@ -18,23 +18,6 @@ using NSEffectEditor::EFFECT;
 
 namespace {
 
-// One widget of the layout as the window's tables give it; `address` null for none.
-struct FormRow
-{
-    const char *name;
-    const char *cls;
-    const char *parent;
-    QRect geometry;
-    const char *address;
-};
-
-const char *keep(const QByteArray &text)
-{
-    static std::deque<QByteArray> texts;
-    texts.push_back(text);
-    return texts.back().constData();
-}
-
 std::vector<FormRow> formRows()
 {
     std::vector<FormRow> rows = {

@@ -22,21 +22,6 @@ const QUuid kEffectEditor{0xBDCCE7BE, 0x08B7, 0x4E95, 0xA5, 0xB7, 0xA2, 0x96, 0x
 const QUuid kTestProcessor{0x7E57A0D0, 0x0001, 0x4C0D, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x18};
 constexpr int kComp418Type = 48;
 
-// Finds the add-on of a list whose first record carries `id`.
-IGenericEditorPluginInterface *addOnOf(TAddOnList &list, const QUuid &id)
-{
-    for (int i = 0; i < list.count(); ++i) {
-        IGenericEditorPluginInterface *candidate = list.at(i)->addOn;
-        TGP_Information *info = candidate->GP_rawInformation(1, nullptr);
-        const bool found = info && info->classId == id;
-        if (info)
-            candidate->GP_releaseInformation(info);
-        if (found)
-            return candidate;
-    }
-    return nullptr;
-}
-
 class Services : public FakeServices
 {
 public:
