@@ -265,6 +265,10 @@ void GEQ::buildTree()
     link_button = static_cast<COnOffButton *>(get("link_button"));
     fader_scale_bgnd = static_cast<StateDisplayWidget *>(get("fader_scale_bgnd"));
     fader_scale_bgnd->setLineWidth(0);
+    // The faders fill their backgrounds from the scale's palette, not from the frame's picture.
+    QPalette scalePalette = fader_scale_bgnd->palette();
+    scalePalette.setColor(QPalette::Window, kPanelBack);
+    fader_scale_bgnd->setPalette(scalePalette);
     insert = static_cast<CPopup *>(get("insert"));
     insertName = static_cast<CNameEditor *>(get("insertName"));
 }
@@ -404,6 +408,7 @@ void GEQ::doUpdateGainFaders()
     for (CFader *fader : m_faders) {
         fader->useDisabledImage(!on);
         fader->process(nullptr, TMemProxy::kRefresh, 0);
+        fader->emit_textualValueChange(); // a value equal to the last one shows its text too
         fader->repaint();
     }
     const int wide = range > 2 ? 1 : 0;
