@@ -127,13 +127,7 @@ using NSFormHelpers::image;
 using NSFormHelpers::setBackgroundPixmap;
 using NSFormHelpers::setColours;
 
-void setTextColour(QWidget *w, const QColor &text)
-{
-    QPalette palette = w->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, text);
-    w->setPalette(palette);
-}
+using NSFormHelpers::setTextColour;
 
 void applyButton(COnOffButton *b, const Row &r)
 {
