@@ -160,14 +160,8 @@ QWidget *createControl(const Row &r, QWidget *parent)
     }
     case W::Curve: {
         auto *curve = new CGEQCurve(parent, r.name);
-        QPalette palette = curve->palette();
-        palette.setColor(QPalette::WindowText, QColor(149, 187, 244));
-        palette.setColor(QPalette::Window, QColor(149, 187, 244));
-        curve->setPalette(palette);
         setBackgroundPixmap(curve, image(r.image));
-        palette = curve->palette();
-        palette.setColor(QPalette::WindowText, QColor(149, 187, 244));
-        curve->setPalette(palette);
+        setTextColour(curve, QColor(149, 187, 244)); // the curve's colour
         return curve;
     }
     case W::Scale: {
