@@ -7,6 +7,7 @@
 #include "effects/geq/geqpatchconfirm.h"
 #include "memapi/csimplenotifier.h"
 #include "widgets/controls/cfader.h"
+#include "widgets/controls/cnameeditor.h"
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
@@ -214,5 +215,38 @@ TEST_P(GeqUnitButtons, MoveTheWindowAndTheBandsEditThatUnit)
 
 INSTANTIATE_TEST_SUITE_P(Geq, GeqUnitButtons, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Locked" : "Active"; });
+
+// The console's patches select the pop-up item (the out-patch wins) and show the patched channel's name.
+struct ModelCase
+{
+    int in;
+    int out;
+    int item;
+    bool named;
+    QColor colour;
+};
+
+class GeqModelPatches : public GeqFixture, public ::testing::WithParamInterface<ModelCase>
+{
+};
+
+TEST_P(GeqModelPatches, SelectTheItemAndShowTheName)
+{
+    const ModelCase c = GetParam();
+    openGeq();
+    ASSERT_EQ(set(symbol("kPatchInGEQSrc/kGEQIn").first, 0, 0, c.in), S_OK);
+    ASSERT_EQ(set(symbol("kPatchOutGEQSrc/kGEQIn").first, 0, 0, c.out), S_OK);
+    ASSERT_TRUE(waitFor([&] { return geq->insert->currentSelection() == c.item && geq->pendingInsertUpdates() == 0; }));
+    EXPECT_EQ(geq->insertName->isVisibleTo(geq.get()), c.named);
+    if (c.named)
+        EXPECT_EQ(geq->insertName->palette().color(QPalette::Text), c.colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Geq, GeqModelPatches,
+                         ::testing::Values(ModelCase{5, 0, 5, true, QColor(0, 255, 0)},
+                                           ModelCase{0, 60, 60, true, QColor(255, 165, 165)},
+                                           ModelCase{5, 60, 60, true, QColor(255, 165, 165)},
+                                           ModelCase{0, 93, 93, false, QColor()}));
+
 
 } // namespace
