@@ -24,6 +24,15 @@ inline void setColours(QWidget *w, const QColor &text, const QColor &background)
     w->setPalette(palette);
 }
 
+// Text colour for window text, text and button text.
+inline void setTextColour(QWidget *w, const QColor &text)
+{
+    QPalette palette = w->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, text);
+    w->setPalette(palette);
+}
+
 // Draws `pixmap` as the widget's background.
 inline void setBackgroundPixmap(QWidget *w, const QPixmap &pixmap)
 {

@@ -231,13 +231,7 @@ using NSFormHelpers::image;
 using NSFormHelpers::setBackgroundPixmap;
 using NSFormHelpers::setColours;
 
-void setTextColour(QWidget *w, const QColor &text)
-{
-    QPalette palette = w->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, text);
-    w->setPalette(palette);
-}
+using NSFormHelpers::setTextColour;
 
 // Shows `text` in a fixed-size label, in the parent's font or, where the text would be clipped,
 // in the largest smaller size that fits (the stand-in for the display font is wider than the
