@@ -3,6 +3,7 @@
 
 #include "addonprobe.h"
 #include "plugintree.h"
+#include "pumpuntil.h"
 #include "shell/compimpinitialise.h"
 #include "shell/genericeditorfactory.h"
 #include "utilities/modulelocation.h"
@@ -20,20 +21,6 @@
 #include <mutex>
 
 namespace shelltest {
-
-// Runs the GUI thread's events until `done` or the deadline (a guard against a hang, not a
-// timing check).
-template <typename Pred>
-bool pumpUntil(Pred done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 inline bool isDisposed(const std::shared_ptr<const TComponentSync> &sync)
 {

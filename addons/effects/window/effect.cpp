@@ -9,6 +9,7 @@
 #include "utilities/iclock.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/cdial.h"
+#include "widgets/controls/displaytext.h"
 #include "widgets/controls/cnameeditor.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
@@ -234,14 +235,10 @@ using NSFormHelpers::setColours;
 using NSFormHelpers::setTextColour;
 
 // Shows `text` in a fixed-size label, in the parent's font or, where the text would be clipped,
-// in the largest smaller size that fits (the stand-in for the display font is wider than the
-// font the label sizes were made for).
+// smaller (the stand-in for the display font is wider than the font the label sizes were made for).
 void showFitted(QLabel *label, const QString &text)
 {
-    QFont font = label->parentWidget()->font();
-    constexpr qreal kSmallest = 5.0;
-    while (font.pointSizeF() > kSmallest && QFontMetrics(font).horizontalAdvance(text) > label->width())
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    const QFont font = NS_Widgets::fittedFont(label->parentWidget()->font(), text, label->width());
     if (font != label->font())
         label->setFont(font);
     label->setText(text);

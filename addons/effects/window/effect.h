@@ -1,5 +1,5 @@
 // NSEffectEditor::EFFECT: the effect editor window's form — unit buttons, type, patches, meters, the
-// parameter grid and the special groups — with its logic for one effect unit at a time.
+// parameter grid and the extra control groups — with its logic for one effect unit at a time.
 #pragma once
 
 #include "effects/window/effecttriggers.h"

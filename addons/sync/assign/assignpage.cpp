@@ -80,19 +80,19 @@ COnOffButton *filmButton(QWidget *parent, const QString &name, const char *pictu
 
 } // namespace
 
-AssignPage::AssignPage(const PageSpec &spec, IGenericEditorPluginInterface *addOn, QWidget *parent,
+AssignPage::AssignPage(const PageShape &shape, IGenericEditorPluginInterface *addOn, QWidget *parent,
                        const char *name, Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_spec(spec), m_addOn(addOn)
+    : QWidget(parent, flags), m_shape(shape), m_addOn(addOn)
 {
     registerImages();
-    setObjectName(QString::fromLatin1(name ? name : spec.formName));
-    setMinimumSize(spec.minimum);
-    setMaximumSize(spec.maximum);
+    setObjectName(QString::fromLatin1(name ? name : shape.formName));
+    setMinimumSize(shape.minimum);
+    setMaximumSize(shape.maximum);
     setBackground(this, kBackground);
-    setWindowTitle(tr(spec.caption));
+    setWindowTitle(tr(shape.caption));
 
     auto *top = new QGridLayout(this);
-    top->setObjectName(QString::fromLatin1(spec.topLayout));
+    top->setObjectName(QString::fromLatin1(shape.topLayout));
     top->setContentsMargins(11, 11, 11, 11);
     top->setSpacing(6);
     m_pageWidget = make<QWidget>(this, "page");
@@ -101,18 +101,18 @@ AssignPage::AssignPage(const PageSpec &spec, IGenericEditorPluginInterface *addO
     top->addWidget(m_pageWidget, 0, 0);
 
     auto *grid = new QGridLayout(m_pageWidget);
-    grid->setObjectName(QString::fromLatin1(spec.pageLayout));
+    grid->setObjectName(QString::fromLatin1(shape.pageLayout));
     grid->setContentsMargins(11, 11, 11, 11);
     grid->setSpacing(6);
-    buildSection(1, spec.output);
-    buildSection(0, spec.input);
+    buildSection(1, shape.output);
+    buildSection(0, shape.input);
     for (int s = 0; s < 2; ++s) {
         const int row = s == 0 ? 1 : 6;
         grid->addWidget(m_sections[s].logo, row, 1, 1, 2);
         grid->addLayout(m_sections[s].row, row + 1, 0, 1, 4);
         grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), row + 1, 4);
     }
-    auto *split = imageLabel(m_pageWidget, spec.split, "kalo_dcamga_dcag_split_bak.png", QRect(0, 0, 100, 8));
+    auto *split = imageLabel(m_pageWidget, shape.split, "kalo_dcamga_dcag_split_bak.png", QRect(0, 0, 100, 8));
     split->setMinimumWidth(0);
     split->setMaximumWidth(32767);
     split->setFixedHeight(8);
@@ -121,62 +121,62 @@ AssignPage::AssignPage(const PageSpec &spec, IGenericEditorPluginInterface *addO
         grid->addItem(new QSpacerItem(20, row == 8 ? 20 : 6, QSizePolicy::Minimum,
                                       row == 8 ? QSizePolicy::Expanding : QSizePolicy::Fixed),
                       row, 0);
-    resize(spec.initial.expandedTo(minimumSizeHint()));
+    resize(shape.initial.expandedTo(minimumSizeHint()));
     // The input grid takes the keyboard focus first.
     inputGrid()->setFocus();
 }
 
-void AssignPage::buildSection(int index, const SectionSpec &spec)
+void AssignPage::buildSection(int index, const SectionShape &shape)
 {
     Section &section = m_sections[index];
     auto *row = new QHBoxLayout;
-    row->setObjectName(QString::fromLatin1(spec.layout));
+    row->setObjectName(QString::fromLatin1(shape.layout));
     row->setSpacing(0);
     section.row = row;
 
     // Left: group controls over the numbers picture.
-    section.groupFrame = make<QFrame>(m_pageWidget, spec.group);
-    setBackgroundImage(section.groupFrame, spec.groupImage);
+    section.groupFrame = make<QFrame>(m_pageWidget, shape.group);
+    setBackgroundImage(section.groupFrame, shape.groupImage);
     row->addWidget(section.groupFrame);
 
     // Middle: header, grid and its lines (and the mute-safe row), scrolled together.
-    auto *frame = make<QFrame>(m_pageWidget, spec.gridFrame);
+    auto *frame = make<QFrame>(m_pageWidget, shape.gridFrame);
     setBackground(frame, kBackground);
-    if (spec.labelAddress) {
-        auto *header = make<StateDisplayWidget>(frame, spec.label);
-        header->setCombinedImage(image(spec.labelImage));
+    if (shape.labelAddress) {
+        auto *header = make<StateDisplayWidget>(frame, shape.label);
+        header->setCombinedImage(image(shape.labelImage));
         header->setnSubImages(2);
-        header->setNamedAddress(QString::fromLatin1(spec.labelAddress));
-        header->setGeometry(0, 0, spec.width, kHeaderHeight);
+        header->setNamedAddress(QString::fromLatin1(shape.labelAddress));
+        header->setGeometry(0, 0, shape.width, kHeaderHeight);
     } else {
-        imageLabel(frame, spec.label, spec.labelImage, QRect(0, 0, spec.width, kHeaderHeight));
+        imageLabel(frame, shape.label, shape.labelImage, QRect(0, 0, shape.width, kHeaderHeight));
     }
-    section.grid = make<CGrid>(frame, spec.grid);
-    section.grid->setGeometry(0, kHeaderHeight, spec.width - 2, 118);
-    section.grid->setBallImg(image(spec.ballImage));
-    section.grid->setHorCount(spec.rows);
-    section.grid->setVerCount(spec.columns);
-    if (spec.groupIndexStart != 1)
-        section.grid->setGroupIndexStart(spec.groupIndexStart);
+    section.grid = make<CGrid>(frame, shape.grid);
+    section.grid->setGeometry(0, kHeaderHeight, shape.width - 2, 118);
+    section.grid->setBallImg(image(shape.ballImage));
+    section.grid->setHorCount(shape.rows);
+    section.grid->setVerCount(shape.columns);
+    if (shape.groupIndexStart != 1)
+        section.grid->setGroupIndexStart(shape.groupIndexStart);
     section.grid->setFocusPolicy(Qt::ClickFocus);
-    section.grid->setNamedAddress(QString::fromLatin1(spec.gridAddress));
+    section.grid->setNamedAddress(QString::fromLatin1(shape.gridAddress));
     // The grid sizes itself to its cells; the rest of the section follows its height.
     const int gridHeight = section.grid->height();
-    const int frameHeight = kHeaderHeight + gridHeight + (spec.safeGroup ? 18 : 3);
+    const int frameHeight = kHeaderHeight + gridHeight + (shape.safeGroup ? 18 : 3);
     section.groupFrame->setFixedSize(81, frameHeight);
-    imageLabel(frame, spec.rightLine, spec.rightLineImage, QRect(spec.width - 2, kHeaderHeight, 2, gridHeight));
-    if (spec.bottomLine)
-        imageLabel(frame, spec.bottomLine, spec.bottomImage, QRect(0, kHeaderHeight + gridHeight, spec.width, 3));
-    if (spec.safeGroup) {
-        auto *safe = make<QFrame>(frame, spec.safeGroup);
-        safe->setGeometry(0, kHeaderHeight + gridHeight, spec.width, 18);
-        setBackgroundImage(safe, spec.safeImage);
+    imageLabel(frame, shape.rightLine, shape.rightLineImage, QRect(shape.width - 2, kHeaderHeight, 2, gridHeight));
+    if (shape.bottomLine)
+        imageLabel(frame, shape.bottomLine, shape.bottomImage, QRect(0, kHeaderHeight + gridHeight, shape.width, 3));
+    if (shape.safeGroup) {
+        auto *safe = make<QFrame>(frame, shape.safeGroup);
+        safe->setGeometry(0, kHeaderHeight + gridHeight, shape.width, 18);
+        setBackgroundImage(safe, shape.safeImage);
         auto *ids = new QButtonGroup(safe);
-        ids->setObjectName(QString::fromLatin1(spec.safeGroup));
+        ids->setObjectName(QString::fromLatin1(shape.safeGroup));
         ids->setExclusive(false);
-        for (int c = 0; c < spec.columns; ++c) {
+        for (int c = 0; c < shape.columns; ++c) {
             const int x = section.grid->cellLeft(c);
-            auto *button = filmButton(safe, spec.safeNames().at(c), "kalo_dcamga_mutg_nsw_on.png",
+            auto *button = filmButton(safe, shape.safeNames().at(c), "kalo_dcamga_mutg_nsw_on.png",
                                       QRect(x, 2, 13, 13));
             ids->addButton(button, c);
         }
@@ -184,29 +184,29 @@ void AssignPage::buildSection(int index, const SectionSpec &spec)
 
     // The scroll view takes the frame's place in the row; only the middle part scrolls.
     section.scroll = new QScrollArea(m_pageWidget);
-    section.scroll->setObjectName(QString::fromLatin1(spec.gridFrame) + QLatin1String("ScrollView"));
+    section.scroll->setObjectName(QString::fromLatin1(shape.gridFrame) + QLatin1String("ScrollView"));
     section.scroll->setFrameShape(QFrame::NoFrame);
     section.scroll->setLineWidth(0);
     section.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     section.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    frame->setFixedSize(spec.width, frameHeight);
+    frame->setFixedSize(shape.width, frameHeight);
     section.scroll->setWidget(frame);
     section.scroll->setFixedHeight(frameHeight + section.scroll->horizontalScrollBar()->sizeHint().height());
-    section.scroll->setMaximumWidth(spec.width);
+    section.scroll->setMaximumWidth(shape.width);
     setBackground(section.scroll, kBackground);
     row->addWidget(section.scroll, 1);
     connect(section.grid, &CGrid::kbCursorMoved, this, &AssignPage::kbCursorMoved);
 
     // Right: one clear button per grid row.
-    auto *right = make<QFrame>(m_pageWidget, spec.rightFrame);
+    auto *right = make<QFrame>(m_pageWidget, shape.rightFrame);
     right->setFixedSize(42, frameHeight);
-    auto *clear = make<QFrame>(right, spec.clearGroup);
-    clear->setGeometry(0, rowTop(index, 0) - 2, 42, rowTop(index, spec.rows - 1) - rowTop(index, 0) + 19);
-    setBackgroundImage(clear, spec.clearImage);
+    auto *clear = make<QFrame>(right, shape.clearGroup);
+    clear->setGeometry(0, rowTop(index, 0) - 2, 42, rowTop(index, shape.rows - 1) - rowTop(index, 0) + 19);
+    setBackgroundImage(clear, shape.clearImage);
     auto *clearIds = new QButtonGroup(clear);
-    clearIds->setObjectName(QString::fromLatin1(spec.clearGroup));
-    for (int k = 0; k < spec.rows; ++k) {
-        auto *button = filmButton(clear, QString::fromLatin1(spec.clearPrefix) + QString::number(k + 1),
+    clearIds->setObjectName(QString::fromLatin1(shape.clearGroup));
+    for (int k = 0; k < shape.rows; ++k) {
+        auto *button = filmButton(clear, QString::fromLatin1(shape.clearPrefix) + QString::number(k + 1),
                                   "kalo_dcamga_dcamute_psw_clear.png",
                                   QRect(1, rowTop(index, k) - rowTop(index, 0) + 2, 40, 15));
         button->setUndoEnable(false);
@@ -214,16 +214,16 @@ void AssignPage::buildSection(int index, const SectionSpec &spec)
     }
     connect(clearIds, &QButtonGroup::idClicked, this, index == 0 ? &AssignPage::clearInputGrid : &AssignPage::clearOutputGrid);
     row->addWidget(right);
-    if (spec.filler) {
-        auto *filler = make<QFrame>(m_pageWidget, spec.filler);
+    if (shape.filler) {
+        auto *filler = make<QFrame>(m_pageWidget, shape.filler);
         filler->setMinimumWidth(0);
         filler->setMaximumWidth(436);
         filler->setFixedHeight(80);
         setBackground(filler, kBackground);
         row->addWidget(filler);
     }
-    section.logo = imageLabel(m_pageWidget, spec.display, spec.displayImage, QRect());
-    section.logo->setFixedSize(spec.displaySize);
+    section.logo = imageLabel(m_pageWidget, shape.display, shape.displayImage, QRect());
+    section.logo->setFixedSize(shape.displaySize);
 }
 
 int AssignPage::rowTop(int section, int row) const
@@ -235,8 +235,8 @@ int AssignPage::rowTop(int section, int row) const
 
 void AssignPage::clearRow(int section, int index)
 {
-    const int group = index + (section == 0 ? 1 : m_spec.outputFirstGroup);
-    const QString text = tr(m_spec.clearText).arg(group);
+    const int group = index + (section == 0 ? 1 : m_shape.outputFirstGroup);
+    const QString text = tr(m_shape.clearText).arg(group);
     const auto answer = NS_Utilities::userDialogs()->question(m_pageWidget, tr("CONFIRMATION"), text,
                                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
                                                               QMessageBox::No);
@@ -289,11 +289,11 @@ HRes AssignPage::EX_postInitialize(IMemAPI *api)
     bindExtras(*api);
     api->MAPI_assignServer(m_pageWidget, 0);
     for (int s = 0; s < 2; ++s) {
-        const SectionSpec &spec = s == 0 ? m_spec.input : m_spec.output;
+        const SectionShape &shape = s == 0 ? m_shape.input : m_shape.output;
         const char *slot = s == 0 ? SLOT(updateInputGrid(int)) : SLOT(updateOutputGrid(int));
-        for (int e = 0; spec.notified[e]; ++e)
-            for (int c = 0; c < spec.notifiedChannels[e]; ++c)
-                CSimpleNotifier::Create(*api, this, QString::fromLatin1(spec.notified[e]), c, slot);
+        for (int e = 0; shape.notified[e]; ++e)
+            for (int c = 0; c < shape.notifiedChannels[e]; ++c)
+                CSimpleNotifier::Create(*api, this, QString::fromLatin1(shape.notified[e]), c, slot);
     }
     return S_OK;
 }

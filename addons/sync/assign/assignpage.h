@@ -26,7 +26,7 @@ namespace NSSyncAssign {
 void registerImages();
 
 // One section of a page; null names leave the part out.
-struct SectionSpec
+struct SectionShape
 {
     const char *layout;       // the row
     const char *group;        // left frame
@@ -59,7 +59,7 @@ struct SectionSpec
     const int *notifiedChannels;
 };
 
-struct PageSpec
+struct PageShape
 {
     const char *formName;   // object name without a given name
     const char *caption;
@@ -67,7 +67,7 @@ struct PageSpec
     const char *pageLayout;
     const char *split;
     QSize minimum, maximum, initial;
-    SectionSpec input, output;
+    SectionShape input, output;
     const char *clearText;  // "%1" = the group of the row
     int outputFirstGroup;   // the group of the output grid's row 0
 };
@@ -76,7 +76,7 @@ class AssignPage : public QWidget, public IEditorExtensions
 {
     Q_OBJECT
 public:
-    AssignPage(const PageSpec &spec, IGenericEditorPluginInterface *addOn, QWidget *parent, const char *name,
+    AssignPage(const PageShape &shape, IGenericEditorPluginInterface *addOn, QWidget *parent, const char *name,
                Qt::WindowFlags flags);
 
     IMemAPI *memapi() const { return m_api; }
@@ -112,10 +112,10 @@ private:
         QHBoxLayout *row = nullptr;
         QLabel *logo = nullptr;
     };
-    void buildSection(int index, const SectionSpec &spec);
+    void buildSection(int index, const SectionShape &shape);
     void clearRow(int section, int index);
 
-    const PageSpec &m_spec;
+    const PageShape &m_shape;
     IGenericEditorPluginInterface *m_addOn; // not reference-counted
     IMemAPI *m_api = nullptr;
     Section m_sections[2];

@@ -16,7 +16,7 @@ const char *const kOutputNotified[] = {"FEkMixDCA/kDCAAssign", "FEkMatrixDCA/kDC
                                        nullptr};
 const int kOutputChannels[] = {24, 8, 4};
 
-const NSSyncAssign::PageSpec kPage{
+const NSSyncAssign::PageShape kPage{
     "DCA_Group_Assign", QT_TRANSLATE_NOOP("NSSyncAssign::AssignPage", "DCA Group"), "DCA_Group_AssignLayout",
     "pageLayout", "dcag_split", QSize(530, 550), QSize(1117, 550), QSize(682, 550),
     {"layout6", "dcag_in_group", "kalo_dcamga_dcag_in_ver_left_bak.png", "dcag_in_grid", "dcag_in_label",

@@ -42,7 +42,7 @@ const char *const kOutputNotified[] = {"FEkMixGroup/kMuteAssign", "FEkMatrixGrou
                                        "FEkStereoGroup/kMuteAssign", nullptr};
 const int kOutputChannels[] = {24, 8, 4};
 
-const NSSyncAssign::PageSpec kPage{
+const NSSyncAssign::PageShape kPage{
     "MUTE_Group_Assign", QT_TRANSLATE_NOOP("NSSyncAssign::AssignPage", "Mute Group"), "MUTE_Group_AssignLayout",
     "pageLayout", "mutg_split", QSize(530, 550), QSize(1117, 550), QSize(682, 550),
     {"layout18", "mutg_in_group", "kalo_dcamga_mutg_in_left_bak.png", "mutg_in_grid", "mutg_in_label",

@@ -2,116 +2,31 @@
 // library window add-ons, with a main window whose window area holds the editors.
 #pragma once
 
-#include "shell/fakehost.h"
-
-#include "memapi/imemapi.h"
-#include "shell/compimpinitialise.h"
-#include "shell/cuserinterfaceserver.h"
-#include "shell/genericeditorfactory.h"
-#include "shell/igenericeditorplugininterface.h"
-#include "shell/taddonlist.h"
-#include "utilities/modulelocation.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
-#include <QtCore/QStandardPaths>
-#include <QtCore/QTemporaryDir>
-#include <QtWidgets/QMainWindow>
-#include <QtWidgets/QMdiArea>
-#include <QtWidgets/QMenuBar>
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "shell/addonsession.h"
 
 namespace librarysession {
+
+using shelltest::pumpUntil;
 
 inline const QUuid kLibTemplate = QUuid::fromString(QStringLiteral("{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}"));
 inline const QUuid kLibrary = QUuid::fromString(QStringLiteral("{2180E9EA-0D61-4604-BE33-6FCC71E6F521}"));
 
-// Runs the GUI thread's events until `done` or the deadline (a guard against a hang).
-template <typename Pred>
-bool pumpUntil(Pred done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// Per test: own settings, a plug-in tree with the add-ons `files` names (from the build's plug-in
-// folder), a connected component over the console memory API, and a shown main window.
-class LibrarySession : public ::testing::Test
+// The library list and library window add-ons (and whatever `addOnFiles` adds) from the build's
+// plug-in folder.
+class LibrarySession : public shelltest::AddOnSession
 {
 protected:
     virtual QStringList addOnFiles() const
     {
         return {QStringLiteral("libkalo_libtemplate_addon.so"), QStringLiteral("libkalo_library_addon.so")};
     }
-    void SetUp() override
+    QStringList addOnPaths() const override
     {
-        QStandardPaths::setTestModeEnabled(true);
-        ASSERT_TRUE(m_config.isValid() && m_root.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
-        const QString plugins = m_root.filePath(QStringLiteral("Resources/Plugins"));
-        ASSERT_TRUE(QDir().mkpath(plugins));
+        QStringList paths;
         for (const QString &file : addOnFiles())
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KALO_LIBRARY_PLUGIN_DIR "/") + file, plugins + u'/' + file)) << file.toStdString();
-        qputenv(NS_Utilities::kResourceDirVariable, QFile::encodeName(m_root.filePath(QStringLiteral("Resources"))));
-        component = static_cast<CompIMPInitialise *>(
-            static_cast<IMPInitialise *>(MyFactoryFunction(nullptr, &IID_IMPInitialise)));
-        ASSERT_NE(component, nullptr);
-        std::uint32_t flags = 0x40;
-        ASSERT_EQ(component->MPConnect(&host, &output, MPINIT_NORMAL, 0, &flags), S_OK);
-        api = component->memAPI();
-        ASSERT_NE(api, nullptr);
-        server = component->userInterfaceServer();
-        window = std::make_unique<QMainWindow>();
-        area = server->workspace(window.get());
-        window->setCentralWidget(area);
-        window->resize(1200, 900);
-        window->show();
-        server->UI_assignContext(window->menuBar(), area);
-        server->createUIElements();
+            paths << QStringLiteral(KALO_LIBRARY_PLUGIN_DIR "/") + file;
+        return paths;
     }
-    void TearDown() override
-    {
-        window.reset(); // the editors go while the memory API they are bound to lives
-        if (component) {
-            component->MPDisconnect();
-            const std::shared_ptr<const TComponentSync> sync = component->teardownState();
-            EXPECT_EQ(component->Release(), 0u);
-            EXPECT_TRUE(pumpUntil([&] {
-                std::lock_guard lock(sync->waitMutex);
-                return sync->disposed;
-            }));
-        }
-        qunsetenv(NS_Utilities::kResourceDirVariable);
-    }
-
-    IGenericEditorPluginInterface *addOn(const QUuid &id) const
-    {
-        TAddOnDescriptor *d = component->modules()->findById(id);
-        return d ? d->addOn : nullptr;
-    }
-
-    QTemporaryDir m_config;
-    QTemporaryDir m_root;
-    shelltest::FakeHost host;
-    shelltest::FakeOutput output;
-    CompIMPInitialise *component = nullptr;
-    IMemAPI *api = nullptr;
-    CUserInterfaceServer *server = nullptr;
-    std::unique_ptr<QMainWindow> window;
-    QMdiArea *area = nullptr;
 };
 
 } // namespace librarysession
