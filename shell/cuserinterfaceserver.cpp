@@ -691,7 +691,10 @@ HRes CUserInterfaceServer::CS_reparent(QWidget *widget, QWidget *parent, const Q
             }
         }
     }
-    widget->setParent(parent, widget->windowFlags());
+    // Out of its frame the editor had become a window of its own; hosted, it is a plain child again,
+    // or the holder would neither show nor paint it.
+    const Qt::WindowFlags flags = parent ? widget->windowFlags() & ~Qt::WindowType_Mask : widget->windowFlags();
+    widget->setParent(parent, flags);
     widget->move(pos);
     if (show)
         widget->show();

@@ -384,6 +384,8 @@ TEST_F(LayoutWindows, AHostedEditorLeavesNoFrameAndIsNotSaved)
     QWidget holder;
     EXPECT_EQ(server->CS_reparent(meter, &holder, QPoint(0, 0), true), S_OK);
     EXPECT_EQ(meter->parentWidget(), &holder);
+    // Hosted inside the holder, not a window of its own that the holder's paint never reaches.
+    EXPECT_FALSE(meter->isWindow());
 
     QStringList frames;
     for (QMdiSubWindow *frame : area->subWindowList())
