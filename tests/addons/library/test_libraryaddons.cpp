@@ -401,6 +401,8 @@ TEST_F(LibraryWindow, WindowSetUpAndScreenshots)
 // The selected channel's library buttons open the real Library window at the button's kind.
 struct ButtonCase
 {
+    const char *name;
+    int channel; // the selected channel shown, -1: the editor's own
     const char *button;
     int tab;
 };
@@ -421,6 +423,10 @@ TEST_P(SelectedChannelButtons, OpenTheLibraryWindowAtTheirKind)
     ASSERT_EQ(server->CS_openEditor(selectedChannel, 1, &main, nullptr, true), S_OK);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    if (GetParam().channel >= 0) {
+        ASSERT_TRUE(main->setProperty("channel", GetParam().channel));
+        QCoreApplication::processEvents();
+    }
     auto *button = main->findChild<QWidget *>(QLatin1String(GetParam().button));
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
@@ -432,8 +438,18 @@ TEST_P(SelectedChannelButtons, OpenTheLibraryWindowAtTheirKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(LibraryWindow, SelectedChannelButtons,
-                         ::testing::Values(ButtonCase{"csLibraryButton", 0}, ButtonCase{"gateLibraryButton", 2},
-                                           ButtonCase{"compLibraryButton", 3}, ButtonCase{"eqLibraryButton", 4}),
-                         [](const auto &info) { return std::string(info.param.button); });
+                         ::testing::Values(ButtonCase{"Channel", -1, "csLibraryButton", 0},
+                                           ButtonCase{"Gate", -1, "gateLibraryButton", 2},
+                                           ButtonCase{"Comp", -1, "compLibraryButton", 3},
+                                           ButtonCase{"Eq", -1, "eqLibraryButton", 4},
+                                           // As the MATRIX, STEREO and FX RTN strips open it: output
+                                           // channels reach the output libraries, effect returns the input ones.
+                                           ButtonCase{"Matrix8Channel", 95, "csLibraryButton", 1},
+                                           ButtonCase{"Matrix8Eq", 95, "eqLibraryButton", 5},
+                                           ButtonCase{"StereoBChannel", 98, "csLibraryButton", 1},
+                                           ButtonCase{"StereoAEq", 96, "eqLibraryButton", 5},
+                                           ButtonCase{"FxRtn1Channel", 56, "csLibraryButton", 0},
+                                           ButtonCase{"FxRtn4Eq", 62, "eqLibraryButton", 4}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
