@@ -500,9 +500,12 @@ void CUserInterfaceServer::editor_helper(bool show, unsigned number, TAddOnDescr
             if (action && (!keepWhenRequested || !result)) {
                 if (!nolock)
                     api->MAPI_lock(false);
+                // An action's window may delete itself while it runs (a dialog closing on its own).
+                const QPointer<QWidget> running = created;
                 if (IEditorExtensions *extension = creator->GP_extension(created, nullptr))
                     extension->EX_execute();
-                created->deleteLater();
+                if (running)
+                    running->deleteLater();
                 return;
             }
         }

@@ -420,6 +420,14 @@ TEST_F(Windows, AnActionKindRunsAndGoesAndIsNeverShown)
     EXPECT_TRUE(pumpUntil([&] { return lockFreeElsewhere(component->memAPI()); }));
 }
 
+TEST_F(Windows, AnActionWhoseWindowDeletesItselfWhileItRunsIsNotDeletedAgain)
+{
+    QWidget *result = nullptr;
+    EXPECT_EQ(server->CS_openEditor(kAction, 6, &result, nullptr, true), E_FAIL);
+    EXPECT_EQ(addonprobe::eventsOf(QStringLiteral("kilo")).count(QStringLiteral("execute")), 1);
+    EXPECT_TRUE(pumpUntil([&] { return lockFreeElsewhere(component->memAPI()); }));
+}
+
 TEST_F(Windows, TheViewMenuShowsTheLayersOfTheActiveWindow)
 {
     QMenu *view = nullptr;

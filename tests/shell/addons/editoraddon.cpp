@@ -33,9 +33,11 @@ const Kind kKinds[] = {
     {"{e0000001-0000-4000-8000-000000000001}", "&Windows[/]Patch", 100, 0,
      F::singleWindow | F::hideOnClose, 0},
     {"{e0000001-0000-4000-8000-000000000001}", "&Windows[/]Meter", 500, 0, 0, 0},
-    // 4: an action (its window runs and goes), 5: a window that closes its siblings.
+    // 4: an action (its window runs and goes), 5: a window that closes its siblings, 6: an action whose
+    // window deletes itself while it runs.
     {"{e0000001-0000-4000-8000-000000000001}", nullptr, 0, 0, F::noWindow, 0},
     {"{e0000001-0000-4000-8000-000000000001}", nullptr, 0, 0, F::singleWindow | F::closeSiblings, 0},
+    {"{e0000001-0000-4000-8000-000000000001}", nullptr, 0, 0, F::noWindow, 0},
 };
 #else
 const Kind kKinds[] = {
@@ -61,6 +63,8 @@ public:
     HRes EX_execute() override
     {
         kaloProbeRecord(EDITOR_ADDON_NAME, "execute");
+        if (property("deleteOnExecute").toBool())
+            delete this;
         return S_OK;
     }
     HRes EX_module(IGenericEditorPluginInterface **addOn) override
@@ -166,6 +170,9 @@ public:
                 widget->setFixedSize(kind.fixedSize, kind.fixedSize);
         if (n >= 1 && n <= kCount && kKinds[n - 1].fixedSize == 0)
             widget->resize(200, 150);
+#if EDITOR_ADDON_VARIANT == 1
+        widget->setProperty("deleteOnExecute", n == 6);
+#endif
         return widget;
     }
     IEditorExtensions *GP_extension(QWidget *widget, HRes *) override
