@@ -5,6 +5,7 @@
 #include "shell/addonsession.h"
 
 #include "memapi/csimplenotifier.h"
+#include "memapi/iprefsquery.h"
 #include "memapi/tmemproxy.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
@@ -320,6 +321,32 @@ TEST_F(GeqSession, TheBandsEditTheUnitShown)
     QTest::mouseClick(button(three, QStringLiteral("b_24")), Qt::LeftButton);
     EXPECT_EQ(value(kLimitType, 2), 3);
     EXPECT_EQ(value(kLimitType, 0), before);
+}
+
+// The insert pop-up of editor 5 asks for unit 4 ("GEQ5") before a patch change when the patch
+// confirmation preference is set, and applies the choice only on Yes.
+TEST_F(GeqSession, PatchQuestionsNameTheWindowsUnit)
+{
+    IPrefsQuery *prefs = api->MAPI_prefs();
+    ASSERT_NE(prefs, nullptr);
+    ASSERT_EQ(prefs->setProperty(5, true), S_OK);
+    QWidget *five = open(5);
+    ASSERT_NE(five, nullptr);
+    ASSERT_TRUE(shows(five, 4));
+    auto *insert = five->findChild<CPopup *>(QStringLiteral("insert"));
+    ASSERT_NE(insert, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return insert->currentSelection() == 0; }));
+    IMemAPI::TSymbolQuery patch[] = {{"kPatchInGEQSrc/kGEQIn", -1, -1}, {nullptr, -1, -1}};
+    ASSERT_EQ(api->MAPI_translateSymbolicNames(patch), S_OK);
+    dialogs.answers = {QMessageBox::No};
+    insert->setSelectionConfirm(5);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Change Patch?\n[GEQ5] : "))) << dialogs.boxes[0].text.toStdString();
+    EXPECT_EQ(api->MAPI_getIndParam(patch[0].element, patch[0].param, 4, false), 0);
+    dialogs.answers = {QMessageBox::Yes};
+    insert->setSelectionConfirm(5);
+    EXPECT_EQ(api->MAPI_getIndParam(patch[0].element, patch[0].param, 4, false), 5);
+    EXPECT_EQ(api->MAPI_getIndParam(patch[0].element, patch[0].param, 0, false), 0);
 }
 
 // The menu offers the active-unit window (one, following the console) and the additional view
