@@ -22,6 +22,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -530,6 +531,47 @@ TEST_F(GeqSession, CancelOrAUnitOutsideChangesNothing)
     }
     for (int u = 0; u < 12; ++u)
         EXPECT_EQ(value(kLink, u), 0) << u;
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// Off the GUI thread the run shows nothing, writes nothing and still lets the dialog go.
+TEST_F(GeqSession, OffTheGuiThreadTheDialogShowsNothing)
+{
+    QPointer<QDialog> dialog = linkingDialog();
+    ASSERT_FALSE(dialog.isNull());
+    dialog->setProperty("channel", 2);
+    EXPECT_EQ(geq->GP_selectSubId(dialog, 3), E_FAIL);
+    ModalAnswer answer(click("left2right_button"));
+    IEditorExtensions *run = extension(dialog);
+    HRes result = E_FAIL;
+    std::thread worker([&] { result = run->EX_execute(); });
+    worker.join();
+    EXPECT_EQ(result, S_OK);
+    EXPECT_TRUE(pumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return dialog.isNull();
+    }));
+    EXPECT_EQ(answer.answered, 0);
+    EXPECT_EQ(value(kLink, 2), 0);
+    EXPECT_EQ(value(kLink, 3), 0);
+}
+
+// A dialog the shell does not give (no visible window area) leaves the link button showing the
+// unit's link state, whatever the click did to it.
+TEST_F(GeqSession, WithoutADialogTheLinkButtonShowsTheModel)
+{
+    QWidget *two = open(2);
+    ASSERT_NE(two, nullptr);
+    ASSERT_TRUE(shows(two, 1));
+    COnOffButton *link = button(two, QStringLiteral("link_button"));
+    window->hide();
+    for (const bool linked : {false, true}) {
+        set(kLink, 1, linked ? 1 : 0);
+        ASSERT_TRUE(pumpUntil([&] { return link->isChecked() == linked; }, 5000));
+        link->setChecked(!linked); // what the click's toggle does before the slot runs
+        ASSERT_TRUE(QMetaObject::invokeMethod(two, "invokePairingDialog"));
+        EXPECT_EQ(link->isChecked(), linked);
+    }
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
