@@ -17,11 +17,11 @@ namespace NSGEQEditor {
 
 GEQIEditorExtensions::GEQIEditorExtensions(bool locked, IGenericEditorPluginInterface *owner, QWidget *parent,
                                            const char *name, Qt::WindowFlags flags)
-    : GEQ(parent, name, flags), m_owner(owner), m_locked(locked)
+    : UnitEditorWindow(locked, owner, parent, name, flags)
 {
-    if (m_locked)
-        setWindowTitle(tr("%1 [Locked]").arg(windowTitle()));
 }
+
+CSimpleNotifier *GEQIEditorExtensions::unitNotifier() const { return unitProxy(); }
 
 HRes GEQIEditorExtensions::EX_postInitialize(IMemAPI *api)
 {
@@ -35,30 +35,6 @@ HRes GEQIEditorExtensions::EX_postInitialize(IMemAPI *api)
     postInitialize(-1);
     m_api->MAPI_assignServer(this, 0);
     connectSelectionProxy();
-    return S_OK;
-}
-
-HRes GEQIEditorExtensions::ppd_save(QVariant *data)
-{
-    if (m_locked && data && unitProxy())
-        *data = unitProxy()->getValue();
-    return S_OK;
-}
-
-HRes GEQIEditorExtensions::ppd_load(const QVariant *data)
-{
-    bool ok = false;
-    const int unit = data ? data->toInt(&ok) : -1;
-    if (m_locked && ok && unit >= 0 && unitProxy())
-        unitProxy()->setValue(unit);
-    return S_OK;
-}
-
-HRes GEQIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn || !m_owner)
-        return E_FAIL;
-    *addOn = m_owner;
     return S_OK;
 }
 

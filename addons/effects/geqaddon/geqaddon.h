@@ -4,7 +4,7 @@
 
 #include "effects/geq/geq.h"
 #include "effects/processor/processorframework.h"
-#include "memapi/ieditorextensions.h"
+#include "effects/window/uniteditorwindow.h"
 #include "shell/igenericeditorplugininterface.h"
 
 #include <QtCore/QUuid>
@@ -18,21 +18,14 @@ namespace NSGEQEditor {
 // unit and saves it with the document; the active-unit window follows the console's GEQ selection
 // and saves nothing. The link button shows the unit's link state and opens the linking dialog.
 // GUI thread.
-class GEQIEditorExtensions : public GEQ, public IEditorExtensions
+class GEQIEditorExtensions : public NSEffectEditor::UnitEditorWindow<GEQ>
 {
     Q_OBJECT
 public:
     GEQIEditorExtensions(bool locked, IGenericEditorPluginInterface *owner, QWidget *parent = nullptr,
                          const char *name = nullptr, Qt::WindowFlags flags = {});
 
-    IMemAPI *memapi() const override { return m_api; }
-    bool isLocked() const override { return m_locked; }
-
-    HRes ppd_save(QVariant *data) override;
-    HRes ppd_load(const QVariant *data) override;
     HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
 
     // Opens the linking dialog through the shell for the window's current unit and runs it.
     void doLinkingDialog(int unit, QWidget *parent);
@@ -42,11 +35,11 @@ public slots:
     void invokePairingDialog();
     void handle_linkModeChange(int value);
 
+protected:
+    CSimpleNotifier *unitNotifier() const override;
+
 private:
-    IMemAPI *m_api = nullptr;
-    IGenericEditorPluginInterface *m_owner;
     CSimpleNotifier *m_link = nullptr;
-    const bool m_locked;
 };
 
 // The add-on object. Kinds 1 … 12 are the unit windows (locked to units 0 … 11), 13 the
