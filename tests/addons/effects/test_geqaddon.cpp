@@ -534,6 +534,34 @@ TEST_F(GeqSession, CancelOrAUnitOutsideChangesNothing)
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+// A dialog deleted while its question is open writes nothing, even when the answer is Yes.
+TEST_F(GeqSession, ADialogDeletedDuringTheQuestionWritesNothing)
+{
+    set(kLink, 6, 4);
+    set(kLink, 7, 4);
+    QPointer<QDialog> dialog = linkingDialog();
+    ASSERT_FALSE(dialog.isNull());
+    dialog->setProperty("channel", 7);
+    struct DeletingDialogs : FakeUserDialogs
+    {
+        QPointer<QDialog> doomed;
+        QMessageBox::StandardButton question(QWidget *parent, const QString &caption, const QString &text,
+                                             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def,
+                                             QMessageBox::StandardButton escape) override
+        {
+            FakeUserDialogs::question(parent, caption, text, buttons, def, escape);
+            delete doomed.data();
+            return QMessageBox::Yes;
+        }
+    } deleting;
+    deleting.doomed = dialog;
+    EXPECT_EQ(extension(dialog)->EX_execute(), S_OK);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(deleting.boxes.size(), 1u);
+    EXPECT_EQ(value(kLink, 6), 4);
+    EXPECT_EQ(value(kLink, 7), 4);
+}
+
 // Off the GUI thread the run shows nothing, writes nothing and still lets the dialog go.
 TEST_F(GeqSession, OffTheGuiThreadTheDialogShowsNothing)
 {
