@@ -10,6 +10,8 @@
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QDataStream>
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -395,36 +397,52 @@ TEST_F(GeqSession, MenuOpensTheActiveUnitWindowAndAdditionalViews)
     EXPECT_EQ(shownUnit(first), 6);
 }
 
-// A locked window saves its unit and a reopened one takes it; the active-unit window saves nothing.
-TEST_F(GeqSession, LockedWindowsSaveTheirUnit)
+// Through the document's window layout: a locked window reopens on its unit; the active-unit
+// window saves nothing and reopens on the console's selected unit. Saved values that are not a
+// unit of 0 or more change nothing.
+TEST_F(GeqSession, LockedWindowsReopenOnTheirUnit)
 {
-    QWidget *view = open(14);
-    ASSERT_NE(view, nullptr);
-    const QVariant seven(7), negative(-1), text(QStringLiteral("x"));
-    EXPECT_EQ(extension(view)->ppd_load(&seven), S_OK);
-    EXPECT_TRUE(shows(view, 7));
-    const QVariant saved = [&] {
-        QVariant v;
-        extension(view)->ppd_save(&v);
-        return v;
-    }();
-    EXPECT_EQ(saved, QVariant(7));
-    QWidget *reopened = open(14);
-    ASSERT_NE(reopened, nullptr);
-    ASSERT_NE(reopened, view);
-    EXPECT_EQ(extension(reopened)->ppd_load(&saved), S_OK);
-    EXPECT_TRUE(shows(reopened, 7));
-    for (const QVariant *bad : {&negative, &text})
-        EXPECT_EQ(extension(reopened)->ppd_load(bad), S_OK);
-    EXPECT_EQ(savedUnit(reopened), 7);
-
     selectOnConsole(4);
+    QWidget *view = open(14);
     QWidget *follower = open(13);
-    ASSERT_NE(follower, nullptr);
-    EXPECT_TRUE(shows(follower, 4));
+    ASSERT_TRUE(view && follower);
+    QTest::mouseClick(button(view, QStringLiteral("module_8")), Qt::LeftButton);
+    ASSERT_TRUE(shows(view, 7));
+    ASSERT_TRUE(shows(follower, 4));
+    EXPECT_EQ(savedUnit(view), 7);
     EXPECT_EQ(savedUnit(follower), -1);
-    EXPECT_EQ(extension(follower)->ppd_load(&seven), S_OK);
-    EXPECT_EQ(shownUnit(follower), 4);
+    QByteArray layout;
+    {
+        QBuffer buffer(&layout);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream out(&buffer);
+        ASSERT_EQ(server->CS_saveViaStream(out), S_OK);
+    }
+    server->CS_closeEditor(nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return geqWindows().isEmpty(); }));
+    selectOnConsole(9);
+    {
+        QBuffer buffer(&layout);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream in(&buffer);
+        ASSERT_EQ(server->CS_loadViaStream(in), S_OK);
+    }
+    EXPECT_TRUE(server->UI_reopenSavedEditorWindows());
+    ASSERT_EQ(geqWindows().size(), 2);
+    QWidget *locked = nullptr;
+    QWidget *active = nullptr;
+    for (QWidget *w : geqWindows())
+        (w->windowTitle().endsWith(QLatin1String("[Locked]")) ? locked : active) = w;
+    ASSERT_TRUE(locked && active);
+    EXPECT_TRUE(shows(locked, 7));
+    EXPECT_TRUE(shows(active, 9));
+
+    const QVariant negative(-1), text(QStringLiteral("x")), seven(7);
+    for (const QVariant *bad : {&negative, &text})
+        EXPECT_EQ(extension(locked)->ppd_load(bad), S_OK);
+    EXPECT_EQ(savedUnit(locked), 7);
+    EXPECT_EQ(extension(active)->ppd_load(&seven), S_OK);
+    EXPECT_EQ(shownUnit(active), 9);
 }
 
 // --- linking -------------------------------------------------------------------------------------------
