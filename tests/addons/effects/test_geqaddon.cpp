@@ -1,12 +1,15 @@
 // The graphic-equaliser add-on loaded by the shell from the plug-in folder: its records, the unit
 // windows, the active-unit window and the additional view reached from the menu, the saved unit,
-// the link button and the linking dialog over the console memory, and screenshots.
+// the link button and the linking dialog over the console memory, and screenshots; the linking
+// dialog's edits reaching the stand-in console over JACK.
+#include "../../console/e2e/consoleoverjack.h"
 #include "../../utilities/fakeuserdialogs.h"
 #include "shell/addonsession.h"
 
 #include "memapi/csimplenotifier.h"
 #include "memapi/iprefsquery.h"
 #include "memapi/tmemproxy.h"
+#include "shell/taddonlist.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
 
@@ -707,6 +710,90 @@ TEST_F(GeqSession, ScreenshotsOfTheWindowAndTheDialog)
     });
     EXPECT_GE(dialogSize.width(), 287);
     EXPECT_GE(dialogSize.height(), 137);
+}
+
+// --- over JACK --------------------------------------------------------------------------------------------
+
+// The linking dialog of the add-on (loaded by the shell's loader) over the memory API linked to
+// the stand-in console: what a link and an unlink send.
+class GeqLinkingOverJack : public e2etest::ConsoleOverJack
+{
+protected:
+    void SetUp() override
+    {
+        e2etest::ConsoleOverJack::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_GT(m_addOns->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
+        for (int i = 0; i < m_addOns->count() && !m_geq; ++i) {
+            IGenericEditorPluginInterface *candidate = m_addOns->at(i)->addOn;
+            TGP_Information *info = candidate->GP_rawInformation(15, nullptr);
+            if (info && info->classId == kGeqEditor)
+                m_geq = candidate;
+            if (info)
+                candidate->GP_releaseInformation(info);
+        }
+        ASSERT_NE(m_geq, nullptr);
+        ASSERT_EQ(m_geq->GP_initialize(&api(), &m_services), S_OK);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_geq = nullptr;
+        m_addOns.reset();
+        e2etest::ConsoleOverJack::TearDown();
+    }
+    // Runs the add-on's linking dialog for `unit`, `act` answering it; what it sent.
+    QList<Change> link(int unit, std::function<void(QDialog *)> act)
+    {
+        sendPendingChanges();
+        const qsizetype before = receivedAll().size();
+        QPointer<QWidget> dialog = m_geq->GP_create(15, nullptr);
+        EXPECT_FALSE(dialog.isNull());
+        if (!dialog)
+            return {};
+        IEditorExtensions *run = m_geq->GP_extension(dialog, nullptr);
+        EXPECT_EQ(run->EX_postInitialize(&api()), S_OK);
+        dialog->setProperty("channel", unit);
+        ModalAnswer answer(std::move(act));
+        EXPECT_EQ(run->EX_execute(), S_OK);
+        EXPECT_TRUE(waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return dialog.isNull();
+        }));
+        sendPendingChanges();
+        return changesSentFrom(before);
+    }
+    int gain(int unit, int band) { return api().MAPI_getIndParam(kGEQ, short(kGain1 + band), short(unit), false); }
+
+    std::unique_ptr<TAddOnList> m_addOns = std::make_unique<TAddOnList>();
+    IGenericEditorPluginInterface *m_geq = nullptr;
+};
+
+// Right to left: both units' links go to the console as pair 3, and the left unit takes the right
+// one's gains (the console derives that copy from the link itself, so the gains are not sent).
+// Breaking the link sends 0 for the left unit, which unlinks its partner on both sides.
+TEST_F(GeqLinkingOverJack, ALinkAndItsBreakReachTheConsole)
+{
+    const int flat = api().MAPI_getIndParamDefault(kGEQ, kGain1, 0, false);
+    for (short band = 0; band < 31; ++band) {
+        ASSERT_EQ(api().MAPI_setIndParam(kGEQ, short(kGain1 + band), 4, flat + 10, 0, IMemAPI::kPostNone), S_OK);
+        ASSERT_EQ(api().MAPI_setIndParam(kGEQ, short(kGain1 + band), 5, flat - 20, 0, IMemAPI::kPostNone), S_OK);
+    }
+    const QList<Change> linked = link(4, click("right2left_button"));
+    EXPECT_TRUE(linked.contains(Change{kGEQ, kLink, 4, 3}));
+    EXPECT_TRUE(linked.contains(Change{kGEQ, kLink, 5, 3}));
+    EXPECT_EQ(gain(4, 0), flat - 20);
+    EXPECT_EQ(gain(4, 30), flat - 20);
+    EXPECT_EQ(gain(5, 30), flat - 20);
+
+    FakeUserDialogs dialogs;
+    dialogs.answers = {QMessageBox::Yes};
+    const QList<Change> broken = link(5, [](QDialog *) {});
+    EXPECT_TRUE(broken.contains(Change{kGEQ, kLink, 4, 0}));
+    EXPECT_EQ(api().MAPI_getIndParam(kGEQ, kLink, 4, false), 0);
+    EXPECT_EQ(api().MAPI_getIndParam(kGEQ, kLink, 5, false), 0);
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
 }
 
 } // namespace
