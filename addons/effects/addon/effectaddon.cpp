@@ -52,10 +52,8 @@ void EFFECTMenuHelper::effectMenuActivated()
 
 EFFECTIEditorExtensions::EFFECTIEditorExtensions(bool locked, IGenericEditorPluginInterface *owner, QWidget *parent,
                                                  const char *name, Qt::WindowFlags flags)
-    : EFFECT(parent, name, flags), m_owner(owner), m_locked(locked)
+    : UnitEditorWindow(locked, owner, parent, name, flags)
 {
-    if (m_locked)
-        setWindowTitle(tr("%1 [Locked]").arg(windowTitle()));
 }
 
 HRes EFFECTIEditorExtensions::EX_postInitialize(IMemAPI *api)
@@ -68,32 +66,6 @@ HRes EFFECTIEditorExtensions::EX_postInitialize(IMemAPI *api)
         m_api->MAPI_assignServer(this, 0);
     connectSelectionProxy();
     updateUnitChange(-1);
-    return S_OK;
-}
-
-HRes EFFECTIEditorExtensions::ppd_save(QVariant *data)
-{
-    if (m_locked && data && selectionNotifier())
-        *data = selectionNotifier()->getValue();
-    return S_OK;
-}
-
-HRes EFFECTIEditorExtensions::ppd_load(const QVariant *data)
-{
-    bool ok = false;
-    const int unit = data ? data->toInt(&ok) : -1;
-    if (m_locked && ok && unit >= 0 && selectionNotifier())
-        selectionNotifier()->setValue(unit);
-    return S_OK;
-}
-
-HRes EFFECTIEditorExtensions::EX_execute() { return E_NOTIMPL; }
-
-HRes EFFECTIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn || !m_owner)
-        return E_FAIL;
-    *addOn = m_owner;
     return S_OK;
 }
 

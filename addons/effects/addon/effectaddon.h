@@ -4,7 +4,7 @@
 
 #include "effects/processor/processorframework.h"
 #include "effects/window/effect.h"
-#include "memapi/ieditorextensions.h"
+#include "effects/window/uniteditorwindow.h"
 #include "shell/igenericeditorplugininterface.h"
 
 #include <QtCore/QObject>
@@ -36,26 +36,17 @@ private:
 // The editor window: the effect form with the memory API, its add-on and its locked state.
 // A locked window (unit editors 1 … 8) holds its own unit; the active-unit window follows the
 // console's selected effect unit. GUI thread.
-class EFFECTIEditorExtensions : public EFFECT, public IEditorExtensions
+class EFFECTIEditorExtensions : public UnitEditorWindow<EFFECT>
 {
     Q_OBJECT
 public:
     EFFECTIEditorExtensions(bool locked, IGenericEditorPluginInterface *owner, QWidget *parent = nullptr,
                             const char *name = nullptr, Qt::WindowFlags flags = {});
 
-    IMemAPI *memapi() const override { return m_api; }
-    bool isLocked() const override { return m_locked; }
-
-    HRes ppd_save(QVariant *data) override;
-    HRes ppd_load(const QVariant *data) override;
     HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override;
-    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
 
-private:
-    IMemAPI *m_api = nullptr;
-    IGenericEditorPluginInterface *m_owner;
-    bool m_locked;
+protected:
+    CSimpleNotifier *unitNotifier() const override { return selectionNotifier(); }
 };
 
 // The add-on object. Records carry the editor identifier below; kinds 1 … 8 are the unit
