@@ -43,14 +43,13 @@ bool hostPage(IClientServices *services, tabDialogInfo &record, const QColor &ba
         return false;
     QWidget *editor = nullptr;
     const HRes status = services->CS_openEditor(record.editorClass.toUuid(), 1, &editor, nullptr, false);
-    if (status < 0 || !editor || services->CS_reparent(editor, record.page, QPoint(0, 0), true) < 0)
+    if (status < 0 || !editor)
         return false;
-    // An editor that left the window area may keep its window flags: inside a page it must be a
-    // plain child, or it stays a window of its own and the page is drawn empty.
-    if (editor->isWindow()) {
-        editor->setWindowFlags(Qt::Widget);
-        editor->show();
-    }
+    services->CS_reparent(editor, record.page, QPoint(0, 0), true);
+    // The editor is a plain child of its page whatever the shell left of its window flags: as a
+    // window of its own it would leave the page drawn empty.
+    if (editor->isWindow() || editor->parentWidget() != record.page)
+        editor->setParent(record.page, editor->windowFlags() & ~Qt::WindowType_Mask);
     // A page filled anew after its editor went keeps the layout it had.
     auto *layout = qobject_cast<QGridLayout *>(record.page->layout());
     if (!layout) {
@@ -60,6 +59,7 @@ bool hostPage(IClientServices *services, tabDialogInfo &record, const QColor &ba
     if (background.isValid())
         setColours(editor, background);
     layout->addWidget(editor, 0, 0);
+    editor->show();
     record.editor = editor;
     return true;
 }
