@@ -232,7 +232,8 @@ TEST_F(PatchTabWindow, TheDocumentReopensTheWindowOnItsTab)
     EXPECT_EQ(hosted(patch, 1).size(), 1);
 }
 
-// The add-on makes a window for entries 1 to 6 only and selects pages of its own windows only.
+// The add-on makes a window for entries 1 to 6 only and selects pages of its own windows only; a
+// window that goes before its requests are carried out leaves them nothing to do.
 TEST_F(PatchTabWindow, AddOnMakesAndSelectsItsOwnWindowsOnly)
 {
     IGenericEditorPluginInterface *object = addOn(kPatchTab);
@@ -257,6 +258,11 @@ TEST_F(PatchTabWindow, AddOnMakesAndSelectsItsOwnWindowsOnly)
     EXPECT_EQ(object->GP_selectSubId(nullptr, 2), E_FAIL);
     EXPECT_EQ(object->GP_selectSubId(made.get(), 0), E_FAIL);
     EXPECT_EQ(object->GP_selectSubId(made.get(), 2), S_OK);
+    // Requests still posted when their window goes are delivered harmlessly and open nothing.
+    made.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
 }
 
 // The window's tree, size limits and tab row; screenshots at ratio 1 and 2 for a reader.
