@@ -155,6 +155,9 @@ TEST_F(PatchTabWindow, RequestsFillAPageOnceAndAPageThatWentIsFilledAgain)
     QMetaObject::invokeMethod(patch, "showPage", Q_ARG(int, -7));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(tabs(patch)->tabId(), 1);
+    // A negative number carries out the request for page ~k at once.
+    QMetaObject::invokeMethod(patch, "showPage", Q_ARG(int, -1));
+    EXPECT_EQ(tabs(patch)->tabId(), 0);
 }
 
 // A receiver of aboutToShow that clears bChangeAllowed keeps the tab, the page and its emptiness.
