@@ -37,7 +37,7 @@ public:
 
 bool hostPage(IClientServices *services, tabDialogInfo &record, const QColor &background)
 {
-    if (record.editor)
+    if (record.created())
         return true;
     if (!services || !record.page)
         return false;
@@ -141,11 +141,6 @@ void CTabDialog::setMinSize(int w, int h) { setMinimumSize(w, h); }
 void CTabDialog::setMaxSize(int w, int h) { setMaximumSize(w, h); }
 void CTabDialog::setDisablFontColor(const QColor &colour) { m_tabs->setDisablFontColor(colour); }
 
-QWidget *CTabDialog::pageEditor(int index) const
-{
-    return index >= 0 && index < pageCount() ? m_pages[std::size_t(index)].editor.data() : nullptr;
-}
-
 void CTabDialog::showPage_bridge(QObject *target, int index)
 {
     auto *action = dynamic_cast<ShowPageAction *>(target);
@@ -160,11 +155,9 @@ void CTabDialog::showPage(int ipage)
 {
     if (ipage >= 0) {
         auto *action = new ShowPageAction(this);
-        if (!TMarshallEvent::post(new TMarshallEvent(action, &CTabDialog::showPage_bridge, ipage))) {
-            // No marshalling dispatcher (no application bridge): the request is queued on the frame.
+        // Without the application bridge's dispatcher the request is dropped with its action.
+        if (!TMarshallEvent::post(new TMarshallEvent(action, &CTabDialog::showPage_bridge, ipage)))
             delete action;
-            QMetaObject::invokeMethod(this, [this, ipage] { showPage(~ipage); }, Qt::QueuedConnection);
-        }
         return;
     }
     const int p = ~ipage;

@@ -75,8 +75,6 @@ public:
     CVQTabWidget *tabWidget() const { return m_tabs; }
     QStackedWidget *pageStack() const { return m_stack; }
     int pageCount() const { return int(m_pages.size()); }
-    // The editor that fills page `index`, or null (not filled yet, gone, or no such page).
-    QWidget *pageEditor(int index) const;
 
     // Callback of a posted page request: `target` is the request's action (null once it went).
     static void showPage_bridge(QObject *target, int index);
