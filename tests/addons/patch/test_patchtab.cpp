@@ -303,4 +303,9 @@ TEST_F(PatchTabWindow, FormAndScreenshots)
     area->subWindowList().first()->resize(1000, 700);
     ASSERT_TRUE(pumpUntil([&] { return hosted(patch, 0).first()->isVisible(); }));
     synctest::screenshot(patch, QStringLiteral("patchtab"));
+    patch->resize(patch->minimumSize());
+    clickTab(patch, 1);
+    ASSERT_EQ(windowOnTab(1), patch);
+    ASSERT_TRUE(pumpUntil([&] { return hosted(patch, 1).first()->isVisible(); }));
+    synctest::screenshot(patch, QStringLiteral("patchtab-output-smallest"));
 }
