@@ -2,6 +2,7 @@
 #include "widgets/controls/cvqtabwidget.h"
 
 #include "utilities/widgethelpers.h"
+#include "widgets/controls/displaytext.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QPainter>
@@ -64,15 +65,20 @@ void CVQTabBar::setTabWidth(int width)
 QSize CVQTabBar::tabSizeHint(int) const { return QSize(m_tabWidth, kBarHeight); }
 QSize CVQTabBar::minimumTabSizeHint(int) const { return QSize(m_tabWidth, kBarHeight); }
 
+QFont CVQTabBar::titleFont(int index) const
+{
+    QFont f = font();
+    f.setPixelSize(11);
+    // The text area of a tab: its width less 3 pixels each side (see paintEvent).
+    return index >= 0 && index < m_titles.size() ? NS_Widgets::fittedFont(f, m_titles[index], m_tabWidth - 6) : f;
+}
+
 void CVQTabBar::paintEvent(QPaintEvent *)
 {
     if (size().isEmpty())
         return;
     QPixmap picture = NS_Utilities::createPixmap(size(), devicePixelRatioF());
     QPainter painter(&picture);
-    QFont f = font();
-    f.setPixelSize(11);
-    painter.setFont(f);
     painter.setPen(palette().color(foregroundRole()));
     painter.fillRect(rect(), m_owner ? m_owner->tabBGColour() : s_defaultTabBGColour);
     painter.drawLine(0, 18, width(), 18);
@@ -92,6 +98,7 @@ void CVQTabBar::paintEvent(QPaintEvent *)
         const int body = current ? 18 : 13;
         painter.fillRect(QRect(QPoint(x + 4, dy + 2), QPoint(r - 4, dy + 2 + body - 1)), current ? currentFill : kOtherTabFill);
         painter.setPen(current ? currentText : otherText);
+        painter.setFont(titleFont(i));
         painter.drawText(QRect(QPoint(x + 4, dy + 4), QPoint(r - 4, dy + 2 + body - 1)), Qt::AlignHCenter | Qt::AlignTop,
                          i < m_titles.size() ? m_titles[i] : QString());
         painter.setPen(outline);

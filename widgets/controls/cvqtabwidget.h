@@ -35,6 +35,9 @@ public:
     QStringList titles() const { return m_titles; }
     int tabWidth() const { return m_tabWidth; }
     void setTabWidth(int width);
+    // The font title `index` is drawn with: the bar's font at 11 pixels, made smaller when the
+    // title would not fit its tab whole.
+    QFont titleFont(int index) const;
 
 protected:
     QSize tabSizeHint(int index) const override;

@@ -1,14 +1,82 @@
-// The patch tab window's add-on object: six "&Windows[/]Patch Editor" entries that share one window, one page each.
+// The patch tab window and its add-on object: six "&Windows[/]Patch Editor" entries that share one window, one page each.
 #include "addonbase.h"
 
+#include "memapi/imemapi.h"
+#include "tabcommon/ctabdialog.h"
+
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 
 namespace NSPatchAddOn {
 
 using F = TGP_Information;
 
-// The patch tab window is one window for all six entries; until it is built, GP_create and
-// GP_selectSubId refuse (null and E_FAIL).
+namespace {
+
+struct PatchPage
+{
+    H_GUID editorClass;
+    const char *title;
+};
+
+// In tab order; the identifiers are those of the page add-ons.
+const PatchPage kPages[] = {
+    {{0x476D943C, 0x48C1, 0x45B5, 0xBB, 0xE2, 0x86, 0x8F, 0x6D, 0x85, 0xBC, 0xD8}, "INPUT PATCH"},
+    {{0x5BDE2640, 0x6FD6, 0x45AB, 0xB5, 0x01, 0x6A, 0x53, 0x2D, 0x93, 0x24, 0xFF}, "OUTPUT PATCH"},
+    {{0xD7B66394, 0x322B, 0x490E, 0xA0, 0x63, 0xC8, 0x8A, 0xE1, 0xE4, 0xD3, 0x6F}, "INPUT INSERT PATCH"},
+    {{0x7765F5C2, 0x7A8A, 0x4459, 0x91, 0x61, 0x8C, 0x22, 0x85, 0x13, 0xD0, 0xFA}, "OUTPUT INSERT PATCH"},
+    {{0x60689D89, 0x8CA3, 0x4A49, 0x93, 0xDB, 0x1F, 0xB8, 0xAE, 0xAE, 0x22, 0xD2}, "DIRECT OUT PATCH"},
+    {{0x79454F45, 0x1FE1, 0x41D1, 0x9E, 0xF6, 0x36, 0x84, 0xD7, 0xFB, 0x48, 0xCA}, "PATCH LIST"},
+};
+constexpr int kPageCount = int(std::size(kPages));
+
+} // namespace
+
+// The patch tab window: six pages, each the editor of a page add-on, filled on its first show.
+// Named and captioned "Patch Editor" whatever name it is given. Binds nothing itself: the shell
+// binds each page editor when the frame opens it. GUI thread only.
+class PatchIEditorExtensions final : public NSTabCommon::CTabDialog, public IEditorExtensions
+{
+    Q_OBJECT
+public:
+    PatchIEditorExtensions(IGenericEditorPluginInterface *addOn, IClientServices *services, QWidget *parent,
+                           const char *, Qt::WindowFlags flags)
+        : CTabDialog(kPageCount, services, parent, "Patch Editor", flags), m_addOn(addOn)
+    {
+        for (const PatchPage &page : kPages)
+            AddPage(page.editorClass, QString::fromLatin1(page.title));
+        setMinSize(785, 592);
+        setDisablFontColor(QColor(170, 170, 170));
+    }
+
+    HRes ppd_save(QVariant *out) override { return saveTab(out); }
+    HRes ppd_load(const QVariant *in) override { return loadTab(in); }
+    HRes EX_postInitialize(IMemAPI *api) override
+    {
+        if (api != m_api) {
+            m_api = api;
+            if (api)
+                api->MAPI_assignServer(this, 0);
+        }
+        return S_OK;
+    }
+    HRes EX_execute() override { return E_NOTIMPL; }
+    HRes EX_module(IGenericEditorPluginInterface **out) override
+    {
+        if (!out)
+            return E_FAIL;
+        *out = m_addOn;
+        return m_addOn ? S_OK : E_FAIL;
+    }
+    IMemAPI *memapi() const { return m_api; }
+
+private:
+    IMemAPI *m_api = nullptr;
+    IGenericEditorPluginInterface *m_addOn; // not reference-counted
+};
+
+// One patch tab window serves all six entries: the shell creates it as editor 1 and then selects
+// the entry's page with GP_selectSubId.
 class PatchAddOn final : public NSSyncCommon::AddOnBase
 {
 public:
@@ -28,8 +96,34 @@ public:
         return kEntries;
     }
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
-    QWidget *GP_create(int n, HRes *status) override { return AddOnBase::GP_create(n, status); }
-    HRes GP_selectSubId(QWidget *, int) override { return E_FAIL; }
+    QWidget *GP_create(int n, HRes *status) override
+    {
+        PatchIEditorExtensions *window = nullptr;
+        if (n >= 1 && n <= kEntries) {
+            window = new PatchIEditorExtensions(this, m_services, nullptr, "PatchEditorWindow", Qt::Window);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->showPage(n - 1);
+        }
+        if (status)
+            *status = window ? S_OK : E_FAIL;
+        return window;
+    }
+    // Null for a widget of another class, with status 0.
+    IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override
+    {
+        if (status)
+            *status = S_OK;
+        return dynamic_cast<PatchIEditorExtensions *>(widget);
+    }
+    HRes GP_selectSubId(QWidget *widget, int sub) override
+    {
+        // Entry numbers start at 1; a page request below 0 would bypass the posting.
+        auto *window = dynamic_cast<PatchIEditorExtensions *>(widget);
+        if (!window || sub < 1)
+            return E_FAIL;
+        window->showPage(sub - 1);
+        return S_OK;
+    }
 
 protected:
     void destroy() override
@@ -64,6 +158,8 @@ TGP_Information *PatchAddOn::GP_inforamtion(int n, HRes *status)
 }
 
 } // namespace NSPatchAddOn
+
+#include "patchaddon.moc"
 
 KALO_ADDON_FACTORY IGenericEditorPluginInterface *kalo_factory()
 {

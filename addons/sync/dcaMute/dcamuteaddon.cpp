@@ -1,7 +1,7 @@
 // The DCA/mute group window and its add-on object: two menu entries that share one window, a page each.
 #include "addonbase.h"
 
-#include "memapi/iclientservices.h"
+#include "tabcommon/ctabdialog.h"
 #include "widgets/controls/cvqtabwidget.h"
 
 #include <QtCore/QString>
@@ -21,18 +21,11 @@ void setBackground(QWidget *widget)
     widget->setAutoFillBackground(true);
 }
 
-// A page of the window: the editor that fills it and whether it was opened.
-struct TabPage
-{
-    QUuid editorClass;
-    QWidget *page;
-    bool created;
-};
-
 } // namespace
 
 // The two-tab window: each tab's page is the editor of another add-on, opened through the shell the
-// first time the tab is shown and moved into the page. Texts are made on the heap (see
+// first time the tab is shown and moved into the page, as in the tab window frame but at once and
+// on a form of its own. Texts are made on the heap (see
 // surroundaddon.h). GUI thread.
 class DcaMuteIEditorExtensions final : public QWidget, public IEditorExtensions
 {
@@ -79,28 +72,16 @@ public:
         m_tabs->setTitleString(tr("DCA GROUP ASSIGN;MUTE GROUP ASSIGN"));
         resize(QSize(666, 598).expandedTo(minimumSizeHint()));
         connect(m_tabs, &CVQTabWidget::tabChanged, this, &DcaMuteIEditorExtensions::raisePage);
-        m_pages[0] = {QUuid(0xA0C5F605, 0x06AE, 0x42A5, 0xBC, 0x95, 0x36, 0xF4, 0xEF, 0xB7, 0xD5, 0x63),
-                      m_stack->widget(0), false};
-        m_pages[1] = {QUuid(0xECBC421C, 0xA96B, 0x47A8, 0x86, 0x0F, 0xC6, 0xDB, 0x13, 0x31, 0x31, 0x40),
-                      m_stack->widget(1), false};
+        m_pages[0] = {{0xA0C5F605, 0x06AE, 0x42A5, 0xBC, 0x95, 0x36, 0xF4, 0xEF, 0xB7, 0xD5, 0x63},
+                      m_stack->widget(0), nullptr};
+        m_pages[1] = {{0xECBC421C, 0xA96B, 0x47A8, 0x86, 0x0F, 0xC6, 0xDB, 0x13, 0x31, 0x31, 0x40},
+                      m_stack->widget(1), nullptr};
     }
 
     CVQTabWidget *tabWidget() const { return m_tabs; }
 
-    HRes ppd_save(QVariant *out) override
-    {
-        if (!out)
-            return E_FAIL;
-        *out = QVariant(m_tabs->tabId());
-        return S_OK;
-    }
-    HRes ppd_load(const QVariant *in) override
-    {
-        if (!in)
-            return E_FAIL;
-        m_tabs->changeTab(in->toInt());
-        return S_OK;
-    }
+    HRes ppd_save(QVariant *out) override { return NSTabCommon::saveTab(m_tabs, out); }
+    HRes ppd_load(const QVariant *in) override { return NSTabCommon::loadTab(m_tabs, in); }
     HRes EX_postInitialize(IMemAPI *api) override
     {
         m_api = api;
@@ -116,22 +97,13 @@ public:
     }
 
 public slots:
-    // Opens page `ipage`'s editor on its first show (a page the shell could not fill stays empty and
-    // is tried again next time), then asks the tab widget for that tab, also for an index outside.
+    // Fills page `ipage` on its first show (a page the shell could not fill stays empty and is tried
+    // again next time; the page editor keeps its own background), then asks the tab widget for that
+    // tab, also for an index outside.
     void showPage(int ipage)
     {
-        if (ipage >= 0 && ipage < 2 && !m_pages[ipage].created && m_services) {
-            TabPage &record = m_pages[ipage];
-            QWidget *editor = nullptr;
-            const HRes status = m_services->CS_openEditor(record.editorClass, 1, &editor, nullptr, false);
-            if (status >= 0 && editor) {
-                m_services->CS_reparent(editor, record.page, QPoint(0, 0), true);
-                auto *layout = new QGridLayout(record.page);
-                layout->setContentsMargins(0, 0, 0, 0);
-                layout->addWidget(editor, 0, 0);
-                record.created = true;
-            }
-        }
+        if (ipage >= 0 && ipage < 2)
+            NSTabCommon::hostPage(m_services, m_pages[ipage]);
         m_tabs->changeTab(ipage);
     }
 
@@ -149,7 +121,7 @@ private:
     IClientServices *m_services;            // not reference-counted
     CVQTabWidget *m_tabs;
     QStackedWidget *m_stack;
-    TabPage m_pages[2];
+    NSTabCommon::tabDialogInfo m_pages[2];
 };
 
 using F = TGP_Information;

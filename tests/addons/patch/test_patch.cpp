@@ -173,7 +173,8 @@ class Creation : public PatchAddOns, public ::testing::WithParamInterface<Create
 {
 };
 
-// The input and output patch windows are made; the windows that come later and numbers out of
+// The input and output patch windows are made (the patch tab window: test_patchtab.cpp); the
+// windows that come later and numbers out of
 // range answer null with 0x80000008, and no record is made for a number out of range.
 TEST_P(Creation, MakesItsWindowOrRefuses)
 {
@@ -197,8 +198,7 @@ TEST_P(Creation, MakesItsWindowOrRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(AddOns, Creation,
-                         ::testing::Values(CreateCase{"PatchTab", &kPatch, 1, false},
-                                           CreateCase{"PatchTabOutOfRange", &kPatch, 7, false},
+                         ::testing::Values(CreateCase{"PatchTabOutOfRange", &kPatch, 7, false},
                                            CreateCase{"InputPatch", &kInputPatch, 1, true},
                                            CreateCase{"InputPatchSecond", &kInputPatch, 2, false},
                                            CreateCase{"OutputPatch", &kOutputPatch, 1, true},

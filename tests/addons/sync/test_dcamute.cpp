@@ -2,6 +2,8 @@
 // with real input over the console memory API (offline).
 #include "syncfixture.h"
 
+#include "shell/addonsession.h"
+
 #include "memapi/csimplenotifier.h"
 #include "memapi/tmemproxy.h"
 #include "utilities/widgethelpers.h"
@@ -12,6 +14,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
@@ -464,4 +467,42 @@ TEST_F(AssignPages, ManifestHoldsEveryImageOfTheForms)
     };
     for (const auto &[name, size] : images)
         EXPECT_EQ(NS_Utilities::loadPixmap(QString::fromLatin1(name)).deviceIndependentSize().toSize(), size) << name;
+}
+
+namespace {
+
+// The DCA/mute group add-ons in a connected editor shell, from the build's plug-in folder.
+class GroupWindowInShell : public shelltest::AddOnSession
+{
+protected:
+    QStringList addOnPaths() const override
+    {
+        QStringList paths;
+        for (const char *name : {"dcaMute", "dca", "mute"})
+            paths << QStringLiteral(KALO_PLUGIN_DIR "/libkalo_%1_addon.so").arg(QLatin1String(name));
+        return paths;
+    }
+};
+
+} // namespace
+
+// The shell opens each page's editor as a window of its own; the group window makes it a plain
+// child of its page, so the page is drawn with it, and no frame of it stays in the window area.
+TEST_F(GroupWindowInShell, PagesAreDrawnInsideTheWindow)
+{
+    QWidget *group = nullptr;
+    ASSERT_EQ(server->CS_openEditor(kDcaMute, 2, &group, nullptr, false), S_OK);
+    ASSERT_NE(group, nullptr);
+    auto *tabs = group->findChild<CVQTabWidget *>(QStringLiteral("cMirelDcaMuteTabWidget"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(shelltest::pumpUntil([&] { return tabs->tabId() == 1; }));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+    for (const char *name : {"page1", "page2"}) {
+        const auto editors = group->findChild<QWidget *>(QLatin1String(name))
+                                 ->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(editors.size(), 1) << name;
+        EXPECT_FALSE(editors.first()->isWindow()) << name;
+    }
+    EXPECT_TRUE(shelltest::pumpUntil([&] { return area->findChildren<QMdiSubWindow *>().size() == 1; }));
+    screenshot(group, QStringLiteral("dcamute-shell"));
 }

@@ -183,6 +183,51 @@ TEST(TabWidget, TheCurrentTabIsDrawnInThePanelColourAndTheOthersDarker)
     EXPECT_EQ(panel.pixelColor(350, 100), QColor(150, 160, 170));
 }
 
+struct TitleCase
+{
+    const char *name;
+    const char *titles;
+    int tabWidth;
+};
+
+void PrintTo(const TitleCase &c, std::ostream *os) { *os << c.name; }
+
+class TitlesInTabs : public ::testing::TestWithParam<TitleCase>
+{
+};
+
+// Every title is drawn whole inside its tab (the text area is the tab less 3 pixels each side);
+// a title that fits keeps the 11-pixel font.
+TEST_P(TitlesInTabs, AreDrawnWhole)
+{
+    CVQTabWidget w;
+    w.setTitleString(QString::fromLatin1(GetParam().titles));
+    w.setTabWidth(GetParam().tabWidth);
+    const CVQTabBar *bar = w.tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString title = bar->titles().at(i);
+        const QFont f = bar->titleFont(i);
+        EXPECT_LE(QFontMetricsF(f).horizontalAdvance(title), GetParam().tabWidth - 6) << title.toStdString();
+        QFont plain = bar->font();
+        plain.setPixelSize(11);
+        if (QFontMetricsF(plain).horizontalAdvance(title) <= GetParam().tabWidth - 6)
+            EXPECT_EQ(f, plain) << title.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TabWidget, TitlesInTabs,
+    ::testing::Values(TitleCase{"PatchWindow",
+                                "INPUT PATCH;OUTPUT PATCH;INPUT INSERT PATCH;OUTPUT INSERT PATCH;DIRECT OUT PATCH;"
+                                "PATCH LIST",
+                                116},
+                      TitleCase{"LibraryWindow",
+                                "INPUT CH;OUTPUT CH;GATE;COMP;INPUT EQ;OUTPUT EQ;INPUT PATCH;OUTPUT PATCH;EFFECT;"
+                                "GEQ;HA",
+                                76},
+                      TitleCase{"GroupWindow", "DCA GROUP ASSIGN;MUTE GROUP ASSIGN", 130}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(TabWidget, TheTabWidgetExposesItsBar)
 {
     CTabWidget t;

@@ -1,0 +1,98 @@
+// NSTabCommon: the frame of the tab windows whose pages are the editors of other add-ons.
+#pragma once
+
+#include "utilities/hguid.h"
+#include "utilities/hresult.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+#include <vector>
+
+class CVQTabWidget;
+class IClientServices;
+class QStackedWidget;
+class QVariant;
+
+namespace NSTabCommon {
+
+// Background of the frame, its tab widget, its page stack and every page editor it hosts.
+extern const QColor kFrameColour;
+
+// One page of a tab window: the class of the add-on whose editor 1 fills it, the page container
+// (owned by the page stack) and the editor once it has been moved in. The editor is held by a
+// guarded pointer: a page whose editor went (closed or deleted elsewhere) is empty again and is
+// filled anew on its next show.
+struct tabDialogInfo
+{
+    H_GUID editorClass;
+    QPointer<QWidget> page;
+    QPointer<QWidget> editor;
+
+    bool created() const { return !editor.isNull(); }
+};
+
+// Fills `record`'s page unless it holds its editor: opens editor 1 of the record's class through
+// `services` and moves it into the page (CS_reparent) under a margin-less grid layout; a valid
+// `background` becomes the editor's background. True when the page holds its editor afterwards;
+// false (the page left empty, nothing shown) when the shell opened no window. GUI thread.
+bool hostPage(IClientServices *services, tabDialogInfo &record, const QColor &background = QColor());
+
+// A tab window's private data in the document: one int variant, the number of the selected tab.
+// Null arguments answer 0x80000008. loadTab reads a variant without a number as 0; a number that
+// names no tab selects nothing.
+HRes saveTab(const CVQTabWidget *tabs, QVariant *out);
+HRes loadTab(CVQTabWidget *tabs, const QVariant *in);
+
+// A tab row over a page stack; page n is tab n and page widget n ("page%1"). A page is filled
+// with its editor the first time it is shown: showPage(n >= 0) posts the request to the GUI
+// thread's marshalling dispatcher and returns, so the editor is opened outside the signal or the
+// caller that asked; on delivery the page is filled if needed and tab n selected. A receiver of
+// the tab widget's aboutToShow that vetoes a change keeps the current page. GUI thread only.
+class CTabDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    // `pageCount` is the number of AddPage calls to come; `name`, when given, is the object name
+    // and the caption. `services` are used unchecked for every page request.
+    CTabDialog(unsigned char pageCount, IClientServices *services, QWidget *parent = nullptr,
+               const char *name = nullptr, Qt::WindowFlags flags = {});
+    ~CTabDialog() override;
+
+    // Appends the next page, filled by editor 1 of `editorClass`, and its tab `title`. Pages
+    // beyond the constructor's count are not added.
+    void AddPage(const H_GUID &editorClass, const QString &title);
+
+    HRes saveTab(QVariant *out) const;
+    HRes loadTab(const QVariant *in);
+    void setMinSize(int w, int h);
+    void setMaxSize(int w, int h);
+    // Colour of the titles of the tabs that are not selected.
+    void setDisablFontColor(const QColor &colour);
+
+    CVQTabWidget *tabWidget() const { return m_tabs; }
+    QStackedWidget *pageStack() const { return m_stack; }
+    int pageCount() const { return int(m_pages.size()); }
+
+    // Callback of a posted page request: `target` is the request's action (null once it went).
+    static void showPage_bridge(QObject *target, int index);
+
+public slots:
+    // ipage >= 0 posts a request for page ipage; a negative k carries out the request for page ~k
+    // at once (fills the page if needed, then selects its tab; nothing for a page not added).
+    void showPage(int ipage);
+
+private slots:
+    void raisePage(int index);
+
+private:
+    IClientServices *m_services; // not reference-counted
+    unsigned char m_capacity;
+    std::vector<tabDialogInfo> m_pages;
+    CVQTabWidget *m_tabs;
+    QStackedWidget *m_stack;
+};
+
+} // namespace NSTabCommon
