@@ -312,6 +312,9 @@ public:
     // (see deliverInput). Always 0. The last release waits for the calls under way and drops later
     // ones (see IMemAPI).
     HRes MAPI_readMIDI(const void *data, int length, bool withoutStatus, bool ignore) override;
+    // Returns once the input kept while the API lock was taken has been applied and its thread has
+    // ended. Not under the API lock (the input thread waits for it).
+    void finishInput();
     // 0 without sending for an element with no wire address.
     HRes MAPI_postParamChangeMIDImsg(short element, short param, short channel, int value) const override;
     // A received parameter change, `length` bytes from its group byte: 1 when applied (or taken as

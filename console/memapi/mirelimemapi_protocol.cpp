@@ -148,6 +148,17 @@ void MirelIMemAPI::drainInput()
     }
 }
 
+void MirelIMemAPI::finishInput()
+{
+    std::thread input;
+    {
+        std::lock_guard<std::mutex> kept(m_inputLock);
+        input = std::move(m_inputThread);
+    }
+    if (input.joinable())
+        input.join();
+}
+
 void MirelIMemAPI::stopInput()
 {
     std::thread input;

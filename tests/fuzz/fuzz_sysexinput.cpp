@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     g_api->MAPI_readMIDI(message.data(), length, true, false);
     g_api->MAPI_readMIDI(message.data(), length, false, false);
     auto *console = static_cast<MirelIMemAPI *>(g_api);
+    // Input kept while another thread held the API lock is applied before the next input, so that no
+    // input thread outlives the one that started it (the leak check counts what it holds).
+    console->finishInput();
     console->processParamChngMsg(message.data(), length);
     console->windowCtrlMsg(message.data(), length);
     NS_SyncUtil::ParamChangeHeader header;

@@ -4,6 +4,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/ttotalrecalltask.h"
+#include "console/memapi/syncutil.h"
 #include "console/procs/cfxdisplay.h"
 
 #include <QtCore/QStringList>
@@ -111,6 +112,44 @@ TEST_F(MemAPIObject, ResetRebuildsTheModelAndTakesTheDeviceNumberFromThePreferen
     EXPECT_EQ(console().effects(), nullptr);
     console().reset2defaults(true);
     EXPECT_NE(console().mixer(), nullptr);
+}
+
+// A change that arrives while another thread holds the API lock is kept; once the lock is free,
+// finishInput returns only after the input thread has applied it.
+TEST_F(MemAPIObject, FinishInputReturnsOnceTheKeptInputIsApplied)
+{
+    console().MAPI_setOnline(1);
+    std::uint8_t change[NS_SyncUtil::kMaxParamChangeLength];
+    const int length = NS_SyncUtil::buildParamChange(change, std::uint8_t(console().deviceNumber()), Lib::kInputFader, 0, 3, 512);
+    ASSERT_GT(length, 0);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool release = false;
+    std::thread holder([&] {
+        console().MAPI_lock(true);
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            held = true;
+            changed.notify_all();
+            changed.wait(guard, [&] { return release; });
+        }
+        console().MAPI_lock(false);
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return held; });
+    }
+    console().MAPI_readMIDI(change, length, false, false);
+    EXPECT_NE(element(Lib::kInputFader)->GetIndParamCore(3, 0, kPreviewCurrent), 512);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    changed.notify_all();
+    holder.join();
+    console().finishInput();
+    EXPECT_EQ(element(Lib::kInputFader)->GetIndParamCore(3, 0, kPreviewCurrent), 512);
 }
 
 // Writes from another thread meet resets of the model: each lands in a model or is refused, and
