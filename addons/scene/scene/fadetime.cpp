@@ -2,9 +2,9 @@
 #include "scene/scene/scene.h"
 
 #include "memapi/imemapi.h"
-#include "utilities/widgethelpers.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/ctextslider.h"
+#include "widgets/formhelpers.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
@@ -70,15 +70,9 @@ constexpr int kSubImages = 3;
 const QColor kSliderText(165, 207, 211);
 const QColor kSliderBack(49, 50, 119);
 
-QPixmap image(const QString &name) { return NS_Utilities::loadPixmap(name); }
+using NSFormHelpers::setBackgroundPixmap;
 
-void setBackgroundPixmap(QWidget *w, const QPixmap &pixmap)
-{
-    QPalette palette = w->palette();
-    palette.setBrush(QPalette::Window, pixmap);
-    w->setPalette(palette);
-    w->setAutoFillBackground(true);
-}
+QPixmap image(const QString &name) { return NS_Utilities::loadPixmap(name); }
 
 QString fadeButtonImage(int group, int strip)
 {
@@ -115,12 +109,7 @@ CTextSlider *slider(QWidget *parent, const QString &name, const QRect &geometry,
     auto *s = new CTextSlider(parent, name.toLatin1().constData());
     s->setGeometry(geometry);
     s->setFocusPolicy(Qt::ClickFocus);
-    QPalette palette = s->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, kSliderText);
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        palette.setColor(role, kSliderBack);
-    s->setPalette(palette);
+    NSFormHelpers::setColours(s, kSliderText, kSliderBack);
     s->setMaxValue(maximum);
     s->setRangeDiv(10);
     s->setTableId(-1);

@@ -47,34 +47,9 @@ protected:
                 QStringLiteral("libkalo_scene_addon.so")};
     }
 
-    QMenu *sceneMenu() const
-    {
-        for (QAction *top : window->menuBar()->actions())
-            if (top->text() == QLatin1String("&Windows") && top->menu())
-                for (QAction *a : top->menu()->actions())
-                    if (a->text() == QLatin1String("Scene"))
-                        return a->menu();
-        return nullptr;
-    }
-    void choose(const char *entry)
-    {
-        QMenu *menu = sceneMenu();
-        ASSERT_NE(menu, nullptr);
-        for (QAction *a : menu->actions())
-            if (a->text() == QLatin1String(entry)) {
-                a->trigger();
-                return;
-            }
-        FAIL() << entry;
-    }
-    QList<QWidget *> sceneWindows() const
-    {
-        QList<QWidget *> out;
-        for (QMdiSubWindow *frame : area->subWindowList())
-            if (frame->widget() && frame->widget()->objectName() == QLatin1String("SceneWindow"))
-                out << frame->widget();
-        return out;
-    }
+    QMenu *sceneMenu() const { return windowsMenu("Scene"); }
+    void choose(const char *entry) { LibrarySession::choose("Scene", entry); }
+    QList<QWidget *> sceneWindows() const { return editorsNamed("SceneWindow"); }
     // Opens the window at `entry` and answers it.
     QWidget *open(const char *entry = "Fade Time")
     {
@@ -517,11 +492,21 @@ const StripCase kStrips[] = {
     {"dca", 1, "kDCAFadeTime", 0x00, {0, 0}},          {"dca", 8, "kDCAFadeTime", 0x07, {266, 0}},
 };
 
+// The window opened at FADE TIME, and the strip's three controls.
 class FadeStrip : public SceneSession, public ::testing::WithParamInterface<StripCase>
 {
 protected:
+    void SetUp() override
+    {
+        SceneSession::SetUp();
+        ASSERT_NE(scene = open(), nullptr);
+        fade = control<COnOffButton>("_Fade");
+        time = control<CTextSlider>("_Edit");
+        offset = control<CTextSlider>("_Offset");
+        ASSERT_TRUE(fade && time && offset);
+    }
     template <class T>
-    T *control(QWidget *scene, const char *kind) const
+    T *control(const char *kind) const
     {
         const StripCase &c = GetParam();
         return scene->findChild<T *>(QLatin1String(c.prefix) + QLatin1String(kind) + QString::number(c.strip));
@@ -536,17 +521,15 @@ protected:
     {
         return QLatin1String(GetParam().element) + u'/' + QLatin1String(parameter);
     }
+
+    QWidget *scene = nullptr;
+    COnOffButton *fade = nullptr;
+    CTextSlider *time = nullptr, *offset = nullptr;
 };
 
 TEST_P(FadeStrip, ControlsSitInTheirGroupAndAreBoundToTheirChannel)
 {
     const StripCase &c = GetParam();
-    QWidget *scene = open();
-    ASSERT_NE(scene, nullptr);
-    auto *fade = control<COnOffButton>(scene, "_Fade");
-    auto *time = control<CTextSlider>(scene, "_Edit");
-    auto *offset = control<CTextSlider>(scene, "_Offset");
-    ASSERT_TRUE(fade && time && offset);
     EXPECT_EQ(fade->parentWidget()->objectName(), QLatin1String(c.prefix) + QStringLiteral("_BGroup"));
     EXPECT_EQ(fade->geometry(), QRect(c.at, QSize(37, 11)));
     EXPECT_EQ(time->geometry(), QRect(c.at + QPoint(1, 13), QSize(35, 13)));
@@ -568,12 +551,6 @@ TEST_P(FadeStrip, ControlsSitInTheirGroupAndAreBoundToTheirChannel)
 TEST_P(FadeStrip, WritesItsOwnChannelAndShowsTheMemory)
 {
     const StripCase &c = GetParam();
-    QWidget *scene = open();
-    ASSERT_NE(scene, nullptr);
-    auto *fade = control<COnOffButton>(scene, "_Fade");
-    auto *time = control<CTextSlider>(scene, "_Edit");
-    auto *offset = control<CTextSlider>(scene, "_Offset");
-    ASSERT_TRUE(fade && time && offset);
     const int neighbour = c.channel == 0 ? 1 : c.channel - 1;
 
     // The fade switch.
