@@ -28,18 +28,19 @@ struct GroupRow
     QRect geometry;
     const char *background;
     int initialMaximum;
-    int top; // y of the first row of strips
+    int top;       // y of the first row of strips
+    bool lettered; // the fade buttons read A, B ... instead of 1, 2 ...
 };
 
 // In the form's order (the index is Scene's Group).
 constexpr GroupRow kGroupRows[] = {
-    {"input_BGroup", "input", 48, "kInputFadeTime", 0x00, 1, {15, 83, 303, 336}, "fade_input_bak.png", 6000, 1},
-    {"stin_BGroup", "stin", 4, "kInputFadeTime", 0x30, 2, {15, 446, 151, 50}, "fade_stin_bak.png", 6000, 0},
-    {"fxrtn_BGroup", "fxrtn", 4, "kInputFadeTime", 0x38, 2, {167, 446, 151, 50}, "fade_fxrtn_bak.png", 600, 0},
-    {"mix_BGroup", "mix", 24, "kMixFadeTime", 0x00, 1, {356, 84, 303, 164}, "fade_mix_bak.png", 6000, 0},
-    {"matrix_BGroup", "matrix", 8, "kMatrixFadeTime", 0x00, 1, {356, 277, 303, 50}, "fade_matrix_bak.png", 600, 0},
-    {"stereo_BGroup", "stereo", 2, "kStereoFadeTime", 0x00, 2, {356, 355, 75, 50}, "fade_stereo_bak.png", 600, 0},
-    {"dca_BGroup", "dca", 8, "kDCAFadeTime", 0x00, 1, {356, 446, 303, 50}, "fade_dca_bak.png", 600, 0},
+    {"input_BGroup", "input", 48, "kInputFadeTime", 0x00, 1, {15, 83, 303, 336}, "fade_input_bak.png", 6000, 1, false},
+    {"stin_BGroup", "stin", 4, "kInputFadeTime", 0x30, 2, {15, 446, 151, 50}, "fade_stin_bak.png", 6000, 0, false},
+    {"fxrtn_BGroup", "fxrtn", 4, "kInputFadeTime", 0x38, 2, {167, 446, 151, 50}, "fade_fxrtn_bak.png", 600, 0, false},
+    {"mix_BGroup", "mix", 24, "kMixFadeTime", 0x00, 1, {356, 84, 303, 164}, "fade_mix_bak.png", 6000, 0, false},
+    {"matrix_BGroup", "matrix", 8, "kMatrixFadeTime", 0x00, 1, {356, 277, 303, 50}, "fade_matrix_bak.png", 600, 0, false},
+    {"stereo_BGroup", "stereo", 2, "kStereoFadeTime", 0x00, 2, {356, 355, 75, 50}, "fade_stereo_bak.png", 600, 0, true},
+    {"dca_BGroup", "dca", 8, "kDCAFadeTime", 0x00, 1, {356, 446, 303, 50}, "fade_dca_bak.png", 600, 0, false},
 };
 
 enum class Action { Bound, PanAll, PanSame, Momentary };
@@ -74,10 +75,10 @@ using NSFormHelpers::setBackgroundPixmap;
 
 QPixmap image(const QString &name) { return NS_Utilities::loadPixmap(name); }
 
-QString fadeButtonImage(int group, int strip)
+QString fadeButtonImage(const GroupRow &g, int strip)
 {
-    if (group == 5) // stereo A and B
-        return strip == 1 ? QStringLiteral("fade_nsw_a.png") : QStringLiteral("fade_nsw_b.png");
+    if (g.lettered)
+        return QStringLiteral("fade_nsw_%1.png").arg(QChar(u'a' + strip - 1));
     return QStringLiteral("fade_nsw_%1.png").arg(strip);
 }
 
@@ -122,6 +123,7 @@ CTextSlider *slider(QWidget *parent, const QString &name, const QRect &geometry,
 
 void Scene::buildFadeTimePage()
 {
+    static_assert(std::size(kGroupRows) == kGroups && std::size(kButtonRows) == kSingleButtons);
     page_FadeTimeLayout = new QGridLayout(page_FadeTime);
     page_FadeTimeLayout->setObjectName(QStringLiteral("page_FadeTimeLayout"));
     page_FadeTimeLayout->setContentsMargins(0, 0, 0, 0);
@@ -151,15 +153,14 @@ void Scene::buildFadeTimePage()
         for (int n = 1; n <= row.strips; ++n) {
             const int x = 38 * ((n - 1) % 8);
             const int y = row.top + 57 * ((n - 1) / 8);
-            group->addButton(button(frame, controlName(row, "_Fade", n), QRect(x, y, 37, 11), fadeButtonImage(g, n)),
+            group->addButton(button(frame, controlName(row, "_Fade", n), QRect(x, y, 37, 11), fadeButtonImage(row, n)),
                              n - 1);
             slider(frame, controlName(row, "_Edit", n), QRect(x + 1, y + 13, 35, 13), row.initialMaximum);
             slider(frame, controlName(row, "_Offset", n), QRect(x + 1, y + 37, 35, 13), row.initialMaximum);
         }
     }
 
-    COnOffButton **singles[] = {&fading_Button,  &panning_Button, &allinput_Button, &allinput_Button_2,
-                                &setAll_Input,   &clearAll_Input, &setAll_Output,   &clearAll_Output};
+    const auto singles = singleButtons();
     for (std::size_t i = 0; i < std::size(kButtonRows); ++i) {
         const ButtonRow &row = kButtonRows[i];
         COnOffButton *b = button(frame48, QLatin1String(row.name), row.geometry, QLatin1String(row.image));
@@ -185,6 +186,12 @@ void Scene::buildFadeTimePage()
     }
 }
 
+std::array<COnOffButton **, Scene::kSingleButtons> Scene::singleButtons()
+{
+    return {&fading_Button, &panning_Button, &allinput_Button, &allinput_Button_2,
+            &setAll_Input,  &clearAll_Input, &setAll_Output,   &clearAll_Output};
+}
+
 void Scene::fadeTimeLanguageChange()
 {
     for (int g = 0; g < kGroups; ++g) {
@@ -203,12 +210,11 @@ void Scene::fadeTimeLanguageChange()
                 }
         }
     }
-    COnOffButton *singles[] = {fading_Button, panning_Button, allinput_Button, allinput_Button_2,
-                               setAll_Input,  clearAll_Input, setAll_Output,   clearAll_Output};
+    const auto singles = singleButtons();
     for (std::size_t i = 0; i < std::size(kButtonRows); ++i) {
-        singles[i]->setText(QString());
+        (*singles[i])->setText(QString());
         if (kButtonRows[i].address)
-            singles[i]->setNamedAddress(QLatin1String(kButtonRows[i].address));
+            (*singles[i])->setNamedAddress(QLatin1String(kButtonRows[i].address));
     }
 }
 

@@ -111,7 +111,11 @@ private:
     };
     enum Group { kInput, kStin, kFxrtn, kMix, kMatrix, kStereo, kDca, kGroups };
 
+    static constexpr std::size_t kSingleButtons = 8;
+
     void buildFadeTimePage();
+    // The page's single buttons in the form's order.
+    std::array<COnOffButton **, kSingleButtons> singleButtons();
     void fadeTimeLanguageChange();
     void setAllFade(std::initializer_list<Group> groups, bool on);
 
