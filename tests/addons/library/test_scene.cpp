@@ -28,6 +28,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QStackedWidget>
 
+#include <memory>
+
 using namespace librarysession;
 
 namespace {
@@ -241,6 +243,29 @@ TEST_F(SceneSession, ExtensionsAnswerAsTheContractSays)
     EXPECT_EQ(hosted(scene, 0), list.data());
     EXPECT_EQ(scene->windowTitle(), QStringLiteral("Scene"));
     EXPECT_EQ(scene->testAttribute(Qt::WA_DeleteOnClose), true);
+}
+
+// A window the shell has not bound yet shows no tab, hosts nothing, and its set and clear buttons
+// neither write nor push an undo step.
+TEST_F(SceneSession, UnboundTheWindowWritesNothing)
+{
+    HRes status = E_FAIL;
+    std::unique_ptr<QWidget> scene(addOn(kScene)->GP_create(4, &status));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(status, S_OK);
+    EXPECT_EQ(scene->objectName(), QStringLiteral("SceneWindow"));
+    scene->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.get()));
+    EXPECT_EQ(currentTab(scene.get()), -1);
+    const qsizetype undos = undoCount();
+    for (const char *name : {"setAll_Input", "setAll_Output"})
+        click(scene->findChild<QWidget *>(QLatin1String(name)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(undoCount(), undos);
+    EXPECT_EQ(read(QStringLiteral("kInputFadeTime/kFadeLevelOn"), 0), 0);
+    EXPECT_EQ(read(QStringLiteral("kMixFadeTime/kFadeLevelOn"), 0), 0);
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(hosted(scene.get(), t), nullptr);
 }
 
 // The saved tab comes back with its page hosted; a saved value that names no tab changes nothing.
