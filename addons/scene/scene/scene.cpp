@@ -112,16 +112,6 @@ void Scene::languageChange()
     fadeTimeLanguageChange();
 }
 
-QWidget *Scene::hostedEditor(int tab) const
-{
-    switch (tab) {
-    case 0: return sceneMemoryEditor;
-    case 1: return eventListEditor;
-    case 2: return recallSafeEditor;
-    default: return nullptr;
-    }
-}
-
 HRes Scene::startWidget(const QUuid &, int, QWidget **) { return E_FAIL; }
 
 bool Scene::hostWidget(QWidget *page, QWidget *holder)

@@ -39,7 +39,6 @@ class Scene : public QWidget
 
 public:
     static constexpr int kTabs = 4;
-    static constexpr int kHostedTabs = 3;
     static constexpr int kFadeTimeTab = 3;
 
     explicit Scene(QWidget *parent = nullptr, const char *name = nullptr, Qt::WindowFlags flags = {});
@@ -61,8 +60,6 @@ public:
     // The tab whose page was last taken over, -1 before the first.
     int currentTab() const { return m_currentTab; }
     CVQTabWidget *tabWidget() const { return SceneTab; }
-    // The editor hosted by tab t, or null when it is not built (or gone).
-    QWidget *hostedEditor(int tab) const;
 
 signals:
     void tabChanged(int tab);
