@@ -255,7 +255,18 @@ void CTextSlider::process(const quint8 *data, int kind, quint32 flags)
 
 void CTextSlider::applyRange(int minimum, int maximum) { setRange(minimum, maximum); }
 
-void CTextSlider::applyValue(int value, int, quint32) { setValue(value); }
+void CTextSlider::applyValue(int value, int, quint32)
+{
+    // A value read that the slider holds already is no change, yet its text must be shown (the
+    // first read after binding, for a parameter at the slider's initial value).
+    if (value == this->value()) {
+        stringForValue(value, m_text);
+        updateErasePixmap();
+        update();
+        return;
+    }
+    setValue(value);
+}
 
 void CTextSlider::forceUpdate()
 {

@@ -145,34 +145,9 @@ const char *const kHolders[] = {"page_InputChan", "page_OutputChan", "page_Gate"
 class LibraryWindow : public LibrarySession
 {
 protected:
-    QMenu *libraryMenu() const
-    {
-        for (QAction *top : window->menuBar()->actions())
-            if (top->text() == QLatin1String("&Windows") && top->menu())
-                for (QAction *a : top->menu()->actions())
-                    if (a->text() == QLatin1String("Library"))
-                        return a->menu();
-        return nullptr;
-    }
-    void choose(const char *entry)
-    {
-        QMenu *menu = libraryMenu();
-        ASSERT_NE(menu, nullptr);
-        for (QAction *a : menu->actions())
-            if (a->text() == QLatin1String(entry)) {
-                a->trigger();
-                return;
-            }
-        FAIL() << entry;
-    }
-    QList<QWidget *> libraryWindows() const
-    {
-        QList<QWidget *> out;
-        for (QMdiSubWindow *frame : area->subWindowList())
-            if (frame->widget() && frame->widget()->objectName() == QLatin1String("Library Window"))
-                out << frame->widget();
-        return out;
-    }
+    QMenu *libraryMenu() const { return windowsMenu("Library"); }
+    void choose(const char *entry) { LibrarySession::choose("Library", entry); }
+    QList<QWidget *> libraryWindows() const { return editorsNamed("Library Window"); }
     // The page a holder hosts, or null.
     static QWidget *hosted(QWidget *library, int tab)
     {

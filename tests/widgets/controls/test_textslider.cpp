@@ -226,6 +226,17 @@ TEST_F(TextSlider, TableTextsAndTheirMatchLabel)
     EXPECT_EQ(slider->shownText(), u"none"_qs);
 }
 
+// Binding reads a value the slider may hold already (0 before anything was set): its text is
+// shown all the same, not the empty text of the unbound slider.
+TEST_F(TextSlider, BoundToTheValueItHoldsShowsItsText)
+{
+    slider->setMatchLabel(QStringLiteral("----"));
+    slider->setMatchValue(0);
+    ASSERT_EQ(slider->value(), 0);
+    bindTempo(0);
+    EXPECT_EQ(slider->shownText(), u"----"_qs);
+}
+
 TEST_F(TextSlider, UnboundTheTextStaysUnlessALookupGivesIt)
 {
     slider->setValueText(QStringLiteral("kept"));
