@@ -4,6 +4,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include "memapi/imemapi.h"
+
 class CGrid;
 class IMemAPI;
 class QFrame;
@@ -12,6 +14,9 @@ class QWidget;
 
 namespace NS_Utilities {
 class CGridLayout;
+}
+namespace NSPatchCommon {
+struct TSymbolInfo;
 }
 
 namespace NSPatch {
@@ -73,5 +78,11 @@ private:
     unsigned short m_rowCount;
     unsigned short m_columnCount;
 };
+
+// Appends the addresses of `blocks` blocks of `symbols` to the grid's address table once every row
+// of the symbol table is resolved; true when the table then holds `columns` entries. An unresolved
+// table appends nothing: its entries would address element −1. Needs the grid bound to its memory API.
+bool fillAddressTable(CGrid *grid, IMemAPI::TSymbolQuery *symbols, NSPatchCommon::TSymbolInfo *blockInfo, int blocks,
+                      int columns);
 
 } // namespace NSPatch

@@ -90,4 +90,11 @@ void RowHighlight::moveTo(int row, RestColour rest)
     }
 }
 
+void RowHighlight::clear(RestColour rest)
+{
+    if (m_row >= 0 && m_row < m_frames.size())
+        NSPatchCommon::setRowHeaderColour(m_frames.at(m_row), rest(m_row), kLabelBack, true);
+    m_row = -1;
+}
+
 } // namespace NSPatch
