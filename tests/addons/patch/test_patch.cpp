@@ -864,7 +864,12 @@ TEST_P(PagePlaceholders, RefuseWritesUntilTheirTableIsFilled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PagePlaceholders,
-                         ::testing::Values(&kDirectOutPatch, &kInputInsertPatch, &kOutputInsertPatch));
+                         ::testing::Values(&kDirectOutPatch, &kInputInsertPatch, &kOutputInsertPatch),
+                         [](const ::testing::TestParamInfo<const QUuid *> &info) {
+                             return std::string(info.param == &kDirectOutPatch     ? "DirectOut"
+                                                : info.param == &kInputInsertPatch ? "InsertIn"
+                                                                                   : "InsertOut");
+                         });
 
 // The questions before a click changes a patch, with only "Steal Patch Confirmation" set unless
 // `always`: `before` lists (symbol, channel, parameter offset, value) set first; the click is in
@@ -1014,5 +1019,161 @@ INSTANTIATE_TEST_SUITE_P(
                         37,
                         "Confirmation|Change Patch?\n[INS MON R] : NONE -> GEQOUT1\n\nGEQOUT1 Already Patched to INS MON L"}),
     [](const ::testing::TestParamInfo<PageConfirmCase> &info) { return std::string(info.param.name); });
+
+// Row labels of the page windows once bound: the input channels by the pair mode, the output
+// channels fixed, each in its rest colour.
+struct LabelCase
+{
+    const char *name;
+    const QUuid *addOn;
+    int pairMode;
+    int row;
+    const char *text;
+    QColor colour;
+};
+
+void PrintTo(const LabelCase &c, std::ostream *os) { *os << c.name; }
+
+class PageRowLabels : public PatchAddOns, public ::testing::WithParamInterface<LabelCase>
+{
+};
+
+TEST_P(PageRowLabels, NameTheirChannels)
+{
+    const LabelCase &c = GetParam();
+    QWidget *window = open(*c.addOn);
+    ASSERT_NE(window, nullptr);
+    setValue("kSetupPairMode/kPairMode", 0, c.pairMode);
+    QList<QFrame *> rows = window->findChildren<QFrame *>(QStringLiteral("baseFrameIn"));
+    if (rows.isEmpty())
+        rows = window->findChildren<QFrame *>(QStringLiteral("baseFrameOut"));
+    ASSERT_GT(rows.size(), c.row);
+    auto *label = rows.at(c.row)->findChild<QLabel *>(QStringLiteral("chDisplay"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(waitFor([&] { return label->text() == QString::fromLatin1(c.text); })) << label->text().toStdString();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), c.colour);
+}
+
+const QColor kInputRest(167, 207, 211);
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PageRowLabels,
+    ::testing::Values(LabelCase{"DirectCh2", &kDirectOutPatch, 0, 1, "CH 2", kInputRest},
+                      LabelCase{"DirectCh2Paired", &kDirectOutPatch, 1, 1, "CH 25", kInputRest},
+                      LabelCase{"DirectStin4R", &kDirectOutPatch, 0, 55, "STIN4R", kInputRest},
+                      LabelCase{"InsertInCh2Paired", &kInputInsertPatch, 1, 1, "CH 25", kInputRest},
+                      LabelCase{"InsertInStin1L", &kInputInsertPatch, 0, 48, "STIN1L", kInputRest},
+                      LabelCase{"InsertOutStBR", &kOutputInsertPatch, 1, 35, "ST BR", QColor(255, 150, 0)},
+                      LabelCase{"InsertOutMonitorC", &kOutputInsertPatch, 0, 38, "MONITOR C", QColor(255, 255, 255)}),
+    [](const ::testing::TestParamInfo<LabelCase> &info) { return std::string(info.param.name); });
+
+// The cursor's row label shows the cursor colours from either grid. Leaving the right grid gives
+// the input side's label its rest colour back (the output side keeps it); leaving the left grid
+// keeps it on both sides.
+struct HighlightCase
+{
+    const char *name;
+    const QUuid *addOn;
+    const char *rowFrame;
+    bool clearedOnLeavingTheReturns;
+};
+
+void PrintTo(const HighlightCase &c, std::ostream *os) { *os << c.name; }
+
+class InsertHighlight : public PatchAddOns, public ::testing::WithParamInterface<HighlightCase>
+{
+};
+
+TEST_P(InsertHighlight, FollowsTheCursorOfBothGrids)
+{
+    const HighlightCase &c = GetParam();
+    QWidget *window = open(*c.addOn);
+    ASSERT_NE(window, nullptr);
+    CGrid *left = grid(0);
+    CGrid *right = grid(1);
+    ASSERT_TRUE(left && right);
+    const QList<QFrame *> rows = window->findChildren<QFrame *>(QString::fromLatin1(c.rowFrame));
+    ASSERT_GT(rows.size(), 4);
+    auto colour = [&](int row) {
+        return rows.at(row)->findChild<QLabel *>(QStringLiteral("chDisplay"))->palette().color(QPalette::WindowText);
+    };
+    const QColor cursor(51, 102, 214);
+    const QColor rest = colour(3);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(right, Qt::Key_Down);
+    EXPECT_EQ(colour(3), cursor);
+    QTest::keyClick(left, Qt::Key_Down);
+    EXPECT_EQ(colour(1), cursor) << "the left grid's cursor moves from its own first row";
+    EXPECT_EQ(colour(3), rest);
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(left, Qt::Key_Down);
+    EXPECT_EQ(colour(3), cursor);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(left, &leave);
+    EXPECT_EQ(colour(3), cursor);
+    QApplication::sendEvent(right, &leave);
+    EXPECT_EQ(colour(3), c.clearedOnLeavingTheReturns ? rest : cursor);
+    QTest::keyClick(left, Qt::Key_Up);
+    QTest::keyClick(left, Qt::Key_Down);
+    EXPECT_EQ(colour(3), cursor) << "coming back to the row highlights it again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, InsertHighlight,
+                         ::testing::Values(HighlightCase{"InsertIn", &kInputInsertPatch, "baseFrameIn", true},
+                                           HighlightCase{"InsertOut", &kOutputInsertPatch, "baseFrameOut", false}),
+                         [](const ::testing::TestParamInfo<HighlightCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// The two grids and the row header keep one vertical position, whichever grid is scrolled; cursor
+// keys scroll the grid they move in, so its cursor cell stays in view.
+class InsertScrolling : public PatchAddOns, public ::testing::WithParamInterface<const QUuid *>
+{
+};
+
+TEST_P(InsertScrolling, TheGridsAndTheRowHeaderScrollTogether)
+{
+    QWidget *window = open(*GetParam());
+    ASSERT_NE(window, nullptr);
+    CGrid *left = grid(0);
+    CGrid *right = grid(1);
+    const QList<QScrollArea *> areas = window->findChildren<QScrollArea *>();
+    ASSERT_TRUE(left && right && areas.size() == 2);
+    QScrollBar *leftBar = areas.at(0)->verticalScrollBar();
+    QScrollBar *rightBar = areas.at(1)->verticalScrollBar();
+    QWidget *rowHeader = window->findChildren<QFrame *>(QStringLiteral("baseFrameIn")).value(0);
+    if (!rowHeader)
+        rowHeader = window->findChildren<QFrame *>(QStringLiteral("baseFrameOut")).value(0);
+    ASSERT_NE(rowHeader, nullptr);
+    rowHeader = rowHeader->parentWidget();
+    ASSERT_GT(rightBar->maximum(), 0);
+
+    rightBar->setValue(rightBar->maximum());
+    EXPECT_EQ(leftBar->value(), rightBar->maximum());
+    EXPECT_EQ(rowHeader->y(), -rightBar->maximum());
+
+    QTest::keyClick(left, Qt::Key_Up);
+    for (int i = 0; i < left->rows(); ++i)
+        QTest::keyClick(left, Qt::Key_Up);
+    EXPECT_EQ(leftBar->value(), 0);
+    EXPECT_EQ(rightBar->value(), 0);
+    EXPECT_EQ(rowHeader->y(), 0);
+
+    for (int i = 0; i < right->cols(); ++i)
+        QTest::keyClick(right, Qt::Key_Right);
+    QRect last(0, 0, 0, 0);
+    last.setRight(-1);
+    last.setBottom(-1);
+    right->index2PixelRect(QPoint(right->cols() - 1, 0), last);
+    const int x = areas.at(1)->horizontalScrollBar()->value();
+    EXPECT_GT(x, 0);
+    EXPECT_LE(last.right() - x, areas.at(1)->viewport()->width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, InsertScrolling, ::testing::Values(&kInputInsertPatch, &kOutputInsertPatch),
+                         [](const ::testing::TestParamInfo<const QUuid *> &info) {
+                             return std::string(info.param == &kInputInsertPatch ? "InsertIn" : "InsertOut");
+                         });
 
 } // namespace
