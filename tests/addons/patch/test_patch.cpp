@@ -1176,4 +1176,51 @@ INSTANTIATE_TEST_SUITE_P(Windows, InsertScrolling, ::testing::Values(&kInputInse
                              return std::string(info.param == &kInputInsertPatch ? "InsertIn" : "InsertOut");
                          });
 
+// A click on a patch window's library button opens the library window at the input (7) or output
+// (8) patch library.
+struct LibraryCase
+{
+    const char *name;
+    const QUuid *addOn;
+    int kind;
+};
+
+void PrintTo(const LibraryCase &c, std::ostream *os) { *os << c.name; }
+
+class LibraryButtons : public PatchAddOns, public ::testing::WithParamInterface<LibraryCase>
+{
+};
+
+TEST_P(LibraryButtons, OpenTheirPatchLibrary)
+{
+    const LibraryCase &c = GetParam();
+    QWidget *window = open(*c.addOn);
+    ASSERT_NE(window, nullptr);
+    auto *button = window->findChild<COnOffButton *>(QStringLiteral("libraryButton"));
+    ASSERT_NE(button, nullptr);
+    services.lastOpened = {};
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QUuid library = QUuid::fromString(QStringLiteral("{2180E9EA-0D61-4604-BE33-6FCC71E6F521}"));
+    EXPECT_EQ(services.lastOpened, std::pair(library, c.kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LibraryButtons,
+                         ::testing::Values(LibraryCase{"InputPatch", &kInputPatch, 7},
+                                           LibraryCase{"OutputPatch", &kOutputPatch, 8},
+                                           LibraryCase{"DirectOut", &kDirectOutPatch, 7},
+                                           LibraryCase{"InputInsert", &kInputInsertPatch, 7},
+                                           LibraryCase{"OutputInsert", &kOutputInsertPatch, 8}),
+                         [](const ::testing::TestParamInfo<LibraryCase> &info) { return std::string(info.param.name); });
+
+// Patching a channel's direct output to a destination that carries a bus replaces the bus: the
+// console memory clears the destination's output-side selector.
+TEST_F(PatchAddOns, ADirectOutputReplacesTheBusOfItsDestination)
+{
+    ASSERT_NE(open(kDirectOutPatch), nullptr);
+    setValue("kPatchOutSlotOutSrc/kSlotOut1", 1, 3, 4);
+    click(20, 2);
+    EXPECT_EQ(value("kPatchInSlotOutSrc/kSlotOut1", 1, 4), 39);
+    EXPECT_EQ(value("kPatchOutSlotOutSrc/kSlotOut1", 1, 4), 0);
+}
+
 } // namespace
