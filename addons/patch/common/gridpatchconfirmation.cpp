@@ -1,7 +1,10 @@
 // The patch grids' confirmations: which changes ask and the texts of the questions.
 #include "gridpatchconfirmation.h"
 
+#include "widgets/controls/cgrid.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 
 #include <algorithm>
 #include <array>
@@ -138,6 +141,27 @@ DirectOutGridConfirmation::DirectOutGridConfirmation(IMemAPI *api)
 }
 
 QString DirectOutGridConfirmation::sourceText(int row) const { return listText(kOutputSourceList, row + kFirstDirectOut); }
+
+void confirmDestinationChange(CGrid *grid, bool tableResolved, IMemAPI *api, QObject *window,
+                              DestinationGridConfirmation &confirmation, std::span<const DestinationBlock> blocks,
+                              int row, int column, int proposed, bool noAlternate)
+{
+    if (!grid)
+        return;
+    if (!tableResolved) {
+        grid->setChangeOperationCancelled(true);
+        return;
+    }
+    if (!api)
+        return;
+    int list = 0;
+    const int present = presentSource(*api, blocks, column, &list);
+    const QPointer<QObject> guardedWindow(window);
+    const QPointer<CGrid> guardedGrid(grid);
+    const int answer = confirmation.ask(row, column, grid->getValue(column, noAlternate), present, list, proposed);
+    if (guardedWindow && guardedGrid)
+        guardedGrid->setChangeOperationCancelled(answer != 0);
+}
 
 // --- insert grids --------------------------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 
 #include <span>
 
+class CGrid;
+
 namespace NSPatch {
 
 // The destinations' source selectors, input side and output side; addressed by number.
@@ -117,6 +119,16 @@ public:
 protected:
     QString sourceText(int row) const override;
 };
+
+// Before a click changes destination `column` of `grid` (fed from row `row`, to the value
+// `proposed`): a grid whose address table is not filled (`tableResolved` false) is refused, as it
+// is still bound through its placeholder address; without a memory API the change goes ahead
+// unasked; otherwise `confirmation` asks as the preferences say, with the grid's value for the
+// column (`noAlternate` as CGrid::getValue takes it). The grid is told the answer only when it and
+// `window` still exist after the question.
+void confirmDestinationChange(CGrid *grid, bool tableResolved, IMemAPI *api, QObject *window,
+                              DestinationGridConfirmation &confirmation, std::span<const DestinationBlock> blocks,
+                              int row, int column, int proposed, bool noAlternate);
 
 // Insert send patch (left grid of the insert windows): rows are insert points, numbered from
 // `firstInsertPoint`. Patching a graphic equaliser's input from a channel whose insert return

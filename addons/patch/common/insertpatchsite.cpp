@@ -140,26 +140,11 @@ int InsertPatchSite::insertReturnSource(int row) const
 
 void InsertPatchSite::confirmPatchInsertOutput(CGrid *grid, int row, int column, int newValue)
 {
-    if (!grid)
-        return;
-    // Bound through its placeholder address until its table is filled, a click would write the
-    // placeholder's parameter.
-    if (!m_tableResolved) {
-        grid->setChangeOperationCancelled(true);
-        return;
-    }
-    if (!m_api)
-        return;
-    int list = 0;
-    const int present = presentSource(*m_api, kDestinations, column, &list);
     const bool geqInput = column >= kFirstGeqInput && column <= kLastGeqInput;
-    const int busy = geqInput && newValue != 0 ? insertReturnSource(row) : 0;
+    const int busy = m_api && geqInput && newValue != 0 ? insertReturnSource(row) : 0;
     InsertSendConfirmation confirmation(m_api, m_side.firstInsertPoint, busy);
-    const QPointer<QObject> self(this);
-    const QPointer<CGrid> guardedGrid(grid);
-    const int answer = confirmation.ask(row, column, grid->getValue(column, false), present, list, newValue);
-    if (self && guardedGrid)
-        guardedGrid->setChangeOperationCancelled(answer != 0);
+    confirmDestinationChange(grid, m_tableResolved, m_api, this, confirmation, kDestinations, row, column, newValue,
+                             false);
 }
 
 void InsertPatchSite::confirmPatchInsertInput(CGrid *grid, int row, int, int newValue)

@@ -50,7 +50,7 @@ void D_Patch::languageChange()
 
 DirectOutPatchIEditorExtensions::DirectOutPatchIEditorExtensions(IGenericEditorPluginInterface *addOn,
                                                                  QWidget *parent, const char *name, Qt::WindowFlags f)
-    : D_Patch(parent, nullptr, f), m_addOn(addOn)
+    : D_Patch(parent, nullptr, f), PatchPageExtensions(addOn)
 {
     auto *rowHeader = new NSPatch::inputPatchRowHeader(patchSite, kRows, 0, m_api);
     connect(rowHeader, &NSPatch::PatchRowHeader::widgetCreated, this,
@@ -66,14 +66,6 @@ DirectOutPatchIEditorExtensions::DirectOutPatchIEditorExtensions(IGenericEditorP
         connect(grid, &CGrid::aboutToChangeValue, this, &DirectOutPatchIEditorExtensions::confirmPatch);
         setFocusProxy(grid);
     }
-}
-
-HRes DirectOutPatchIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
 }
 
 void DirectOutPatchIEditorExtensions::resolveSymbols()
@@ -114,24 +106,9 @@ void DirectOutPatchIEditorExtensions::onVerticalPairModeChange(int mode)
 
 void DirectOutPatchIEditorExtensions::confirmPatch(CGrid *grid, int row, int col, int proposedVal)
 {
-    if (!grid)
-        return;
-    // The grid is bound through its placeholder address until its table is filled: a click then
-    // would write the placeholder's parameter.
-    if (!m_tableResolved) {
-        grid->setChangeOperationCancelled(true);
-        return;
-    }
-    if (!m_api)
-        return;
-    int list = 0;
-    const int present = NSPatch::presentSource(*m_api, kDestinations, col, &list);
     NSPatch::DirectOutGridConfirmation confirmation(m_api);
-    const QPointer<QWidget> window(this);
-    const QPointer<CGrid> guardedGrid(grid);
-    const int answer = confirmation.ask(row, col, grid->getValue(col, false), present, list, proposedVal);
-    if (window && guardedGrid)
-        guardedGrid->setChangeOperationCancelled(answer != 0);
+    NSPatch::confirmDestinationChange(grid, m_tableResolved, m_api, this, confirmation, kDestinations, row, col,
+                                      proposedVal, false);
 }
 
 void DirectOutPatchIEditorExtensions::cursorMoved(int, int y)

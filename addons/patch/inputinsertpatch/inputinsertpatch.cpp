@@ -46,7 +46,7 @@ void II_Patch::languageChange()
 InputInsertPatchIEditorExtensions::InputInsertPatchIEditorExtensions(IGenericEditorPluginInterface *addOn,
                                                                      QWidget *parent, const char *name,
                                                                      Qt::WindowFlags f)
-    : II_Patch(parent, nullptr, f), m_addOn(addOn),
+    : II_Patch(parent, nullptr, f), PatchPageExtensions(addOn),
       m_site(new NSPatch::InsertPatchSite(this, patchSite, name,
                                           {true, 56, 0, 1, "kalo_ptch_bak_inputinsert_l_upperframe.png",
                                            "kalo_ptch_bak_inputinsert_r_upperframe.png",
@@ -59,14 +59,6 @@ HRes InputInsertPatchIEditorExtensions::EX_postInitialize(IMemAPI *api)
 {
     m_site->postInitialize(api);
     return S_OK;
-}
-
-HRes InputInsertPatchIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
 }
 
 IMemAPI *InputInsertPatchIEditorExtensions::memapi() const { return m_site->memapi(); }

@@ -1,7 +1,7 @@
 // NSInputInsertPatch::InputInsertPatchIEditorExtensions: the insert-in patch window (the 56 input channels' insert sends and returns) and its form II_Patch.
 #pragma once
 
-#include "memapi/ieditorextensions.h"
+#include "patchpageaddon.h"
 #include "memapi/imemapi.h"
 #include "selectedchannel/common/nspatchcommon.h"
 
@@ -35,7 +35,7 @@ protected:
 // Row r is input channel r + 1 in both grids: the left grid says where its insert send goes (slot
 // outputs, effect inputs, GEQ inputs, two-track outputs), the right grid which source feeds its
 // insert return. GUI thread only.
-class InputInsertPatchIEditorExtensions : public II_Patch, public IEditorExtensions
+class InputInsertPatchIEditorExtensions : public II_Patch, public NSPatch::PatchPageExtensions
 {
     Q_OBJECT
 
@@ -43,12 +43,8 @@ public:
     InputInsertPatchIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent = nullptr,
                                       const char *name = nullptr, Qt::WindowFlags f = {});
 
-    HRes ppd_save(QVariant *) override { return E_NOTIMPL; }
-    HRes ppd_load(const QVariant *) override { return E_NOTIMPL; }
     // Binds the name editors, the row labels, both grids and the right grid's repaint; 0.
     HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
     IMemAPI *memapi() const;
 
     // The insert sends' destinations, input side; translated once per process; null-name end row.
@@ -56,7 +52,6 @@ public:
     static NSPatchCommon::TSymbolInfo portBlocks[4];
 
 private:
-    IGenericEditorPluginInterface *m_addOn;
     NSPatch::InsertPatchSite *m_site;
 };
 

@@ -58,7 +58,7 @@ void I_Patch::languageChange()
 
 InputPatchIEditorExtensions::InputPatchIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                          const char *name, Qt::WindowFlags f)
-    : I_Patch(parent, nullptr, f), m_addOn(addOn)
+    : I_Patch(parent, nullptr, f), PatchPageExtensions(addOn)
 {
     auto *rowHeader = new NSPatch::inputPatchRowHeader(patchSite, kChannels, 1, m_api);
     connect(rowHeader, &NSPatch::PatchRowHeader::widgetCreated, this, &InputPatchIEditorExtensions::onRowHeaderCreate);
@@ -76,14 +76,6 @@ InputPatchIEditorExtensions::InputPatchIEditorExtensions(IGenericEditorPluginInt
     }
     connect(clearAllButton, &QAbstractButton::clicked, this, &InputPatchIEditorExtensions::doClearAll);
     connect(presetButton, &QAbstractButton::clicked, this, &InputPatchIEditorExtensions::doPreset);
-}
-
-HRes InputPatchIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
 }
 
 void InputPatchIEditorExtensions::resolveSymbols()

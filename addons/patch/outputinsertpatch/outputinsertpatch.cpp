@@ -46,7 +46,7 @@ void OI_Patch::languageChange()
 OutputInsertPatchIEditorExtensions::OutputInsertPatchIEditorExtensions(IGenericEditorPluginInterface *addOn,
                                                                      QWidget *parent, const char *name,
                                                                      Qt::WindowFlags f)
-    : OI_Patch(parent, nullptr, f), m_addOn(addOn),
+    : OI_Patch(parent, nullptr, f), PatchPageExtensions(addOn),
       m_site(new NSPatch::InsertPatchSite(this, patchSite, name,
                                           {false, 39, 1, 57, "kalo_ptch_bak_outputinsert_l_upperframe.png",
                                            "kalo_ptch_bak_outputinsert_r_upperframe.png",
@@ -60,14 +60,6 @@ HRes OutputInsertPatchIEditorExtensions::EX_postInitialize(IMemAPI *api)
 {
     m_site->postInitialize(api);
     return S_OK;
-}
-
-HRes OutputInsertPatchIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
 }
 
 IMemAPI *OutputInsertPatchIEditorExtensions::memapi() const { return m_site->memapi(); }

@@ -1,7 +1,7 @@
 // NSOutputInsertPatch::OutputInsertPatchIEditorExtensions: the insert-out patch window (the 39 output channels' insert sends and returns) and its form OI_Patch.
 #pragma once
 
-#include "memapi/ieditorextensions.h"
+#include "patchpageaddon.h"
 #include "memapi/imemapi.h"
 #include "selectedchannel/common/nspatchcommon.h"
 
@@ -36,7 +36,7 @@ protected:
 // outputs from row 36): the left grid says where its insert send goes (slot outputs, effect
 // inputs, GEQ inputs, two-track outputs), the right grid which source feeds its insert return.
 // GUI thread only.
-class OutputInsertPatchIEditorExtensions : public OI_Patch, public IEditorExtensions
+class OutputInsertPatchIEditorExtensions : public OI_Patch, public NSPatch::PatchPageExtensions
 {
     Q_OBJECT
 
@@ -44,12 +44,8 @@ public:
     OutputInsertPatchIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent = nullptr,
                                       const char *name = nullptr, Qt::WindowFlags f = {});
 
-    HRes ppd_save(QVariant *) override { return E_NOTIMPL; }
-    HRes ppd_load(const QVariant *) override { return E_NOTIMPL; }
     // Binds the name editors, the row labels, both grids and the right grid's repaint; 0.
     HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
     IMemAPI *memapi() const;
 
     // The insert sends' destinations, output side; translated once per process; null-name end row.
@@ -57,7 +53,6 @@ public:
     static NSPatchCommon::TSymbolInfo portBlocks[4];
 
 private:
-    IGenericEditorPluginInterface *m_addOn;
     NSPatch::InsertPatchSite *m_site;
 };
 

@@ -50,7 +50,7 @@ void O_Patch::languageChange()
 
 OutputPatchIEditorExtensions::OutputPatchIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                            const char *name, Qt::WindowFlags f)
-    : O_Patch(parent, nullptr, f), m_addOn(addOn)
+    : O_Patch(parent, nullptr, f), PatchPageExtensions(addOn)
 {
     auto *rowHeader = new NSPatch::outputPatchRowHeader(patchSite, kRows, 1, m_api);
     connect(rowHeader, &NSPatch::PatchRowHeader::widgetCreated, this,
@@ -68,14 +68,6 @@ OutputPatchIEditorExtensions::OutputPatchIEditorExtensions(IGenericEditorPluginI
         connect(grid, &CGrid::aboutToChangeValue, this, &OutputPatchIEditorExtensions::confirmPatch);
         setFocusProxy(grid);
     }
-}
-
-HRes OutputPatchIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
 }
 
 void OutputPatchIEditorExtensions::resolveSymbols()
@@ -106,24 +98,9 @@ void OutputPatchIEditorExtensions::onRowHeaderCreate(QWidget *widget) { m_rows.a
 
 void OutputPatchIEditorExtensions::confirmPatch(CGrid *grid, int row, int col, int proposedVal)
 {
-    if (!grid)
-        return;
-    // The grid is bound through its placeholder address until its table is filled: a click then
-    // would write the placeholder's parameter.
-    if (!m_tableResolved) {
-        grid->setChangeOperationCancelled(true);
-        return;
-    }
-    if (!m_api)
-        return;
-    int list = 0;
-    const int present = NSPatch::presentSource(*m_api, kDestinations, col, &list);
     NSPatch::OutputGridConfirmation confirmation(m_api);
-    const QPointer<QWidget> window(this);
-    const QPointer<CGrid> guardedGrid(grid);
-    const int answer = confirmation.ask(row, col, grid->getValue(col, true), present, list, proposedVal);
-    if (window && guardedGrid)
-        guardedGrid->setChangeOperationCancelled(answer != 0);
+    NSPatch::confirmDestinationChange(grid, m_tableResolved, m_api, this, confirmation, kDestinations, row, col,
+                                      proposedVal, true);
 }
 
 void OutputPatchIEditorExtensions::cursorMoved(int, int y)
