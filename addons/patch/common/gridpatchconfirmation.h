@@ -1,6 +1,7 @@
 // NSPatch grid confirmations: the questions asked before a click in a patch grid changes a patch, and the destinations' present sources.
 #pragma once
 
+#include "selectedchannel/common/nspatchcommon.h"
 #include "selectedchannel/common/patchconfirmation.h"
 
 #include <span>
@@ -9,26 +10,13 @@ class CGrid;
 
 namespace NSPatch {
 
-// The destinations' source selectors, input side and output side; addressed by number.
-enum PatchElement : short {
-    kPatchInInsertInput = 122,
-    kPatchInSlotOutSrc = 123,
-    kPatchInEffectSrc = 124,
-    kPatchInGEQSrc = 125,
-    kPatchInD2trSrc = 126,
-    kPatchOutInsertInput = 128,
-    kPatchMonitorInsertInput = 129,
-    kPatchOutSlotOutSrc = 130,
-    kPatchOutEffectSrc = 131,
-    kPatchOutGEQSrc = 132,
-    kPatchOutD2trSrc = 133,
-};
+using enum NSPatchCommon::PatchElement;
+using NSPatchCommon::kEffectSourceList;
+using NSPatchCommon::kGeqSourceList;
+using NSPatchCommon::kOutputSourceList;
 
-// The kinds of patch destination and the value lists that name their sources.
+// The kinds of patch destination.
 enum class Destination { SlotOutput, EffectInput, GeqInput, TwoTrackOutput };
-inline constexpr int kOutputSourceList = 17;
-inline constexpr int kEffectSourceList = 16;
-inline constexpr int kGeqSourceList = 18;
 
 // Columns firstColumn … firstColumn + columns − 1 of a grid are destinations 0 … of `kind`
 // (slot outputs 16 a slot, effect inputs 2 a unit).
