@@ -1,13 +1,12 @@
 // NSPatch::CPatchEditor: one patch grid with its corner, column header and row header pictures in a scroll area.
 #pragma once
 
+#include "memapi/imemapi.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
-#include "memapi/imemapi.h"
-
 class CGrid;
-class IMemAPI;
 class QFrame;
 class QScrollArea;
 class QWidget;

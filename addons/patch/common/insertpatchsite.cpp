@@ -124,9 +124,7 @@ void InsertPatchSite::clearSelectedHeader() { m_rows.clear(m_side.rest); }
 
 void InsertPatchSite::onVerticalPairModeChange(int mode)
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (QWidget *frame = m_rows.at(i))
-            NSPatchCommon::updateChLabels(m_api, *frame, int(i), mode == 1);
+    m_rows.updateChannelLabels(m_api, mode == 1);
 }
 
 int InsertPatchSite::insertReturnSource(int row) const

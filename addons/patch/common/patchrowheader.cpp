@@ -97,4 +97,11 @@ void RowHighlight::clear(RestColour rest)
     m_row = -1;
 }
 
+void RowHighlight::updateChannelLabels(IMemAPI *api, bool paired)
+{
+    for (qsizetype i = 0; i < m_frames.size(); ++i)
+        if (QWidget *frame = m_frames.at(i))
+            NSPatchCommon::updateChLabels(api, *frame, int(i), paired);
+}
+
 } // namespace NSPatch

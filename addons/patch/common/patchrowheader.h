@@ -69,6 +69,8 @@ public:
     void moveTo(int row, RestColour rest);
     // Gives the highlighted row its rest colours back; a later move to that row highlights it again.
     void clear(RestColour rest);
+    // Each row's label becomes its input channel's name, in the pair order when `paired`.
+    void updateChannelLabels(IMemAPI *api, bool paired);
 
 private:
     QList<QPointer<QWidget>> m_frames;

@@ -99,9 +99,7 @@ void DirectOutPatchIEditorExtensions::onRowHeaderCreate(QWidget *widget)
 
 void DirectOutPatchIEditorExtensions::onVerticalPairModeChange(int mode)
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (QWidget *frame = m_rows.at(i))
-            NSPatchCommon::updateChLabels(m_api, *frame, int(i), mode == 1);
+    m_rows.updateChannelLabels(m_api, mode == 1);
 }
 
 void DirectOutPatchIEditorExtensions::confirmPatch(CGrid *grid, int row, int col, int proposedVal)

@@ -107,9 +107,7 @@ void InputPatchIEditorExtensions::onRowHeaderCreate(QWidget *widget) { m_rows.ap
 
 void InputPatchIEditorExtensions::onVerticalPairModeChange(int mode)
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (QWidget *frame = m_rows.at(i))
-            NSPatchCommon::updateChLabels(m_api, *frame, int(i), mode == 1);
+    m_rows.updateChannelLabels(m_api, mode == 1);
 }
 
 void InputPatchIEditorExtensions::updateGrid(int)

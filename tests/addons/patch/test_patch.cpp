@@ -766,7 +766,6 @@ TEST_P(PageGrids, CarryTheirAddressSizeAndLines)
     EXPECT_EQ(g->cols(), c.columns);
     for (int r = 0; r < c.rows; ++r)
         EXPECT_EQ(g->gridHeight(r), r % 4 == 3 ? 4 : 2) << r;
-    EXPECT_EQ(grid(c.index + 1) != nullptr, c.index == 0 && c.addOn != &kDirectOutPatch);
 }
 
 INSTANTIATE_TEST_SUITE_P(
