@@ -872,7 +872,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, PagePlaceholders,
 
 // The questions before a click changes a patch, with only "Steal Patch Confirmation" set unless
 // `always`: `before` lists (symbol, channel, parameter offset, value) set first; the click is in
-// grid `gridIndex` at (column, row) and answered No, which leaves `symbol`'s value as it was.
+// grid `gridIndex` at (column, row). No leaves the cell as it was; Yes to the same click changes it.
 struct PageConfirmCase
 {
     const char *name;
@@ -906,6 +906,11 @@ TEST_P(PageConfirmation, AsksAsThePreferencesSay)
     click(c.column, c.row, c.gridIndex);
     EXPECT_EQ(dialogs.questions.join(u'/').toStdString(), c.question ? c.question : "");
     EXPECT_EQ(g->valueAt(c.row, c.column), c.question ? wasSet : !wasSet);
+    if (c.question) {
+        dialogs.answer = QMessageBox::Yes;
+        click(c.column, c.row, c.gridIndex);
+        EXPECT_EQ(g->valueAt(c.row, c.column), !wasSet) << "Yes lets the grid write";
+    }
 }
 
 const char *const kSlot = "kPatchInSlotOutSrc/kSlotOut1";
