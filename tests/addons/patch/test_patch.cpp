@@ -1202,6 +1202,8 @@ TEST_P(LibraryButtons, OpenTheirPatchLibrary)
     ASSERT_NE(window, nullptr);
     auto *button = window->findChild<COnOffButton *>(QStringLiteral("libraryButton"));
     ASSERT_NE(button, nullptr);
+    // Only the request counts: the library window itself (and the pages it would open) stay shut.
+    services.find = {};
     services.lastOpened = {};
     QTest::mouseClick(button, Qt::LeftButton);
     const QUuid library = QUuid::fromString(QStringLiteral("{2180E9EA-0D61-4604-BE33-6FCC71E6F521}"));
