@@ -3,6 +3,7 @@
 
 #include "patchrowheader.h"
 
+#include "selectedchannel/common/nspatchcommon.h"
 #include "utilities/cgridlayout.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/cgrid.h"
@@ -193,6 +194,17 @@ void CPatchEditor::postInitialise(IMemAPI *api, bool input)
         if (header && header->isInput() == input)
             header->postInitialise(api);
     }
+}
+
+bool fillAddressTable(CGrid *grid, IMemAPI::TSymbolQuery *symbols, NSPatchCommon::TSymbolInfo *blockInfo, int blocks,
+                      int columns)
+{
+    if (!grid || !symbols)
+        return false;
+    for (int i = 0; symbols[i].name; ++i)
+        if (symbols[i].element < 0 || symbols[i].param < 0)
+            return false;
+    return NSPatchCommon::connectMultiAddressGrid(grid, symbols, blockInfo, blocks) == columns;
 }
 
 } // namespace NSPatch

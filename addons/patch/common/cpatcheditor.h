@@ -1,17 +1,21 @@
 // NSPatch::CPatchEditor: one patch grid with its corner, column header and row header pictures in a scroll area.
 #pragma once
 
+#include "memapi/imemapi.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
 class CGrid;
-class IMemAPI;
 class QFrame;
 class QScrollArea;
 class QWidget;
 
 namespace NS_Utilities {
 class CGridLayout;
+}
+namespace NSPatchCommon {
+struct TSymbolInfo;
 }
 
 namespace NSPatch {
@@ -73,5 +77,11 @@ private:
     unsigned short m_rowCount;
     unsigned short m_columnCount;
 };
+
+// Appends the addresses of `blocks` blocks of `symbols` to the grid's address table once every row
+// of the symbol table is resolved; true when the table then holds `columns` entries. An unresolved
+// table appends nothing: its entries would address element −1. Needs the grid bound to its memory API.
+bool fillAddressTable(CGrid *grid, IMemAPI::TSymbolQuery *symbols, NSPatchCommon::TSymbolInfo *blockInfo, int blocks,
+                      int columns);
 
 } // namespace NSPatch

@@ -4,13 +4,14 @@
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/conoffbutton.h"
 
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QSpacerItem>
 
 namespace NSPatch {
 
 QFrame *buildPatchForm(QWidget *form, const char *layoutName, QSize setupSize, QFrame::Shape shape,
-                       const char *setupImage, std::span<const FormButton> buttons)
+                       const char *setupImage, std::span<const FormButton> buttons, bool sideBySide)
 {
     QPalette palette = form->palette();
     palette.setColor(QPalette::Window, QColor(67, 68, 78));
@@ -49,8 +50,14 @@ QFrame *buildPatchForm(QWidget *form, const char *layoutName, QSize setupSize, Q
     patchSite->setFrameShape(QFrame::NoFrame);
     patchSite->setFrameShadow(QFrame::Plain);
     layout->addWidget(patchSite, 3, 0, 1, 3);
-    auto *siteLayout = new QGridLayout(patchSite);
-    siteLayout->setContentsMargins(0, 0, 0, 0);
+    if (sideBySide) {
+        auto *siteLayout = new QHBoxLayout(patchSite);
+        siteLayout->setContentsMargins(0, 0, 0, 0);
+        siteLayout->setSpacing(10);
+    } else {
+        auto *siteLayout = new QGridLayout(patchSite);
+        siteLayout->setContentsMargins(0, 0, 0, 0);
+    }
 
     layout->addItem(new QSpacerItem(20, 12, QSizePolicy::Minimum, QSizePolicy::Fixed), 0, 1);
     layout->addItem(new QSpacerItem(12, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 1, 2);

@@ -65,4 +65,12 @@ void PatchPageAddOn::destroy()
     delete this;
 }
 
+HRes PatchPageExtensions::EX_module(IGenericEditorPluginInterface **addOn)
+{
+    if (!addOn)
+        return E_FAIL;
+    *addOn = m_addOn;
+    return m_addOn ? S_OK : E_FAIL;
+}
+
 } // namespace NSPatch

@@ -3,6 +3,8 @@
 
 #include "addonbase.h"
 
+#include "memapi/ieditorextensions.h"
+
 #include <cstdint>
 
 class IClientServices;
@@ -37,6 +39,25 @@ private:
     WindowFactory m_factory;
     std::uint8_t m_libraryKind;
     IClientServices *m_services = nullptr;
+};
+
+// The editor-extension side that every patch page window shares: the add-on object that made it,
+// no private data in the document and no action.
+class PatchPageExtensions : public IEditorExtensions
+{
+public:
+    HRes ppd_save(QVariant *) override { return E_NOTIMPL; }
+    HRes ppd_load(const QVariant *) override { return E_NOTIMPL; }
+    HRes EX_execute() override { return E_NOTIMPL; }
+    // E_FAIL for a null `addOn` or a window made without an add-on object.
+    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
+
+protected:
+    explicit PatchPageExtensions(IGenericEditorPluginInterface *addOn) : m_addOn(addOn) {}
+    ~PatchPageExtensions() override = default;
+
+private:
+    IGenericEditorPluginInterface *m_addOn;
 };
 
 } // namespace NSPatch

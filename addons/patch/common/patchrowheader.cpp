@@ -90,4 +90,18 @@ void RowHighlight::moveTo(int row, RestColour rest)
     }
 }
 
+void RowHighlight::clear(RestColour rest)
+{
+    if (m_row >= 0 && m_row < m_frames.size())
+        NSPatchCommon::setRowHeaderColour(m_frames.at(m_row), rest(m_row), kLabelBack, true);
+    m_row = -1;
+}
+
+void RowHighlight::updateChannelLabels(IMemAPI *api, bool paired)
+{
+    for (qsizetype i = 0; i < m_frames.size(); ++i)
+        if (QWidget *frame = m_frames.at(i))
+            NSPatchCommon::updateChLabels(api, *frame, int(i), paired);
+}
+
 } // namespace NSPatch

@@ -67,6 +67,10 @@ public:
     qsizetype size() const { return m_frames.size(); }
     QWidget *at(qsizetype i) const { return m_frames.at(i); }
     void moveTo(int row, RestColour rest);
+    // Gives the highlighted row its rest colours back; a later move to that row highlights it again.
+    void clear(RestColour rest);
+    // Each row's label becomes its input channel's name, in the pair order when `paired`.
+    void updateChannelLabels(IMemAPI *api, bool paired);
 
 private:
     QList<QPointer<QWidget>> m_frames;

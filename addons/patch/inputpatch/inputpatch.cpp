@@ -58,7 +58,7 @@ void I_Patch::languageChange()
 
 InputPatchIEditorExtensions::InputPatchIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                          const char *name, Qt::WindowFlags f)
-    : I_Patch(parent, nullptr, f), m_addOn(addOn)
+    : I_Patch(parent, nullptr, f), PatchPageExtensions(addOn)
 {
     auto *rowHeader = new NSPatch::inputPatchRowHeader(patchSite, kChannels, 1, m_api);
     connect(rowHeader, &NSPatch::PatchRowHeader::widgetCreated, this, &InputPatchIEditorExtensions::onRowHeaderCreate);
@@ -76,14 +76,6 @@ InputPatchIEditorExtensions::InputPatchIEditorExtensions(IGenericEditorPluginInt
     }
     connect(clearAllButton, &QAbstractButton::clicked, this, &InputPatchIEditorExtensions::doClearAll);
     connect(presetButton, &QAbstractButton::clicked, this, &InputPatchIEditorExtensions::doPreset);
-}
-
-HRes InputPatchIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
 }
 
 void InputPatchIEditorExtensions::resolveSymbols()
@@ -115,9 +107,7 @@ void InputPatchIEditorExtensions::onRowHeaderCreate(QWidget *widget) { m_rows.ap
 
 void InputPatchIEditorExtensions::onVerticalPairModeChange(int mode)
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (QWidget *frame = m_rows.at(i))
-            NSPatchCommon::updateChLabels(m_api, *frame, int(i), mode == 1);
+    m_rows.updateChannelLabels(m_api, mode == 1);
 }
 
 void InputPatchIEditorExtensions::updateGrid(int)

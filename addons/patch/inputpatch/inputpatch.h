@@ -1,7 +1,7 @@
 // NSInputPatch::InputPatchIEditorExtensions: the input patch window (64 input channels by 146 sources) and its form I_Patch.
 #pragma once
 
-#include "memapi/ieditorextensions.h"
+#include "patchpageaddon.h"
 #include "memapi/imemapi.h"
 #include "patchrowheader.h"
 
@@ -38,7 +38,7 @@ protected:
 // Grid row r is input channel r, column c the source value c + 1 (c + 13 from column 136 on: the
 // graphic-equaliser outputs have no column). A click patches or unpatches, after the confirmation
 // that the two patch preferences ask for. GUI thread only.
-class InputPatchIEditorExtensions : public I_Patch, public IEditorExtensions
+class InputPatchIEditorExtensions : public I_Patch, public NSPatch::PatchPageExtensions
 {
     Q_OBJECT
 
@@ -46,12 +46,8 @@ public:
     InputPatchIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent = nullptr,
                                 const char *name = nullptr, Qt::WindowFlags f = {});
 
-    HRes ppd_save(QVariant *) override { return E_NOTIMPL; }
-    HRes ppd_load(const QVariant *) override { return E_NOTIMPL; }
     // Binds the grid, the name editors, the row labels and the repaint notifiers; 0.
     HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
     IMemAPI *memapi() const { return m_api; }
     void resolveSymbols();
 
@@ -70,7 +66,6 @@ public slots:
 
 private:
     IMemAPI *m_api = nullptr;
-    IGenericEditorPluginInterface *m_addOn;
     NSPatch::CPatchEditor *m_patchEditor = nullptr;
     NSPatch::RowHighlight m_rows;
 };

@@ -13,42 +13,13 @@ namespace NSOutputPatch {
 
 namespace {
 constexpr int kRows = 41;
-constexpr int kFirstExtraRow = 36;
-
-// The destinations' parameters, input side and output side.
-enum PatchElement : short {
-    kPatchInSlotOutSrc = 123,
-    kPatchInEffectSrc = 124,
-    kPatchInD2trSrc = 126,
-    kPatchOutSlotOutSrc = 130,
-    kPatchOutEffectSrc = 131,
-    kPatchOutD2trSrc = 133,
-};
-constexpr int kOutputList = 17;
-constexpr int kEffectInputList = 16;
 
 const NSPatch::FormButton kButtons[] = {{"libraryButton", 11, "kalo_ptch_nsw_library.png"}};
 
-// The present source of destination column `col`, input side first, and the list naming it.
-int presentSource(IMemAPI &api, int col, int *list)
-{
-    short in = 0, out = 0, param = 0, channel = 0;
-    if (col >= 0 && col < 64) {
-        in = kPatchInSlotOutSrc, out = kPatchOutSlotOutSrc, param = short(col % 16), channel = short(col / 16);
-        *list = kOutputList;
-    } else if (col >= 64 && col < 80) {
-        in = kPatchInEffectSrc, out = kPatchOutEffectSrc, param = short((col - 64) % 2), channel = short((col - 64) / 2);
-        *list = kEffectInputList;
-    } else if (col >= 80 && col < 86) {
-        in = kPatchInD2trSrc, out = kPatchOutD2trSrc, channel = short(col - 80);
-        *list = kOutputList;
-    } else {
-        *list = 0;
-        return 0;
-    }
-    const int source = api.MAPI_getIndParam(in, param, channel, false);
-    return source != 0 ? source : api.MAPI_getIndParam(out, param, channel, false);
-}
+using NSPatch::Destination;
+constexpr NSPatch::DestinationBlock kDestinations[] = {
+    {0, 64, Destination::SlotOutput}, {64, 16, Destination::EffectInput}, {80, 6, Destination::TwoTrackOutput}};
+
 QColor restColour(int row)
 {
     return row < 36 ? QColor(255, 150, 0) : QColor(255, 255, 255);
@@ -79,7 +50,7 @@ void O_Patch::languageChange()
 
 OutputPatchIEditorExtensions::OutputPatchIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                            const char *name, Qt::WindowFlags f)
-    : O_Patch(parent, nullptr, f), m_addOn(addOn)
+    : O_Patch(parent, nullptr, f), PatchPageExtensions(addOn)
 {
     auto *rowHeader = new NSPatch::outputPatchRowHeader(patchSite, kRows, 1, m_api);
     connect(rowHeader, &NSPatch::PatchRowHeader::widgetCreated, this,
@@ -99,14 +70,6 @@ OutputPatchIEditorExtensions::OutputPatchIEditorExtensions(IGenericEditorPluginI
     }
 }
 
-HRes OutputPatchIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
-}
-
 void OutputPatchIEditorExtensions::resolveSymbols()
 {
     if (m_api && portSymbols[0].element < 0)
@@ -124,12 +87,8 @@ HRes OutputPatchIEditorExtensions::EX_postInitialize(IMemAPI *api)
     m_patchEditor->postInitialise(api, false);
     api->MAPI_assignServer(this, 0);
     if (CGrid *grid = m_patchEditor->grid) {
-        bool resolved = true;
-        for (int i = 0; portSymbols[i].name; ++i)
-            resolved = resolved && portSymbols[i].element >= 0 && portSymbols[i].param >= 0;
-        // Entries of an untranslated table would address element −1: such a grid stays refused.
-        if (resolved && !m_tableResolved)
-            m_tableResolved = NSPatchCommon::connectMultiAddressGrid(grid, portSymbols, portBlocks, 3) == kColumns;
+        if (!m_tableResolved)
+            m_tableResolved = NSPatch::fillAddressTable(grid, portSymbols, portBlocks, 3, kColumns);
         grid->setAltChannelThreshold(36);
     }
     return S_OK;
@@ -139,24 +98,9 @@ void OutputPatchIEditorExtensions::onRowHeaderCreate(QWidget *widget) { m_rows.a
 
 void OutputPatchIEditorExtensions::confirmPatch(CGrid *grid, int row, int col, int proposedVal)
 {
-    if (!grid)
-        return;
-    // The grid is bound through its placeholder address until its table is filled: a click then
-    // would write the placeholder's parameter.
-    if (!m_tableResolved) {
-        grid->setChangeOperationCancelled(true);
-        return;
-    }
-    if (!m_api)
-        return;
-    int list = 0;
-    const int present = presentSource(*m_api, col, &list);
     NSPatch::OutputGridConfirmation confirmation(m_api);
-    const QPointer<QWidget> window(this);
-    const QPointer<CGrid> guardedGrid(grid);
-    const int answer = confirmation.ask(row, col, grid->getValue(col, true), present, list, proposedVal);
-    if (window && guardedGrid)
-        guardedGrid->setChangeOperationCancelled(answer != 0);
+    NSPatch::confirmDestinationChange(grid, m_tableResolved, m_api, this, confirmation, kDestinations, row, col,
+                                      proposedVal, true);
 }
 
 void OutputPatchIEditorExtensions::cursorMoved(int, int y)

@@ -1,7 +1,7 @@
 // NSOutputPatch::OutputPatchIEditorExtensions: the output patch window (41 sources by 86 destinations) and its form O_Patch.
 #pragma once
 
-#include "memapi/ieditorextensions.h"
+#include "patchpageaddon.h"
 #include "memapi/imemapi.h"
 #include "patchrowheader.h"
 #include "selectedchannel/common/nspatchcommon.h"
@@ -38,7 +38,7 @@ protected:
 // destination: entry f of the grid's address table (slot outputs, effect inputs, two-track
 // outputs). The grid is bound first through a placeholder address; until EX_postInitialize has
 // filled its table with resolved entries a click writes nothing. GUI thread only.
-class OutputPatchIEditorExtensions : public O_Patch, public IEditorExtensions
+class OutputPatchIEditorExtensions : public O_Patch, public NSPatch::PatchPageExtensions
 {
     Q_OBJECT
 
@@ -48,12 +48,8 @@ public:
     OutputPatchIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent = nullptr,
                                  const char *name = nullptr, Qt::WindowFlags f = {});
 
-    HRes ppd_save(QVariant *) override { return E_NOTIMPL; }
-    HRes ppd_load(const QVariant *) override { return E_NOTIMPL; }
     // Binds the name editors and the grid, then fills the grid's address table; 0.
     HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
     IMemAPI *memapi() const { return m_api; }
     void resolveSymbols();
 
@@ -69,7 +65,6 @@ public slots:
 
 private:
     IMemAPI *m_api = nullptr;
-    IGenericEditorPluginInterface *m_addOn;
     NSPatch::CPatchEditor *m_patchEditor = nullptr;
     NSPatch::RowHighlight m_rows;
     bool m_tableResolved = false;

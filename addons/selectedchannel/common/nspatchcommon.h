@@ -20,6 +20,27 @@ const QStringList &extraChannels();
 
 // One block of a patch grid: channels × parameters, and the two values the grid takes with
 // every address of the block.
+// The patch elements that the patch confirmations read by number: the insert returns, then the
+// destinations' source selectors, input side first, output side second.
+enum PatchElement : short {
+    kPatchInInsertInput = 122,
+    kPatchInSlotOutSrc = 123,
+    kPatchInEffectSrc = 124,
+    kPatchInGEQSrc = 125,
+    kPatchInD2trSrc = 126,
+    kPatchOutInsertInput = 128,
+    kPatchMonitorInsertInput = 129,
+    kPatchOutSlotOutSrc = 130,
+    kPatchOutEffectSrc = 131,
+    kPatchOutGEQSrc = 132,
+    kPatchOutD2trSrc = 133,
+};
+// The value lists that name the destinations' sources: slot and two-track outputs, effect inputs,
+// graphic-equaliser inputs.
+inline constexpr int kOutputSourceList = 17;
+inline constexpr int kEffectSourceList = 16;
+inline constexpr int kGeqSourceList = 18;
+
 struct TSymbolInfo
 {
     std::uint16_t channelCount = 0;

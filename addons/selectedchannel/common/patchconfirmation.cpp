@@ -13,39 +13,25 @@ namespace {
 
 constexpr int kChannelNameList = 23;
 
-// The patch tables: input side first, output side second.
-enum PatchElement : short {
-    kPatchInSlotOutSrc = 123,
-    kPatchInEffectSrc = 124,
-    kPatchInGEQSrc = 125,
-    kPatchInD2trSrc = 126,
-    kPatchOutSlotOutSrc = 130,
-    kPatchOutEffectSrc = 131,
-    kPatchOutGEQSrc = 132,
-    kPatchOutD2trSrc = 133,
-};
-constexpr int kOutputList = 17; // slot and D2tr outputs
-constexpr int kEffectInputList = 16;
-constexpr int kGeqList = 18;
 
 using Range = PatchConfirmation::OwnerRange;
 constexpr std::array<Range, 3> kOutPatchOwners{{
-    {57, 120, 16, kPatchInSlotOutSrc, kPatchOutSlotOutSrc, kOutputList},
-    {121, 136, 2, kPatchInEffectSrc, kPatchOutEffectSrc, kEffectInputList},
-    {149, 154, 1, kPatchInD2trSrc, kPatchOutD2trSrc, kOutputList},
+    {57, 120, 16, kPatchInSlotOutSrc, kPatchOutSlotOutSrc, kOutputSourceList},
+    {121, 136, 2, kPatchInEffectSrc, kPatchOutEffectSrc, kEffectSourceList},
+    {149, 154, 1, kPatchInD2trSrc, kPatchOutD2trSrc, kOutputSourceList},
 }};
 constexpr std::array<Range, 2> kDirectOutOwners{{
-    {1, 64, 16, kPatchInSlotOutSrc, kPatchOutSlotOutSrc, kOutputList},
-    {65, 70, 1, kPatchInD2trSrc, kPatchOutD2trSrc, kOutputList},
+    {1, 64, 16, kPatchInSlotOutSrc, kPatchOutSlotOutSrc, kOutputSourceList},
+    {65, 70, 1, kPatchInD2trSrc, kPatchOutD2trSrc, kOutputSourceList},
 }};
 constexpr std::array<Range, 4> kInsertOutOwners{{
-    {1, 64, 16, kPatchInSlotOutSrc, kPatchOutSlotOutSrc, kOutputList},
-    {65, 80, 2, kPatchInEffectSrc, kPatchOutEffectSrc, kEffectInputList},
-    {81, 92, 1, kPatchInGEQSrc, kPatchOutGEQSrc, kGeqList},
-    {93, 98, 1, kPatchInD2trSrc, kPatchOutD2trSrc, kOutputList},
+    {1, 64, 16, kPatchInSlotOutSrc, kPatchOutSlotOutSrc, kOutputSourceList},
+    {65, 80, 2, kPatchInEffectSrc, kPatchOutEffectSrc, kEffectSourceList},
+    {81, 92, 1, kPatchInGEQSrc, kPatchOutGEQSrc, kGeqSourceList},
+    {93, 98, 1, kPatchInD2trSrc, kPatchOutD2trSrc, kOutputSourceList},
 }};
 constexpr std::array<Range, 1> kInsertInOwners{{
-    {137, 148, 1, kPatchInGEQSrc, kPatchOutGEQSrc, kGeqList},
+    {137, 148, 1, kPatchInGEQSrc, kPatchOutGEQSrc, kGeqSourceList},
 }};
 
 using Questions = SearchablePatchConfirmation::Questions;

@@ -53,11 +53,12 @@ protected:
             widget->show();
         return dynamic_cast<T *>(widget);
     }
-    CGrid *grid() const { return m_window ? m_window->findChild<CGrid *>() : nullptr; }
-    // A real click in the middle of the cell (column, row).
-    void click(int column, int row)
+    // The window's grids in the order they were made (the left one first).
+    CGrid *grid(int index = 0) const { return m_window ? m_window->findChildren<CGrid *>().value(index) : nullptr; }
+    // A real click in the middle of the cell (column, row) of grid `gridIndex`.
+    void click(int column, int row, int gridIndex = 0)
     {
-        CGrid *g = grid();
+        CGrid *g = grid(gridIndex);
         ASSERT_NE(g, nullptr);
         QRect rect(0, 0, 0, 0);
         rect.setRight(-1);
@@ -202,9 +203,10 @@ INSTANTIATE_TEST_SUITE_P(AddOns, Creation,
                                            CreateCase{"InputPatch", &kInputPatch, 1, true},
                                            CreateCase{"InputPatchSecond", &kInputPatch, 2, false},
                                            CreateCase{"OutputPatch", &kOutputPatch, 1, true},
-                                           CreateCase{"DirectOut", &kDirectOutPatch, 1, false},
-                                           CreateCase{"InputInsert", &kInputInsertPatch, 1, false},
-                                           CreateCase{"OutputInsert", &kOutputInsertPatch, 1, false},
+                                           CreateCase{"DirectOut", &kDirectOutPatch, 1, true},
+                                           CreateCase{"DirectOutSecond", &kDirectOutPatch, 2, false},
+                                           CreateCase{"InputInsert", &kInputInsertPatch, 1, true},
+                                           CreateCase{"OutputInsert", &kOutputInsertPatch, 1, true},
                                            CreateCase{"PatchList", &kPatchList, 1, false}),
                          [](const ::testing::TestParamInfo<CreateCase> &info) { return std::string(info.param.name); });
 
@@ -457,7 +459,7 @@ class Forms : public PatchAddOns, public ::testing::WithParamInterface<FormCase>
 TEST_P(Forms, BuildTheirTree)
 {
     const FormCase &c = GetParam();
-    QWidget *window = open(c.addOn == &kInputPatch ? kInputPatch : kOutputPatch);
+    QWidget *window = open(*c.addOn);
     ASSERT_NE(window, nullptr);
     for (const FormRow &row : c.rows) {
         SCOPED_TRACE(row.name);
@@ -499,6 +501,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {"setupGroup", "QFrame", "O_Patch", QRect(-1, -1, 73, 31), nullptr},
                   {"libraryButton", "COnOffButton", "setupGroup", QRect(11, 8, 52, 15), ""},
                   {"patchSite", "QFrame", "O_Patch", QRect(-1, -1, 663, 440), nullptr},
+                  {"baseFrameOut", "QFrame", "", QRect(5, 1, 120, 13), nullptr},
+                  {"chDisplay", "CLabelDisplay", "baseFrameOut", QRect(0, 0, 57, 13), nullptr},
+                  {"nameEditor", "CNameEditor", "baseFrameOut", QRect(59, 0, 63, 12), nullptr}}},
+        FormCase{"DirectOutPatch",
+                 &kDirectOutPatch,
+                 {{"D_Patch", "NSDirectOutPatch::D_Patch", "<none>", QRect(-1, -1, 685, 521), nullptr},
+                  {"setupGroup", "QFrame", "D_Patch", QRect(-1, -1, 73, 31), nullptr},
+                  {"libraryButton", "COnOffButton", "setupGroup", QRect(11, 8, 52, 15), ""},
+                  {"patchSite", "QFrame", "D_Patch", QRect(-1, -1, 663, 440), nullptr},
+                  {"baseFrameIn", "QFrame", "", QRect(5, 0, 120, 13), nullptr},
+                  {"chDisplay", "CLabelDisplay", "baseFrameIn", QRect(0, 0, 57, 13), nullptr},
+                  {"nameEditor", "CNameEditor", "baseFrameIn", QRect(59, 0, 63, 12), nullptr}}},
+        FormCase{"InputInsertPatch",
+                 &kInputInsertPatch,
+                 {{"II_Patch", "NSInputInsertPatch::II_Patch", "<none>", QRect(-1, -1, 685, 521), nullptr},
+                  {"setupGroup", "QFrame", "II_Patch", QRect(-1, -1, 73, 31), nullptr},
+                  {"libraryButton", "COnOffButton", "setupGroup", QRect(11, 8, 52, 15), ""},
+                  {"patchSite", "QFrame", "II_Patch", QRect(-1, -1, 663, 440), nullptr},
+                  {"baseFrameIn", "QFrame", "", QRect(5, 0, 120, 13), nullptr},
+                  {"chDisplay", "CLabelDisplay", "baseFrameIn", QRect(0, 0, 57, 13), nullptr},
+                  {"nameEditor", "CNameEditor", "baseFrameIn", QRect(59, 0, 63, 12), nullptr}}},
+        FormCase{"OutputInsertPatch",
+                 &kOutputInsertPatch,
+                 {{"OI_Patch", "NSOutputInsertPatch::OI_Patch", "<none>", QRect(-1, -1, 685, 521), nullptr},
+                  {"setupGroup", "QFrame", "OI_Patch", QRect(-1, -1, 73, 31), nullptr},
+                  {"libraryButton", "COnOffButton", "setupGroup", QRect(11, 8, 52, 15), ""},
+                  {"patchSite", "QFrame", "OI_Patch", QRect(-1, -1, 663, 440), nullptr},
                   {"baseFrameOut", "QFrame", "", QRect(5, 1, 120, 13), nullptr},
                   {"chDisplay", "CLabelDisplay", "baseFrameOut", QRect(0, 0, 57, 13), nullptr},
                   {"nameEditor", "CNameEditor", "baseFrameOut", QRect(59, 0, 63, 12), nullptr}}}),
@@ -588,7 +617,15 @@ INSTANTIATE_TEST_SUITE_P(Windows, Images,
                                            ImageCase{"kalo_ptch_bak_output_setup.png", {73, 31}},
                                            ImageCase{"kalo_ptch_bak_output_corner.png", {131, 49}},
                                            ImageCase{"kalo_ptch_bak_output_l_upperframe.png", {1245, 49}},
-                                           ImageCase{"kalo_ptch_bak_output_row_headings.png", {130, 635}}),
+                                           ImageCase{"kalo_ptch_bak_output_row_headings.png", {130, 635}},
+                                           ImageCase{"kalo_ptch_bak_direct_corner.png", {131, 49}},
+                                           ImageCase{"kalo_ptch_bak_directout_upperframe.png", {1013, 49}},
+                                           ImageCase{"kalo_ptch_bak_direct_row_headings.png", {131, 867}},
+                                           ImageCase{"kalo_ptch_bak_inputinsert_l_upperframe.png", {1405, 49}},
+                                           ImageCase{"kalo_ptch_bak_inputinsert_r_upperframe.png", {2245, 49}},
+                                           ImageCase{"kalo_ptch_bak_outputinsert_l_upperframe.png", {1405, 49}},
+                                           ImageCase{"kalo_ptch_bak_outputinsert_r_upperframe.png", {2245, 49}},
+                                           ImageCase{"kalo_ptch_bak_row_headers.png", {131, 604}}),
                          [](const ::testing::TestParamInfo<ImageCase> &info) {
                              std::string name = info.param.name;
                              for (char &ch : name)
@@ -599,11 +636,19 @@ INSTANTIATE_TEST_SUITE_P(Windows, Images,
 
 TEST_F(PatchAddOns, Screenshots)
 {
-    for (const auto &[id, name] : {std::pair{kInputPatch, "inputpatch"}, {kOutputPatch, "outputpatch"}}) {
+    for (const auto &[id, name] : {std::pair{kInputPatch, "inputpatch"}, {kOutputPatch, "outputpatch"},
+                                   {kDirectOutPatch, "directoutpatch"}, {kInputInsertPatch, "inputinsertpatch"},
+                                   {kOutputInsertPatch, "outputinsertpatch"}}) {
         QWidget *window = open(id);
         ASSERT_NE(window, nullptr);
         setValue("kPatchInInput/kPatchIn", 0, 1);
         setValue("kPatchOutSlotOutSrc/kSlotOut1", 0, 1);
+        setValue("kPatchInSlotOutSrc/kSlotOut1", 0, 38, 1);
+        setValue("kPatchInSlotOutSrc/kSlotOut1", 0, 95, 2);
+        setValue("kPatchInGEQSrc/kGEQIn", 0, 1);
+        setValue("kPatchOutGEQSrc/kGEQIn", 1, 57);
+        setValue("kPatchInInsertInput/kPatchIn", 0, 1);
+        setValue("kPatchOutInsertInput/kPatchIn", 0, 2);
         QCoreApplication::processEvents();
         screenshot(window, QString::fromLatin1(name));
         delete m_window.data();
@@ -684,5 +729,504 @@ INSTANTIATE_TEST_SUITE_P(
                       StealCase{"DirectOut", 0, 37, 0, "Confirmation|Change Patch?\n[S1-1] : DIR CH1 -> MIX1"},
                       StealCase{"Removal", 1, 0, 0, nullptr}),
     [](const ::testing::TestParamInfo<StealCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+// --- direct-out and insert patch windows ----------------------------------------------------------
+
+namespace {
+
+// The grids of the page windows as created, before binding: named address (the placeholder of the
+// grids whose address table comes with the memory API), size in cells and the row line pattern "2224".
+struct GridCase
+{
+    const char *name;
+    const QUuid *addOn;
+    int index;
+    const char *namedAddress;
+    int rows;
+    int columns;
+};
+
+void PrintTo(const GridCase &c, std::ostream *os) { *os << c.name; }
+
+class PageGrids : public PatchAddOns, public ::testing::WithParamInterface<GridCase>
+{
+};
+
+TEST_P(PageGrids, CarryTheirAddressSizeAndLines)
+{
+    const GridCase &c = GetParam();
+    m_window = addOn(*c.addOn)->GP_create(1, nullptr);
+    ASSERT_NE(m_window, nullptr);
+    CGrid *g = grid(c.index);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->namedAddress(), QString::fromLatin1(c.namedAddress));
+    EXPECT_EQ(g->rows(), c.rows);
+    EXPECT_EQ(g->cols(), c.columns);
+    for (int r = 0; r < c.rows; ++r)
+        EXPECT_EQ(g->gridHeight(r), r % 4 == 3 ? 4 : 2) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PageGrids,
+    ::testing::Values(GridCase{"DirectOut", &kDirectOutPatch, 0, "FEkPatchInInput/kPatchIn", 56, 70},
+                      GridCase{"InputInsertSends", &kInputInsertPatch, 0, "FEkPatchInInput/kPatchIn", 56, 98},
+                      GridCase{"InputInsertReturns", &kInputInsertPatch, 1, "FEkPatchInInsertInput/kPatchIn", 56, 158},
+                      GridCase{"OutputInsertSends", &kOutputInsertPatch, 0, "FEkPatchInInput/kPatchIn", 39, 98},
+                      GridCase{"OutputInsertReturns", &kOutputInsertPatch, 1,
+                               "FEkPatchOutInsertInput/kPatchIn;03FEkPatchMonitorInsertInput/kPatchIn", 39, 158}),
+    [](const ::testing::TestParamInfo<GridCase> &info) { return std::string(info.param.name); });
+
+// A click in a cell writes the row's source value into the column's parameter; a second click on
+// the set cell writes 0.
+struct WriteCase
+{
+    const char *name;
+    const QUuid *addOn;
+    int gridIndex;
+    int column;
+    int row;
+    const char *symbol;
+    int channel;
+    int paramOffset;
+    int value;
+};
+
+void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.name; }
+
+class PageWrites : public PatchAddOns, public ::testing::WithParamInterface<WriteCase>
+{
+};
+
+TEST_P(PageWrites, ClickWritesTheRowsSourceAndASecondClickRemovesIt)
+{
+    const WriteCase &c = GetParam();
+    ASSERT_NE(open(*c.addOn), nullptr);
+    CGrid *g = grid(c.gridIndex);
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->valueAt(c.row, c.column));
+    click(c.column, c.row, c.gridIndex);
+    EXPECT_EQ(value(c.symbol, c.channel, c.paramOffset), c.value);
+    EXPECT_TRUE(g->valueAt(c.row, c.column)) << "the cell shows its ball";
+    click(c.column, c.row, c.gridIndex);
+    EXPECT_EQ(value(c.symbol, c.channel, c.paramOffset), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PageWrites,
+    ::testing::Values(
+        // Direct out: row + 37 into the input-side selectors.
+        WriteCase{"DirectCh1ToSlot1Out1", &kDirectOutPatch, 0, 0, 0, "kPatchInSlotOutSrc/kSlotOut1", 0, 0, 37},
+        WriteCase{"DirectCh11ToSlot2Out2", &kDirectOutPatch, 0, 17, 10, "kPatchInSlotOutSrc/kSlotOut1", 1, 1, 47},
+        WriteCase{"DirectStin4RToTwoTrack3R", &kDirectOutPatch, 0, 69, 55, "kPatchInD2trSrc/kD2trOut", 5, 0, 92},
+        // Insert-in sends: row + 93 (slot and two-track outputs), + 25 (effect inputs), + 1 (GEQ inputs).
+        WriteCase{"InsCh1ToSlot1Out1", &kInputInsertPatch, 0, 0, 0, "kPatchInSlotOutSrc/kSlotOut1", 0, 0, 93},
+        WriteCase{"InsCh4ToSlot4Out16", &kInputInsertPatch, 0, 63, 3, "kPatchInSlotOutSrc/kSlotOut1", 3, 15, 96},
+        WriteCase{"InsCh4ToFx1R", &kInputInsertPatch, 0, 65, 3, "kPatchInEffectSrc/kEffectIn1", 0, 1, 28},
+        WriteCase{"InsCh1ToGeq1", &kInputInsertPatch, 0, 80, 0, "kPatchInGEQSrc/kGEQIn", 0, 0, 1},
+        WriteCase{"InsStin4RToGeq12", &kInputInsertPatch, 0, 91, 55, "kPatchInGEQSrc/kGEQIn", 11, 0, 56},
+        WriteCase{"InsStin4RToTwoTrack3R", &kInputInsertPatch, 0, 97, 55, "kPatchInD2trSrc/kD2trOut", 5, 0, 148},
+        // Insert-out sends: row + 149, + 81, + 57: after the input channels' insert sends.
+        WriteCase{"InsMix1ToSlot1Out1", &kOutputInsertPatch, 0, 0, 0, "kPatchOutSlotOutSrc/kSlotOut1", 0, 0, 149},
+        WriteCase{"InsMonCToFx1L", &kOutputInsertPatch, 0, 64, 38, "kPatchOutEffectSrc/kEffectIn1", 0, 0, 119},
+        WriteCase{"InsMonLToGeq1", &kOutputInsertPatch, 0, 80, 36, "kPatchOutGEQSrc/kGEQIn", 0, 0, 93},
+        WriteCase{"InsMix1ToTwoTrack1L", &kOutputInsertPatch, 0, 92, 0, "kPatchOutD2trSrc/kD2trOut", 0, 0, 149},
+        // Insert returns: column + 1 into the row's insert input.
+        WriteCase{"Ch1ReturnFromAd1", &kInputInsertPatch, 1, 0, 0, "kPatchInInsertInput/kPatchIn", 0, 0, 1},
+        WriteCase{"Stin4RReturnFromTwoTrackA2R", &kInputInsertPatch, 1, 157, 55, "kPatchInInsertInput/kPatchIn", 55,
+                  0, 158},
+        WriteCase{"Mix1ReturnFromAd1", &kOutputInsertPatch, 1, 0, 0, "kPatchOutInsertInput/kPatchIn", 0, 0, 1},
+        WriteCase{"StBRReturnFromAd2", &kOutputInsertPatch, 1, 1, 35, "kPatchOutInsertInput/kPatchIn", 35, 0, 2},
+        WriteCase{"MonRReturnFromGeqOut1", &kOutputInsertPatch, 1, 136, 37, "kPatchMonitorInsertInput/kPatchIn", 1,
+                  0, 137}),
+    [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
+
+// Bound through their placeholder address before their table is filled, the destination grids write
+// nothing: the placeholder names the input patch, which a click would otherwise change.
+class PagePlaceholders : public PatchAddOns, public ::testing::WithParamInterface<const QUuid *>
+{
+};
+
+TEST_P(PagePlaceholders, RefuseWritesUntilTheirTableIsFilled)
+{
+    m_window = addOn(*GetParam())->GP_create(1, nullptr);
+    ASSERT_NE(m_window, nullptr);
+    m_window->show();
+    ASSERT_EQ(api().MAPI_assignServer(m_window, 0), S_OK);
+    for (int ch : {0, 3})
+        setValue("kPatchInInput/kPatchIn", ch, 0);
+    click(3, 0);
+    click(0, 3);
+    EXPECT_EQ(value("kPatchInInput/kPatchIn", 0), 0);
+    EXPECT_EQ(value("kPatchInInput/kPatchIn", 3), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PagePlaceholders,
+                         ::testing::Values(&kDirectOutPatch, &kInputInsertPatch, &kOutputInsertPatch),
+                         [](const ::testing::TestParamInfo<const QUuid *> &info) {
+                             return std::string(info.param == &kDirectOutPatch     ? "DirectOut"
+                                                : info.param == &kInputInsertPatch ? "InsertIn"
+                                                                                   : "InsertOut");
+                         });
+
+// The questions before a click changes a patch, with only "Steal Patch Confirmation" set unless
+// `always`: `before` lists (symbol, channel, parameter offset, value) set first; the click is in
+// grid `gridIndex` at (column, row). No leaves the cell as it was; Yes to the same click changes it.
+struct PageConfirmCase
+{
+    const char *name;
+    const QUuid *addOn;
+    bool always;
+    std::vector<std::tuple<const char *, int, int, int>> before;
+    int gridIndex;
+    int column;
+    int row;
+    const char *question; // null: no question, and the click writes
+};
+
+void PrintTo(const PageConfirmCase &c, std::ostream *os) { *os << c.name; }
+
+class PageConfirmation : public PatchAddOns, public ::testing::WithParamInterface<PageConfirmCase>
+{
+};
+
+TEST_P(PageConfirmation, AsksAsThePreferencesSay)
+{
+    const PageConfirmCase &c = GetParam();
+    m_prefs.properties.insert(kPatchConfirmation, c.always);
+    m_prefs.properties.insert(kStealConfirmation, true);
+    ASSERT_NE(open(*c.addOn), nullptr);
+    for (const auto &[symbol, channel, paramOffset, v] : c.before)
+        setValue(symbol, channel, v, paramOffset);
+    CGrid *g = grid(c.gridIndex);
+    ASSERT_NE(g, nullptr);
+    const bool wasSet = g->valueAt(c.row, c.column);
+    dialogs.answer = QMessageBox::No;
+    click(c.column, c.row, c.gridIndex);
+    EXPECT_EQ(dialogs.questions.join(u'/').toStdString(), c.question ? c.question : "");
+    EXPECT_EQ(g->valueAt(c.row, c.column), c.question ? wasSet : !wasSet);
+    if (c.question) {
+        dialogs.answer = QMessageBox::Yes;
+        click(c.column, c.row, c.gridIndex);
+        EXPECT_EQ(g->valueAt(c.row, c.column), !wasSet) << "Yes lets the grid write";
+    }
+}
+
+const char *const kSlot = "kPatchInSlotOutSrc/kSlotOut1";
+const char *const kOutSlot = "kPatchOutSlotOutSrc/kSlotOut1";
+const char *const kInReturn = "kPatchInInsertInput/kPatchIn";
+const char *const kGeqIn = "kPatchInGEQSrc/kGEQIn";
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PageConfirmation,
+    ::testing::Values(
+        PageConfirmCase{"DirectFree", &kDirectOutPatch, false, {}, 0, 0, 0, nullptr},
+        PageConfirmCase{"DirectTakesABus",
+                        &kDirectOutPatch,
+                        false,
+                        {{kOutSlot, 0, 0, 1}},
+                        0,
+                        0,
+                        0,
+                        "Confirmation|Change Patch?\n[S1-1] : MIX1 -> DIR CH1"},
+        PageConfirmCase{"DirectTakesAnotherChannel",
+                        &kDirectOutPatch,
+                        false,
+                        {{kSlot, 0, 0, 38}},
+                        0,
+                        0,
+                        0,
+                        "Confirmation|Change Patch?\n[S1-1] : DIR CH2 -> DIR CH1"},
+        PageConfirmCase{"DirectRemoval", &kDirectOutPatch, false, {{kSlot, 0, 0, 37}}, 0, 0, 0, nullptr},
+        PageConfirmCase{"DirectAlwaysRemoval",
+                        &kDirectOutPatch,
+                        true,
+                        {{"kPatchInD2trSrc/kD2trOut", 5, 0, 37}},
+                        0,
+                        69,
+                        0,
+                        "Confirmation|Change Patch?\n[2TD3R] : DIR CH1 -> NONE"},
+        PageConfirmCase{"InsertReturnFree", &kInputInsertPatch, false, {}, 1, 0, 0, nullptr},
+        PageConfirmCase{"InsertReturnChange",
+                        &kInputInsertPatch,
+                        false,
+                        {{kInReturn, 0, 0, 1}},
+                        1,
+                        1,
+                        0,
+                        "Confirmation|Change Patch?\n[INS CH1] : AD1 -> AD2"},
+        PageConfirmCase{"InsertReturnRemoval", &kInputInsertPatch, false, {{kInReturn, 0, 0, 1}}, 1, 0, 0, nullptr},
+        PageConfirmCase{"InsertReturnTakesAFedGeq",
+                        &kInputInsertPatch,
+                        false,
+                        {{kGeqIn, 2, 0, 6}},
+                        1,
+                        138,
+                        0,
+                        "Confirmation|Change Patch?\n[INS CH1] : NONE -> GEQOUT3\n\nGEQOUT3 Already Patched to INS CH6"},
+        PageConfirmCase{"InsertSendFree", &kInputInsertPatch, false, {}, 0, 0, 0, nullptr},
+        PageConfirmCase{"InsertSendTakesAnInsert",
+                        &kInputInsertPatch,
+                        false,
+                        {{kSlot, 0, 0, 94}},
+                        0,
+                        0,
+                        0,
+                        "Confirmation|Change Patch?\n[S1-1] : INS CH2 -> INS CH1"},
+        PageConfirmCase{"InsertSendTakesAnOutputSideSource",
+                        &kInputInsertPatch,
+                        false,
+                        {{kOutSlot, 0, 0, 150}},
+                        0,
+                        0,
+                        0,
+                        "Confirmation|Change Patch?\n[S1-1] : INS MIX2 -> INS CH1"},
+        PageConfirmCase{"InsertSendToGeqOfABusyReturn",
+                        &kInputInsertPatch,
+                        false,
+                        {{kInReturn, 4, 0, 7}},
+                        0,
+                        80,
+                        4,
+                        "Confirmation|Change Patch?\n[GEQIN1] : NONE -> INS CH5\n\nAD7 Already Patched to INS CH5"},
+        PageConfirmCase{"OutputInsertSendToGeqOfABusyMonitor",
+                        &kOutputInsertPatch,
+                        false,
+                        {{"kPatchMonitorInsertInput/kPatchIn", 0, 0, 3}},
+                        0,
+                        81,
+                        36,
+                        "Confirmation|Change Patch?\n[GEQIN2] : NONE -> INS MON L\n\nAD3 Already Patched to INS MON L"},
+        PageConfirmCase{"OutputInsertSendAlways",
+                        &kOutputInsertPatch,
+                        true,
+                        {},
+                        0,
+                        64,
+                        0,
+                        "Confirmation|Change Patch?\n[FX1L] : NONE -> INS MIX1"},
+        PageConfirmCase{"OutputInsertReturnChange",
+                        &kOutputInsertPatch,
+                        false,
+                        {{"kPatchOutInsertInput/kPatchIn", 0, 0, 1}},
+                        1,
+                        2,
+                        0,
+                        "Confirmation|Change Patch?\n[INS MIX1] : AD1 -> AD3"},
+        PageConfirmCase{"OutputInsertReturnTakesAFedGeq",
+                        &kOutputInsertPatch,
+                        false,
+                        {{"kPatchOutGEQSrc/kGEQIn", 0, 0, 93}},
+                        1,
+                        136,
+                        37,
+                        "Confirmation|Change Patch?\n[INS MON R] : NONE -> GEQOUT1\n\nGEQOUT1 Already Patched to INS MON L"}),
+    [](const ::testing::TestParamInfo<PageConfirmCase> &info) { return std::string(info.param.name); });
+
+// Row labels of the page windows once bound: the input channels by the pair mode, the output
+// channels fixed, each in its rest colour.
+struct LabelCase
+{
+    const char *name;
+    const QUuid *addOn;
+    int pairMode;
+    int row;
+    const char *text;
+    QColor colour;
+};
+
+void PrintTo(const LabelCase &c, std::ostream *os) { *os << c.name; }
+
+class PageRowLabels : public PatchAddOns, public ::testing::WithParamInterface<LabelCase>
+{
+};
+
+TEST_P(PageRowLabels, NameTheirChannels)
+{
+    const LabelCase &c = GetParam();
+    QWidget *window = open(*c.addOn);
+    ASSERT_NE(window, nullptr);
+    setValue("kSetupPairMode/kPairMode", 0, c.pairMode);
+    QList<QFrame *> rows = window->findChildren<QFrame *>(QStringLiteral("baseFrameIn"));
+    if (rows.isEmpty())
+        rows = window->findChildren<QFrame *>(QStringLiteral("baseFrameOut"));
+    ASSERT_GT(rows.size(), c.row);
+    auto *label = rows.at(c.row)->findChild<QLabel *>(QStringLiteral("chDisplay"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(waitFor([&] { return label->text() == QString::fromLatin1(c.text); })) << label->text().toStdString();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), c.colour);
+}
+
+const QColor kInputRest(167, 207, 211);
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PageRowLabels,
+    ::testing::Values(LabelCase{"DirectCh2", &kDirectOutPatch, 0, 1, "CH 2", kInputRest},
+                      LabelCase{"DirectCh2Paired", &kDirectOutPatch, 1, 1, "CH 25", kInputRest},
+                      LabelCase{"DirectStin4R", &kDirectOutPatch, 0, 55, "STIN4R", kInputRest},
+                      LabelCase{"InsertInCh2Paired", &kInputInsertPatch, 1, 1, "CH 25", kInputRest},
+                      LabelCase{"InsertInStin1L", &kInputInsertPatch, 0, 48, "STIN1L", kInputRest},
+                      LabelCase{"InsertOutStBR", &kOutputInsertPatch, 1, 35, "ST BR", QColor(255, 150, 0)},
+                      LabelCase{"InsertOutMonitorC", &kOutputInsertPatch, 0, 38, "MONITOR C", QColor(255, 255, 255)}),
+    [](const ::testing::TestParamInfo<LabelCase> &info) { return std::string(info.param.name); });
+
+// The cursor's row label shows the cursor colours from either grid. Leaving the right grid gives
+// the input side's label its rest colour back (the output side keeps it); leaving the left grid
+// keeps it on both sides.
+struct HighlightCase
+{
+    const char *name;
+    const QUuid *addOn;
+    const char *rowFrame;
+    bool clearedOnLeavingTheReturns;
+};
+
+void PrintTo(const HighlightCase &c, std::ostream *os) { *os << c.name; }
+
+class InsertHighlight : public PatchAddOns, public ::testing::WithParamInterface<HighlightCase>
+{
+};
+
+TEST_P(InsertHighlight, FollowsTheCursorOfBothGrids)
+{
+    const HighlightCase &c = GetParam();
+    QWidget *window = open(*c.addOn);
+    ASSERT_NE(window, nullptr);
+    CGrid *left = grid(0);
+    CGrid *right = grid(1);
+    ASSERT_TRUE(left && right);
+    const QList<QFrame *> rows = window->findChildren<QFrame *>(QString::fromLatin1(c.rowFrame));
+    ASSERT_GT(rows.size(), 4);
+    auto colour = [&](int row) {
+        return rows.at(row)->findChild<QLabel *>(QStringLiteral("chDisplay"))->palette().color(QPalette::WindowText);
+    };
+    const QColor cursor(51, 102, 214);
+    const QColor rest = colour(3);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(right, Qt::Key_Down);
+    EXPECT_EQ(colour(3), cursor);
+    QTest::keyClick(left, Qt::Key_Down);
+    EXPECT_EQ(colour(1), cursor) << "the left grid's cursor moves from its own first row";
+    EXPECT_EQ(colour(3), rest);
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(left, Qt::Key_Down);
+    EXPECT_EQ(colour(3), cursor);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(left, &leave);
+    EXPECT_EQ(colour(3), cursor);
+    QApplication::sendEvent(right, &leave);
+    EXPECT_EQ(colour(3), c.clearedOnLeavingTheReturns ? rest : cursor);
+    QTest::keyClick(left, Qt::Key_Up);
+    QTest::keyClick(left, Qt::Key_Down);
+    EXPECT_EQ(colour(3), cursor) << "coming back to the row highlights it again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, InsertHighlight,
+                         ::testing::Values(HighlightCase{"InsertIn", &kInputInsertPatch, "baseFrameIn", true},
+                                           HighlightCase{"InsertOut", &kOutputInsertPatch, "baseFrameOut", false}),
+                         [](const ::testing::TestParamInfo<HighlightCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// The two grids and the row header keep one vertical position, whichever grid is scrolled; cursor
+// keys scroll the grid they move in, so its cursor cell stays in view.
+class InsertScrolling : public PatchAddOns, public ::testing::WithParamInterface<const QUuid *>
+{
+};
+
+TEST_P(InsertScrolling, TheGridsAndTheRowHeaderScrollTogether)
+{
+    QWidget *window = open(*GetParam());
+    ASSERT_NE(window, nullptr);
+    CGrid *left = grid(0);
+    CGrid *right = grid(1);
+    const QList<QScrollArea *> areas = window->findChildren<QScrollArea *>();
+    ASSERT_TRUE(left && right && areas.size() == 2);
+    QScrollBar *leftBar = areas.at(0)->verticalScrollBar();
+    QScrollBar *rightBar = areas.at(1)->verticalScrollBar();
+    QWidget *rowHeader = window->findChildren<QFrame *>(QStringLiteral("baseFrameIn")).value(0);
+    if (!rowHeader)
+        rowHeader = window->findChildren<QFrame *>(QStringLiteral("baseFrameOut")).value(0);
+    ASSERT_NE(rowHeader, nullptr);
+    rowHeader = rowHeader->parentWidget();
+    ASSERT_GT(rightBar->maximum(), 0);
+
+    rightBar->setValue(rightBar->maximum());
+    EXPECT_EQ(leftBar->value(), rightBar->maximum());
+    EXPECT_EQ(rowHeader->y(), -rightBar->maximum());
+
+    QTest::keyClick(left, Qt::Key_Up);
+    for (int i = 0; i < left->rows(); ++i)
+        QTest::keyClick(left, Qt::Key_Up);
+    EXPECT_EQ(leftBar->value(), 0);
+    EXPECT_EQ(rightBar->value(), 0);
+    EXPECT_EQ(rowHeader->y(), 0);
+
+    for (int i = 0; i < right->cols(); ++i)
+        QTest::keyClick(right, Qt::Key_Right);
+    QRect last(0, 0, 0, 0);
+    last.setRight(-1);
+    last.setBottom(-1);
+    right->index2PixelRect(QPoint(right->cols() - 1, 0), last);
+    const int x = areas.at(1)->horizontalScrollBar()->value();
+    EXPECT_GT(x, 0);
+    EXPECT_LE(last.right() - x, areas.at(1)->viewport()->width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, InsertScrolling, ::testing::Values(&kInputInsertPatch, &kOutputInsertPatch),
+                         [](const ::testing::TestParamInfo<const QUuid *> &info) {
+                             return std::string(info.param == &kInputInsertPatch ? "InsertIn" : "InsertOut");
+                         });
+
+// A click on a patch window's library button opens the library window at the input (7) or output
+// (8) patch library.
+struct LibraryCase
+{
+    const char *name;
+    const QUuid *addOn;
+    int kind;
+};
+
+void PrintTo(const LibraryCase &c, std::ostream *os) { *os << c.name; }
+
+class LibraryButtons : public PatchAddOns, public ::testing::WithParamInterface<LibraryCase>
+{
+};
+
+TEST_P(LibraryButtons, OpenTheirPatchLibrary)
+{
+    const LibraryCase &c = GetParam();
+    QWidget *window = open(*c.addOn);
+    ASSERT_NE(window, nullptr);
+    auto *button = window->findChild<COnOffButton *>(QStringLiteral("libraryButton"));
+    ASSERT_NE(button, nullptr);
+    // Only the request counts: the library window itself (and the pages it would open) stay shut.
+    services.find = {};
+    services.lastOpened = {};
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QUuid library = QUuid::fromString(QStringLiteral("{2180E9EA-0D61-4604-BE33-6FCC71E6F521}"));
+    EXPECT_EQ(services.lastOpened, std::pair(library, c.kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LibraryButtons,
+                         ::testing::Values(LibraryCase{"InputPatch", &kInputPatch, 7},
+                                           LibraryCase{"OutputPatch", &kOutputPatch, 8},
+                                           LibraryCase{"DirectOut", &kDirectOutPatch, 7},
+                                           LibraryCase{"InputInsert", &kInputInsertPatch, 7},
+                                           LibraryCase{"OutputInsert", &kOutputInsertPatch, 8}),
+                         [](const ::testing::TestParamInfo<LibraryCase> &info) { return std::string(info.param.name); });
+
+// Patching a channel's direct output to a destination that carries a bus replaces the bus: the
+// console memory clears the destination's output-side selector.
+TEST_F(PatchAddOns, ADirectOutputReplacesTheBusOfItsDestination)
+{
+    ASSERT_NE(open(kDirectOutPatch), nullptr);
+    setValue("kPatchOutSlotOutSrc/kSlotOut1", 1, 3, 4);
+    click(20, 2);
+    EXPECT_EQ(value("kPatchInSlotOutSrc/kSlotOut1", 1, 4), 39);
+    EXPECT_EQ(value("kPatchOutSlotOutSrc/kSlotOut1", 1, 4), 0);
+}
 
 } // namespace

@@ -80,6 +80,7 @@ public:
     HRes CS_openEditor(const QUuid &kind, int number, QWidget **out, const QRect *, bool) override
     {
         ++openCalls;
+        lastOpened = {kind, number};
         if (out)
             *out = nullptr;
         IGenericEditorPluginInterface *addOn = find ? find(kind) : nullptr;
@@ -119,6 +120,8 @@ public:
     }
 
     IMemAPI *api = nullptr;
+    // The class and number of the last editor asked for.
+    std::pair<QUuid, int> lastOpened;
     std::function<IGenericEditorPluginInterface *(const QUuid &)> find;
     std::map<QString, std::unique_ptr<QMenu>> menus;
 };
