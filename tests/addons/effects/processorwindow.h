@@ -25,6 +25,14 @@ protected:
     // Loads the add-on `id`, puts `processor` into unit kUnit and opens its editor there, shown.
     void openWindow(const QUuid &id, const char *processor)
     {
+        prepare(id, processor);
+        ASSERT_FALSE(HasFatalFailure());
+        reopen();
+    }
+    // Loads the add-on `id` and puts `processor` into unit kUnit (whose parameters then take that
+    // processor's ranges).
+    void prepare(const QUuid &id, const char *processor)
+    {
         ASSERT_GT(addOns->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
         addOn = addOnOf(*addOns, id);
         ASSERT_NE(addOn, nullptr);
@@ -33,7 +41,6 @@ protected:
         ASSERT_EQ(api().MAPI_translateSymbolicNames(symbols), S_OK);
         ASSERT_EQ(set(kEffect, kEffectType, kUnit, console().MAPI_fxTypeName2Index(processor, nullptr)), S_OK);
         ASSERT_EQ(set(symbols[0].element, symbols[0].param, kUnit, 1), S_OK);
-        reopen();
     }
     // A new window of the loaded add-on on unit kUnit, shown.
     void reopen()

@@ -78,6 +78,7 @@ class Comp530Form : public ProcessorWindow, public ::testing::WithParamInterface
 {
 protected:
     void open() { openWindow(GetParam().stereo ? kVOZO : kZUZ, GetParam().processor); }
+    void prepare() { ProcessorWindow::prepare(GetParam().stereo ? kVOZO : kZUZ, GetParam().processor); }
 };
 
 // Every row of the form's table is in the created tree with its class, parent, geometry and named
@@ -110,20 +111,26 @@ TEST_P(Comp530Form, TreeIsTheFormTable)
 TEST_P(Comp530Form, OpeningWritesNoParameter)
 {
     const bool stereo = GetParam().stereo;
-    ASSERT_EQ(setParam(2, 2), S_OK);
+    prepare();
+    ASSERT_FALSE(HasFatalFailure());
     if (!stereo) {
-        ASSERT_EQ(setParam(8, 1), S_OK);
         ASSERT_EQ(setParam(kLink, 1), S_OK);
+        ASSERT_EQ(setParam(8, 1), S_OK);
     }
-    open();
+    ASSERT_EQ(setParam(2, 2), S_OK);
+    std::vector<int> before;
+    for (int n = 1; n <= kLink; ++n)
+        before.push_back(param(n));
+    reopen();
     ASSERT_FALSE(HasFatalFailure());
     auto *knee = get<StateDisplayWidget>(stereo ? "stateDisplayWidget" : "stateDisplayWidget1");
     EXPECT_TRUE(waitFor([&] { return knee->value() == 2; }));
-    EXPECT_EQ(param(2), 2);
+    std::vector<int> after;
+    for (int n = 1; n <= kLink; ++n)
+        after.push_back(param(n));
+    EXPECT_EQ(after, before);
     if (!stereo) {
-        EXPECT_EQ(param(8), 1);
-        EXPECT_EQ(param(kLink), 1);
-        EXPECT_EQ(get<StateDisplayWidget>("stateDisplayWidget2")->value(), 1);
+        EXPECT_EQ(get<StateDisplayWidget>("stateDisplayWidget2")->value(), param(8));
         EXPECT_EQ(get<StateDisplayWidget>("linkLED_2")->value(), 1);
     }
 }
@@ -149,11 +156,13 @@ class Comp530Knee : public ProcessorWindow, public ::testing::WithParamInterface
 TEST_P(Comp530Knee, ThreeClicksComeBackToTheStart)
 {
     const KneeCase c = GetParam();
+    prepare(c.otherParam == 0 ? kVOZO : kZUZ, c.processor);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(setParam(c.param, 1), S_OK);
     if (c.otherParam) {
         ASSERT_EQ(setParam(c.otherParam, 0), S_OK);
     }
-    openWindow(c.otherParam == 0 ? kVOZO : kZUZ, c.processor);
+    reopen();
     ASSERT_FALSE(HasFatalFailure());
     auto *button = get<COnOffButton>(c.button);
     auto *display = get<StateDisplayWidget>(c.display);
