@@ -75,7 +75,6 @@ COnOffButton *button(QWidget *parent, const char *name, const QRect &r, const ch
     return b;
 }
 
-// Step 0 of the level meters lights nothing: the meters start dark.
 CPixmapMeter *levelMeter(QWidget *parent, const char *name, int x, const char *strip)
 {
     CPixmapMeter *m = formMeter(parent, name, {x, 88, 11, 75}, strip, 12, kLevelMeterTable);
