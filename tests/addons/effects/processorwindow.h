@@ -92,6 +92,15 @@ protected:
         delete[] expected.entries;
         return same && proxy->memAPI() == &api();
     }
+    // The window's object name, fixed size, font and caption (extended by the unit's selection).
+    void expectWindow(const char *name, QSize size, const char *caption)
+    {
+        EXPECT_EQ(w->objectName(), QLatin1String(name));
+        EXPECT_EQ(w->size(), size);
+        EXPECT_EQ(w->minimumSize(), w->maximumSize());
+        EXPECT_EQ(w->font().family(), QLatin1String("Orvanta Dot Font 1"));
+        EXPECT_EQ(w->windowTitle(), QLatin1String(caption));
+    }
     // Every row is in the window's tree once, with its class, parent, geometry and named address;
     // a bound control of no row's address has none.
     void expectTree(const std::vector<FormRow> &rows)

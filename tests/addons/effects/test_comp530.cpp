@@ -88,11 +88,8 @@ TEST_P(Comp530Form, TreeIsTheFormTable)
     const FormCase c = GetParam();
     open();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(w->objectName(), QLatin1String(c.processor));
-    EXPECT_EQ(w->size(), c.stereo ? QSize(530, 60) : QSize(530, 120));
-    EXPECT_EQ(w->minimumSize(), w->maximumSize());
-    EXPECT_EQ(w->font().family(), QLatin1String("Orvanta Dot Font 1"));
-    EXPECT_EQ(w->windowTitle(), c.stereo ? QLatin1String("Comp530s [Unit 3] [Locked]") : QLatin1String("Comp530 [Unit 3] [Locked]"));
+    expectWindow(c.processor, c.stereo ? QSize(530, 60) : QSize(530, 120),
+                 c.stereo ? "Comp530s [Unit 3] [Locked]" : "Comp530 [Unit 3] [Locked]");
     expectTree(c.stereo ? vozoRows() : zuzRows());
     for (CDial *d : w->findChildren<CDial *>())
         EXPECT_EQ(d->focusPolicy(), Qt::ClickFocus) << d->objectName().toStdString();

@@ -100,11 +100,7 @@ TEST_F(EQ733Window, TreeIsTheFormTable)
 {
     open();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(w->objectName(), QLatin1String("EQUALIZER733"));
-    EXPECT_EQ(w->size(), QSize(530, 400));
-    EXPECT_EQ(w->minimumSize(), w->maximumSize());
-    EXPECT_EQ(w->font().family(), QLatin1String("Orvanta Dot Font 1"));
-    EXPECT_EQ(w->windowTitle(), QLatin1String("Equalizer733 [Unit 3] [Locked]"));
+    expectWindow("EQUALIZER733", {530, 400}, "Equalizer733 [Unit 3] [Locked]");
     const std::vector<FormRow> rows = eq733Rows();
     EXPECT_EQ(rows.size(), 54u);
     expectTree(rows);
@@ -357,37 +353,28 @@ TEST_F(EQ733Window, TheCloseBarFoldsTheGraphAway)
     open();
     ASSERT_FALSE(HasFatalFailure());
     auto *bar = get<CHotspotLabel>("closeBarLabel");
-    auto *graph = get<CVEQGraph>("VEQGraphBG");
     auto *background = get<QFrame>("backGround");
-    const auto expanded = [&] {
-        EXPECT_EQ(w->size(), QSize(530, 400));
+    const auto folded = [&](bool collapsed) {
+        const int height = collapsed ? 208 : 400;
+        EXPECT_EQ(w->size(), QSize(530, height));
         EXPECT_EQ(w->minimumSize(), w->maximumSize());
-        EXPECT_EQ(bar->y(), 380);
-        EXPECT_EQ(background->height(), 400);
+        EXPECT_EQ(bar->y(), height - 20);
+        EXPECT_EQ(background->height(), height);
         for (const char *name : {"VEQGraphBG", "zoomInButton", "zoomOutButton"})
-            EXPECT_TRUE(get(name)->isVisible()) << name;
-    };
-    const auto collapsed = [&] {
-        EXPECT_EQ(w->size(), QSize(530, 208));
-        EXPECT_EQ(w->minimumSize(), w->maximumSize());
-        EXPECT_EQ(bar->y(), 188);
-        EXPECT_EQ(background->height(), 208);
-        for (const char *name : {"VEQGraphBG", "zoomInButton", "zoomOutButton"})
-            EXPECT_FALSE(get(name)->isVisible()) << name;
+            EXPECT_EQ(get(name)->isVisible(), !collapsed) << name;
     };
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(100, 10));
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(340, 10));
-    expanded();
+    folded(false);
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(260, 10));
-    collapsed();
+    folded(true);
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(260, 10));
-    expanded();
-    EXPECT_TRUE(graph->isVisible());
+    folded(false);
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(QMetaObject::invokeMethod(w, "setBarStatus", Q_ARG(bool, true)));
-    collapsed();
+    folded(true);
     ASSERT_TRUE(QMetaObject::invokeMethod(w, "setBarStatus", Q_ARG(bool, false)));
-    expanded();
+    folded(false);
 }
 
 // The type switch flips the drive/clean type through the LED; the LED flips it too.

@@ -117,11 +117,8 @@ TEST_P(Comp418Form, TreeIsTheFormTable)
     const FormCase c = GetParam();
     openWindow(c.single ? kSSCompSingle : kSSComp, c.processor);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(w->objectName(), QLatin1String(c.processor));
-    EXPECT_EQ(w->size(), c.single ? QSize(530, 203) : QSize(530, 400));
-    EXPECT_EQ(w->minimumSize(), w->maximumSize());
-    EXPECT_EQ(w->font().family(), QLatin1String("Orvanta Dot Font 1"));
-    EXPECT_EQ(w->windowTitle(), c.single ? QLatin1String("Comp418s [Unit 3] [Locked]") : QLatin1String("Comp418 [Unit 3] [Locked]"));
+    expectWindow(c.processor, c.single ? QSize(530, 203) : QSize(530, 400),
+                 c.single ? "Comp418s [Unit 3] [Locked]" : "Comp418 [Unit 3] [Locked]");
     expectTree(c.single ? ssCompSingleRows() : ssCompRows());
     for (CDial *d : w->findChildren<CDial *>())
         EXPECT_EQ(d->focusPolicy(), Qt::ClickFocus) << d->objectName().toStdString();
