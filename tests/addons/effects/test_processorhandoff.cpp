@@ -1,7 +1,10 @@
 // The processor add-ons of the plug-in folder behind the effect editor add-on: a unit holding a
 // processor opens that processor's window through the effect editor's record, bound to the unit,
-// and the window closes when the unit takes another processor.
+// and the window closes when the unit takes another processor. The windows' meters follow their
+// unit's meter data as the console sends them.
 #include "processorwindow.h"
+
+#include "widgets/graphs/cpixmapmeter.h"
 
 using namespace effecttest;
 
@@ -117,5 +120,59 @@ INSTANTIATE_TEST_SUITE_P(
         std::string name = info.param.processor;
         return name;
     });
+
+// A meter of a processor window and the meter point of the unit it shows (element kMeterEffectRaw).
+struct MeterCase
+{
+    const char *processor;
+    uchar addOn;
+    const char *meter;
+    int point; // kMeterGR1 = 4, kMeterVU1 = 12
+};
+
+class ProcessorMeters : public ProcessorWindow, public ::testing::WithParamInterface<MeterCase>
+{
+protected:
+    // One point of the eight effect units' meters as the console sends it: `level` for the
+    // window's unit, `others` for the rest.
+    void receive(int point, int level, int others)
+    {
+        constexpr std::uint8_t kEffectMeters = 370 - 357;
+        std::vector<std::uint8_t> m{0x43, 0x10, 0x3E, 0x0F, 0x21, kEffectMeters, std::uint8_t(point), 0};
+        for (int unit = 0; unit < 8; ++unit) {
+            const int v = unit == kUnit ? level : others;
+            m.push_back(std::uint8_t((v >> 7) & 0x7F));
+            m.push_back(std::uint8_t(v & 0x7F));
+        }
+        m.push_back(0xF7);
+        api().MAPI_readMIDIFromPort(0, m.data(), int(m.size()), true, false);
+    }
+};
+
+TEST_P(ProcessorMeters, FollowTheUnitsMeterData)
+{
+    const MeterCase c = GetParam();
+    openWindow(idOf(c.addOn), c.processor);
+    ASSERT_FALSE(HasFatalFailure());
+    console().qobject()->incomingMidiData(); // online
+    auto *meter = get<CPixmapMeter>(c.meter);
+    ASSERT_NE(meter, nullptr);
+    // Each delivery shows the window's unit's level, whatever the other units send.
+    ASSERT_NE(meter->stepOf(0), meter->stepOf(4095));
+    for (int level : {0, 4095, 0}) {
+        receive(c.point, level, 4095 - level);
+        EXPECT_TRUE(waitFor([&] { return meter->displayedStep() == meter->stepOf(std::uint16_t(level)); }))
+            << "level " << level << ", shown " << meter->displayedStep();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meters, ProcessorMeters,
+    ::testing::Values(MeterCase{"COMP530", 3, "zuzGRMeter_1", 4}, MeterCase{"COMP530", 3, "zuzGRMeter_2", 5},
+                      MeterCase{"COMP530", 3, "zuzLvlMeter_1", 12}, MeterCase{"COMP530", 3, "zuzLvlMeter_2", 13},
+                      MeterCase{"COMP530S", 4, "zuzGRMeter", 4}, MeterCase{"COMP530S", 4, "zuzLvlMeter_L", 12},
+                      MeterCase{"COMP530S", 4, "zuzLvlMeter_R", 13}, MeterCase{"EQUALIZER733", 5, "LevelMeterL", 12},
+                      MeterCase{"EQUALIZER733", 5, "LevelMeterR", 13}),
+    [](const auto &info) { return std::string(info.param.meter) + "_" + std::to_string(info.param.addOn); });
 
 } // namespace
