@@ -224,7 +224,8 @@ void CPixmapMeter::updateErasePixmap(const QPixmap *pixmap)
 
 void CPixmapMeter::paintEvent(QPaintEvent *event)
 {
-    if (NS_GraphPicture::stale(erasePixmap(), *this))
+    // A meter that has received no level yet has no picture: it shows its rest frame.
+    if (erasePixmap().isNull() || NS_GraphPicture::stale(erasePixmap(), *this))
         updateErasePixmap(nullptr);
     TDoubleBuffer<QWidget>::paintEvent(event);
 }

@@ -213,7 +213,8 @@ void drawLamp(QPainter &p, const ImageEntry &e, int column, int row, const QRect
 
 // A segmented meter strip: level meters light from the bottom (green, yellow over 70 %, red over
 // 90 %); gain-reduction meters light from the top in amber. "unlit" draws the same segments dark.
-void drawMeter(QPainter &p, const ImageEntry &e, int, int, const QRectF &f)
+// With several rows, the rows are the meter's steps: row 0 lights nothing, the last row everything.
+void drawMeter(QPainter &p, const ImageEntry &e, int, int row, const QRectF &f)
 {
     const bool vertical = f.height() >= f.width();
     const qreal length = vertical ? f.height() : f.width();
@@ -225,11 +226,13 @@ void drawMeter(QPainter &p, const ImageEntry &e, int, int, const QRectF &f)
     const qreal step = length / segments;
     const qreal gap = step >= 3.0 ? 1.0 : 0.0;
     p.fillRect(f, Palette::window);
+    const int steps = e.grid.height() - 1;
+    const int litSegments = steps > 0 ? (segments * row + steps / 2) / steps : segments;
     for (int s = 0; s < segments; ++s) {
         // s counts from the meter's rest end: the bottom (left) for levels, the top for gain reduction
         const qreal pos = qreal(s) / segments;
         QColor c = gr ? QColor(0xF0, 0x9A, 0x3A) : pos >= 0.9 ? Palette::hot : pos >= 0.7 ? Palette::warn : Palette::on;
-        if (!lit)
+        if (!lit || s >= litSegments)
             c = c.darker(350);
         QRectF seg;
         const qreal from = s * step, to = (s + 1) * step - gap;

@@ -1,5 +1,7 @@
 #include "effects/sscs/sscs.h"
 
+#include "effects/processor/processorcontrols.h"
+
 #include "widgets/controls/cdial.h"
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/conoffbutton.h"
@@ -7,7 +9,6 @@
 #include "widgets/formhelpers.h"
 #include "widgets/graphs/cpixmapmeter.h"
 
-#include <QtGui/QFont>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QLabel>
 
@@ -16,6 +17,7 @@ static void initSSCompImages() { Q_INIT_RESOURCE(kalo_sscs_images); }
 namespace NSAddOnSSComp {
 
 using NSFormHelpers::image;
+using namespace NSAddOnEffect;
 
 void registerSSCompImages() { initSSCompImages(); }
 
@@ -28,25 +30,9 @@ constexpr int kOffTable = 0;
 // Names of one panel's objects: `base` plus the panel's ending ("_1", "_2" or none).
 QByteArray named(const char *base, const char *ending) { return QByteArray(base) + ending; }
 
-CDial *dial(QWidget *form, const QByteArray &name, const QRect &r, const char *strip, int frames, int table)
-{
-    auto *d = new CDial(form, name.constData());
-    d->setGeometry(r);
-    d->setCombinedImage(image(strip));
-    d->setnSubImages(frames);
-    if (table != 0)
-        d->setTableId(table);
-    d->setFocusPolicy(Qt::ClickFocus);
-    return d;
-}
-
 COnOffButton *toggle(QWidget *form, const QByteArray &name, const QRect &r, const char *strip, bool noBackground)
 {
-    auto *b = new COnOffButton(form, name.constData());
-    b->setGeometry(r);
-    b->setCombinedImage(image(strip));
-    b->setnSubImages(3);
-    b->setFocusPolicy(Qt::NoFocus);
+    COnOffButton *b = formButton(form, name, r, strip, 3);
     if (noBackground)
         b->setAttribute(Qt::WA_NoSystemBackground);
     return b;
@@ -54,11 +40,7 @@ COnOffButton *toggle(QWidget *form, const QByteArray &name, const QRect &r, cons
 
 CLabelDisplay *label(QWidget *form, const QByteArray &name, const QRect &r)
 {
-    auto *l = new CLabelDisplay(form, name.constData());
-    l->setGeometry(r);
-    NSFormHelpers::setColours(l, Qt::white, Qt::black);
-    l->setAutoFillBackground(true);
-    return l;
+    return formLabel(form, name, r, Qt::white, Qt::black);
 }
 
 CRadioButton *radio(QWidget *box, const QByteArray &name, int y, const char *off, const char *down, const char *on)
@@ -72,17 +54,6 @@ CRadioButton *radio(QWidget *box, const QByteArray &name, int y, const char *off
     return r;
 }
 
-CPixmapMeter *meter(QWidget *form, const QByteArray &name, const QRect &r, const char *strip, int frames, int table)
-{
-    auto *m = new CPixmapMeter(form, name.constData());
-    m->setGeometry(r);
-    m->setCombinedImage(image(strip));
-    m->setnSubImages(frames);
-    m->setMeterTableId(table);
-    m->setFocusPolicy(Qt::NoFocus);
-    return m;
-}
-
 // Builds one panel at vertical offset `dy`; table ids in the order input, output, attack, release.
 SSCompPanel buildPanel(QWidget *form, const char *ending, int dy, const char *backgroundStrip,
                        const std::array<int, 4> &tables, bool noBackground, const char *groupName)
@@ -93,11 +64,11 @@ SSCompPanel buildPanel(QWidget *form, const char *ending, int dy, const char *ba
     p.background->setGeometry(0, dy, 530, 200);
     p.background->setPixmap(image(backgroundStrip));
     p.background->setScaledContents(true);
-    p.inputDial = dial(form, named("sscmp_inputDial", ending), {38, 46 + dy, 49, 44}, "kalo_sscs_SSCompVo_Input.png", 51, tables[0]);
-    p.ratioDial = dial(form, named("sscmp_ratioDial", ending), {126, 46 + dy, 47, 49}, "kalo_sscs_SSCompVo_Ratio.png", 5, 0);
-    p.attackDial = dial(form, named("sscmp_attackDial", ending), {216, 50 + dy, 40, 40}, "kalo_sscs_SSCompVo_Attack.png", 51, tables[2]);
-    p.releaseDial = dial(form, named("sscmp_releaseDial", ending), {216, 124 + dy, 40, 40}, "kalo_sscs_SSCompVo_Release.png", 51, tables[3]);
-    p.outputDial = dial(form, named("sscmp_outputDial", ending), {38, 120 + dy, 49, 44}, "kalo_sscs_SSCompVo_Output.png", 51, tables[1]);
+    p.inputDial = formDial(form, named("sscmp_inputDial", ending), {38, 46 + dy, 49, 44}, "kalo_sscs_SSCompVo_Input.png", 51, tables[0]);
+    p.ratioDial = formDial(form, named("sscmp_ratioDial", ending), {126, 46 + dy, 47, 49}, "kalo_sscs_SSCompVo_Ratio.png", 5, 0);
+    p.attackDial = formDial(form, named("sscmp_attackDial", ending), {216, 50 + dy, 40, 40}, "kalo_sscs_SSCompVo_Attack.png", 51, tables[2]);
+    p.releaseDial = formDial(form, named("sscmp_releaseDial", ending), {216, 124 + dy, 40, 40}, "kalo_sscs_SSCompVo_Release.png", 51, tables[3]);
+    p.outputDial = formDial(form, named("sscmp_outputDial", ending), {38, 120 + dy, 49, 44}, "kalo_sscs_SSCompVo_Output.png", 51, tables[1]);
     p.autoToggle = toggle(form, named("sscmp_autoToggle", ending), {111, 124 + dy, 37, 58}, "kalo_sscs_SSCompSwitchAutoOff.png", noBackground);
     p.sideToggle = toggle(form, named("sscmp_sideToggle", ending), {160, 124 + dy, 37, 58}, "kalo_sscs_SSCompSwitchSideOff.png", noBackground);
     p.inputLabel = label(form, named("sscmp_inputLabel", ending), {43, 92 + dy, 36, 9});
@@ -145,13 +116,6 @@ void addressPanel(const SSCompPanel &p, int first)
     p.sideToggle->setNamedAddress(address(6));
 }
 
-void setFormFont(QWidget *form)
-{
-    QFont font = form->font();
-    font.setFamily(QString::fromLatin1("Orvanta Dot Font 1"));
-    form->setFont(font);
-}
-
 // Each selector button's state change runs its slot: the button switched off reports first.
 template <class Form>
 void connectSelectors(Form *form, const SSCompPanel &p, void (Form::*gr)(), void (Form::*vu10)(),
@@ -189,10 +153,10 @@ SSComp::SSComp(QWidget *parent, const char *name, Qt::WindowFlags flags) : Proce
     for (int c = 0; c < 2; ++c) {
         const char *ending = c == 0 ? "_1" : "_2";
         const int y = 75 + 200 * c;
-        meters[c].gr = meter(this, named("sscmp_GRMeter", ending), {329, y, 127, 44}, "kalo_sscs_sscmp_VU_on.png", 52, kGRTable);
+        meters[c].gr = formMeter(this, named("sscmp_GRMeter", ending), {329, y, 127, 44}, "kalo_sscs_sscmp_VU_on.png", 52, kGRTable);
         meters[c].gr->setFixedSize(127, 44);
-        meters[c].vu = meter(this, named("sscmp_VUMeter", ending), {329, y, 127, 43}, "kalo_sscs_sscmp_VU_on.png", 52, kVUTable);
-        meters[c].off = meter(this, named("sscmp_OffMeter", ending), {329, y, 127, 43}, "kalo_sscs_sscmp_VU_off.png", 1, kOffTable);
+        meters[c].vu = formMeter(this, named("sscmp_VUMeter", ending), {329, y, 127, 43}, "kalo_sscs_sscmp_VU_on.png", 52, kVUTable);
+        meters[c].off = formMeter(this, named("sscmp_OffMeter", ending), {329, y, 127, 43}, "kalo_sscs_sscmp_VU_off.png", 1, kOffTable);
     }
     languageChange();
     resize(QSize(530, 400).expandedTo(minimumSizeHint()));
@@ -245,9 +209,9 @@ SSCompSingle::SSCompSingle(QWidget *parent, const char *name, Qt::WindowFlags fl
     for (int c = 0; c < 2; ++c) {
         const char *side = c == 0 ? "_L" : "_R";
         const QRect r(329, c == 0 ? 44 : 118, 127, 43);
-        meters[c].gr = meter(this, named("sscmp_GRMeter", side), r, "kalo_sscs_sscmp_VU_gr.png", 41, kGRTable);
-        meters[c].vu = meter(this, named("sscmp_VUMeter", side), r, "kalo_sscs_sscmp_VU_on.png", 52, kVUTable);
-        meters[c].off = meter(this, named("sscmp_OffMeter", side), r, "kalo_sscs_sscmp_VU_off.png", 1, kOffTable);
+        meters[c].gr = formMeter(this, named("sscmp_GRMeter", side), r, "kalo_sscs_sscmp_VU_gr.png", 41, kGRTable);
+        meters[c].vu = formMeter(this, named("sscmp_VUMeter", side), r, "kalo_sscs_sscmp_VU_on.png", 52, kVUTable);
+        meters[c].off = formMeter(this, named("sscmp_OffMeter", side), r, "kalo_sscs_sscmp_VU_off.png", 1, kOffTable);
     }
     languageChange();
     resize(QSize(530, 203).expandedTo(minimumSizeHint()));

@@ -2,7 +2,7 @@
 // through the shell's add-on loader and bound to an effect unit over the console memory API: their
 // forms as tables, the parameters their controls edit, the value texts, the meter selection, the
 // image collection and screenshots.
-#include "effectfixture.h"
+#include "processorwindow.h"
 
 #include "imagemanifest.h"
 #include "shell/igenericeditorplugininterface.h"
@@ -28,7 +28,6 @@ namespace {
 
 const QUuid kSSComp{0x5C0A4180, 0x2F61, 0x4B7E, 0x9D, 0x21, 0x6A, 0x0C, 0x41, 0x80, 0x00, 0x01};
 const QUuid kSSCompSingle{0x5C0A4180, 0x2F61, 0x4B7E, 0x9D, 0x21, 0x6A, 0x0C, 0x41, 0x80, 0x00, 0x02};
-constexpr int kUnit = 2;
 
 // The rows of one panel: `ending` of its names, vertical offset, window name, first parameter.
 void panelRows(std::vector<FormRow> &rows, const char *window, const char *e, int dy, int first, const char *group)
@@ -86,45 +85,10 @@ std::vector<FormRow> ssCompSingleRows()
     return rows;
 }
 
-// One of the two add-ons from the plug-in folder, and a window of it bound to unit kUnit, which
-// holds its processor.
-class Comp418 : public EffectFixture
+// A Comp418 window; the visible one of a meter column's three meters.
+class Comp418 : public ProcessorWindow
 {
 protected:
-    void openWindow(const QUuid &id, const char *processor)
-    {
-        ASSERT_GT(addOns->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
-        addOn = addOnOf(*addOns, id);
-        ASSERT_NE(addOn, nullptr);
-        ASSERT_EQ(addOn->GP_initialize(&api(), &services), S_OK);
-        IMemAPI::TSymbolQuery symbols[] = {{"kEffect/kEffectUtility", -1, -1}, {nullptr, -1, -1}};
-        ASSERT_EQ(api().MAPI_translateSymbolicNames(symbols), S_OK);
-        ASSERT_EQ(set(kEffect, kEffectType, kUnit, console().MAPI_fxTypeName2Index(processor, nullptr)), S_OK);
-        ASSERT_EQ(set(symbols[0].element, symbols[0].param, kUnit, 1), S_OK);
-        HRes status = S_OK;
-        w = addOn->GP_create(kUnit + 1, &status);
-        ASSERT_NE(w.data(), nullptr);
-        ASSERT_EQ(addOn->GP_extension(w, nullptr)->EX_postInitialize(&api()), S_OK);
-        ASSERT_EQ(addOn->GP_selectSubId(w, kUnit + 1), S_OK);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    }
-    void TearDown() override
-    {
-        delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        addOns.reset();
-        EffectFixture::TearDown();
-    }
-    template <class T = QWidget>
-    T *get(const char *name)
-    {
-        T *found = w->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    int param(int n) { return value(kEffect, short(10 + n), kUnit); }
-    // The visible one of a column's three meters.
     QString visibleMeter(const char *gr, const char *vu, const char *off)
     {
         QString shown;
@@ -133,38 +97,7 @@ protected:
                 shown += QLatin1String(name);
         return shown;
     }
-    // The proxy is bound and its parsed address is `address`'s (binding replaces the text).
-    bool addresses(TMemProxy *proxy, const char *address)
-    {
-        IMemAPI::TCompleteAddress expected;
-        const QString text = QString::fromLatin1(address);
-        api().MAPI_parse(expected, &text);
-        const IMemAPI::TCompleteAddress &parsed = proxy->parsedAddress();
-        const bool same = expected.count > 0 && parsed.count == expected.count
-                          && parsed.entries[0].element == expected.entries[0].element
-                          && parsed.entries[0].param == expected.entries[0].param;
-        delete[] expected.entries;
-        return same && proxy->memAPI() == &api();
-    }
     bool meters(CPixmapMeter *m, const char *address) { return addresses(m, address); }
-    void saveScreenshots(const QString &name)
-    {
-        const QString dir = QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        for (int ratio : {1, 2}) {
-            QPixmap shot(w->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            shot.fill(Qt::black);
-            w->render(&shot);
-            const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
-            ASSERT_TRUE(shot.save(path)) << path.toStdString();
-        }
-    }
-
-    FakeServices services;
-    std::unique_ptr<TAddOnList> addOns = std::make_unique<TAddOnList>();
-    IGenericEditorPluginInterface *addOn = nullptr;
-    QPointer<QWidget> w;
 };
 
 struct FormCase
@@ -184,26 +117,9 @@ TEST_P(Comp418Form, TreeIsTheFormTable)
     const FormCase c = GetParam();
     openWindow(c.single ? kSSCompSingle : kSSComp, c.processor);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(w->objectName(), QLatin1String(c.processor));
-    EXPECT_EQ(w->size(), c.single ? QSize(530, 203) : QSize(530, 400));
-    EXPECT_EQ(w->minimumSize(), w->maximumSize());
-    EXPECT_EQ(w->font().family(), QLatin1String("Orvanta Dot Font 1"));
-    EXPECT_EQ(w->windowTitle(), c.single ? QLatin1String("Comp418s [Unit 3] [Locked]") : QLatin1String("Comp418 [Unit 3] [Locked]"));
-    for (const FormRow &row : c.single ? ssCompSingleRows() : ssCompRows()) {
-        const QList<QWidget *> found = w->findChildren<QWidget *>(QLatin1String(row.name));
-        ASSERT_EQ(found.size(), 1) << row.name;
-        QWidget *x = found.first();
-        EXPECT_STREQ(x->metaObject()->className(), row.cls) << row.name;
-        EXPECT_EQ(x->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
-        EXPECT_EQ(x->geometry(), row.geometry) << row.name;
-        auto *proxy = dynamic_cast<TMemProxy *>(x);
-        if (row.address) {
-            ASSERT_NE(proxy, nullptr) << row.name;
-            EXPECT_TRUE(addresses(proxy, row.address)) << row.name;
-        } else if (proxy) {
-            EXPECT_EQ(proxy->parsedAddress().count, 0) << row.name;
-        }
-    }
+    expectWindow(c.processor, c.single ? QSize(530, 203) : QSize(530, 400),
+                 c.single ? "Comp418s [Unit 3] [Locked]" : "Comp418 [Unit 3] [Locked]");
+    expectTree(c.single ? ssCompSingleRows() : ssCompRows());
     for (CDial *d : w->findChildren<CDial *>())
         EXPECT_EQ(d->focusPolicy(), Qt::ClickFocus) << d->objectName().toStdString();
     for (COnOffButton *b : w->findChildren<COnOffButton *>())
@@ -288,13 +204,8 @@ TEST_F(Comp418, StereoSelectorSwitchesBothColumnsAndANewWindowStartsAtGainReduct
     EXPECT_TRUE(meters(get<CPixmapMeter>("sscmp_VUMeter_R"), "FEkMeterEffectRaw/kMeterVU4"));
     QTest::mouseClick(get<CRadioButton>("sscmp_OffRadio"), Qt::LeftButton);
     EXPECT_EQ(visibleMeter("sscmp_GRMeter_R", "sscmp_VUMeter_R", "sscmp_OffMeter_R"), "sscmp_OffMeter_R");
-    delete w.data();
-    HRes status = S_OK;
-    w = addOn->GP_create(kUnit + 1, &status);
-    ASSERT_EQ(addOn->GP_extension(w, nullptr)->EX_postInitialize(&api()), S_OK);
-    ASSERT_EQ(addOn->GP_selectSubId(w, kUnit + 1), S_OK);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(visibleMeter("sscmp_GRMeter_L", "sscmp_VUMeter_L", "sscmp_OffMeter_L"), "sscmp_GRMeter_L");
     EXPECT_EQ(visibleMeter("sscmp_GRMeter_R", "sscmp_VUMeter_R", "sscmp_OffMeter_R"), "sscmp_GRMeter_R");
     EXPECT_TRUE(get<CRadioButton>("sscmp_GRRadio")->isChecked());
@@ -304,34 +215,19 @@ TEST_F(Comp418, StereoSelectorSwitchesBothColumnsAndANewWindowStartsAtGainReduct
 // film strip's frame is its control's size.
 TEST(Comp418Images, CollectionHoldsEveryImageTheFormsName)
 {
-    QList<NS_Images::ImageEntry> entries;
-    QStringList errors;
-    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_SSCOMP_MANIFEST), entries, errors))
-        << errors.join(QLatin1Char('\n')).toStdString();
-    QSet<QString> names;
-    for (const NS_Images::ImageEntry &e : entries)
-        names.insert(e.name);
-    struct Strip { const char *image; QSize frame; int frames; };
-    const Strip strips[] = {
+    const QSet<QString> names = expectStrips(QStringLiteral(KALO_SSCOMP_MANIFEST), {
         {"kalo_sscs_SSCompback_mono.png", {530, 200}, 1}, {"kalo_sscs_SSCompback_stereo.png", {530, 200}, 1},
         {"kalo_sscs_SSCompVo_Input.png", {49, 44}, 51}, {"kalo_sscs_SSCompVo_Output.png", {49, 44}, 51},
         {"kalo_sscs_SSCompVo_Ratio.png", {47, 49}, 5}, {"kalo_sscs_SSCompVo_Attack.png", {40, 40}, 51},
         {"kalo_sscs_SSCompVo_Release.png", {40, 40}, 51}, {"kalo_sscs_SSCompSwitchAutoOff.png", {37, 58}, 3},
         {"kalo_sscs_SSCompSwitchSideOff.png", {37, 58}, 3}, {"kalo_sscs_sscmp_VU_on.png", {127, 43}, 52},
-        {"kalo_sscs_sscmp_VU_gr.png", {127, 43}, 41}, {"kalo_sscs_sscmp_VU_off.png", {127, 43}, 1}};
-    for (const Strip &s : strips) {
-        EXPECT_TRUE(names.contains(QLatin1String(s.image))) << s.image;
-        for (const NS_Images::ImageEntry &e : entries)
-            if (e.name == QLatin1String(s.image)) {
-                EXPECT_EQ(e.size, QSize(s.frame.width(), s.frame.height() * s.frames)) << s.image;
-            }
-    }
+        {"kalo_sscs_sscmp_VU_gr.png", {127, 43}, 41}, {"kalo_sscs_sscmp_VU_off.png", {127, 43}, 1}});
     for (const char *button : {"GR", "Push-6", "Push-16", "OFF"})
         for (const char *state : {"Off", "Down", "On"}) {
             const QString name = QStringLiteral("kalo_sscs_SSComp%1%2.png").arg(QLatin1String(button), QLatin1String(state));
             EXPECT_TRUE(names.contains(name)) << name.toStdString();
         }
-    EXPECT_EQ(entries.size(), 24);
+    EXPECT_EQ(names.size(), 24);
 }
 
 } // namespace

@@ -568,6 +568,19 @@ TEST(PixmapMeter, ShowsTheFrameOfStepAndCategory)
     EXPECT_EQ(meter.grab().toImage().pixelColor(3, 3), QColor(50, 20, 200));
 }
 
+// A meter that has received no level yet shows its rest frame (step 0), shown or not, not an
+// empty face.
+TEST(PixmapMeter, ANewMeterShowsItsRestFrame)
+{
+    CPixmapMeter meter;
+    meter.setCombinedImage(grid(1, 3, QSize(20, 10)));
+    meter.setnSubImages(3);
+    EXPECT_EQ(meter.grab().toImage().pixelColor(3, 3), QColor(10, 0, 200));
+    meter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
+    EXPECT_EQ(meter.grab().toImage().pixelColor(3, 3), QColor(10, 0, 200));
+}
+
 TEST(PixmapMeter, RowImagesRunTheStepsAlongTheRow)
 {
     CPixmapMeter meter;
