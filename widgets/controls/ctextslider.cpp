@@ -255,7 +255,19 @@ void CTextSlider::process(const quint8 *data, int kind, quint32 flags)
 
 void CTextSlider::applyRange(int minimum, int maximum) { setRange(minimum, maximum); }
 
-void CTextSlider::applyValue(int value, int, quint32) { setValue(value); }
+void CTextSlider::applyValue(int value, int, quint32)
+{
+    // A value read that the slider already holds changes nothing, yet its text is made now: a new
+    // binding can show the same value differently, and a first value equal to the initial one
+    // would otherwise leave the field empty.
+    if (value == this->value()) {
+        stringForValue(value, m_text);
+        updateErasePixmap();
+        update();
+        return;
+    }
+    setValue(value);
+}
 
 void CTextSlider::forceUpdate()
 {

@@ -226,6 +226,18 @@ TEST_F(TextSlider, TableTextsAndTheirMatchLabel)
     EXPECT_EQ(slider->shownText(), u"none"_qs);
 }
 
+// Binding to a parameter that holds the slider's initial value shows that value's text at once.
+TEST_F(TextSlider, AFirstValueEqualToTheInitialOneIsShown)
+{
+    slider->setFormatLabel(QStringLiteral("%0.1f"));
+    slider->setValueLabel(QStringLiteral("ms"));
+    slider->setRangeDiv(10);
+    ASSERT_EQ(slider->value(), 0);
+    ASSERT_TRUE(slider->shownText().isEmpty());
+    bindTempo(0);
+    EXPECT_EQ(slider->shownText(), u"0.0ms"_qs);
+}
+
 TEST_F(TextSlider, UnboundTheTextStaysUnlessALookupGivesIt)
 {
     slider->setValueText(QStringLiteral("kept"));
