@@ -144,7 +144,7 @@ void ReverbForm::build()
     mixFader->setGeometry(351, 425, 140, 20);
     mixFader->setOrientation(Qt::Horizontal);
     mixFader->setFocusPolicy(Qt::ClickFocus);
-    mixFader->setThumbImage(image((QByteArray("kalo_revb_ReverbSlider") + s.picture + ".png").constData()));
+    mixFader->setThumbImage(picture(s, "Slider", ".png"));
 
     panelButton = button(background, named(s, "AnimDial"), {513, 2, 15, 23}, image(s.panelButton), true, false);
 

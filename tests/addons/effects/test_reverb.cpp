@@ -17,7 +17,7 @@
 #include "widgets/graphs/creverbgraph.h"
 #include "widgets/graphs/reverbknob.h"
 
-#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
@@ -192,34 +192,6 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    // The proxy is bound to this memory API and its parsed address is `address`'s.
-    bool addresses(TMemProxy *proxy, const char *address)
-    {
-        IMemAPI::TCompleteAddress expected;
-        const QString text = QString::fromLatin1(address);
-        api().MAPI_parse(expected, &text);
-        const IMemAPI::TCompleteAddress &parsed = proxy->parsedAddress();
-        const bool same = parsed.count == expected.count
-                          && (expected.count == 0
-                              || (parsed.entries[0].element == expected.entries[0].element
-                                  && parsed.entries[0].param == expected.entries[0].param));
-        delete[] expected.entries;
-        return same && proxy->memAPI() == &api();
-    }
-    void saveScreenshots(QWidget *w, const QString &name)
-    {
-        const QString dir = QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR) + QStringLiteral("/reverb");
-        ASSERT_TRUE(QDir().mkpath(dir));
-        for (int ratio : {1, 2}) {
-            QPixmap shot(w->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            shot.fill(Qt::black);
-            w->render(&shot);
-            const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
-            ASSERT_TRUE(shot.save(path)) << path.toStdString();
-        }
-    }
-
     Services services;
     std::unique_ptr<TAddOnList> addOns = std::make_unique<TAddOnList>();
     IGenericEditorPluginInterface *reverb = nullptr;
@@ -353,7 +325,7 @@ TEST_P(ReverbForms, TreeIsTheFormTable)
         auto *proxy = dynamic_cast<TMemProxy *>(x);
         if (row.address) {
             ASSERT_NE(proxy, nullptr) << row.name;
-            EXPECT_TRUE(addresses(proxy, row.address)) << row.name;
+            EXPECT_TRUE(boundTo(api(), proxy, row.address)) << row.name;
             EXPECT_EQ(proxy->channel, 5) << row.name;
         } else if (proxy) {
             EXPECT_EQ(proxy->parsedAddress().count, 0) << row.name;
@@ -388,7 +360,7 @@ TEST_P(ReverbForms, TreeIsTheFormTable)
         EXPECT_TRUE(knob->knobRect().isValid()) << index;
         EXPECT_EQ(knob->channel, 5) << index;
     }
-    saveScreenshots(w, QString::fromLatin1(a.prefix));
+    saveScreenshots(w, QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR "/reverb"), QString::fromLatin1(a.prefix));
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, ReverbForms, ::testing::Values(&kHall, &kRoom, &kPlate),
@@ -625,6 +597,16 @@ TEST_F(Reverb, TheEffectEditorHandsAUnitToItsAlgorithmsEditor)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return w.isNull();
     }));
+}
+
+// The add-on reaches the console's services through the memory API's interface query only.
+TEST(ReverbAddOnFile, DoesNotLinkTheConsoleLibrary)
+{
+    QFile file(QStringLiteral(KALO_PLUGIN_FOLDER "/libkalo_reverb_addon.so"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("libkalo_console"));
+    EXPECT_FALSE(bytes.contains("MirelIMemAPI"));
 }
 
 // Every picture the forms and the graph's knobs name is in the manifest with its size and frames.
