@@ -224,7 +224,8 @@ void CPixmapMeter::updateErasePixmap(const QPixmap *pixmap)
 
 void CPixmapMeter::paintEvent(QPaintEvent *event)
 {
-    if (NS_GraphPicture::stale(erasePixmap(), *this))
+    // A picture set while the meter was hidden has not been drawn yet: the first paint draws it.
+    if (erasePixmap().isNull() || NS_GraphPicture::stale(erasePixmap(), *this))
         updateErasePixmap(nullptr);
     TDoubleBuffer<QWidget>::paintEvent(event);
 }

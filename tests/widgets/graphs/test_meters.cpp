@@ -568,6 +568,16 @@ TEST(PixmapMeter, ShowsTheFrameOfStepAndCategory)
     EXPECT_EQ(meter.grab().toImage().pixelColor(3, 3), QColor(50, 20, 200));
 }
 
+// A meter given its picture before it is shown shows the rest frame without waiting for a level.
+TEST(PixmapMeter, APictureSetWhileHiddenShowsTheRestFrame)
+{
+    CPixmapMeter meter;
+    meter.setCombinedImage(grid(1, 4, QSize(20, 10)));
+    meter.setnSubImages(4);
+    ASSERT_EQ(meter.displayedStep(), 0);
+    EXPECT_EQ(meter.grab().toImage().pixelColor(3, 3), QColor(10, 0, 200));
+}
+
 TEST(PixmapMeter, RowImagesRunTheStepsAlongTheRow)
 {
     CPixmapMeter meter;
