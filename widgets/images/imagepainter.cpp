@@ -213,7 +213,9 @@ void drawLamp(QPainter &p, const ImageEntry &e, int column, int row, const QRect
 
 // A segmented meter strip: level meters light from the bottom (green, yellow over 70 %, red over
 // 90 %); gain-reduction meters light from the top in amber. "unlit" draws the same segments dark.
-void drawMeter(QPainter &p, const ImageEntry &e, int, int, const QRectF &f)
+// A lit strip of several rows is a film strip of levels: row r lights r / (rows − 1) of the
+// segments, so row 0 (a meter at rest) shows them all dark.
+void drawMeter(QPainter &p, const ImageEntry &e, int, int row, const QRectF &f)
 {
     const bool vertical = f.height() >= f.width();
     const qreal length = vertical ? f.height() : f.width();
@@ -222,6 +224,8 @@ void drawMeter(QPainter &p, const ImageEntry &e, int, int, const QRectF &f)
     int segments = e.option(QStringLiteral("segments")).toInt();
     if (segments <= 0)
         segments = std::max(1, int(length / 3.0));
+    const int rows = e.grid.height();
+    const int litSegments = rows > 1 ? int(std::lround(double(segments) * row / (rows - 1))) : segments;
     const qreal step = length / segments;
     const qreal gap = step >= 3.0 ? 1.0 : 0.0;
     p.fillRect(f, Palette::window);
@@ -229,7 +233,7 @@ void drawMeter(QPainter &p, const ImageEntry &e, int, int, const QRectF &f)
         // s counts from the meter's rest end: the bottom (left) for levels, the top for gain reduction
         const qreal pos = qreal(s) / segments;
         QColor c = gr ? QColor(0xF0, 0x9A, 0x3A) : pos >= 0.9 ? Palette::hot : pos >= 0.7 ? Palette::warn : Palette::on;
-        if (!lit)
+        if (!lit || s >= litSegments)
             c = c.darker(350);
         QRectF seg;
         const qreal from = s * step, to = (s + 1) * step - gap;

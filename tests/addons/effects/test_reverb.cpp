@@ -599,6 +599,24 @@ TEST_F(Reverb, TheEffectEditorHandsAUnitToItsAlgorithmsEditor)
     }));
 }
 
+// The output meters' film strip rests dark at frame 0 and lights more segments frame by frame.
+TEST_F(Reverb, MeterStripRestsDarkAndLightsWithTheLevel)
+{
+    const QImage strip = NS_Utilities::loadPixmap(QStringLiteral("kalo_revb_OrbZMeter.png")).toImage();
+    ASSERT_FALSE(strip.isNull());
+    const int frame = strip.height() / 51;
+    const auto litPixels = [&](int f) {
+        int count = 0;
+        for (int y = f * frame; y < (f + 1) * frame; ++y)
+            for (int x = 0; x < strip.width(); ++x)
+                count += strip.pixelColor(x, y).lightness() > 100 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(litPixels(0), 0);
+    EXPECT_GT(litPixels(25), 0);
+    EXPECT_GT(litPixels(50), litPixels(25));
+}
+
 // The add-on reaches the console's services through the memory API's interface query only.
 TEST(ReverbAddOnFile, DoesNotLinkTheConsoleLibrary)
 {
