@@ -1,10 +1,10 @@
 // ReverbKnob: conversion between memory and model values, placement on the picture, drags and drawing.
 #include "widgets/graphs/reverbknob.h"
 
+#include "widgets/controls/displaytext.h"
 #include "widgets/graphs/creverbgraph.h"
 #include "widgets/graphs/reverbutils.h"
 #include "widgets/graphs/revshape.h"
-#include "widgets/controls/displaytext.h"
 
 #include "utilities/utilities.h"
 #include "utilities/widgethelpers.h"

@@ -68,6 +68,27 @@ inline bool boundTo(IMemAPI &api, TMemProxy *proxy, const char *address)
     return same && proxy->memAPI() == &api;
 }
 
+// One row against the window's tree: exactly one widget of that name, with the row's class, parent,
+// geometry and named address, bound to `api` on `channel`; a control without an address in the
+// row has none.
+inline void expectFormRow(QWidget *w, const FormRow &row, IMemAPI &api, int channel)
+{
+    const QList<QWidget *> found = w->findChildren<QWidget *>(QLatin1String(row.name));
+    ASSERT_EQ(found.size(), 1) << row.name;
+    QWidget *x = found.first();
+    EXPECT_STREQ(x->metaObject()->className(), row.cls) << row.name;
+    EXPECT_EQ(x->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
+    EXPECT_EQ(x->geometry(), row.geometry) << row.name;
+    auto *proxy = dynamic_cast<TMemProxy *>(x);
+    if (row.address) {
+        ASSERT_NE(proxy, nullptr) << row.name;
+        EXPECT_TRUE(boundTo(api, proxy, row.address)) << row.name;
+        EXPECT_EQ(proxy->channel, channel) << row.name;
+    } else if (proxy) {
+        EXPECT_EQ(proxy->parsedAddress().count, 0) << row.name;
+    }
+}
+
 // Saves `w` as <dir>/<name>@1x.png and @2x.png, rendered at those device-pixel ratios.
 inline void saveScreenshots(QWidget *w, const QString &dir, const QString &name)
 {

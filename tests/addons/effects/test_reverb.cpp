@@ -315,22 +315,8 @@ TEST_P(ReverbForms, TreeIsTheFormTable)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("%1 [Unit 6] [Locked]").arg(QLatin1String(a.caption)));
     EXPECT_EQ(w->font().family(), QLatin1String("Orvanta Dot Font 1"));
     EXPECT_EQ(savedUnit(w), 5);
-    for (const FormRow &row : formRows(a)) {
-        const QList<QWidget *> found = w->findChildren<QWidget *>(QLatin1String(row.name));
-        ASSERT_EQ(found.size(), 1) << row.name;
-        QWidget *x = found.first();
-        EXPECT_STREQ(x->metaObject()->className(), row.cls) << row.name;
-        EXPECT_EQ(x->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
-        EXPECT_EQ(x->geometry(), row.geometry) << row.name;
-        auto *proxy = dynamic_cast<TMemProxy *>(x);
-        if (row.address) {
-            ASSERT_NE(proxy, nullptr) << row.name;
-            EXPECT_TRUE(boundTo(api(), proxy, row.address)) << row.name;
-            EXPECT_EQ(proxy->channel, 5) << row.name;
-        } else if (proxy) {
-            EXPECT_EQ(proxy->parsedAddress().count, 0) << row.name;
-        }
-    }
+    for (const FormRow &row : formRows(a))
+        expectFormRow(w, row, api(), 5);
     EXPECT_EQ(w->findChildren<CTextSlider *>().size(), 10);
     for (int n = 0; n < 10; ++n) {
         auto *slider = get<CTextSlider>(w, named(a, kSliders[n].name));
