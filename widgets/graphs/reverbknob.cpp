@@ -1,6 +1,7 @@
 // ReverbKnob: conversion between memory and model values, placement on the picture, drags and drawing.
 #include "widgets/graphs/reverbknob.h"
 
+#include "widgets/controls/displaytext.h"
 #include "widgets/graphs/creverbgraph.h"
 #include "widgets/graphs/reverbutils.h"
 #include "widgets/graphs/revshape.h"
@@ -322,5 +323,11 @@ void ReverbKnob::DrawPrimitive(QPainter *painter)
                                                 element, param);
         text = shown.trimmed();
     }
-    painter->drawText(QRect(m_textPos.x(), m_textPos.y(), m_textWidth, 9), Qt::AlignHCenter | Qt::AlignTop, text);
+    // The text has nine pixels: a stand-in font taller than that is drawn smaller, not cut off.
+    const QFont font = painter->font();
+    painter->setFont(NS_Widgets::fittedFont(font, text, m_textWidth, kTextHeight));
+    painter->drawText(textRect(), Qt::AlignHCenter | Qt::AlignTop, text);
+    painter->setFont(font);
 }
+
+QRect ReverbKnob::textRect() const { return {m_textPos.x(), m_textPos.y(), m_textWidth, kTextHeight}; }

@@ -57,7 +57,12 @@ public:
     // empty (placed by the model) without a picture, empty at (0, 0) without a graph.
     void GetKnobRect(QRect &r) const;
     QRect knobRect() const;
-    // Draws the knob with the painter at its top-left corner.
+    // Height of the value text's box.
+    static constexpr int kTextHeight = 9;
+    // The value text's box, relative to the knob's top-left corner.
+    QRect textRect() const;
+    // Draws the knob and its value text (in the painter's font, made smaller where the text would
+    // not fit its box) with the painter at its top-left corner.
     void DrawPrimitive(QPainter *painter);
     void mousePressEvent(QMouseEvent *e);
     void mouseMoveEvent(QMouseEvent *e);

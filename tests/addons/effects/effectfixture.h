@@ -13,6 +13,7 @@
 #include <QtWidgets/QProgressBar>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDir>
 #include <QtCore/QList>
 
 #include <deque>
@@ -51,6 +52,55 @@ inline IGenericEditorPluginInterface *addOnOf(TAddOnList &list, const QUuid &id)
             return candidate;
     }
     return nullptr;
+}
+
+// The proxy is bound to `api` and its parsed address is `address`'s (binding replaces the text).
+inline bool boundTo(IMemAPI &api, TMemProxy *proxy, const char *address)
+{
+    IMemAPI::TCompleteAddress expected;
+    const QString text = QString::fromLatin1(address);
+    api.MAPI_parse(expected, &text);
+    const IMemAPI::TCompleteAddress &parsed = proxy->parsedAddress();
+    const bool same = expected.count > 0 && parsed.count == expected.count
+                      && parsed.entries[0].element == expected.entries[0].element
+                      && parsed.entries[0].param == expected.entries[0].param;
+    delete[] expected.entries;
+    return same && proxy->memAPI() == &api;
+}
+
+// One row against the window's tree: exactly one widget of that name, with the row's class, parent,
+// geometry and named address, bound to `api` on `channel`; a control without an address in the
+// row has none.
+inline void expectFormRow(QWidget *w, const FormRow &row, IMemAPI &api, int channel)
+{
+    const QList<QWidget *> found = w->findChildren<QWidget *>(QLatin1String(row.name));
+    ASSERT_EQ(found.size(), 1) << row.name;
+    QWidget *x = found.first();
+    EXPECT_STREQ(x->metaObject()->className(), row.cls) << row.name;
+    EXPECT_EQ(x->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
+    EXPECT_EQ(x->geometry(), row.geometry) << row.name;
+    auto *proxy = dynamic_cast<TMemProxy *>(x);
+    if (row.address) {
+        ASSERT_NE(proxy, nullptr) << row.name;
+        EXPECT_TRUE(boundTo(api, proxy, row.address)) << row.name;
+        EXPECT_EQ(proxy->channel, channel) << row.name;
+    } else if (proxy) {
+        EXPECT_EQ(proxy->parsedAddress().count, 0) << row.name;
+    }
+}
+
+// Saves `w` as <dir>/<name>@1x.png and @2x.png, rendered at those device-pixel ratios.
+inline void saveScreenshots(QWidget *w, const QString &dir, const QString &name)
+{
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (int ratio : {1, 2}) {
+        QPixmap shot(w->size() * ratio);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::black);
+        w->render(&shot);
+        const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
+        ASSERT_TRUE(shot.save(path)) << path.toStdString();
+    }
 }
 
 // Records every message the memory API hands its port, whole.

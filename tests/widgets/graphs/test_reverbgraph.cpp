@@ -417,6 +417,29 @@ TEST_F(BoundReverbGraph, ALowPassValueFromTheConsoleShowsOnTheKnobAndADragWrites
     ASSERT_TRUE(waitFor([&] { return lowPass->currentValue() == 50; }));
 }
 
+// A value text in a font taller than its nine-pixel box is drawn whole in a smaller size: its
+// glyphs end above the box's bottom row instead of running through it cut off.
+TEST_F(BoundReverbGraph, AValueTextInATallFontFitsItsBox)
+{
+    QFont tall = graph->font();
+    tall.setPixelSize(24);
+    graph->setFont(tall);
+    ReverbKnob *time = graph->knob(1);
+    const QRect box = time->textRect().translated(time->knobRect().topLeft());
+    const QImage image = graph->grab().toImage();
+    const auto white = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c.red() > 200 && c.green() > 200 && c.blue() > 200;
+    };
+    int inked = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            inked += white(x, y) ? 1 : 0;
+    EXPECT_GT(inked, 0);
+    for (int x = box.left(); x <= box.right(); ++x)
+        EXPECT_FALSE(white(x, box.bottom())) << x;
+}
+
 TEST_F(BoundReverbGraph, BothDefaultKindsWriteTheOrdinaryDefault)
 {
     ReverbKnob *lowPass = graph->knob(5);
