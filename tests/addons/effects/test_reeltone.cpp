@@ -462,6 +462,7 @@ TEST_F(Reeltone, VUAdjustButtonSwapsKnobAndMeters)
     EXPECT_FALSE(knobShown());
     click("vuAdjustToggle");
     EXPECT_TRUE(knobShown());
+    saveScreenshots(QStringLiteral("reeltone-vuadjust"));
     // A record change keeps the view.
     click("recordToggleControl");
     ASSERT_TRUE(waitFor([&] { return param("kBackupEffect/kEffectVUType") != 0; }));
