@@ -13,7 +13,9 @@
 #include <QtWidgets/QProgressBar>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDir>
 #include <QtCore/QList>
+#include <QtGui/QPixmap>
 
 #include <deque>
 #include <memory>
@@ -51,6 +53,34 @@ inline IGenericEditorPluginInterface *addOnOf(TAddOnList &list, const QUuid &id)
             return candidate;
     }
     return nullptr;
+}
+
+// The proxy is bound through `api` at the parsed form of `address` (binding replaces the text).
+inline bool boundAt(IMemAPI &api, TMemProxy *proxy, const char *address)
+{
+    IMemAPI::TCompleteAddress expected;
+    const QString text = QString::fromLatin1(address);
+    api.MAPI_parse(expected, &text);
+    const IMemAPI::TCompleteAddress &parsed = proxy->parsedAddress();
+    const bool same = expected.count > 0 && parsed.count == expected.count
+                      && parsed.entries[0].element == expected.entries[0].element
+                      && parsed.entries[0].param == expected.entries[0].param;
+    delete[] expected.entries;
+    return same && proxy->memAPI() == &api;
+}
+
+// Renders `window` at device-pixel ratios 1 and 2 into "<dir>/<name>@<ratio>x.png", for a reader.
+inline void saveScreenshots(QWidget *window, const QString &dir, const QString &name)
+{
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (int ratio : {1, 2}) {
+        QPixmap shot(window->size() * ratio);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::black);
+        window->render(&shot);
+        const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
+        ASSERT_TRUE(shot.save(path)) << path.toStdString();
+    }
 }
 
 // Records every message the memory API hands its port, whole.

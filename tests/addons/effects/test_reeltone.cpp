@@ -15,6 +15,7 @@
 #include "widgets/graphs/cpixmapmeter.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QMovie>
@@ -151,15 +152,7 @@ protected:
     // The proxy is bound to kUnit at the parsed form of `address`.
     bool boundTo(TMemProxy *proxy, const char *address)
     {
-        IMemAPI::TCompleteAddress expected;
-        const QString text = QString::fromLatin1(address);
-        api().MAPI_parse(expected, &text);
-        const IMemAPI::TCompleteAddress &parsed = proxy->parsedAddress();
-        const bool same = expected.count > 0 && parsed.count == expected.count
-                          && parsed.entries[0].element == expected.entries[0].element
-                          && parsed.entries[0].param == expected.entries[0].param;
-        delete[] expected.entries;
-        return same && proxy->memAPI() == &api() && proxy->channel == kUnit;
+        return boundAt(api(), proxy, address) && proxy->channel == kUnit;
     }
     QColor textColour(const char *label) { return get<CLabelDisplay>(label)->palette().color(QPalette::WindowText); }
     bool sameImage(const QPixmap &shown, const char *name)
@@ -183,16 +176,7 @@ protected:
     }
     void saveScreenshots(const QString &name)
     {
-        const QString dir = QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        for (int ratio : {1, 2}) {
-            QPixmap shot(w->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            shot.fill(Qt::black);
-            w->render(&shot);
-            const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
-            ASSERT_TRUE(shot.save(path)) << path.toStdString();
-        }
+        effecttest::saveScreenshots(w, QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR), name);
     }
 
     ModuleServices services;

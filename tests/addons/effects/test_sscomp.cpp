@@ -133,32 +133,11 @@ protected:
                 shown += QLatin1String(name);
         return shown;
     }
-    // The proxy is bound and its parsed address is `address`'s (binding replaces the text).
-    bool addresses(TMemProxy *proxy, const char *address)
-    {
-        IMemAPI::TCompleteAddress expected;
-        const QString text = QString::fromLatin1(address);
-        api().MAPI_parse(expected, &text);
-        const IMemAPI::TCompleteAddress &parsed = proxy->parsedAddress();
-        const bool same = expected.count > 0 && parsed.count == expected.count
-                          && parsed.entries[0].element == expected.entries[0].element
-                          && parsed.entries[0].param == expected.entries[0].param;
-        delete[] expected.entries;
-        return same && proxy->memAPI() == &api();
-    }
+    bool addresses(TMemProxy *proxy, const char *address) { return boundAt(api(), proxy, address); }
     bool meters(CPixmapMeter *m, const char *address) { return addresses(m, address); }
     void saveScreenshots(const QString &name)
     {
-        const QString dir = QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        for (int ratio : {1, 2}) {
-            QPixmap shot(w->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            shot.fill(Qt::black);
-            w->render(&shot);
-            const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
-            ASSERT_TRUE(shot.save(path)) << path.toStdString();
-        }
+        effecttest::saveScreenshots(w, QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR), name);
     }
 
     FakeServices services;
