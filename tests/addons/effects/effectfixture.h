@@ -19,6 +19,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace effecttest {
 
@@ -67,6 +68,28 @@ inline bool boundAt(IMemAPI &api, TMemProxy *proxy, const char *address)
                       && parsed.entries[0].param == expected.entries[0].param;
     delete[] expected.entries;
     return same && proxy->memAPI() == &api;
+}
+
+// Each row of a processor form's table is one widget of `window`'s tree with the row's class, parent
+// and geometry; a row's named address is bound as `bound` says, a row without one has no address.
+template <class Bound>
+void expectFormTable(QWidget *window, const std::vector<FormRow> &rows, Bound bound)
+{
+    for (const FormRow &row : rows) {
+        const QList<QWidget *> found = window->findChildren<QWidget *>(QLatin1String(row.name));
+        ASSERT_EQ(found.size(), 1) << row.name;
+        QWidget *x = found.first();
+        EXPECT_STREQ(x->metaObject()->className(), row.cls) << row.name;
+        EXPECT_EQ(x->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
+        EXPECT_EQ(x->geometry(), row.geometry) << row.name;
+        auto *proxy = dynamic_cast<TMemProxy *>(x);
+        if (row.address) {
+            ASSERT_NE(proxy, nullptr) << row.name;
+            EXPECT_TRUE(bound(proxy, row.address)) << row.name;
+        } else if (proxy) {
+            EXPECT_EQ(proxy->parsedAddress().count, 0) << row.name;
+        }
+    }
 }
 
 // Renders `window` at device-pixel ratios 1 and 2 into "<dir>/<name>@<ratio>x.png", for a reader.

@@ -197,21 +197,9 @@ TEST_F(Reeltone, TreeIsTheFormTable)
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
     EXPECT_EQ(w->font().family(), QLatin1String("Orvanta Dot Font 1"));
     EXPECT_EQ(w->windowTitle(), QLatin1String("Reeltone [Unit 3] [Locked]"));
-    for (const FormRow &row : reeltoneRows()) {
-        const QList<QWidget *> found = w->findChildren<QWidget *>(QLatin1String(row.name));
-        ASSERT_EQ(found.size(), 1) << row.name;
-        QWidget *x = found.first();
-        EXPECT_STREQ(x->metaObject()->className(), row.cls) << row.name;
-        EXPECT_EQ(x->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
-        EXPECT_EQ(x->geometry(), row.geometry) << row.name;
-        auto *proxy = dynamic_cast<TMemProxy *>(x);
-        if (row.address) {
-            ASSERT_NE(proxy, nullptr) << row.name;
-            EXPECT_TRUE(boundTo(proxy, row.address)) << row.name;
-        } else if (proxy) {
-            EXPECT_EQ(proxy->parsedAddress().count, 0) << row.name;
-        }
-    }
+    expectFormTable(w, reeltoneRows(),
+                    [this](TMemProxy *proxy, const char *address) { return boundTo(proxy, address); });
+    ASSERT_FALSE(HasFatalFailure());
     for (CDial *d : w->findChildren<CDial *>()) {
         EXPECT_EQ(d->focusPolicy(), Qt::ClickFocus) << d->objectName().toStdString();
         EXPECT_EQ(d->nSubImages(), 51) << d->objectName().toStdString();
