@@ -356,7 +356,10 @@ TEST_F(Reeltone, SameTapeTypeCausesNoFurtherSignals)
     EXPECT_EQ(values.count(), 1);
     menu->indexChanged(2);
     ASSERT_EQ(setParam("kEffect/kEffectParam1", param("kEffect/kEffectParam1")), S_OK);
-    QCoreApplication::processEvents();
+    // The console's values arrive in order: once the right deck shows its new type, whatever the
+    // left one's value caused has arrived too.
+    ASSERT_EQ(setParam("kEffect/kEffectParam5", get<CPullDownMenu>("rightPullDownMenu")->valueOffset() + 3), S_OK);
+    ASSERT_TRUE(waitFor([&] { return get<CPixmapSwitcher>("rightPixmapSwitcher")->getCurrentImageID() == 3; }));
     EXPECT_EQ(views.count(), 1);
     EXPECT_EQ(values.count(), 1);
 }
