@@ -5,6 +5,7 @@
 #include "effectfixture.h"
 
 #include "imagemanifest.h"
+#include "shell/addonsession.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/cdial.h"
 #include "widgets/controls/clabeldisplay.h"
@@ -516,6 +517,43 @@ TEST_F(Reeltone, WithoutItsFolderTheMovieStaysEmpty)
     EXPECT_EQ(tape->movie(), nullptr);
     pick("leftPullDownMenu", 3);
     EXPECT_EQ(get<CPixmapSwitcher>("leftPixmapSwitcher")->getCurrentImageID(), 3);
+}
+
+// The shell of a connected editor whose plug-in folder holds the tape-deck add-on and its movies.
+class ReeltoneSession : public shelltest::AddOnSession
+{
+protected:
+    QStringList addOnPaths() const override
+    {
+        QStringList paths;
+        for (const char *file : {"libkalo_reeltone_addon.so", "tapeAnimOld.mng", "tapeAnimNew.mng"})
+            paths << QStringLiteral(KALO_PLUGIN_FOLDER "/") + QLatin1String(file);
+        return paths;
+    }
+};
+
+// Opened by the shell, the window plays its movies from the folder the shell loaded the add-on from.
+TEST_F(ReeltoneSession, ShellGivesTheMovieTheAddOnsFolder)
+{
+    IMemAPI::TSymbolQuery symbols[] = {
+        {"kEffect/kEffectType", -1, -1}, {"kEffect/kEffectUtility", -1, -1}, {nullptr, -1, -1}};
+    ASSERT_EQ(api->MAPI_translateSymbolicNames(symbols), S_OK);
+    IMemAPIxtnd *console = NSEffectEditor::consoleInterface(api);
+    ASSERT_NE(console, nullptr);
+    const int type = console->MAPI_fxTypeName2Index("REELTONE", nullptr, nullptr);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(api->MAPI_setIndParam(symbols[i].element, symbols[i].param, kUnit, i == 0 ? type : 1,
+                                        api->MAPI_dirtyAllFlags(), IMemAPI::kPostNone), S_OK);
+    QWidget *page = nullptr;
+    ASSERT_EQ(server->CS_openEditor(kReeltone, kUnit + 1, &page, nullptr, false), S_OK);
+    ASSERT_NE(page, nullptr);
+    auto *tape = page->findChild<CMovieWidget *>(QStringLiteral("tapeMovie"));
+    ASSERT_NE(tape, nullptr);
+    EXPECT_EQ(tape->pathPrefix(), m_root.filePath(QStringLiteral("Resources/Plugins")));
+    ASSERT_EQ(tape->movies().size(), 2);
+    EXPECT_TRUE(tape->movies().at(0)->isValid());
+    EXPECT_TRUE(shelltest::pumpUntil(
+        [&] { return tape->movie() == tape->movies().at(0) && tape->movie()->state() == QMovie::Running; }));
 }
 
 // Every picture the form names is in the manifest with the size and frame grid the form expects.
