@@ -505,10 +505,18 @@ TEST_F(Reeltone, TapeMoviePlaysFromTheAddOnsFolder)
     EXPECT_EQ(movies.at(0)->state(), QMovie::Running);
 }
 
-// Without the add-on's folder the movie stays empty and the rest of the window works.
-TEST_F(Reeltone, WithoutItsFolderTheMovieStaysEmpty)
+// Without the add-on's folder (services that cannot name it, or none at all) the movie stays empty
+// and the rest of the window works.
+class ReeltoneWithoutFolder : public Reeltone, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(ReeltoneWithoutFolder, MovieStaysEmpty)
+{
+    const bool withServices = GetParam();
     services.folder.clear();
+    if (!withServices)
+        ASSERT_EQ(addOn->GP_initialize(&api(), nullptr), S_OK);
     openWindow();
     ASSERT_FALSE(HasFatalFailure());
     auto *tape = get<CMovieWidget>("tapeMovie");
@@ -517,7 +525,11 @@ TEST_F(Reeltone, WithoutItsFolderTheMovieStaysEmpty)
     EXPECT_EQ(tape->movie(), nullptr);
     pick("leftPullDownMenu", 3);
     EXPECT_EQ(get<CPixmapSwitcher>("leftPixmapSwitcher")->getCurrentImageID(), 3);
+    EXPECT_EQ(services.asked != nullptr, withServices);
 }
+
+INSTANTIATE_TEST_SUITE_P(Services, ReeltoneWithoutFolder, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Failing" : "None"); });
 
 // The shell of a connected editor whose plug-in folder holds the tape-deck add-on and its movies.
 class ReeltoneSession : public shelltest::AddOnSession
