@@ -9,6 +9,8 @@ packages=(
     librtmidi-dev libjack-jackd2-dev jackd2 fonts-dejavu-core
     # the free fonts that stand in for the display fonts and Arial (DejaVu, Liberation, Symbola)
     fonts-liberation2 fonts-symbola
+    # the MNG reader of the tape deck's movies
+    qt6-image-formats-plugins
     clang libclang-rt-14-dev
     # a virtual X display for the host program's end-to-end test
     xvfb xauth

@@ -61,6 +61,9 @@ void CMovieWidget::showCurrent()
     if (d->current < 0 || d->current >= int(d->movies.size()))
         return;
     QMovie *movie = d->movies[std::size_t(d->current)].get();
+    // Only the movie shown runs.
+    if (QMovie *shown = this->movie(); shown && shown != movie)
+        shown->stop();
     setMovie(movie);
     // A stopped movie starts again from its first frame.
     movie->stop();

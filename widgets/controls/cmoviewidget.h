@@ -14,7 +14,7 @@ class QMovie;
 // Plays movie `currentMovie` of the files "<pathPrefix>/<name>" named by imageFileNameList (names
 // separated by ";"). Movies are loaded together, only while none is loaded, the prefix is not
 // empty and there is at least one name; a new list or prefix drops them all. Index −1 (at first)
-// plays nothing. Unbound and GUI thread only.
+// plays nothing; only the movie shown runs. Unbound and GUI thread only.
 class KALO_WIDGETS_EXPORT CMovieWidget : public QLabel
 {
     Q_OBJECT

@@ -25,7 +25,7 @@ const QList<KindInfo> &kinds()
         {ImageKind::Fader, "fader", {"color"}},
         {ImageKind::Button, "button", {"text", "color", "shape"}},
         {ImageKind::Lamp, "lamp", {"colors", "shape", "text"}},
-        {ImageKind::Meter, "meter", {"state", "style", "segments"}},
+        {ImageKind::Meter, "meter", {"state", "style", "segments", "fill", "color"}},
         {ImageKind::Background, "background", {"color", "heading", "label", "frame"}},
         {ImageKind::Text, "text", {"text", "colors", "background", "align", "size", "font", "weight"}},
         {ImageKind::Note, "note", {"note", "color"}},
@@ -131,8 +131,10 @@ QString checkKindOptions(const ImageEntry &e)
         if (state != u"lit" && state != u"unlit")
             return QStringLiteral("state must be lit or unlit");
         const QString style = e.option(QStringLiteral("style"), QStringLiteral("level"));
-        if (style != u"level" && style != u"gr")
-            return QStringLiteral("style must be level or gr");
+        if (style != u"level" && style != u"gr" && style != u"needle")
+            return QStringLiteral("style must be level or gr (a strip), or needle");
+        if (e.option(QStringLiteral("fill"), QStringLiteral("rows")) != u"rows")
+            return QStringLiteral("fill must be rows");
         break;
     }
     case ImageKind::Note: {

@@ -211,11 +211,49 @@ void drawLamp(QPainter &p, const ImageEntry &e, int column, int row, const QRect
                    Qt::AlignHCenter, dark ? Palette::window : Palette::text);
 }
 
+// A needle instrument on a face of `color`: a scale arc with its hot end in red and the needle at
+// row / (rows − 1) of the scale, turning about a pivot below the frame.
+void drawNeedleMeter(QPainter &p, const ImageEntry &e, int row, const QRectF &f)
+{
+    const int rows = e.grid.height();
+    const qreal t = rows > 1 ? qreal(row) / qreal(rows - 1) : 0.0;
+    p.fillRect(f, colorOption(e, QStringLiteral("color"), QColor(0xE8, 0xDF, 0xC4)));
+    p.setPen(QPen(Palette::line, 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(f.adjusted(0.5, 0.5, -0.5, -0.5));
+    const QPointF pivot(f.center().x(), f.bottom() + f.height() * 0.35);
+    const qreal radius = f.height() * 1.05;
+    const qreal sweep = 45.0; // degrees either side of upright
+    const QRectF arc(pivot.x() - radius, pivot.y() - radius, 2 * radius, 2 * radius);
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.2));
+    drawKnobArc(p, arc, -sweep, sweep * 0.4);
+    p.setPen(QPen(Palette::hot, 2.0));
+    drawKnobArc(p, arc, sweep * 0.4, sweep);
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.0));
+    for (int tick = 0; tick <= 10; ++tick) {
+        const qreal rad = qDegreesToRadians(-sweep + 2 * sweep * tick / 10.0);
+        const QPointF dir(std::sin(rad), -std::cos(rad));
+        p.drawLine(pivot + dir * radius, pivot + dir * (radius - (tick % 5 == 0 ? 5.0 : 3.0)));
+    }
+    const qreal rad = qDegreesToRadians(-sweep + 2 * sweep * t);
+    const QPointF dir(std::sin(rad), -std::cos(rad));
+    p.save();
+    p.setClipRect(f);
+    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(pivot + dir * (radius * 0.45), pivot + dir * (radius + 2.0));
+    p.restore();
+}
+
 // A segmented meter strip: level meters light from the bottom (green, yellow over 70 %, red over
 // 90 %); gain-reduction meters light from the top in amber. "unlit" draws the same segments dark.
-// With several rows, the rows are the meter's steps: row 0 lights nothing, the last row everything.
+// With several rows, the rows are the meter's steps: row 0 lights nothing, the last row everything
+// (fill=rows says so explicitly). style=needle draws a needle instrument instead.
 void drawMeter(QPainter &p, const ImageEntry &e, int, int row, const QRectF &f)
 {
+    if (e.option(QStringLiteral("style")) == u"needle") {
+        drawNeedleMeter(p, e, row, f);
+        return;
+    }
     const bool vertical = f.height() >= f.width();
     const qreal length = vertical ? f.height() : f.width();
     const bool lit = e.option(QStringLiteral("state"), QStringLiteral("lit")) == u"lit";

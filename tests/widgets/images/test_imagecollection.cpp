@@ -83,7 +83,8 @@ TEST_P(ManifestImage, ExistsWithItsSizeAndFrameGrid)
 }
 
 // Every frame shows something, and the frames of a control's states can be told apart (a dial's
-// positions, a button's on/off/pressed/disabled, a lamp's states, a fader knob's disabled look).
+// positions, a button's on/off/pressed/disabled, a lamp's states, a fader knob's disabled look, the
+// levels of a filling or needle meter).
 TEST_P(ManifestImage, EveryFrameIsDrawnAndStatesDiffer)
 {
     const ImageEntry &e = GetParam();
@@ -100,7 +101,10 @@ TEST_P(ManifestImage, EveryFrameIsDrawnAndStatesDiffer)
         }
         const bool statesDiffer = e.kind == ImageKind::Dial || e.kind == ImageKind::Button
                                   || e.kind == ImageKind::Lamp || e.kind == ImageKind::Fader
-                                  || e.kind == ImageKind::Background;
+                                  || e.kind == ImageKind::Background
+                                  || (e.kind == ImageKind::Meter
+                                      && (e.option(QStringLiteral("fill")) == u"rows"
+                                          || e.option(QStringLiteral("style")) == u"needle"));
         if (!statesDiffer)
             continue;
         for (qsizetype a = 0; a < frames.size(); ++a) {

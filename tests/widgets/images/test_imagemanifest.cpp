@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"kalo_a.png 10x10 1x1 button", "2 to 4 rows"},
         BadLine{"kalo_a.png 10x10 1x1 meter state=glowing", "lit or unlit"},
         BadLine{"kalo_a.png 10x10 1x1 meter style=vu", "level or gr"},
+        BadLine{"kalo_a.png 10x20 1x2 meter fill=columns", "fill must be rows"},
         BadLine{"kalo_a.png 44x13 1x1 note note=15", "0 (none) to 14"},
         BadLine{"kalo_a.png 44x13 1x1 note", "0 (none) to 14"},
         BadLine{"kalo_a.png 40x40 1x1 background label=\"1,2:A\"", "x,y,w,h:text"},
