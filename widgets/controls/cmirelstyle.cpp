@@ -3,6 +3,7 @@
 
 #include "widgets/controls/clistwidge.h"
 #include "widgets/controls/clistwidge_p.h"
+#include "widgets/controls/displaytext.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
@@ -118,7 +119,10 @@ void CMirelStyle::drawLabel(const QStyleOption *option, QPainter *painter, const
     const QString upper = m_list->getColumnText(i, 0, false);
     if (!upper.isEmpty()) {
         const int alignment = Qt::AlignTop | (m_list->TitleCentred(i, 0) ? Qt::AlignHCenter : Qt::AlignLeft);
+        painter->save();
+        painter->setFont(NS_Widgets::fittedFont(painter->font(), upper, r.width()));
         painter->drawText(r, alignment, upper);
+        painter->restore();
     }
 
     const bool wide = m_list->getExpanded();
@@ -130,7 +134,11 @@ void CMirelStyle::drawLabel(const QStyleOption *option, QPainter *painter, const
         const QString t = m_list->getColumnText(i, j, true);
         if (!t.isEmpty()) {
             const int alignment = Qt::AlignBottom | (m_list->TitleCentred(i, j) ? Qt::AlignHCenter : Qt::AlignLeft);
+            // A title wider than its sub-column is drawn smaller rather than cut at both ends.
+            painter->save();
+            painter->setFont(NS_Widgets::fittedFont(painter->font(), t, w));
             painter->drawText(QRect(QPoint(x, r.top()), QPoint(x + w - 1, r.top() + r.height() - 1)), alignment, t);
+            painter->restore();
         }
         x += w;
     }
