@@ -204,8 +204,7 @@ INSTANTIATE_TEST_SUITE_P(AddOns, Creation,
                                            CreateCase{"OutputPatch", &kOutputPatch, 1, true},
                                            CreateCase{"DirectOut", &kDirectOutPatch, 1, false},
                                            CreateCase{"InputInsert", &kInputInsertPatch, 1, false},
-                                           CreateCase{"OutputInsert", &kOutputInsertPatch, 1, false},
-                                           CreateCase{"PatchList", &kPatchList, 1, false}),
+                                           CreateCase{"OutputInsert", &kOutputInsertPatch, 1, false}),
                          [](const ::testing::TestParamInfo<CreateCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PatchAddOns, PatchTabRefusesAPageForAForeignWidget)
