@@ -10,6 +10,7 @@
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/cnameeditor.h"
 #include "widgets/controls/cpopup.h"
+#include "widgets/controls/displaytext.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
@@ -296,6 +297,8 @@ QWidget *patchLayout::createWidget(QWidget *parent, QPoint &pos, int index, int 
     font.setFamily(QStringLiteral("Orvanta Dot Font 3"));
     font.setPointSize(8);
     row.frame->setFont(font);
+    // Four characters of the widest kind fit the editor inside its text margins.
+    row.editor->setFont(NS_Widgets::fittedFont(font, QStringLiteral("MMMM"), row.editor->width() - 4, 16));
     const QColor labelText = !output ? QColor(167, 207, 211)
                              : index >= kFirstWhiteOutputRow ? QColor(255, 255, 255)
                                                               : QColor(255, 150, 0);
@@ -399,6 +402,8 @@ int PatchList::saveConfirmation(const QString &folder, int kind)
     // Positional: a "%3" inside the folder's name stays as it is.
     dialog->warning_text->setText(tr("The file %1/%3 already exists.\nDo you want to overwrite it?")
                                       .arg(folder, QString::fromLatin1(csvFileName(kind))));
+    // A long folder name widens the dialog rather than being cut off.
+    dialog->setFixedSize(dialog->minimumSizeHint().expandedTo(dialog->size()));
     const int answer = dialog->exec();
     if (dialog)
         dialog->deleteLater();

@@ -15,6 +15,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -271,6 +272,10 @@ TEST_P(PatchListRows, StandInColumnsWithTheirLabelAndAddress)
     ASSERT_TRUE(label && popup);
     EXPECT_EQ(label->text(), QString::fromLatin1(c.label)) << "input rows are labelled once the pair mode arrives";
     EXPECT_EQ(popup->namedAddress(), QString::fromLatin1(c.namedAddress));
+    auto *editor = row->findChild<CNameEditor *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_LE(QFontMetrics(editor->font()).horizontalAdvance(QStringLiteral("MMMM")), editor->width() - 4)
+        << "four characters fit the name editor";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -588,6 +593,31 @@ INSTANTIATE_TEST_SUITE_P(
         OverwriteCase{"EscapeCancels", {2}, {"Escape"}, 1, {0, 1}},
         OverwriteCase{"OnlyTheLastFileIsThere", {4}, {"y_button"}, 1, {0, 1, 2, 3, 4}}),
     [](const ::testing::TestParamInfo<OverwriteCase> &info) { return std::string(info.param.name); });
+
+// A long folder name widens the question instead of being cut off.
+TEST_F(PatchListWindow, ALongFolderNameWidensTheQuestion)
+{
+    const QString folder = m_dir.filePath(QString(150, QLatin1Char('f')));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    folders.folder = folder;
+    writeFile(QDir(folder).filePath(QStringLiteral("INNAME.CSV")), "old");
+    ASSERT_NE(open(), nullptr);
+    int textWidth = 0, shownWidth = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        auto *text = dialog->findChild<QLabel *>(QStringLiteral("warning_text"));
+        textWidth = text->sizeHint().width();
+        shownWidth = text->width();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    timer.start(5);
+    press("exportButton");
+    EXPECT_GT(textWidth, 534);
+    EXPECT_GE(shownWidth, textWidth);
+}
 
 // A file of another case is the same file: it is asked for and replaced, not written beside.
 TEST_F(PatchListWindow, ExportReplacesAFileOfAnotherCase)
