@@ -215,7 +215,7 @@ void PatchList::init()
     connect(&outputs, &patchLayout::outPatchCreated, this, &PatchList::outWidgetCreated);
     m_inputGroup = inputs.createGroup(inputFrame);
     m_outputGroup = outputs.createGroup(outputFrame);
-    // The pictures cover the sample rows; the generated rows lie over them.
+    // The generated rows lie over the form's sample rows.
     setBackground(Base, QColor(67, 68, 78));
 }
 

@@ -89,6 +89,9 @@ protected:
     QFrame *m_outputGroup = nullptr;
 
 private:
+    // The folder dialog, starting in `first`, else `second`, else the current folder; empty when cancelled.
+    static QString askFolder(const QString &name, const QString &caption, const QString &first, const QString &second);
+
     QString m_exportFolder;
     QString m_importFolder;
     QList<QWidget *> m_inputRows;

@@ -150,13 +150,17 @@ int PatchList::loadCSVFile(const QString &folder)
     return anyRead ? 0 : -1;
 }
 
+QString PatchList::askFolder(const QString &name, const QString &caption, const QString &first,
+                             const QString &second)
+{
+    const QString start = !first.isNull() ? first : !second.isNull() ? second : QDir::currentPath();
+    return NS_Utilities::userDialogs()->getExistingDirectory(nullptr, name, caption, start);
+}
+
 void PatchList::importEvent()
 {
-    const QString start = !m_importFolder.isNull() ? m_importFolder
-                          : !m_exportFolder.isNull() ? m_exportFolder
-                                                     : QDir::currentPath();
-    const QString folder = NS_Utilities::userDialogs()->getExistingDirectory(
-        nullptr, QStringLiteral("Import CSV Files"), tr("Choose a folder where CSV files are located."), start);
+    const QString folder = askFolder(QStringLiteral("Import CSV Files"),
+                                     tr("Choose a folder where CSV files are located."), m_importFolder, m_exportFolder);
     if (folder.isEmpty())
         return;
     m_importFolder = folder;
@@ -165,11 +169,8 @@ void PatchList::importEvent()
 
 void PatchList::exportEvent()
 {
-    const QString start = !m_exportFolder.isNull() ? m_exportFolder
-                          : !m_importFolder.isNull() ? m_importFolder
-                                                     : QDir::currentPath();
-    const QString folder = NS_Utilities::userDialogs()->getExistingDirectory(
-        nullptr, QStringLiteral("Export CSV Files"), tr("Choose a folder where CSV files are saved."), start);
+    const QString folder = askFolder(QStringLiteral("Export CSV Files"), tr("Choose a folder where CSV files are saved."),
+                                     m_exportFolder, m_importFolder);
     if (folder.isEmpty())
         return;
     m_exportFolder = folder;
