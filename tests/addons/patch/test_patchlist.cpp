@@ -137,11 +137,17 @@ protected:
         for (short ch = 0; ch < 64; ++ch)
             set(127, 0, ch, pack(QStringLiteral("N%1").arg(ch, 3, 10, QLatin1Char('0')).toLatin1().constData()));
     }
-    // Every byte of the current scene's memory.
+    // The used counter and data of every memory area: each value and dirty flag of the mixer.
     QByteArray memory()
     {
-        const std::uint8_t *base = console().mixer()->GetSceneBase();
-        return QByteArray(reinterpret_cast<const char *>(base), NS_Engine::kSceneBlockSize);
+        QByteArray all;
+        for (std::uint32_t k = 0; k < 32; ++k) {
+            const NS_Engine::AreaLayout *area = NS_Engine::areaLayout(k << 27);
+            const std::uint8_t *data = area ? console().mixer()->GetMemoryAddress(k << 27) : nullptr;
+            if (data)
+                all.append(reinterpret_cast<const char *>(data - 4), qsizetype(area->capacity) + 4);
+        }
+        return all;
     }
     // The label of input row n: the channel name list's text, single or paired.
     QString inputLabel(int n, bool paired)
@@ -317,6 +323,31 @@ TEST_F(PatchListWindow, BindsTheListsToTheMemory)
     }
 }
 
+// A name typed into a row is the channel's short name; a source chosen in a row's list is its patch,
+// and a change in the memory shows in the row.
+TEST_F(PatchListWindow, RowsEditNamesAndPatchesInPlace)
+{
+    ASSERT_NE(open(), nullptr);
+    m_window->activateWindow();
+    auto *editor = rows("baseFrameIn").at(2)->findChild<CNameEditor *>();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor, Qt::LeftButton);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Kick drum"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(get(127, 0, 2), pack("Kick"));
+
+    CPopup *source = rows("baseFrameIn").at(4)->findChild<CPopup *>();
+    source->setSelectionConfirm(3);
+    EXPECT_EQ(get(121, 0, 4), 3);
+    set(121, 0, 4, 150);
+    ASSERT_TRUE(waitFor([&] { return source->currentSelection() == 150 - 12; })) << source->currentSelection();
+
+    CPopup *bus = rows("baseFrameOut").at(0)->findChild<CPopup *>();
+    bus->setSelectionConfirm(2); // slot 1 output 2
+    EXPECT_EQ(get(130, 1, 0), 1);
+}
+
 TEST_F(PatchListWindow, FollowsThePairMode)
 {
     ASSERT_NE(open(), nullptr);
@@ -390,19 +421,25 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// Exported, changed and imported again: every name and patch comes back.
+// Exported, changed and imported again: every name and patch comes back (the changed ones marked
+// to be sent to the console), and a second export gives the same bytes.
 TEST_F(PatchListWindow, ImportRestoresWhatWasExported)
 {
     fillMemory();
     ASSERT_NE(open(), nullptr);
     exportAll();
-    const QByteArray exported = memory();
+    QByteArray files[5];
+    for (int kind = 0; kind < 5; ++kind)
+        files[kind] = readFile(path(kind));
     set(121, 0, 0, 7);
     set(130, 0, 0, 0);
     set(127, 0, 60, pack("XXXX"));
-    ASSERT_NE(memory(), exported);
     press("importButton");
-    EXPECT_EQ(memory(), exported);
+    for (int kind = 0; kind < 5; ++kind)
+        ASSERT_TRUE(QFile::remove(path(kind)));
+    exportAll();
+    for (int kind = 0; kind < 5; ++kind)
+        EXPECT_EQ(readFile(path(kind)), files[kind]) << kFileNames[kind];
     EXPECT_EQ(get(121, 0, 0), 1);
     EXPECT_EQ(get(130, 0, 0), 191);
     EXPECT_EQ(get(127, 0, 60), pack("N060"));
