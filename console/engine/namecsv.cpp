@@ -652,8 +652,9 @@ std::int32_t loadBytes(const QString &path, QByteArray &data)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return kNoFile;
-    // Read one byte more than allowed, so that a file that grew since the check is still refused.
-    data = file.read(qint64(kMaxFileSize) + 1);
+    // One byte more than the file held at the check, so that a file that grew since is still seen
+    // whole, and refused when it grew beyond the limit.
+    data = file.read(info.size() + 1);
     if (file.error() != QFileDevice::NoError)
         return kNoFile;
     if (!mem_NameCSVWithinLimits(data.constData(), std::size_t(data.size())))

@@ -40,18 +40,18 @@ INameCSVFiles *csvFiles()
     return files;
 }
 
-// The used counters and data of the scene and work areas: every value and dirty flag of the mixer.
-std::vector<std::uint8_t> mixerMemory()
+// The used counters and data of the scene and work areas, every value and dirty flag of the mixer,
+// copied into `into` (whose storage is kept from run to run).
+void mixerMemory(std::vector<std::uint8_t> &into)
 {
-    std::vector<std::uint8_t> all;
+    into.clear();
     CMixerMemory *mixer = fuzz::consoleApi()->mixer();
     for (std::uint32_t k = 0; k < 32; ++k) {
         const NS_Engine::AreaLayout *area = NS_Engine::areaLayout(k << 27);
         const std::uint8_t *data = area && area->block != 1 ? mixer->GetMemoryAddress(k << 27) : nullptr;
         if (data)
-            all.insert(all.end(), data - 4, data + area->capacity);
+            into.insert(into.end(), data - 4, data + area->capacity);
     }
-    return all;
 }
 
 } // namespace
@@ -87,11 +87,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(file.get(), qint64(length)) != qint64(length))
         std::abort();
     out.close();
-    const std::vector<std::uint8_t> before = mixerMemory();
+    static std::vector<std::uint8_t> before, after;
+    mixerMemory(before);
     INameCSVFiles::Counts counts;
     const std::int32_t res = csvFiles()->CSV_load(kind, filePath(), &counts);
-    if (res != 0 && mixerMemory() != before)
-        std::abort(); // a refused file changed the memory
+    // No event loop runs here: deliver the notifications the writes posted, as the GUI thread would.
+    QCoreApplication::sendPostedEvents();
+    if (res != 0) {
+        mixerMemory(after);
+        if (after != before)
+            std::abort(); // a refused file changed the memory
+    }
     if (res == 0 && counts.applied == 0 && kind < 4)
         std::abort(); // a name file is taken only when a row was applied
     return 0;
