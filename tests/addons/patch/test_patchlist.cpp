@@ -2,7 +2,6 @@
 #include "../sync/syncfixture.h"
 
 #include "console/engine/cmixermemory.h"
-#include "console/engine/enginetypes.h"
 #include "console/memapi/mirelimemapi.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/clabeldisplay.h"
