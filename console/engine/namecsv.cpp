@@ -386,12 +386,16 @@ bool walkPatchLines(const char *data, std::uint32_t size, std::uint32_t pos, std
 } // namespace
 
 bool checkPatchLines(const char *data, std::uint32_t size, std::uint32_t pos, std::uint32_t firstRow,
-                     std::uint32_t rowCount)
+                     std::uint32_t rowCount, std::uint32_t maxSource)
 {
-    return walkPatchLines(data, size, pos, firstRow, rowCount,
-                          [](const PatchRow &, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
-                              return true;
-                          });
+    bool sourcesFit = true;
+    const bool whole = walkPatchLines(
+        data, size, pos, firstRow, rowCount,
+        [&](const PatchRow &, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t length) {
+            sourcesFit = maxSource == 0 || length < maxSource;
+            return sourcesFit;
+        });
+    return whole && sourcesFit;
 }
 
 std::int32_t applyPatchLines(const char *data, std::uint32_t size, std::uint32_t pos, std::uint32_t firstRow,
@@ -502,12 +506,6 @@ std::int32_t readTitleFile(std::uint32_t k, TitleStore &store, const char *data,
     return taken ? 0 : kBadText;
 }
 
-} // namespace NS_NameCSV
-
-using namespace NS_NameCSV;
-using NS_EngineAccess::elementAt;
-using NS_EngineAccess::mixerOf;
-
 namespace {
 
 std::uint32_t packName(const char *text)
@@ -515,6 +513,235 @@ std::uint32_t packName(const char *text)
     return (std::uint32_t(std::uint8_t(text[0])) << 24) | (std::uint32_t(std::uint8_t(text[1])) << 16)
            | (std::uint32_t(std::uint8_t(text[2])) << 8) | std::uint32_t(std::uint8_t(text[3]));
 }
+
+void WriteNameCore(const ParamAccess &params, const Kind &kd, std::uint32_t *pos, char *buffer)
+{
+    for (std::uint32_t n = 1; n <= kd.count; ++n) {
+        buffer[(*pos)++] = '_';
+        putNumber(buffer, pos, n, 2);
+        buffer[(*pos)++] = ',';
+        const std::uint16_t ch = std::uint16_t(kd.first + n - 1);
+        const std::uint32_t v = ch < params.channels(kd.element)
+                                    ? std::uint32_t(params.value(kd.element, kNameParam, ch))
+                                    : 0x20202020u;
+        const char text[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        putText(buffer, pos, text, 4);
+        putLineEnd(buffer, pos);
+    }
+}
+
+void WritePatchNameCore(const ParamAccess &params, const Kind &kd, std::uint32_t *pos, char *buffer)
+{
+    for (std::uint32_t r = kd.first; r < kd.first + kd.count; ++r) {
+        const PatchRow &row = kPatchRows[r];
+        const std::uint32_t channels = params.channels(row.element);
+        std::uint32_t label = 0;
+        for (std::uint32_t ch = 0; ch < row.channels; ++ch) {
+            for (std::uint32_t p = 0; p < row.params; ++p, ++label) {
+                putText(buffer, pos, portName(row.labels, label), 4);
+                buffer[(*pos)++] = ',';
+                const std::int32_t v = ch < channels ? params.value(row.element, std::uint16_t(p), std::uint16_t(ch)) : -1;
+                // A value without a name reads back as unknown, so a re-import leaves the point alone.
+                const char *source = v >= 0 ? portName(row.sources, std::uint32_t(v)) : nullptr;
+                putText(buffer, pos, source ? source : "????", 4);
+                putLineEnd(buffer, pos);
+            }
+        }
+    }
+}
+
+// Lines from `pos` holding anything besides spaces and TABs.
+std::uint32_t countLines(const char *data, std::uint32_t size, std::uint32_t pos)
+{
+    std::uint32_t lines = 0;
+    bool filled = false;
+    for (std::uint32_t i = pos; i <= size; ++i) {
+        if (i == size || isLineEnd(data[i])) {
+            lines += filled ? 1 : 0;
+            filled = false;
+        } else if (data[i] != ' ' && data[i] != '\t') {
+            filled = true;
+        }
+    }
+    return lines;
+}
+
+std::int32_t ReadNameCore(ParamAccess &params, const Kind &kd, const char *data, std::uint32_t size,
+                          std::uint32_t pos, ReadCounts &counts)
+{
+    const ItemRules rules{2, 1, kd.count, 4, ' '};
+    const std::uint32_t channels = params.channels(kd.element);
+    counts.applied = parseItems(data, size, pos, rules, [&](std::uint32_t n, const char *text) {
+        const std::uint32_t ch = kd.first + n - 1;
+        return ch < channels
+               && params.setValue(kd.element, kNameParam, std::uint16_t(ch), std::int32_t(packName(text)));
+    });
+    const std::uint32_t lines = countLines(data, size, pos);
+    counts.refused = lines - std::min(counts.applied, lines);
+    return counts.applied ? 0 : kBadText;
+}
+
+std::int32_t ReadPatchNameCore(ParamAccess &params, const Kind &kd, const char *data, std::uint32_t size,
+                               std::uint32_t pos, PatchReading mode, ReadCounts &counts)
+{
+    const std::uint32_t maxSource = mode == PatchReading::WholeFileOrNothing ? 32 : 0;
+    if (!checkPatchLines(data, size, pos, kd.first, kd.count, maxSource)) {
+        counts.refused = countLines(data, size, pos);
+        return kBadText;
+    }
+    return applyPatchLines(data, size, pos, kd.first, kd.count,
+                           [&](const PatchRow &row, std::uint32_t ch, std::uint32_t p, const char *source) {
+                               const std::int32_t index =
+                                   ch < params.channels(row.element)
+                                       ? findPort(row.sources, source,
+                                                  params.highest(row.element, std::uint16_t(p), std::uint16_t(ch)))
+                                       : -1;
+                               if (index >= 0 && params.setValue(row.element, std::uint16_t(p), std::uint16_t(ch), index))
+                                   ++counts.applied;
+                               else
+                                   ++counts.refused;
+                           });
+}
+
+// Runs a file operation whose texts, buffers and files take heap memory: when that memory is not
+// there it answers kNoFile instead of throwing out of the engine. Every reader builds what it
+// needs before its first write, so a failed read has changed nothing.
+template <typename Op>
+std::int32_t noThrow(Op op)
+{
+    try {
+        return op();
+    } catch (const std::bad_alloc &) {
+        return kNoFile;
+    }
+}
+
+// Writes what `fill` puts into a buffer of `capacity` bytes to `path` through a temporary file
+// that replaces the old one only when complete. A path that exists but is no regular file is
+// not replaced.
+template <typename Fill>
+std::int32_t saveBytes(const QString &path, std::uint32_t capacity, Fill fill)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return kNoFile;
+    std::vector<char> buffer(capacity);
+    std::uint32_t size = capacity;
+    const std::int32_t res = fill(buffer.data(), &size);
+    if (res != 0)
+        return res;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return kNoFile;
+    if (file.write(buffer.data(), qint64(size)) != qint64(size)) {
+        file.cancelWriting();
+        return kNoFile;
+    }
+    return file.commit() ? 0 : kNoFile;
+}
+
+// Reads a regular file within the loader's limits into `data`: 0, kNoFile (missing, not a
+// regular file, unreadable) or kBadText (beyond the limits).
+std::int32_t loadBytes(const QString &path, QByteArray &data)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return kNoFile;
+    if (info.size() > qint64(kMaxFileSize))
+        return kBadText;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return kNoFile;
+    // One byte more than the file held at the check, so that a file that grew since is still seen
+    // whole, and refused when it grew beyond the limit.
+    data = file.read(info.size() + 1);
+    if (file.error() != QFileDevice::NoError)
+        return kNoFile;
+    if (!mem_NameCSVWithinLimits(data.constData(), std::size_t(data.size())))
+        return kBadText;
+    return 0;
+}
+
+const Kind *nameOrPatchKind(std::uint32_t k)
+{
+    const Kind *kd = kind(k);
+    return kd && kd->rows != Rows::Titles ? kd : nullptr;
+}
+
+} // namespace
+
+std::int32_t writeFile(std::uint32_t k, const ParamAccess &params, char *buffer, std::uint32_t *size)
+{
+    const Kind *kd = nameOrPatchKind(k);
+    if (!kd)
+        return kBadKind;
+    if (!buffer || !size || *size < kd->tableSize)
+        return kBufferTooSmall;
+    return noThrow([&] {
+        std::uint32_t pos = 0;
+        WriteNameHeader(*kd, &pos, buffer);
+        if (kd->rows == Rows::Names)
+            WriteNameCore(params, *kd, &pos, buffer);
+        else
+            WritePatchNameCore(params, *kd, &pos, buffer);
+        *size = pos;
+        return 0;
+    });
+}
+
+std::int32_t readFile(std::uint32_t k, ParamAccess &params, const char *data, std::uint32_t size, PatchReading mode,
+                      ReadCounts *counts)
+{
+    ReadCounts local;
+    ReadCounts &c = counts ? *counts : local;
+    c = {};
+    const Kind *kd = nameOrPatchKind(k);
+    if (!kd)
+        return kBadKind;
+    return noThrow([&] {
+        const std::int32_t pos = skipHeader(k, data, size);
+        if (pos < 0) {
+            c.refused = data ? countLines(data, size, 0) : 0;
+            return kBadText;
+        }
+        if (kd->rows == Rows::Names)
+            return ReadNameCore(params, *kd, data, size, std::uint32_t(pos), c);
+        return ReadPatchNameCore(params, *kd, data, size, std::uint32_t(pos), mode, c);
+    });
+}
+
+std::int32_t saveFile(std::uint32_t k, const ParamAccess &params, const QString &path)
+{
+    const Kind *kd = nameOrPatchKind(k);
+    if (!kd)
+        return kBadKind;
+    return noThrow([&] {
+        return saveBytes(path, kd->tableSize,
+                         [&](char *buffer, std::uint32_t *size) { return writeFile(k, params, buffer, size); });
+    });
+}
+
+std::int32_t loadFile(std::uint32_t k, ParamAccess &params, const QString &path, PatchReading mode,
+                      ReadCounts *counts)
+{
+    if (counts)
+        *counts = {};
+    if (!nameOrPatchKind(k))
+        return kBadKind;
+    return noThrow([&] {
+        QByteArray data;
+        const std::int32_t res = loadBytes(path, data);
+        return res != 0 ? res : readFile(k, params, data.constData(), std::uint32_t(data.size()), mode, counts);
+    });
+}
+
+} // namespace NS_NameCSV
+
+using namespace NS_NameCSV;
+using NS_EngineAccess::elementAt;
+using NS_EngineAccess::mixerOf;
+
+namespace {
 
 // A library of the store as the title files see it.
 class LibraryTitles final : public TitleStore
@@ -560,82 +787,43 @@ std::int32_t withLibraryTitles(CElement **elements, const Kind &kd, Use use)
     return use(*store);
 }
 
-// Runs a file operation whose texts, buffers and files take heap memory: when that memory is not
-// there it answers kNoFile instead of throwing out of the engine. Every reader builds what it
-// needs before its first write, so a failed read has changed nothing.
-template <typename Op>
-std::int32_t noThrow(Op op)
+// The mixer's elements as the name and patch files see them.
+class ElementAccess final : public ParamAccess
 {
-    try {
-        return op();
-    } catch (const std::bad_alloc &) {
-        return kNoFile;
+public:
+    explicit ElementAccess(CElement **elements) : m_elements(elements) {}
+    std::uint32_t channels(std::uint16_t element) const override
+    {
+        const CElement *e = elementAt(m_elements, element);
+        return e ? e->GetNumChannels() : 0;
     }
-}
-
-void WriteNameCore(CElement *e, std::uint32_t *pos, std::uint32_t first, std::uint32_t count, char *buffer)
-{
-    for (std::uint32_t n = 1; n <= count; ++n) {
-        buffer[(*pos)++] = '_';
-        putNumber(buffer, pos, n, 2);
-        buffer[(*pos)++] = ',';
-        const std::uint32_t v = e ? std::uint32_t(e->GetIndParamCore(first + n - 1, kNameParam, kPreviewAutomatic))
-                                  : 0x20202020u;
-        const char text[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        putText(buffer, pos, text, 4);
-        putLineEnd(buffer, pos);
+    std::int32_t value(std::uint16_t element, std::uint16_t param, std::uint16_t channel) const override
+    {
+        const CElement *e = point(element, param, channel);
+        return e ? e->GetIndParamCore(channel, param, kPreviewAutomatic) : -1;
     }
-}
-
-void WritePatchNameCore(CElement **elements, std::uint32_t *pos, std::uint32_t firstRow, std::uint32_t rowCount,
-                        char *buffer)
-{
-    for (std::uint32_t r = firstRow; r < firstRow + rowCount; ++r) {
-        const PatchRow &row = *patchRow(r);
-        CElement *e = elementAt(elements, row.element);
-        std::uint32_t label = 0;
-        for (std::uint32_t ch = 0; ch < row.channels; ++ch) {
-            for (std::uint32_t p = 0; p < row.params; ++p, ++label) {
-                putText(buffer, pos, portName(row.labels, label), 4);
-                buffer[(*pos)++] = ',';
-                const std::int32_t v = e ? e->GetIndParamCore(ch, p, kPreviewAutomatic) : 0;
-                // A value without a name (never one the console sets) reads back as unknown.
-                const char *source = v >= 0 ? portName(row.sources, std::uint32_t(v)) : nullptr;
-                putText(buffer, pos, source ? source : "????", 4);
-                putLineEnd(buffer, pos);
-            }
-        }
+    std::int32_t highest(std::uint16_t element, std::uint16_t param, std::uint16_t channel) const override
+    {
+        const CElement *e = point(element, param, channel);
+        return e ? e->GetIndParamMax(param, channel) : -1;
     }
-}
-
-std::int32_t ReadNameCore(CElement *e, const Kind &kd, const char *data, std::uint32_t size, std::uint32_t pos)
-{
-    const ItemRules rules{2, 1, kd.count, 4, ' '};
-    const std::uint32_t taken = parseItems(data, size, pos, rules, [&](std::uint32_t n, const char *text) {
-        if (!e)
-            return false;
-        const std::int32_t res = e->SetIndParamAndDirty(kd.first + n - 1, kNameParam, std::int32_t(packName(text)),
-                                                        NS_Engine::kAllConsumers, kPreviewAutomatic);
+    bool setValue(std::uint16_t element, std::uint16_t param, std::uint16_t channel, std::int32_t value) override
+    {
+        CElement *e = point(element, param, channel);
+        const std::int32_t res = e ? e->SetIndParamAndDirty(channel, param, value, NS_Engine::kAllConsumers,
+                                                            kPreviewAutomatic)
+                                   : -1;
         return res == 0 || res == NS_Engine::kUnchanged;
-    });
-    return taken ? 0 : kBadText;
-}
+    }
 
-std::int32_t ReadPatchNameCore(CElement **elements, const Kind &kd, const char *data, std::uint32_t size,
-                               std::uint32_t pos)
-{
-    if (!checkPatchLines(data, size, pos, kd.first, kd.count))
-        return kBadText;
-    return applyPatchLines(data, size, pos, kd.first, kd.count,
-                           [elements](const PatchRow &row, std::uint32_t ch, std::uint32_t p, const char *source) {
-                               CElement *e = elementAt(elements, row.element);
-                               if (!e || ch >= e->GetNumChannels() || p >= e->GetNumParams())
-                                   return;
-                               const std::int32_t index = findPort(row.sources, source, e->GetIndParamMax(p, ch));
-                               if (index >= 0)
-                                   e->SetIndParamAndDirty(ch, p, index, NS_Engine::kAllConsumers, kPreviewAutomatic);
-                           });
-}
+private:
+    CElement *point(std::uint16_t element, std::uint16_t param, std::uint16_t channel) const
+    {
+        CElement *e = elementAt(m_elements, element);
+        return e && channel < e->GetNumChannels() && param < e->GetNumParams() ? e : nullptr;
+    }
+    CElement **m_elements;
+};
 
 } // namespace
 
@@ -687,16 +875,7 @@ static std::int32_t writeNameCSV(CElement **elements, std::uint32_t k, char *buf
         return withLibraryTitles(elements, *kd,
                                  [&](TitleStore &store) { return writeTitleFile(k, store, buffer, size); });
     }
-    if (!buffer || !size || *size < kd->tableSize)
-        return kBufferTooSmall;
-    std::uint32_t pos = 0;
-    WriteNameHeader(*kd, &pos, buffer);
-    if (kd->rows == Rows::Names)
-        WriteNameCore(elementAt(elements, kd->element), &pos, kd->first, kd->count, buffer);
-    else
-        WritePatchNameCore(elements, &pos, kd->first, kd->count, buffer);
-    *size = pos;
-    return 0;
+    return writeFile(k, ElementAccess(elements), buffer, size);
 }
 
 std::int32_t mem_WriteNameCSV(CElement **elements, std::uint32_t k, char *buffer, std::uint32_t *size)
@@ -712,12 +891,8 @@ static std::int32_t readNameCSV(CElement **elements, std::uint32_t k, const char
     if (kd->rows == Rows::Titles) {
         return withLibraryTitles(elements, *kd, [&](TitleStore &store) { return readTitleFile(k, store, data, size); });
     }
-    const std::int32_t pos = skipHeader(k, data, size);
-    if (pos < 0)
-        return kBadText;
-    if (kd->rows == Rows::Names)
-        return ReadNameCore(elementAt(elements, kd->element), *kd, data, size, std::uint32_t(pos));
-    return ReadPatchNameCore(elements, *kd, data, size, std::uint32_t(pos));
+    ElementAccess params(elements);
+    return readFile(k, params, data, size, PatchReading::StopAtLongSource, nullptr);
 }
 
 std::int32_t mem_ReadNameCSV(CElement **elements, std::uint32_t k, const char *data, std::uint32_t size)
@@ -730,19 +905,8 @@ static std::int32_t saveNameCSVFile(CElement **elements, std::uint32_t k, const 
     const Kind *kd = kind(k);
     if (!kd)
         return kBadKind;
-    std::vector<char> buffer(kd->tableSize);
-    std::uint32_t size = kd->tableSize;
-    const std::int32_t res = mem_WriteNameCSV(elements, k, buffer.data(), &size);
-    if (res != 0)
-        return res;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return kNoFile;
-    if (file.write(buffer.data(), qint64(size)) != qint64(size)) {
-        file.cancelWriting();
-        return kNoFile;
-    }
-    return file.commit() ? 0 : kNoFile;
+    return saveBytes(path, kd->tableSize,
+                     [&](char *buffer, std::uint32_t *size) { return mem_WriteNameCSV(elements, k, buffer, size); });
 }
 
 std::int32_t mem_SaveNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)
@@ -769,21 +933,9 @@ static std::int32_t loadNameCSVFile(CElement **elements, std::uint32_t k, const 
 {
     if (!kind(k))
         return kBadKind;
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return kNoFile;
-    if (info.size() > qint64(kMaxFileSize))
-        return kBadText;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return kNoFile;
-    // Read one byte more than allowed, so that a file that grew since the check is still refused.
-    const QByteArray data = file.read(qint64(kMaxFileSize) + 1);
-    if (file.error() != QFileDevice::NoError)
-        return kNoFile;
-    if (!mem_NameCSVWithinLimits(data.constData(), std::size_t(data.size())))
-        return kBadText;
-    return mem_ReadNameCSV(elements, k, data.constData(), std::uint32_t(data.size()));
+    QByteArray data;
+    const std::int32_t res = loadBytes(path, data);
+    return res != 0 ? res : mem_ReadNameCSV(elements, k, data.constData(), std::uint32_t(data.size()));
 }
 
 std::int32_t mem_LoadNameCSVFile(CElement **elements, std::uint32_t k, const QString &path)

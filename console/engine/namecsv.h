@@ -98,9 +98,11 @@ KALO_CONSOLE_EXPORT std::uint32_t parseItems(const char *data, std::uint32_t siz
                                              const ItemRules &rules, const ItemSink &sink);
 
 // Whether every patch point of rows first .. first + count - 1 has its line from `pos` on, in table
-// order: label, ",", the rest of the line ending before the data does.
+// order: label, ",", the rest of the line ending before the data does, and, when `maxSource` is
+// not 0, a source text shorter than `maxSource` bytes.
 KALO_CONSOLE_EXPORT bool checkPatchLines(const char *data, std::uint32_t size, std::uint32_t pos,
-                                         std::uint32_t firstRow, std::uint32_t rowCount);
+                                         std::uint32_t firstRow, std::uint32_t rowCount,
+                                         std::uint32_t maxSource = 0);
 // Called for every patch line with the point and the first four characters of its source text
 // (padded with spaces).
 using PatchSink = std::function<void(const PatchRow &row, std::uint32_t channel, std::uint32_t param,
@@ -113,6 +115,51 @@ KALO_CONSOLE_EXPORT std::int32_t applyPatchLines(const char *data, std::uint32_t
 // Position after the header line of kind `k`, or -1 when the data does not begin with the header
 // exactly, followed by a line end (or nothing).
 KALO_CONSOLE_EXPORT std::int32_t skipHeader(std::uint32_t k, const char *data, std::uint32_t size);
+
+// --- Name and patch files over any parameter store ------------------------------------------
+// Kinds 0-5 read and write their parameters only through a ParamAccess: the engine's functions
+// below use the mixer's elements, the console memory API's file interface (INameCSVFiles) its own
+// parameter calls, so that one writer and one reader serve both.
+class KALO_CONSOLE_EXPORT ParamAccess
+{
+public:
+    virtual ~ParamAccess() = default;
+    // The element's channel count; 0 when there is no such element.
+    virtual std::uint32_t channels(std::uint16_t element) const = 0;
+    // Asked only for channels below channels(element); a parameter the element lacks reads -1.
+    virtual std::int32_t value(std::uint16_t element, std::uint16_t param, std::uint16_t channel) const = 0;
+    // The highest value the parameter takes; negative when there is no such parameter.
+    virtual std::int32_t highest(std::uint16_t element, std::uint16_t param, std::uint16_t channel) const = 0;
+    // Writes with every dirty flag; true when the store took the value or held it already.
+    virtual bool setValue(std::uint16_t element, std::uint16_t param, std::uint16_t channel, std::int32_t value) = 0;
+};
+
+// Lines of a read file that were applied, and lines that were not: for a refused patch file every
+// line after the header; for a taken one the lines whose source is not a known name.
+struct ReadCounts
+{
+    std::uint32_t applied = 0;
+    std::uint32_t refused = 0;
+};
+
+// How a patch file with a source text of 32 bytes or more is read.
+enum class PatchReading : std::uint8_t {
+    StopAtLongSource,   // the check passes; reading stops at that line with the lines before applied
+    WholeFileOrNothing, // the check fails: nothing is applied
+};
+
+// Kinds 0-5 (else kBadKind). `*size` is the buffer's capacity on entry (at least the kind's table
+// size, else kBufferTooSmall with nothing written) and the file size after. A patch point whose
+// value has no name, or that the store lacks, is written "????", which no reader takes.
+KALO_CONSOLE_EXPORT std::int32_t writeFile(std::uint32_t kind, const ParamAccess &params, char *buffer,
+                                           std::uint32_t *size);
+// Kinds 0-5 (else kBadKind). Answers as mem_ReadNameCSV; `counts` (may be null) gets the lines.
+KALO_CONSOLE_EXPORT std::int32_t readFile(std::uint32_t kind, ParamAccess &params, const char *data,
+                                          std::uint32_t size, PatchReading mode, ReadCounts *counts);
+// File forms of writeFile and readFile, with the rules of mem_SaveNameCSVFile and mem_LoadNameCSVFile.
+KALO_CONSOLE_EXPORT std::int32_t saveFile(std::uint32_t kind, const ParamAccess &params, const QString &path);
+KALO_CONSOLE_EXPORT std::int32_t loadFile(std::uint32_t kind, ParamAccess &params, const QString &path,
+                                          PatchReading mode, ReadCounts *counts);
 
 // --- Titles ------------------------------------------------------------------------------------
 // The entries of one library as the title files see them.

@@ -7,9 +7,11 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/lookuputility.h"
 #include "console/memapi/mirelimemapiqobject.h"
+#include "console/memapi/namecsvfiles.h"
 #include "console/memapi/namedcommands.h"
 #include "console/memapi/ttotalrecalltask.h"
 #include "console/procs/proctables.h"
+#include "memapi/inamecsvfiles.h"
 #include "memapi/iprefsquery.h"
 #include "memapi/memapitask.h"
 #include "memapi/tmemproxy.h"
@@ -135,6 +137,10 @@ HRes MirelIMemAPI::NonDelegatingQueryInterface(IUnknown *self, const H_GUID &iid
     if (self && (iid == IID_IUnknown || iid == IID_IMemAPI)) {
         self->AddRef();
         *out = self;
+        return S_OK;
+    }
+    if (auto *api = dynamic_cast<IMemAPI *>(self); api && iid == IID_INameCSVFiles) {
+        *out = NS_NameCSV::createNameCSVFiles(api);
         return S_OK;
     }
     *out = nullptr;

@@ -11,6 +11,16 @@ namespace NS_Utilities {
 
 IUserDialogs::~IUserDialogs() = default;
 
+QString IUserDialogs::getExistingDirectory(QWidget *parent, const QString &name, const QString &caption,
+                                           const QString &start)
+{
+    QFileDialog dialog(parent, caption, start);
+    dialog.setObjectName(name);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
 namespace {
 
 class TDefaultUserDialogs final : public IUserDialogs

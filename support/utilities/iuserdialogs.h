@@ -38,6 +38,11 @@ public:
     virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &start,
                                     const QString &filter, QString *selectedFilter) = 0;
 
+    // A folder chosen in a folder dialog named `name` (folders only, links resolved), or an empty
+    // string when cancelled. The default shows Qt's dialog.
+    virtual QString getExistingDirectory(QWidget *parent, const QString &name, const QString &caption,
+                                         const QString &start);
+
     // Hands a document to the desktop's default application; true when it was handed over.
     virtual bool openUrl(const QUrl &url) = 0;
 };

@@ -206,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(AddOns, Creation,
                                            CreateCase{"DirectOut", &kDirectOutPatch, 1, true},
                                            CreateCase{"DirectOutSecond", &kDirectOutPatch, 2, false},
                                            CreateCase{"InputInsert", &kInputInsertPatch, 1, true},
-                                           CreateCase{"OutputInsert", &kOutputInsertPatch, 1, true},
-                                           CreateCase{"PatchList", &kPatchList, 1, false}),
+                                           CreateCase{"OutputInsert", &kOutputInsertPatch, 1, true}),
                          [](const ::testing::TestParamInfo<CreateCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PatchAddOns, PatchTabRefusesAPageForAForeignWidget)

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <ostream>
 
 #include <array>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -614,6 +616,158 @@ TEST_F(NameCSVTest, LargestFileIsAFullSceneStore)
         ASSERT_EQ(scenes->Store(0, 0, n, 0x1FFF), 0) << n;
     ASSERT_EQ(mem_GetCSVFileSize(elements(), 18, &size), 0);
     EXPECT_EQ(size, 11536u);
+}
+
+
+// --- Name and patch files over a parameter store --------------------------------------------------
+
+// Every byte of the engine's memory blocks: values, dirty flags and records.
+std::vector<std::uint8_t> memoryImage(const Engine &engine)
+{
+    std::vector<std::uint8_t> all;
+    for (const std::vector<std::uint8_t> *block : {&engine.scene, &engine.library, &engine.work, &engine.overflow})
+        all.insert(all.end(), block->begin(), block->end());
+    return all;
+}
+
+// The test engine's elements through the store interface the file functions take; `odd` reads one
+// point as a value that no source name stands for.
+class EngineParams : public NS_NameCSV::ParamAccess
+{
+public:
+    explicit EngineParams(Engine &engine) : m_engine(engine) {}
+    std::uint32_t channels(std::uint16_t element) const override
+    {
+        CElement *x = m_engine.el(element);
+        return x ? x->GetNumChannels() : 0;
+    }
+    std::int32_t value(std::uint16_t element, std::uint16_t param, std::uint16_t channel) const override
+    {
+        if (odd && element == 121 && channel == 0)
+            return 999;
+        return m_engine.el(element)->GetIndParamCore(channel, param, kPreviewAutomatic);
+    }
+    std::int32_t highest(std::uint16_t element, std::uint16_t param, std::uint16_t channel) const override
+    {
+        return m_engine.el(element)->GetIndParamMax(param, channel);
+    }
+    bool setValue(std::uint16_t element, std::uint16_t param, std::uint16_t channel, std::int32_t value) override
+    {
+        const std::int32_t res = m_engine.el(element)->SetIndParamAndDirty(channel, param, value, 0x1FFF, kPreviewAutomatic);
+        return res == 0 || res == -4;
+    }
+    bool odd = false;
+
+private:
+    Engine &m_engine;
+};
+
+struct WholeCase
+{
+    const char *name;
+    std::function<std::string(std::string)> damage; // of a written input patch file
+};
+
+void PrintTo(const WholeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WholePatchFiles : public NameCSVTest, public ::testing::WithParamInterface<WholeCase>
+{
+};
+
+// Read as the patch list reads them, a damaged patch file changes no byte of the memory, and every
+// line of it counts as refused.
+TEST_P(WholePatchFiles, AreRefusedWithNothingChanged)
+{
+    setFixturePatches();
+    const std::string text = GetParam().damage(write(4));
+    SetUp();
+    setName(kNames, 3, "Keep");
+    const std::vector<std::uint8_t> before = memoryImage(m_engine);
+    EngineParams params(m_engine);
+    NS_NameCSV::ReadCounts counts{7, 7};
+    EXPECT_EQ(NS_NameCSV::readFile(4, params, text.data(), std::uint32_t(text.size()),
+                                   NS_NameCSV::PatchReading::WholeFileOrNothing, &counts),
+              -17);
+    EXPECT_EQ(memoryImage(m_engine), before);
+    EXPECT_EQ(counts.applied, 0u);
+}
+
+std::string replaced(std::string s, const char *what, const std::string &with)
+{
+    s.replace(s.find(what), std::strlen(what), with);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, WholePatchFiles,
+    ::testing::Values(
+        WholeCase{"MisspeltLabel", [](std::string s) { return replaced(s, "CH 2,", "CH 3,"); }},
+        WholeCase{"LabelInLowerCase", [](std::string s) { return replaced(s, "GEQ1,", "geq1,"); }},
+        WholeCase{"LastLineWithoutLineEnd", [](std::string s) { return s.substr(0, s.size() - 2); }},
+        WholeCase{"Truncated", [](std::string s) { return s.substr(0, 1000); }},
+        WholeCase{"HeaderOnly", [](std::string) { return std::string("IN PATCH,SOURCE\r\n"); }},
+        WholeCase{"ShortOfTheHeader", [](std::string) { return std::string("IN PATCH"); }},
+        WholeCase{"Empty", [](std::string) { return std::string(); }},
+        WholeCase{"SourceOfThirtyTwoBytes",
+                  [](std::string s) { return replaced(s, "CH 4,AD24", "CH 4,AD24" + std::string(28, 'x')); }},
+        WholeCase{"NulInsideTheLabels", [](std::string s) { return replaced(s, "CH10,", std::string("CH\0" "0,", 5)); }},
+        WholeCase{"Binary", [](std::string s) {
+                      for (std::size_t i = 17; i < s.size(); i += 3)
+                          s[i] = char(0x80 + i % 100);
+                      return s;
+                  }}),
+    [](const ::testing::TestParamInfo<WholeCase> &info) { return std::string(info.param.name); });
+
+TEST_F(NameCSVTest, AValueWithoutANameIsWrittenAsUnknownAndReadBackAsNothing)
+{
+    setFixturePatches();
+    EngineParams params(m_engine);
+    params.odd = true;
+    std::vector<char> buffer(2503);
+    std::uint32_t size = 2503;
+    ASSERT_EQ(NS_NameCSV::writeFile(4, params, buffer.data(), &size), 0);
+    ASSERT_EQ(size, 2503u);
+    const std::string text(buffer.data(), size);
+    EXPECT_EQ(text.substr(0, 28), "IN PATCH,SOURCE\r\nCH 1,????\r\n");
+    params.odd = false;
+    ASSERT_EQ(e(121)->SetIndParamAndDirty(0, 0, 5, 0x1FFF, kPreviewAutomatic), 0);
+    const std::vector<std::uint8_t> before = memoryImage(m_engine);
+    NS_NameCSV::ReadCounts counts;
+    EXPECT_EQ(NS_NameCSV::readFile(4, params, text.data(), size, NS_NameCSV::PatchReading::WholeFileOrNothing, &counts), 0);
+    EXPECT_EQ(memoryImage(m_engine), before) << "the file holds what the memory holds, and the odd point stays";
+    EXPECT_EQ(counts.applied, 225u);
+    EXPECT_EQ(counts.refused, 1u);
+}
+
+TEST_F(NameCSVTest, NameFilesApplyTheirValidLinesAndCountTheOthers)
+{
+    EngineParams params(m_engine);
+    const std::string text = "ST,NAME\r\n_01,Kick\r\n_09,Nine\r\nxx\r\n\r\n  \r\n_02,Sn\n_3,Tom\r\n_08,Bass";
+    NS_NameCSV::ReadCounts counts;
+    EXPECT_EQ(NS_NameCSV::readFile(1, params, text.data(), std::uint32_t(text.size()),
+                                   NS_NameCSV::PatchReading::WholeFileOrNothing, &counts),
+              0);
+    EXPECT_EQ(name(kNames, 48), "Kick");
+    EXPECT_EQ(name(kNames, 49), "Sn  ");
+    EXPECT_EQ(name(kNames, 55), "Bass");
+    EXPECT_EQ(counts.applied, 3u);
+    EXPECT_EQ(counts.refused, 3u) << "_09, xx and _3; blank lines are not rows";
+}
+
+// A path that is there but is no regular file is not replaced by an export.
+TEST_F(NameCSVTest, SaveLeavesWhatIsNoRegularFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("INNAME.CSV"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EngineParams params(m_engine);
+    EXPECT_EQ(NS_NameCSV::saveFile(0, params, folder), -3);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(NS_NameCSV::saveFile(6, params, dir.filePath(QStringLiteral("X.CSV"))), -1) << "titles are no parameters";
 }
 
 } // namespace

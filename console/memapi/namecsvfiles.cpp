@@ -1,0 +1,102 @@
+// The console memory API's INameCSVFiles: the engine's name and patch CSV files over the memory API's parameter calls.
+#include "console/memapi/namecsvfiles.h"
+
+#include "console/engine/namecsv.h"
+#include "memapi/imemapi.h"
+#include "memapi/inamecsvfiles.h"
+
+#include <atomic>
+
+namespace NS_NameCSV {
+
+namespace {
+
+// The memory API's parameters as the name and patch files see them.
+class MemApiAccess final : public ParamAccess
+{
+public:
+    explicit MemApiAccess(IMemAPI &api) : m_api(api) {}
+    std::uint32_t channels(std::uint16_t element) const override
+    {
+        HRes err = 0;
+        const int n = m_api.MAPI_getNumChannels(short(element), &err);
+        return err >= 0 && n > 0 ? std::uint32_t(n) : 0;
+    }
+    std::int32_t value(std::uint16_t element, std::uint16_t param, std::uint16_t channel) const override
+    {
+        HRes err = 0;
+        const int v = m_api.MAPI_getIndParam(short(element), short(param), short(channel), false, &err);
+        return err >= 0 ? v : -1;
+    }
+    std::int32_t highest(std::uint16_t element, std::uint16_t param, std::uint16_t channel) const override
+    {
+        HRes err = 0;
+        const int v = m_api.MAPI_getIndParamMax(short(element), short(param), short(channel), &err);
+        return err >= 0 ? v : -1;
+    }
+    bool setValue(std::uint16_t element, std::uint16_t param, std::uint16_t channel, std::int32_t value) override
+    {
+        return m_api.MAPI_setIndParam(short(element), short(param), short(channel), value,
+                                      m_api.MAPI_dirtyAllFlags(), IMemAPI::kPostSend)
+               >= 0;
+    }
+
+private:
+    IMemAPI &m_api;
+};
+
+class NameCSVFiles final : public INameCSVFiles
+{
+public:
+    explicit NameCSVFiles(IMemAPI *api) : m_api(api) { m_api->AddRef(); }
+
+    HRes QueryInterface(const H_GUID &iid, void **out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_INameCSVFiles) {
+            AddRef();
+            *out = static_cast<INameCSVFiles *>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    std::uint32_t AddRef() override { return ++m_uses; }
+    std::uint32_t Release() override
+    {
+        const std::uint32_t left = --m_uses;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    std::int32_t CSV_save(std::uint32_t kind, const QString &path) override
+    {
+        return saveFile(kind, MemApiAccess(*m_api), path);
+    }
+    std::int32_t CSV_load(std::uint32_t kind, const QString &path, Counts *counts) override
+    {
+        MemApiAccess params(*m_api);
+        ReadCounts read;
+        const std::int32_t res = loadFile(kind, params, path, PatchReading::WholeFileOrNothing, &read);
+        if (counts)
+            *counts = Counts{read.applied, read.refused};
+        return res;
+    }
+
+private:
+    ~NameCSVFiles() override { m_api->Release(); }
+
+    IMemAPI *m_api;
+    std::atomic<std::uint32_t> m_uses{1};
+};
+
+} // namespace
+
+INameCSVFiles *createNameCSVFiles(IMemAPI *api)
+{
+    return api ? new NameCSVFiles(api) : nullptr;
+}
+
+} // namespace NS_NameCSV
