@@ -13,7 +13,7 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 
-static void initOutputGRMeterImages() { Q_INIT_RESOURCE(kalo_outputGRMeter_images); }
+static void initOutputGRMeterImages() { Q_INIT_RESOURCE(kalo_outputgrmeter_images); }
 
 namespace NSOutputGRMeter {
 

@@ -15,7 +15,7 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 
-static void initOutputMeterImages() { Q_INIT_RESOURCE(kalo_outputMeter_images); }
+static void initOutputMeterImages() { Q_INIT_RESOURCE(kalo_outputmeter_images); }
 
 namespace NSOutputMeter {
 
