@@ -14,6 +14,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
+#include <QtTest/QTest>
 #include <QtWidgets/QFrame>
 
 #include <vector>
@@ -457,6 +458,30 @@ TEST_F(OutputMeterPages, AMeterPointOutsideTheTableLeavesTheMeters)
         EXPECT_EQ(levelMeter(s.at(24))->namedAddress(), QStringLiteral("00kMeterMatrixRaw/kMeterOutPostOn"));
         EXPECT_EQ(levelMeter(s.at(35))->namedAddress(), QStringLiteral("03kMeterStereoRaw/kMeterOutPostOn"));
     }
+}
+
+// A choice in a meter-point pop-up is written to the console setup and the meters follow it; a click
+// on the peak-hold switch toggles the console's peak hold.
+TEST_F(OutputMeterPages, ThePopUpsAndThePeakHoldSwitchWriteTheConsoleSetup)
+{
+    QWidget *w = open(kOutputMeter);
+    ASSERT_NE(w, nullptr);
+    const QList<QFrame *> s = strips("output_base");
+    ASSERT_EQ(s.size(), 41);
+    const auto setup = [&](int param) {
+        return api().MAPI_getIndParam(Lib::kSetupMeterSetup, short(param), 0, false);
+    };
+    w->findChild<CPopup *>(QStringLiteral("popup_meterpoint"))->setSelectionConfirm(4);
+    EXPECT_EQ(setup(Lib::P_kSetupMeterSetup::kMeterSetupOutPoint), 4);
+    ASSERT_TRUE(waitFor([&] { return levelMeter(s.at(8))->namedAddress() == u"08kMeterMixRaw/kMeterOutPostDelay"; }));
+    w->findChild<CPopup *>(QStringLiteral("popup_cuepoint"))->setSelectionConfirm(1);
+    EXPECT_EQ(setup(Lib::P_kSetupMeterSetup::kMeterSetupCuePoint), 1);
+    ASSERT_TRUE(waitFor([&] { return levelMeter(s.at(39))->namedAddress() == u"00kMeterCueRaw/kMeterCuePostDelay"; }));
+
+    auto *hold = w->findChild<COnOffButton *>(QStringLiteral("onoff_peakhold2"));
+    const int before = setup(Lib::P_kSetupMeterSetup::kMeterSetupPeakHold);
+    QTest::mouseClick(hold, Qt::LeftButton, {}, hold->rect().center());
+    ASSERT_TRUE(waitFor([&] { return setup(Lib::P_kSetupMeterSetup::kMeterSetupPeakHold) == 1 - before; }));
 }
 
 struct PairCase
