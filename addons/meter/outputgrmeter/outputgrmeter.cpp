@@ -6,7 +6,6 @@
 #include "memapi/csimplenotifier.h"
 #include "memapi/imemapi.h"
 #include "widgets/controls/clabeldisplay.h"
-#include "widgets/controls/statedisplaywidget.h"
 #include "widgets/formhelpers.h"
 #include "widgets/graphs/cmeter.h"
 
@@ -78,21 +77,9 @@ outgrStatLayout::outgrStatLayout(QObject *parent, const QPoint &position, int va
 
 QWidget *outgrStatLayout::createWidget(QWidget *group, QPoint &position, int n, int variant)
 {
-    const int i = n - 1;
-    const int x = 50 * i + 8 * (i / 4);
-    auto *frame = new QFrame(group);
-    frame->setObjectName(QStringLiteral("outgr_stateFrame%1").arg(n));
-    frame->setGeometry(x, position.y(), 8, 7);
-    auto *indicator = new StateDisplayWidget(frame);
-    indicator->setObjectName(QStringLiteral("outgr_state%1").arg(i));
-    indicator->setGeometry(0, 0, 8, 7);
-    indicator->setFixedSize(8, 7);
-    indicator->setLineWidth(0);
-    indicator->setnSubImages(2);
-    indicator->setCombinedImage(image("kalo_metr_bak_pairheart.png"));
-    indicator->setNamedAddress(QString::asprintf("%02x", 2 * i)
-                               + QLatin1String(variant == 0 ? "kMixPair/kPair" : "kMatrixPair/kPair"));
-    position.setX(x);
+    QFrame *frame = NSOutputStrips::createPairIndicator(group, position, n - 1, variant,
+                                                        QStringLiteral("outgr_stateFrame%1").arg(n),
+                                                        QStringLiteral("outgr_state%1").arg(n - 1));
     emit outgrstateCreated(frame);
     return frame;
 }
@@ -188,15 +175,7 @@ HRes outputGRMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
     if (!api)
         return S_OK;
     api->MAPI_assignServer(this, 0);
-    for (int i = 0; i < m_meterList.size() && i < NSMeterCommon::kOutputLevelStrips; ++i) {
-        QWidget *frame = m_meterList.at(i);
-        CLabelDisplay *label = frame ? frame->findChild<CLabelDisplay *>() : nullptr;
-        if (!label)
-            continue;
-        const NSOutputStrips::OutputChannel out = NSOutputStrips::outputChannel(i);
-        CSimpleNotifier::Create(*api, this, NSMeterCommon::meterAddress(out.channel, NSOutputStrips::faderKey(out.bank)), 0,
-                                SLOT(handle_faderValueChange(int, CSimpleNotifier *)), nullptr, label);
-    }
+    NSOutputStrips::bindFaderLabels(*api, this, m_meterList);
     postInitialize();
     return S_OK;
 }

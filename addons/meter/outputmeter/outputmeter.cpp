@@ -8,7 +8,6 @@
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
-#include "widgets/controls/statedisplaywidget.h"
 #include "widgets/formhelpers.h"
 #include "widgets/graphs/cmeter.h"
 
@@ -111,19 +110,7 @@ outStatLayout::outStatLayout(QObject *parent, const QPoint &position, int varian
 
 QWidget *outStatLayout::createWidget(QWidget *group, QPoint &position, int index, int variant)
 {
-    const int k = index - 1;
-    const int x = 50 * k + 8 * (k / 4);
-    auto *frame = new QFrame(group);
-    frame->setGeometry(x, position.y(), 8, 7);
-    auto *indicator = new StateDisplayWidget(frame);
-    indicator->setGeometry(0, 0, 8, 7);
-    indicator->setFixedSize(8, 7);
-    indicator->setLineWidth(0);
-    indicator->setnSubImages(2);
-    indicator->setCombinedImage(image("kalo_metr_bak_pairheart.png"));
-    indicator->setNamedAddress(QString::asprintf("%02x", 2 * k)
-                               + QLatin1String(variant == 0 ? "kMixPair/kPair" : "kMatrixPair/kPair"));
-    position.setX(x);
+    QFrame *frame = NSOutputStrips::createPairIndicator(group, position, index - 1, variant, QString(), QString());
     emit outstateCreated(frame);
     return frame;
 }
@@ -235,15 +222,7 @@ HRes outputMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
     CSimpleNotifier::Create(*api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupCuePoint"), 0,
                             SLOT(handle_meterModeCueChange(int)));
     // The mix, matrix and stereo strips show their fader level; monitor and cue labels stay empty.
-    for (int i = 0; i < m_meterList.size() && i < NSMeterCommon::kOutputLevelStrips; ++i) {
-        auto *strip = qobject_cast<QFrame *>(m_meterList.at(i));
-        if (!strip)
-            continue;
-        CLabelDisplay *label = strip->findChild<CLabelDisplay *>();
-        const NSOutputStrips::OutputChannel out = NSOutputStrips::outputChannel(i);
-        CSimpleNotifier::Create(*api, this, NSMeterCommon::meterAddress(out.channel, NSOutputStrips::faderKey(out.bank)), 0,
-                                SLOT(handle_faderValueChange(int, CSimpleNotifier *)), nullptr, label);
-    }
+    NSOutputStrips::bindFaderLabels(*api, this, m_meterList);
     postInitialize();
     return S_OK;
 }
