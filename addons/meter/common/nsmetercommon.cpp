@@ -1,7 +1,11 @@
 // NSMeterCommon: the shared meter keys and the re-binding of meter strips on a meter-point change.
 #include "meter/common/nsmetercommon.h"
 
+#include "memapi/csimplenotifier.h"
 #include "memapi/imemapi.h"
+#include "utilities/widgethelpers.h"
+#include "widgets/controls/clabeldisplay.h"
+#include "widgets/controls/statedisplaywidget.h"
 #include "widgets/graphs/cmeter.h"
 
 #include <QtWidgets/QFrame>
@@ -82,6 +86,55 @@ QString faderLabelText(const QString &displayText)
     if (length < 3)
         return displayText;
     return displayText.left(length - 3);
+}
+
+void bindFaderLabels(IMemAPI *api, QObject *receiver, const QList<QWidget *> &strips, const QString &faderKey)
+{
+    if (!api)
+        return;
+    for (int i = 0; i < strips.size(); ++i) {
+        auto *label = qobject_cast<QFrame *>(strips.at(i)) ? strips.at(i)->findChild<CLabelDisplay *>() : nullptr;
+        if (!label)
+            continue;
+        CSimpleNotifier::Create(*api, receiver, meterAddress(i, faderKey), 0,
+                                SLOT(handle_faderValueChange(int, CSimpleNotifier *)), nullptr, label);
+    }
+}
+
+void showFaderLevel(IMemAPI *api, int value, CSimpleNotifier *notifier)
+{
+    auto *label = notifier ? static_cast<CLabelDisplay *>(notifier->userData()) : nullptr;
+    if (!api || !label)
+        return;
+    QString text;
+    api->MAPI_getDisplayStringForValue(0, 3, &text, nullptr, value, 0, 0, 0);
+    label->setText(faderLabelText(text));
+}
+
+QWidget *createPairStrip(QWidget *parent, const QPoint &position, int variant, const QString &name,
+                         const QString &indicatorName)
+{
+    auto *strip = new StateDisplayWidget(parent);
+    strip->setObjectName(name);
+    strip->move(position);
+    strip->setFixedSize(612, 7);
+    strip->setLineWidth(0);
+    strip->setnSubImages(2);
+    strip->setCombinedImage(NS_Utilities::loadPixmap(
+        variant == 0 ? QStringLiteral("kalo_metr_bak_ch_pair1.png") : QStringLiteral("kalo_metr_bak_ch_pair2.png")));
+    strip->setNamedAddress(QStringLiteral("00kSetupPairMode/kPairMode"));
+    const QPixmap heart = NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_bak_pairheart.png"));
+    for (int k = 0; k < 12; ++k) {
+        auto *indicator = new StateDisplayWidget(strip);
+        indicator->setObjectName(indicatorName);
+        indicator->move(50 * k + 8 * (k / 4) + 19, 0);
+        indicator->setFixedSize(8, 7);
+        indicator->setLineWidth(0);
+        indicator->setnSubImages(2);
+        indicator->setCombinedImage(heart);
+        indicator->setNamedAddress(meterAddress(2 * (k + 12 * variant), QStringLiteral("kInputPair/kPair")));
+    }
+    return strip;
 }
 
 void meterModeChange(IMemAPI *api, const QList<QWidget *> &strips, int point, int kind)

@@ -6,7 +6,10 @@
 #include <QtCore/QStringList>
 
 class CMeter;
+class CSimpleNotifier;
 class IMemAPI;
+class QObject;
+class QPoint;
 class QWidget;
 
 namespace NSMeterCommon {
@@ -52,6 +55,22 @@ void bindMeter(IMemAPI *api, CMeter *meter, const QString &address, int channel)
 // characters ("-" and the infinity sign plus the unit) keeps its first 2, one of 3 shows nothing,
 // a shorter one shows whole, any other loses its last 3 ("-12.50dB" shows "-12.5").
 QString faderLabelText(const QString &displayText);
+
+// For each strip i of `strips` that holds a CLabelDisplay: a notifier (child of `receiver`) on
+// "%02x"(i) + `faderKey`, channel 0, calling the receiver's slot
+// handle_faderValueChange(int, CSimpleNotifier*) with the label as user data; binding reports the
+// current fader level at once. Nothing for a null api. GUI thread.
+void bindFaderLabels(IMemAPI *api, QObject *receiver, const QList<QWidget *> &strips, const QString &faderKey);
+// Shows fader level `value` (display table 3) in the label that is `notifier`'s user data, as
+// faderLabelText gives it. Nothing without api, notifier or label. GUI thread.
+void showFaderLevel(IMemAPI *api, int value, CSimpleNotifier *notifier);
+// A pair strip of the input meter pages at `position` of `parent`: the pair-mode picture (612 × 7)
+// of the channels 1-24 (variant 0) or 25-48 (variant 1) with 12 pair indicators (8 × 7), indicator
+// k over the gap between the strips of channels 2k+1 and 2k+2 of its bank, bound by name to the
+// pair flag of the bank's channel 2k. `name` and `indicatorName` (empty: unnamed) name the strip
+// and its indicators.
+QWidget *createPairStrip(QWidget *parent, const QPoint &position, int variant, const QString &name = QString(),
+                         const QString &indicatorName = QString());
 
 // Binds the meters of a window's strip list to meter point `point` of meter kind `kind`. A point
 // that has no key in its table (a value from the console outside the pop-up's range) and any
