@@ -164,7 +164,6 @@ outputGRMeterIEditorExtensions::outputGRMeterIEditorExtensions(IGenericEditorPlu
                                                                const char *name)
     : outputGRMeter(parent, name), m_addOn(addOn)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 HRes outputGRMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
@@ -190,11 +189,7 @@ HRes outputGRMeterIEditorExtensions::EX_module(IGenericEditorPluginInterface **a
 
 void outputGRMeterIEditorExtensions::handle_faderValueChange(int value, CSimpleNotifier *notifier)
 {
-    if (!m_api || !notifier || !notifier->userData())
-        return;
-    QString text;
-    m_api->MAPI_getDisplayStringForValue(0, 3, &text, nullptr, value, 0, 0, 0);
-    static_cast<CLabelDisplay *>(notifier->userData())->setText(NSMeterCommon::faderLabelText(text));
+    NSMeterCommon::showFaderLevel(m_api, value, notifier);
 }
 
 } // namespace NSOutputGRMeter

@@ -1,23 +1,18 @@
 // outputGRMeterAddOn: the add-on object of the output gain-reduction meter page, opened by the meter tab window.
+#include "meter/common/meterpageaddon.h"
 #include "meter/outputgrmeter/outputgrmeter.h"
-#include "meter/outputmeter/meterpageaddon.h"
 
 namespace NSOutputGRMeter {
 
-class outputGRMeterAddOn final : public NSMeterPage::TMeterPageAddOn<outputGRMeterIEditorExtensions, registerImages>
+// Editor number 1 only.
+class outputGRMeterAddOn final : public NSMeterCommon::MeterPageAddOn<outputGRMeterIEditorExtensions>
 {
 public:
-    static const QUuid guid;
-
-    outputGRMeterAddOn()
-        : TMeterPageAddOn(guid, "output GR Meter", "outputGRMeter",
-                          "outputGRMeterAddOn::outputGRMeterAddOn() Constructor called - useCount: 1",
-                          "outputGRMeterAddOn:: AddRef() yields:%ld", "outputGRMeterAddOn::Release() yields:%ld")
-    {
-    }
+    static const H_GUID guid;
+    outputGRMeterAddOn() : MeterPageAddOn(guid, "output GR Meter", registerImages, 1) {}
 };
 
-const QUuid outputGRMeterAddOn::guid = QUuid::fromString(QStringLiteral("{B9F5AD79-0E54-4591-9079-2BDD88EAD51E}"));
+const H_GUID outputGRMeterAddOn::guid{0xB9F5AD79, 0x0E54, 0x4591, 0x90, 0x79, 0x2B, 0xDD, 0x88, 0xEA, 0xD5, 0x1E};
 
 } // namespace NSOutputGRMeter
 

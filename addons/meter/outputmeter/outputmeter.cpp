@@ -206,7 +206,6 @@ outputMeterIEditorExtensions::outputMeterIEditorExtensions(IGenericEditorPluginI
                                                            const char *name)
     : outputMeter(parent, name), m_addOn(addOn)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 HRes outputMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
@@ -237,11 +236,7 @@ HRes outputMeterIEditorExtensions::EX_module(IGenericEditorPluginInterface **add
 
 void outputMeterIEditorExtensions::handle_faderValueChange(int value, CSimpleNotifier *notifier)
 {
-    if (!m_api || !notifier || !notifier->userData())
-        return;
-    QString text;
-    m_api->MAPI_getDisplayStringForValue(0, 3, &text, nullptr, value, 0, 0, 0);
-    static_cast<CLabelDisplay *>(notifier->userData())->setText(NSMeterCommon::faderLabelText(text));
+    NSMeterCommon::showFaderLevel(m_api, value, notifier);
 }
 
 } // namespace NSOutputMeter

@@ -1,23 +1,18 @@
 // outputMeterAddOn: the add-on object of the output meter page, opened by the meter tab window.
-#include "meter/outputmeter/meterpageaddon.h"
+#include "meter/common/meterpageaddon.h"
 #include "meter/outputmeter/outputmeter.h"
 
 namespace NSOutputMeter {
 
-class outputMeterAddOn final : public NSMeterPage::TMeterPageAddOn<outputMeterIEditorExtensions, registerImages>
+// Editor number 1 only.
+class outputMeterAddOn final : public NSMeterCommon::MeterPageAddOn<outputMeterIEditorExtensions>
 {
 public:
-    static const QUuid guid;
-
-    outputMeterAddOn()
-        : TMeterPageAddOn(guid, "output Meter", "OutputMeter",
-                          "outputMeterAddOn::outputMeterAddOn() Constructor called - useCount: 1",
-                          "outputMeterAddOn:: AddRef() yields:%ld", "outputMeterAddOn::Release() yields:%ld")
-    {
-    }
+    static const H_GUID guid;
+    outputMeterAddOn() : MeterPageAddOn(guid, "output Meter", registerImages, 1) {}
 };
 
-const QUuid outputMeterAddOn::guid = QUuid::fromString(QStringLiteral("{C743D322-4638-4F51-9992-90DFE9B1DD45}"));
+const H_GUID outputMeterAddOn::guid{0xC743D322, 0x4638, 0x4F51, 0x99, 0x92, 0x90, 0xDF, 0xE9, 0xB1, 0xDD, 0x45};
 
 } // namespace NSOutputMeter
 

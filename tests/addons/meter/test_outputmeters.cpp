@@ -657,7 +657,15 @@ TEST_F(OutputMeterPages, EveryPictureOfThePagesIsFound)
     for (const PictureCase &c : {PictureCase{"kalo_metr_bak_output.png", {702, 570}},
                                  {"kalo_metr_nsw_peakhold.png", {51, 33}},
                                  {"kalo_metr_bak_inpop.png", {71, 9}},
-                                 {"kalo_metr_bak_outgr.png", {702, 570}}}) {
+                                 {"kalo_metr_bak_outgr.png", {702, 570}},
+                                 // The meter tab add-on's collection.
+                                 {"kalo_metr_lmt_levelmeter.png", {11, 121}},
+                                 {"kalo_metr_bak_meter.png", {11, 121}},
+                                 {"kalo_metr_lmt_sigmameter.png", {11, 3}},
+                                 {"kalo_metr_bak_sigma.png", {11, 3}},
+                                 {"kalo_metr_lmt_gr.png", {11, 111}},
+                                 {"kalo_metr_lmt_comp_gr.png", {11, 111}},
+                                 {"kalo_metr_bak_pairheart.png", {8, 14}}}) {
         const QPixmap pixmap = NS_Utilities::loadPixmap(QString::fromLatin1(c.name));
         EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), c.size) << c.name;
     }
