@@ -1,5 +1,5 @@
 // The output meter and output gain-reduction meter pages: records, forms, pictures, and meters, pair indicators and fader labels following real console memory.
-#include "../../console/memapi/apifixture.h"
+#include "meterfixture.h"
 
 #include "console/engine/librarymapnames_p.h"
 #include "meter/common/nsmetercommon.h"
@@ -20,26 +20,12 @@
 #include <vector>
 
 namespace Lib = NS_LibMap;
+using metertest::screenshot;
 
 namespace {
 
 const QUuid kOutputMeter = QUuid::fromString(QStringLiteral("{C743D322-4638-4F51-9992-90DFE9B1DD45}"));
 const QUuid kOutputGRMeter = QUuid::fromString(QStringLiteral("{B9F5AD79-0E54-4591-9079-2BDD88EAD51E}"));
-
-// Saves `widget` at device-pixel ratio 1 and 2 below the build's screenshot folder, for a reader.
-void screenshot(QWidget *widget, const QString &name)
-{
-    const QString dir = QStringLiteral(KALO_SYNC_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    widget->ensurePolished();
-    for (int ratio : {1, 2}) {
-        QPixmap pixmap(widget->size() * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        widget->render(&pixmap);
-        EXPECT_TRUE(pixmap.save(QStringLiteral("%1/%2@%3x.png").arg(dir, name).arg(ratio)));
-    }
-}
 
 // The meter add-ons loaded from the plug-in folder through the shell's loader and initialised over
 // a console memory API that reads the console's messages from a fake port.
