@@ -15,6 +15,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -131,3 +133,16 @@ void BM_MeterCycleAllPages(benchmark::State &state)
 BENCHMARK(BM_MeterCycleAllPages)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The program's own main: the static application and the add-ons kept loaded would be torn down
+// in no fixed order by the exit handlers, so the program leaves without running them.
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
