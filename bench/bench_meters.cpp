@@ -3,6 +3,7 @@
 #include "benchapp.h"
 
 #include "console/memapi/mirelimemapi.h"
+#include "console/memapi/syncutil_meters.h"
 #include "console/memapi/tmeterobserverproxy.h"
 #include "shell/igenericeditorplugininterface.h"
 #include "widgets/graphs/cmeter.h"
@@ -15,6 +16,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -50,14 +53,20 @@ std::vector<IGenericEditorPluginInterface *> meterPages(IMemAPI *api)
 }
 
 // The console's answer to one meter request ("43 3n 3E 0F 21 kind point first 00 count F7",
-// without F0): the group's values, all at `level`.
+// without F0): the group's values (as many as the group has channels; clip bits for the sigma/clip
+// groups), all at `level`.
 QByteArray meterReply(const QByteArray &request, int level)
 {
     QByteArray reply = QByteArray::fromHex("43103e0f21");
     reply.append(request.mid(5, 3));
-    const int count = request.size() > 9 ? std::uint8_t(request.at(9)) : 1;
-    for (int i = 0; i < count; ++i)
-        reply.append(char((level >> 7) & 0x7F)).append(char(level & 0x7F));
+    if (request.at(5) == NS_SyncUtil::kMeterKindClip) {
+        // One bit per channel in four 7-bit bytes: all clipping at a level above the middle.
+        reply.append(QByteArray(4, level > 2047 ? char(0x7F) : char(0)));
+    } else {
+        const int count = NS_SyncUtil::meterGroupValueCount(request.at(5), request.at(6), request.at(7));
+        for (int i = 0; i < count; ++i)
+            reply.append(char((level >> 7) & 0x7F)).append(char(level & 0x7F));
+    }
     reply.append(char(0xF7));
     return reply;
 }
@@ -99,8 +108,8 @@ void BM_MeterCycleAllPages(benchmark::State &state)
     }
     QList<QByteArray> high, low;
     for (const QByteArray &r : requests) {
-        high << meterReply(r, 3000);
-        low << meterReply(r, 200);
+        high << meterReply(r, 4095);
+        low << meterReply(r, 0);
     }
     bool up = false;
     int moved = 0;
@@ -131,3 +140,16 @@ void BM_MeterCycleAllPages(benchmark::State &state)
 BENCHMARK(BM_MeterCycleAllPages)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The program's own main: the static application and the add-ons kept loaded would be torn down
+// in no fixed order by the exit handlers, so the program leaves without running them.
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}

@@ -9,6 +9,7 @@
 #include "widgets/graphs/cmeter.h"
 
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
 
 namespace NSMeterCommon {
 
@@ -135,6 +136,32 @@ QWidget *createPairStrip(QWidget *parent, const QPoint &position, int variant, c
         indicator->setNamedAddress(meterAddress(2 * (k + 12 * variant), QStringLiteral("kInputPair/kPair")));
     }
     return strip;
+}
+
+QFrame *buildPageBase(QWidget *form, const char *layoutName, const char *childName, const char *baseName,
+                      const char *background)
+{
+    QFont f = form->font();
+    f.setFamily(QStringLiteral("Orvanta Dot Font 1"));
+    form->setFont(f);
+    auto *layout = new QGridLayout(form);
+    layout->setObjectName(QLatin1String(layoutName));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *child = new QWidget(form);
+    child->setObjectName(QLatin1String(childName));
+    layout->addWidget(child, 0, 0);
+    auto *base = new QFrame(child);
+    base->setObjectName(QLatin1String(baseName));
+    base->setGeometry(0, 0, 703, 576);
+    QPalette palette = base->palette();
+    palette.setBrush(QPalette::Window, QBrush(NS_Utilities::loadPixmap(QLatin1String(background))));
+    base->setPalette(palette);
+    base->setAutoFillBackground(true);
+    base->setFrameShape(QFrame::StyledPanel);
+    base->setFrameShadow(QFrame::Raised);
+    base->setLineWidth(0);
+    return base;
 }
 
 void meterModeChange(IMemAPI *api, const QList<QWidget *> &strips, int point, int kind)

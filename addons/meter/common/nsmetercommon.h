@@ -8,6 +8,7 @@
 class CMeter;
 class CSimpleNotifier;
 class IMemAPI;
+class QFrame;
 class QObject;
 class QPoint;
 class QWidget;
@@ -71,6 +72,13 @@ void showFaderLevel(IMemAPI *api, int value, CSimpleNotifier *notifier);
 // and its indicators.
 QWidget *createPairStrip(QWidget *parent, const QPoint &position, int variant, const QString &name = QString(),
                          const QString &indicatorName = QString());
+
+// The meter pages' skeleton on `form`: the font family "Orvanta Dot Font 1", a margin-less grid
+// layout `layoutName` holding the child widget `childName`, and on it the base frame `baseName`
+// at (0, 0), 703 × 576, showing the picture `background` (styled panel, raised, line width 0).
+// Returns the base frame; the layout and the child are its ancestors.
+QFrame *buildPageBase(QWidget *form, const char *layoutName, const char *childName, const char *baseName,
+                      const char *background);
 
 // Binds the meters of a window's strip list to meter point `point` of meter kind `kind`. A point
 // that has no key in its table (a value from the console outside the pop-up's range) and any

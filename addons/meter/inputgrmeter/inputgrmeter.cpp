@@ -34,6 +34,7 @@ QWidget *meterLayout3::createWidget(QWidget *group, QPoint &position, int k, int
     meter->setMeterImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_gr.png")));
     meter->setMeterSelector(CMeter::eMtr_GR);
     meter->setMeterBgndImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_comp_gr.png")));
+    meter->setAttribute(Qt::WA_OpaquePaintEvent); // the bar fills its rectangle: a cycle repaints it alone
     auto *label = new CLabelDisplay(frame, QStringLiteral("ingr_level%1").arg(k).toLatin1().constData());
     label->setGeometry(0, 114, 20, 7);
     QPalette palette = label->palette();
@@ -55,27 +56,10 @@ QWidget *ingrStatLayout::createWidget(QWidget *group, QPoint &position, int n, i
 inputGRMeter::inputGRMeter(QWidget *parent, const char *name, Qt::WindowFlags flags) : QWidget(parent, flags)
 {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("inputGRMeter"));
-    QFont f = font();
-    f.setFamily(QStringLiteral("Orvanta Dot Font 1"));
-    setFont(f);
-    inputGRMeterLayout = new QGridLayout(this);
-    inputGRMeterLayout->setObjectName(QStringLiteral("inputGRMeterLayout"));
-    inputGRMeterLayout->setContentsMargins(0, 0, 0, 0);
-    inputGRMeterLayout->setSpacing(0);
-    input_gr = new QWidget(this);
-    input_gr->setObjectName(QStringLiteral("input_gr"));
-    inputGRMeterLayout->addWidget(input_gr, 0, 0);
-
-    ingr_base = new QFrame(input_gr);
-    ingr_base->setObjectName(QStringLiteral("ingr_base"));
-    ingr_base->setGeometry(0, 0, 703, 576);
-    QPalette palette = ingr_base->palette();
-    palette.setBrush(QPalette::Window, QBrush(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_bak_ingr.png"))));
-    ingr_base->setPalette(palette);
-    ingr_base->setAutoFillBackground(true);
-    ingr_base->setFrameShape(QFrame::StyledPanel);
-    ingr_base->setFrameShadow(QFrame::Raised);
-    ingr_base->setLineWidth(0);
+    ingr_base = NSMeterCommon::buildPageBase(this, "inputGRMeterLayout", "input_gr", "ingr_base",
+                                             "kalo_metr_bak_ingr.png");
+    input_gr = ingr_base->parentWidget();
+    inputGRMeterLayout = static_cast<QGridLayout *>(layout());
 
     onoff_comp = new COnOffButton(ingr_base, "onoff_comp");
     onoff_comp->setGeometry(151, 30, 51, 11);

@@ -50,6 +50,9 @@ QWidget *meterLayout1::createWidget(QWidget *group, QPoint &position, int index,
     sigma->setMeterImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_sigmameter.png")));
     sigma->setMeterBgndImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_bak_sigma.png")));
     sigma->setMeterSelector(CMeter::eMtr_Sigma);
+    // Both bars fill their rectangles: a meter cycle repaints the bars alone, not the page behind them.
+    level->setAttribute(Qt::WA_OpaquePaintEvent);
+    sigma->setAttribute(Qt::WA_OpaquePaintEvent);
     auto *label = new CLabelDisplay(strip);
     label->setGeometry(0, 130, 20, 7);
     setColours(label, QColor(74, 94, 166), QColor(31, 32, 42));
@@ -68,27 +71,10 @@ QWidget *inStatLayout::createWidget(QWidget *group, QPoint &position, int, int v
 inputMeter::inputMeter(QWidget *parent, const char *name, Qt::WindowFlags flags) : QWidget(parent, flags)
 {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("inputMeter"));
-    QFont f = font();
-    f.setFamily(kDotFont);
-    setFont(f);
-    inputMeterLayout = new QGridLayout(this);
-    inputMeterLayout->setObjectName(QStringLiteral("inputMeterLayout"));
-    inputMeterLayout->setContentsMargins(0, 0, 0, 0);
-    inputMeterLayout->setSpacing(0);
-    input_meter = new QWidget(this);
-    input_meter->setObjectName(QStringLiteral("input_meter"));
-    inputMeterLayout->addWidget(input_meter, 0, 0);
-
-    input_base = new QFrame(input_meter);
-    input_base->setObjectName(QStringLiteral("input_base"));
-    input_base->setGeometry(0, 0, 703, 576);
-    QPalette palette = input_base->palette();
-    palette.setBrush(QPalette::Window, QBrush(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_bak_input.png"))));
-    input_base->setPalette(palette);
-    input_base->setAutoFillBackground(true);
-    input_base->setFrameShape(QFrame::StyledPanel);
-    input_base->setFrameShadow(QFrame::Raised);
-    input_base->setLineWidth(0);
+    input_base = NSMeterCommon::buildPageBase(this, "inputMeterLayout", "input_meter", "input_base",
+                                              "kalo_metr_bak_input.png");
+    input_meter = input_base->parentWidget();
+    inputMeterLayout = static_cast<QGridLayout *>(layout());
 
     onoff_peakhold = new COnOffButton(input_base, "onoff_peakhold");
     onoff_peakhold->setGeometry(286, 30, 51, 11);

@@ -17,6 +17,35 @@ inline const QUuid kMeterTab = QUuid::fromString(QStringLiteral("{43E8E2A4-68E3-
 inline const QUuid kInputMeter = QUuid::fromString(QStringLiteral("{42D0D534-3D24-44F1-B668-B559CBFC18D5}"));
 inline const QUuid kInputGRMeter = QUuid::fromString(QStringLiteral("{DCDD1F33-10BB-4173-A465-C6BCCB935A7A}"));
 
+// One row of a form table: object name, class, parent's name, geometry (null: not checked) and
+// named address (null: not checked; a bound control's address text is replaced by binding).
+struct FormRow
+{
+    const char *name;
+    const char *className;
+    const char *parent;
+    QRect geometry;
+    const char *address;
+};
+
+inline void expectRows(QWidget *root, std::initializer_list<FormRow> rows)
+{
+    for (const FormRow &row : rows) {
+        QWidget *widget = root->findChild<QWidget *>(QLatin1String(row.name));
+        ASSERT_NE(widget, nullptr) << row.name;
+        EXPECT_STREQ(widget->metaObject()->className(), row.className) << row.name;
+        EXPECT_EQ(widget->parent()->objectName(), QLatin1String(row.parent)) << row.name;
+        if (!row.geometry.isNull()) {
+            EXPECT_EQ(widget->geometry(), row.geometry) << row.name;
+        }
+        if (row.address) {
+            auto *proxy = dynamic_cast<TMemProxy *>(widget);
+            ASSERT_NE(proxy, nullptr) << row.name;
+            EXPECT_EQ(proxy->namedAddress(), QLatin1String(row.address)) << row.name;
+        }
+    }
+}
+
 // The meter strips of a meter page, in creation order: the frames of the group of `page` that holds meters.
 inline QList<QFrame *> meterStrips(QWidget *page)
 {

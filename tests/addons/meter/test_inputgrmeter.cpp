@@ -61,36 +61,21 @@ TEST_F(InputGRMeterPage, FormAndRecord)
     EXPECT_EQ(page->windowTitle(), QStringLiteral("METER"));
     QVariant v;
     EXPECT_EQ(object->GP_extension(page.get(), nullptr)->ppd_save(&v), E_FAIL);
-    struct Row
-    {
-        const char *name;
-        const char *className;
-        const char *parent;
-        QRect geometry;
-    };
-    const Row rows[] = {
-        {"input_gr", "QWidget", "InputGRMeter", {}},
-        {"ingr_base", "QFrame", "input_gr", {0, 0, 703, 576}},
-        {"onoff_comp", "COnOffButton", "ingr_base", {151, 30, 51, 11}},
-        {"onoff_gate", "COnOffButton", "ingr_base", {208, 30, 51, 11}},
-        {"label_CompGr", "StateDisplayWidget", "ingr_base", {32, 30, 94, 10}},
-        {"ingr_meterFrame1", "QFrame", "", {0, 0, 20, 121}},
-        {"ingr_meterFrame9", "QFrame", "", {208, 0, 20, 121}},
-        {"ingr_meterFrame25", "QFrame", "", {0, 164, 20, 121}},
-        {"ingr_meterFrame49", "QFrame", "", {0, 328, 20, 121}},
-        {"ingr_meterFrame56", "QFrame", "", {175, 328, 20, 121}},
-        {"ingr_meter25", "CMeter", "ingr_meterFrame25", {5, 0, 11, 111}},
-        {"ingr_level25", "CLabelDisplay", "ingr_meterFrame25", {0, 114, 20, 7}},
-        {"ingr_stateFrame1", "StateDisplayWidget", "", {0, 0, 612, 7}},
-    };
-    for (const Row &row : rows) {
-        QWidget *w = page->findChild<QWidget *>(QLatin1String(row.name));
-        ASSERT_NE(w, nullptr) << row.name;
-        EXPECT_STREQ(w->metaObject()->className(), row.className) << row.name;
-        EXPECT_EQ(w->parent()->objectName(), QLatin1String(row.parent)) << row.name;
-        if (!row.geometry.isNull())
-            EXPECT_EQ(w->geometry(), row.geometry) << row.name;
-    }
+    expectRows(page.get(), {
+        {"input_gr", "QWidget", "InputGRMeter", {}, nullptr},
+        {"ingr_base", "QFrame", "input_gr", {0, 0, 703, 576}, nullptr},
+        {"onoff_comp", "COnOffButton", "ingr_base", {151, 30, 51, 11}, ""},
+        {"onoff_gate", "COnOffButton", "ingr_base", {208, 30, 51, 11}, ""},
+        {"label_CompGr", "StateDisplayWidget", "ingr_base", {32, 30, 94, 10}, ""},
+        {"ingr_meterFrame1", "QFrame", "", {0, 0, 20, 121}, nullptr},
+        {"ingr_meterFrame9", "QFrame", "", {208, 0, 20, 121}, nullptr},
+        {"ingr_meterFrame25", "QFrame", "", {0, 164, 20, 121}, nullptr},
+        {"ingr_meterFrame49", "QFrame", "", {0, 328, 20, 121}, nullptr},
+        {"ingr_meterFrame56", "QFrame", "", {175, 328, 20, 121}, nullptr},
+        {"ingr_meter25", "CMeter", "ingr_meterFrame25", {5, 0, 11, 111}, ""},
+        {"ingr_level25", "CLabelDisplay", "ingr_meterFrame25", {0, 114, 20, 7}, nullptr},
+        {"ingr_stateFrame1", "StateDisplayWidget", "", {0, 0, 612, 7}, "00kSetupPairMode/kPairMode"},
+    });
     QWidget *base = page->findChild<QWidget *>(QStringLiteral("ingr_base"));
     EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("ingr_meterFrame1"))->mapTo(base, QPoint()), QPoint(59, 81));
     const auto pairStrips = page->findChildren<StateDisplayWidget *>(QStringLiteral("ingr_stateFrame1"));

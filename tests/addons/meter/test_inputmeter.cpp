@@ -12,32 +12,6 @@ using namespace metertest;
 
 namespace {
 
-struct FormRow
-{
-    const char *name;
-    const char *className;
-    const char *parent;
-    QRect geometry;
-    const char *address;
-};
-
-void expectRows(QWidget *root, std::initializer_list<FormRow> rows)
-{
-    for (const FormRow &row : rows) {
-        QWidget *widget = root->findChild<QWidget *>(QLatin1String(row.name));
-        ASSERT_NE(widget, nullptr) << row.name;
-        EXPECT_STREQ(widget->metaObject()->className(), row.className) << row.name;
-        EXPECT_EQ(widget->parent()->objectName(), QLatin1String(row.parent)) << row.name;
-        if (!row.geometry.isNull())
-            EXPECT_EQ(widget->geometry(), row.geometry) << row.name;
-        if (row.address) {
-            auto *proxy = dynamic_cast<TMemProxy *>(widget);
-            ASSERT_NE(proxy, nullptr) << row.name;
-            EXPECT_EQ(proxy->namedAddress(), QLatin1String(row.address)) << row.name;
-        }
-    }
-}
-
 class InputMeterPage : public MeterPages
 {
 protected:

@@ -31,18 +31,18 @@ protected:
 } // namespace
 
 // Every input meter group is asked for once the page is bound; the console's rising levels move
-// the level meters of both mono banks at the delivery cycle, a higher bar than the one before.
+// the level meters of all three banks at the delivery cycle, a higher bar than the one before.
 TEST_F(MetersOverJack, InputMetersMoveAtTheConsolesCycle)
 {
     QWidget *widget = nullptr;
     ASSERT_EQ(services.CS_openEditor(kInputMeter, 1, &widget, nullptr, false), S_OK);
     m_window = widget;
     widget->show();
-    // Strips 1 and 31: one of each bank of 24 mono input channels.
+    // Strips 1, 31 and 51: one of each bank of 24 input channels, of the mono and of the stereo inputs.
     const QList<QFrame *> all = meterStrips(widget);
     ASSERT_EQ(all.size(), 64);
     QList<CMeter *> levels;
-    for (int i : {0, 30})
+    for (int i : {0, 30, 50})
         levels << NSMeterCommon::stripMeters(all.at(i)).value(0);
     // Requests of the groups (kind 0, point 0) from channels 0, 24 and 48.
     for (const char *group : {"f043303e0f2100000000", "f043303e0f2100001800", "f043303e0f2100003000"})
