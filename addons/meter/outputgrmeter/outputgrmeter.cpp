@@ -88,26 +88,10 @@ outputGRMeter::outputGRMeter(QWidget *parent, const char *name, Qt::WindowFlags 
 {
     registerImages();
     setObjectName(QString::fromLatin1(name ? name : "outputGRMeter"));
-    QFont formFont = font();
-    formFont.setFamily(QStringLiteral("Orvanta Dot Font 1"));
-    setFont(formFont);
-
-    outputGRMeterLayout = new QGridLayout(this);
-    outputGRMeterLayout->setObjectName(QStringLiteral("outputGRMeterLayout"));
-    outputGRMeterLayout->setContentsMargins(0, 0, 0, 0);
-    outputGRMeterLayout->setSpacing(0);
-
-    output_gr = new QWidget(this);
-    output_gr->setObjectName(QStringLiteral("output_gr"));
-    outgr_base = new QFrame(output_gr);
-    outgr_base->setObjectName(QStringLiteral("outgr_base"));
-    outgr_base->setGeometry(0, 0, 703, 576);
-    setBackgroundPixmap(outgr_base, image("kalo_metr_bak_outgr.png"));
-    outgr_base->setFrameShape(QFrame::StyledPanel);
-    outgr_base->setFrameShadow(QFrame::Raised);
-    outgr_base->setLineWidth(0);
-
-    outputGRMeterLayout->addWidget(output_gr, 0, 0);
+    outgr_base = NSMeterCommon::buildPageBase(this, "outputGRMeterLayout", "output_gr", "outgr_base",
+                                              "kalo_metr_bak_outgr.png");
+    output_gr = outgr_base->parentWidget();
+    outputGRMeterLayout = static_cast<QGridLayout *>(layout());
     languageChange();
     resize(minimumSizeHint().expandedTo(QSize(703, 577)));
     init();

@@ -119,24 +119,10 @@ outputMeter::outputMeter(QWidget *parent, const char *name, Qt::WindowFlags flag
 {
     registerImages();
     setObjectName(QString::fromLatin1(name ? name : "outputMeter"));
-    QFont formFont = font();
-    formFont.setFamily(QStringLiteral("Orvanta Dot Font 1"));
-    setFont(formFont);
-
-    outputMeterLayout = new QGridLayout(this);
-    outputMeterLayout->setObjectName(QStringLiteral("outputMeterLayout"));
-    outputMeterLayout->setContentsMargins(0, 0, 0, 0);
-    outputMeterLayout->setSpacing(0);
-
-    output_meter = new QWidget(this);
-    output_meter->setObjectName(QStringLiteral("output_meter"));
-    output_base = new QFrame(output_meter);
-    output_base->setObjectName(QStringLiteral("output_base"));
-    output_base->setGeometry(0, 0, 703, 576);
-    setBackgroundPixmap(output_base, image("kalo_metr_bak_output.png"));
-    output_base->setFrameShape(QFrame::StyledPanel);
-    output_base->setFrameShadow(QFrame::Raised);
-    output_base->setLineWidth(0);
+    output_base = NSMeterCommon::buildPageBase(this, "outputMeterLayout", "output_meter", "output_base",
+                                               "kalo_metr_bak_output.png");
+    output_meter = output_base->parentWidget();
+    outputMeterLayout = static_cast<QGridLayout *>(layout());
 
     onoff_peakhold2 = new COnOffButton(output_base, "onoff_peakhold2");
     onoff_peakhold2->setGeometry(472, 30, 51, 11);
@@ -147,7 +133,6 @@ outputMeter::outputMeter(QWidget *parent, const char *name, Qt::WindowFlags flag
     popup_cuepoint = makePointPopup(output_base, "popup_cuepoint", QRect(218, 31, 71, 9));
     popup_meterpoint = makePointPopup(output_base, "popup_meterpoint", QRect(385, 31, 71, 9));
 
-    outputMeterLayout->addWidget(output_meter, 0, 0);
     languageChange();
     resize(minimumSizeHint().expandedTo(QSize(704, 577)));
     init();
