@@ -97,15 +97,7 @@ protected:
         levels[std::size_t(channel - first)] = level;
         receiveLevels(element, point, first, levels);
     }
-    // The strip frames: the children of the first group frame of the window's base frame.
-    QList<QFrame *> strips(const char *base) const
-    {
-        auto *frame = m_window->findChild<QFrame *>(QString::fromLatin1(base));
-        if (!frame)
-            return {};
-        QFrame *group = frame->findChild<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
-        return group ? group->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly) : QList<QFrame *>{};
-    }
+    QList<QFrame *> strips() const { return metertest::meterStrips(m_window); }
     static CMeter *levelMeter(QFrame *strip) { return strip ? strip->findChild<CMeter *>() : nullptr; }
 
     TAddOnList m_addOns;
@@ -186,38 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- forms ----------------------------------------------------------------------------------------
 
-struct FormRow
-{
-    const char *name;
-    const char *cls;
-    const char *parent;
-    QRect geometry;
-    const char *address; // named address; null: none
-};
-
-void checkRows(QWidget *window, const std::vector<FormRow> &rows)
-{
-    for (const FormRow &r : rows) {
-        SCOPED_TRACE(r.name);
-        QWidget *w = window->objectName() == QLatin1String(r.name)
-                         ? window
-                         : window->findChild<QWidget *>(QString::fromLatin1(r.name));
-        ASSERT_NE(w, nullptr);
-        EXPECT_TRUE(w->inherits(r.cls)) << w->metaObject()->className();
-        EXPECT_EQ(w->parentWidget() ? w->parentWidget()->objectName() : QString(), QString::fromLatin1(r.parent));
-        EXPECT_EQ(w->geometry(), r.geometry);
-        const QVariant address = w->property("namedAddress");
-        EXPECT_EQ(address.isValid() ? address.toString() : QStringLiteral("<none>"),
-                  r.address ? QString::fromLatin1(r.address) : QStringLiteral("<none>"));
-    }
-}
-
 // Unbound, so that the named addresses are the texts the form gives.
 TEST_F(OutputMeterPages, OutputMeterFormIsItsTable)
 {
     QWidget *w = open(kOutputMeter, false);
     ASSERT_NE(w, nullptr);
-    checkRows(w, {
+    metertest::expectRows(w, {
                      {"output_meter", "QWidget", "OutputMeter", {0, 0, 704, 577}, nullptr},
                      {"output_base", "QFrame", "output_meter", {0, 0, 703, 576}, nullptr},
                      {"onoff_peakhold2", "COnOffButton", "output_base", {472, 30, 51, 11},
@@ -250,7 +216,7 @@ TEST_F(OutputMeterPages, OutputMeterStripsAndPairIndicatorsSitInTheirRows)
 {
     QWidget *w = open(kOutputMeter, false);
     ASSERT_NE(w, nullptr);
-    const QList<QFrame *> s = strips("output_base");
+    const QList<QFrame *> s = strips();
     ASSERT_EQ(s.size(), 41);
     EXPECT_EQ(s.first()->parentWidget()->pos(), QPoint(59, 71));
     for (const StripCase &c : {StripCase{0, {0, 0}, true}, {7, {175, 0}, true}, {8, {208, 0}, true},
@@ -298,7 +264,7 @@ TEST_F(OutputMeterPages, OutputGRMeterFormIsItsTable)
 {
     QWidget *w = open(kOutputGRMeter, false);
     ASSERT_NE(w, nullptr);
-    checkRows(w, {
+    metertest::expectRows(w, {
                      {"output_gr", "QWidget", "outputGRMeter", {0, 0, 703, 577}, nullptr},
                      {"outgr_base", "QFrame", "output_gr", {0, 0, 703, 576}, nullptr},
                      {"outgr_meterFrame1", "QFrame", "", {0, 0, 20, 121}, nullptr},
@@ -362,7 +328,7 @@ TEST_P(OutputLevels, FollowTheMeterPoint)
     QWidget *w = open(kOutputMeter);
     ASSERT_NE(w, nullptr);
     set(Lib::kSetupMeterSetup, c.pointParam, 0, c.point);
-    const QList<QFrame *> s = strips("output_base");
+    const QList<QFrame *> s = strips();
     ASSERT_EQ(s.size(), 41);
     CMeter *meter = levelMeter(s.at(c.entry));
     CMeter *neighbour = levelMeter(s.at(c.entry == 0 ? 1 : c.entry - 1));
@@ -405,7 +371,7 @@ TEST_F(OutputMeterPages, EachMeterPointRebindsItsOwnStrips)
 {
     QWidget *w = open(kOutputMeter);
     ASSERT_NE(w, nullptr);
-    const QList<QFrame *> s = strips("output_base");
+    const QList<QFrame *> s = strips();
     ASSERT_EQ(s.size(), 41);
     set(Lib::kSetupMeterSetup, Lib::P_kSetupMeterSetup::kMeterSetupOutPoint, 0, 1);
     set(Lib::kSetupMeterSetup, Lib::P_kSetupMeterSetup::kMeterSetupCuePoint, 0, 0);
@@ -426,7 +392,7 @@ TEST_F(OutputMeterPages, AMeterPointOutsideTheTableLeavesTheMeters)
 {
     QWidget *w = open(kOutputMeter);
     ASSERT_NE(w, nullptr);
-    const QList<QFrame *> s = strips("output_base");
+    const QList<QFrame *> s = strips();
     ASSERT_EQ(s.size(), 41);
     set(Lib::kSetupMeterSetup, Lib::P_kSetupMeterSetup::kMeterSetupOutPoint, 0, 3);
     ASSERT_TRUE(waitFor([&] { return levelMeter(s.at(24))->namedAddress() == u"00kMeterMatrixRaw/kMeterOutPostOn"; }));
@@ -452,7 +418,7 @@ TEST_F(OutputMeterPages, ThePopUpsAndThePeakHoldSwitchWriteTheConsoleSetup)
 {
     QWidget *w = open(kOutputMeter);
     ASSERT_NE(w, nullptr);
-    const QList<QFrame *> s = strips("output_base");
+    const QList<QFrame *> s = strips();
     ASSERT_EQ(s.size(), 41);
     const auto setup = [&](int param) {
         return api().MAPI_getIndParam(Lib::kSetupMeterSetup, short(param), 0, false);
@@ -533,7 +499,7 @@ TEST_P(FaderLabels, ShowTheFaderLevel)
     QWidget *w = open(*c.page);
     ASSERT_NE(w, nullptr);
     CLabelDisplay *label = c.label ? w->findChild<CLabelDisplay *>(QString::fromLatin1(c.label))
-                                   : strips("output_base").value(c.entry)->findChild<CLabelDisplay *>();
+                                   : strips().value(c.entry)->findChild<CLabelDisplay *>();
     ASSERT_NE(label, nullptr);
     set(c.element, c.param, c.channel, 0);
     ASSERT_TRUE(waitFor([&] { return label->text().size() == 2; })) << label->text().toStdString();
@@ -561,7 +527,7 @@ TEST_F(OutputMeterPages, MonitorAndCueLabelsStayEmpty)
 {
     QWidget *w = open(kOutputMeter);
     ASSERT_NE(w, nullptr);
-    const QList<QFrame *> s = strips("output_base");
+    const QList<QFrame *> s = strips();
     ASSERT_EQ(s.size(), 41);
     set(Lib::kStereoFader, Lib::P_kStereoFader::kFader, 3, 1023);
     ASSERT_TRUE(waitFor([&] { return s.at(35)->findChild<CLabelDisplay *>()->text() == u"10.0"; }));
@@ -666,7 +632,7 @@ TEST_F(OutputMeterPages, Screenshots)
     set(Lib::kSetupMeterSetup, Lib::P_kSetupMeterSetup::kMeterSetupOutPoint, 0, 2);
     QWidget *w = open(kOutputMeter);
     ASSERT_NE(w, nullptr);
-    const QList<QFrame *> s = strips("output_base");
+    const QList<QFrame *> s = strips();
     ASSERT_EQ(s.size(), 41);
     std::vector<int> levels;
     for (int ch = 0; ch < 24; ++ch)
