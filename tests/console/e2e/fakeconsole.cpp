@@ -42,6 +42,7 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -246,11 +247,15 @@ std::vector<QByteArray> answer(const QByteArray &m, Items &items, Script &script
     if (kind == 0x30 && at(5) == 0x00 && name == "LibExist" && m.size() >= 25)
         return {named("LibExist", m.mid(14, 8), usage(items, letterOf(m.mid(14, 8)), (at(22) << 7) | at(23)))};
     if (kind == 0x30 && at(5) == 0x21 && m.size() == 12) {
-        // Meter request (kind, point, first, 00, count) or stop (kind 7F).
-        if (at(6) == 0x7F)
+        // Meter request (kind, point, first, 00, count) or stop (kind 7F). An input group (kind 0)
+        // holds the channels that exist from its first one: 64 input channels, 56 at points 7 and on.
+        if (at(6) == 0x7F) {
             script.meters.clear();
-        else
-            script.meters.insert({at(6), at(7), at(8), at(10)});
+        } else {
+            const int inputs = at(7) >= 7 ? 56 : 64;
+            const int count = at(6) == 0 ? std::min<int>(at(10), std::max(0, inputs - at(8))) : at(10);
+            script.meters.insert({at(6), at(7), at(8), count});
+        }
         return {};
     }
     if (kind == 0x20 && at(4) == 0x0F) {

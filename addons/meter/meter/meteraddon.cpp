@@ -1,0 +1,169 @@
+// The meter tab window and its add-on object: four "&Windows[/]Meter" entries that share one window, one meter page each.
+#include "addonbase.h"
+
+#include "memapi/imemapi.h"
+#include "tabcommon/ctabdialog.h"
+
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+static void initMeterImages()
+{
+    Q_INIT_RESOURCE(kalo_meter_images);
+}
+
+namespace NSMeterAddOn {
+
+using F = TGP_Information;
+
+namespace {
+
+struct MeterPage
+{
+    H_GUID editorClass;
+    const char *kindName; // the tab title and the menu entry
+};
+
+// In tab order (page n is editor number n + 1); the identifiers are those of the meter page add-ons.
+const MeterPage kPages[] = {
+    {{0x42D0D534, 0x3D24, 0x44F1, 0xB6, 0x68, 0xB5, 0x59, 0xCB, 0xFC, 0x18, 0xD5}, "INPUT METER"},
+    {{0xC743D322, 0x4638, 0x4F51, 0x99, 0x92, 0x90, 0xDF, 0xE9, 0xB1, 0xDD, 0x45}, "OUTPUT METER"},
+    {{0xDCDD1F33, 0x10BB, 0x4173, 0xA4, 0x65, 0xC6, 0xBC, 0xCB, 0x93, 0x5A, 0x7A}, "INPUT GR"},
+    {{0xB9F5AD79, 0x0E54, 0x4591, 0x90, 0x79, 0x2B, 0xDD, 0x88, 0xEA, 0xD5, 0x1E}, "OUTPUT GR"},
+};
+constexpr int kPageCount = int(std::size(kPages));
+
+void registerImages()
+{
+    static const bool registered = (initMeterImages(), true);
+    Q_UNUSED(registered);
+}
+
+} // namespace
+
+// The meter tab window: four pages, each the editor of a meter page add-on, filled on its first
+// show (the page editor binds its own meters when the shell initialises it). Named and captioned
+// "Meter" whatever name it is given. GUI thread only.
+class MeterIEditorExtensions final : public NSTabCommon::CTabDialog, public IEditorExtensions
+{
+    Q_OBJECT
+public:
+    MeterIEditorExtensions(IGenericEditorPluginInterface *addOn, IClientServices *services, QWidget *parent,
+                           const char *, Qt::WindowFlags flags)
+        : CTabDialog(kPageCount, services, parent, "Meter", flags), m_addOn(addOn)
+    {
+        for (const MeterPage &page : kPages)
+            AddPage(page.editorClass, QString::fromLatin1(page.kindName));
+        setFixedSize(763, 663);
+        setDisablFontColor(QColor(170, 170, 170));
+    }
+
+    // The selected tab as an int; a tab that loads answers 0 (success), as the frame does.
+    HRes ppd_save(QVariant *out) override { return saveTab(out); }
+    HRes ppd_load(const QVariant *in) override { return loadTab(in); }
+    HRes EX_postInitialize(IMemAPI *api) override
+    {
+        m_api = api;
+        return S_OK;
+    }
+    HRes EX_execute() override { return E_NOTIMPL; }
+    HRes EX_module(IGenericEditorPluginInterface **out) override
+    {
+        if (!out)
+            return E_FAIL;
+        *out = m_addOn;
+        return m_addOn ? S_OK : E_FAIL;
+    }
+    IMemAPI *memapi() const { return m_api; }
+
+private:
+    IMemAPI *m_api = nullptr;
+    IGenericEditorPluginInterface *m_addOn; // not reference-counted
+};
+
+// One meter tab window serves all four entries: the shell creates it as editor 1 and then selects
+// the entry's page with GP_selectSubId. Its image collection holds the meter pages' strip, meter
+// and pair pictures.
+class MeterAddOn final : public NSSyncCommon::AddOnBase
+{
+public:
+    static const H_GUID guid;
+
+    HRes GP_initialize(IMemAPI *, IClientServices *services) override
+    {
+        m_services = services;
+        registerImages();
+        return S_OK;
+    }
+    HRes GP_uiEvent(unsigned int) override { return E_NOTIMPL; }
+    int GP_editorCount(HRes *status) override
+    {
+        if (status)
+            *status = S_OK;
+        return kPageCount;
+    }
+    TGP_Information *GP_inforamtion(int n, HRes *status) override
+    {
+        TGP_Information *info = nullptr;
+        if (n >= 1 && n <= kPageCount) {
+            const QLatin1String kind(kPages[n - 1].kindName);
+            const QByteArray title = QString::fromLatin1("Patch Editor -%1").arg(kind).toLatin1();
+            const QByteArray menu = QString::fromLatin1("&Windows[/]Meter[/]%2").arg(kind).toLatin1();
+            const NSSyncCommon::EditorEntry entry{title.constData(), n == 1 ? "Ctrl+9" : nullptr, menu.constData(),
+                                                  300, std::uint16_t(900 + n), F::singleWindow, "METER___", 0, 1};
+            info = NSSyncCommon::makeRecord(guid.toUuid(), entry);
+        }
+        if (status)
+            *status = info ? S_OK : E_FAIL;
+        return info;
+    }
+    QWidget *GP_create(int n, HRes *status) override
+    {
+        MeterIEditorExtensions *window = nullptr;
+        if (n >= 1 && n <= kPageCount) {
+            window = new MeterIEditorExtensions(this, m_services, nullptr, "METER", Qt::Window);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->showPage(n - 1);
+        }
+        if (status)
+            *status = window ? S_OK : E_FAIL;
+        return window;
+    }
+    // Null for a widget of another class, with status 0.
+    IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override
+    {
+        if (status)
+            *status = S_OK;
+        return dynamic_cast<MeterIEditorExtensions *>(widget);
+    }
+    HRes GP_selectSubId(QWidget *widget, int n) override
+    {
+        // Editor numbers start at 1; a page request below 0 would be carried out at once.
+        auto *window = dynamic_cast<MeterIEditorExtensions *>(widget);
+        if (!window || n < 1)
+            return E_FAIL;
+        window->showPage(n - 1);
+        return S_OK;
+    }
+
+protected:
+    void destroy() override
+    {
+        m_services = nullptr;
+        delete this;
+    }
+
+private:
+    IClientServices *m_services = nullptr;
+};
+
+const H_GUID MeterAddOn::guid{0x43E8E2A4, 0x68E3, 0x4A4D, 0x90, 0x30, 0x5A, 0x1C, 0x02, 0xDE, 0xE8, 0x59};
+
+} // namespace NSMeterAddOn
+
+#include "meteraddon.moc"
+
+KALO_ADDON_FACTORY IGenericEditorPluginInterface *kalo_factory()
+{
+    return new NSMeterAddOn::MeterAddOn;
+}

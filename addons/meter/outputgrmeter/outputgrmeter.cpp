@@ -1,0 +1,179 @@
+// The output gain-reduction meter window's form, its generated meter frames and pair indicators, and its editor widget.
+#include "meter/outputgrmeter/outputgrmeter.h"
+
+#include "meter/common/nsmetercommon.h"
+#include "meter/outputmeter/outputstrips.h"
+#include "memapi/csimplenotifier.h"
+#include "memapi/imemapi.h"
+#include "widgets/controls/clabeldisplay.h"
+#include "widgets/formhelpers.h"
+#include "widgets/graphs/cmeter.h"
+
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+
+static void initOutputGRMeterImages() { Q_INIT_RESOURCE(kalo_outputgrmeter_images); }
+
+namespace NSOutputGRMeter {
+
+using namespace NSFormHelpers;
+
+void registerImages()
+{
+    static const bool registered = (initOutputGRMeterImages(), true);
+    Q_UNUSED(registered);
+}
+
+meterLayout4::meterLayout4(QObject *parent) : CGridLayout(parent)
+{
+    m_position = QPoint(59, 81);
+    m_userValue = 0;
+    m_count = NSMeterCommon::kOutputLevelStrips;
+    m_perLine = 24;
+    m_hSpacing = 5;
+    m_vSpacing = 43;
+    m_rowMajor = true;
+    m_start = QPoint(0, 0);
+}
+
+QWidget *meterLayout4::createWidget(QWidget *group, QPoint &position, int k, int)
+{
+    // An 8-pixel gap after every 8 mix meters; the stereo meters 83 pixels after the matrices.
+    const int d = k <= 24 ? k - 1 : k - 25;
+    const int x = 25 * d + (k <= 24 ? 8 : 83) * (d / 8);
+    auto *frame = new QFrame(group);
+    frame->setObjectName(QStringLiteral("outgr_meterFrame%1").arg(k));
+    frame->setGeometry(x, position.y(), 20, 121);
+    position.setX(x);
+
+    auto *meter = new CMeter(frame);
+    meter->setObjectName(QStringLiteral("outgr_meter%1").arg(k));
+    meter->setGeometry(5, 0, 11, 111);
+    meter->setMeterImage(image("kalo_metr_lmt_gr.png"));
+    meter->setMeterSelector(CMeter::eMtr_GR);
+    meter->setMeterBgndImage(image("kalo_metr_lmt_comp_gr.png"));
+
+    auto *label = new CLabelDisplay(frame);
+    label->setObjectName(QStringLiteral("outgr_level%1").arg(k));
+    label->setGeometry(0, 114, 20, 7);
+    setColours(label, QColor(74, 94, 166), QColor(31, 32, 42));
+
+    emit outgrCreated(frame);
+    return frame;
+}
+
+outgrStatLayout::outgrStatLayout(QObject *parent, const QPoint &position, int variant, int count)
+    : CGridLayout(parent)
+{
+    m_position = position;
+    m_userValue = variant;
+    m_count = count;
+    m_perLine = 12;
+    m_hSpacing = 42;
+    m_vSpacing = 157;
+    m_rowMajor = true;
+    m_start = QPoint(0, 0);
+}
+
+QWidget *outgrStatLayout::createWidget(QWidget *group, QPoint &position, int n, int variant)
+{
+    QFrame *frame = NSOutputStrips::createPairIndicator(group, position, n - 1, variant,
+                                                        QStringLiteral("outgr_stateFrame%1").arg(n),
+                                                        QStringLiteral("outgr_state%1").arg(n - 1));
+    emit outgrstateCreated(frame);
+    return frame;
+}
+
+outputGRMeter::outputGRMeter(QWidget *parent, const char *name, Qt::WindowFlags flags) : QWidget(parent, flags)
+{
+    registerImages();
+    setObjectName(QString::fromLatin1(name ? name : "outputGRMeter"));
+    outgr_base = NSMeterCommon::buildPageBase(this, "outputGRMeterLayout", "output_gr", "outgr_base",
+                                              "kalo_metr_bak_outgr.png");
+    output_gr = outgr_base->parentWidget();
+    outputGRMeterLayout = static_cast<QGridLayout *>(layout());
+    languageChange();
+    resize(minimumSizeHint().expandedTo(QSize(703, 577)));
+    init();
+}
+
+void outputGRMeter::init()
+{
+    {
+        meterLayout4 meters(outgr_base);
+        connect(&meters, &meterLayout4::outgrCreated, this, &outputGRMeter::outgrWidgetCreated);
+        m_meterGroup = meters.createGroup(outgr_base);
+    }
+    for (const auto &[position, variant, count] : {std::tuple{QPoint(78, 204), 0, 12}, {QPoint(78, 367), 1, 4}}) {
+        outgrStatLayout pairs(outgr_base, position, variant, count);
+        connect(&pairs, &outgrStatLayout::outgrstateCreated, this, &outputGRMeter::outgrstateWidgetCreated);
+        m_pairGroup = pairs.createGroup(outgr_base);
+    }
+}
+
+void outputGRMeter::postInitialize()
+{
+    IMemAPI *api = memapi();
+    if (!api)
+        return;
+    // Only the 36 frames of the layout are visited, whatever else the list may hold.
+    for (int i = 0; i < m_meterList.size() && i < NSMeterCommon::kOutputLevelStrips; ++i) {
+        QWidget *frame = m_meterList.at(i);
+        CMeter *meter = frame ? frame->findChild<CMeter *>() : nullptr;
+        if (!meter)
+            continue;
+        const NSOutputStrips::OutputChannel out = NSOutputStrips::outputChannel(i);
+        meter->setMeterSelector(CMeter::eMtr_GR);
+        NSMeterCommon::bindMeter(api, meter,
+                                 NSMeterCommon::meterAddress(out.channel, NSOutputStrips::gainReductionKey(out.bank)),
+                                 i);
+    }
+}
+
+void outputGRMeter::outgrWidgetCreated(QWidget *frame)
+{
+    if (frame)
+        m_meterList.append(frame);
+}
+
+void outputGRMeter::outgrstateWidgetCreated(QWidget *frame)
+{
+    if (frame)
+        m_pairList.append(frame);
+}
+
+void outputGRMeter::languageChange() { setWindowTitle(tr("METER")); }
+
+outputGRMeterIEditorExtensions::outputGRMeterIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
+                                                               const char *name)
+    : outputGRMeter(parent, name), m_addOn(addOn)
+{
+}
+
+HRes outputGRMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
+{
+    if (api == m_api)
+        return S_OK;
+    m_api = api;
+    if (!api)
+        return S_OK;
+    api->MAPI_assignServer(this, 0);
+    NSOutputStrips::bindFaderLabels(*api, this, m_meterList);
+    postInitialize();
+    return S_OK;
+}
+
+HRes outputGRMeterIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
+{
+    if (!addOn || !m_addOn)
+        return E_FAIL;
+    *addOn = m_addOn;
+    return S_OK;
+}
+
+void outputGRMeterIEditorExtensions::handle_faderValueChange(int value, CSimpleNotifier *notifier)
+{
+    NSMeterCommon::showFaderLevel(m_api, value, notifier);
+}
+
+} // namespace NSOutputGRMeter
