@@ -36,7 +36,7 @@ IMemAPI *makeApi()
 std::vector<IGenericEditorPluginInterface *> meterPages(IMemAPI *api)
 {
     std::vector<IGenericEditorPluginInterface *> out;
-    for (const char *name : {"meter", "inputmeter", "outputmeter", "inputgrmeter", "outputgrmeter"}) {
+    for (const char *name : {"meter", "inputMeter", "outputMeter", "inputGRMeter", "outputGRMeter"}) {
         const QByteArray path = QByteArray(KALO_PLUGIN_FOLDER "/libkalo_") + name + "_addon.so";
         if (!QFileInfo::exists(QString::fromLocal8Bit(path)))
             continue;

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HandOffCase{"COMP418S", idOf(2), "Comp418s [Unit 5] [Locked]", "COMP418"},
                       HandOffCase{"COMP530", idOf(3), "Comp530 [Unit 5] [Locked]", "COMP530S"},
                       HandOffCase{"COMP530S", idOf(4), "Comp530s [Unit 5] [Locked]", "EQUALIZER733"},
-                      HandOffCase{"EQUALIZER733", idOf(5), "Equalizer733 [Unit 5] [Locked]", "COMP418S"}),
+                      HandOffCase{"EQUALIZER733", QUuid(0x29DCF356, 0x017E, 0x45F9, 0x84, 0x2A, 0xBE, 0x41, 0x15, 0x20, 0xBD, 0x68), "Equalizer733 [Unit 5] [Locked]", "COMP418S"}),
     [](const auto &info) {
         std::string name = info.param.processor;
         return name;

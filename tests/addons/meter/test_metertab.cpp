@@ -26,7 +26,7 @@ protected:
     QStringList addOnPaths() const override
     {
         QStringList paths;
-        for (const char *name : {"meter", "inputmeter", "inputgrmeter"})
+        for (const char *name : {"meter", "inputMeter", "inputGRMeter"})
             paths << QStringLiteral(KALO_PLUGIN_DIR "/libkalo_%1_addon.so").arg(QLatin1String(name));
         return paths;
     }
