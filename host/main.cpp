@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,27 @@ QStringList argumentsOf(int argc, char **argv)
 
 // Triggers the entry `path` ("Selected Channel/Main View") of the page's "Windows" menu and says
 // which window it showed. GUI thread.
+// Every entry of the editor's "Windows" menu that opens something, as a --window path.
+void listWindowsMenu(QWidget *page, QTextStream &out)
+{
+    const std::function<void(QMenu *, const QString &)> list = [&](QMenu *menu, const QString &prefix) {
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || a->text().isEmpty())
+                continue;
+            const QString path = prefix.isEmpty() ? a->text() : prefix + QLatin1Char('/') + a->text();
+            if (a->menu())
+                list(a->menu(), path);
+            else
+                out << "kalo: menu entry " << path << '\n';
+        }
+    };
+    for (QMenuBar *bar : page->findChildren<QMenuBar *>())
+        for (QAction *top : bar->actions())
+            if (top->text() == QStringLiteral("&Windows") && top->menu())
+                list(top->menu(), QString());
+    out.flush();
+}
+
 void openFromWindowsMenu(QWidget *page, const QString &path, QTextStream &out)
 {
     const QStringList levels = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -70,12 +92,19 @@ void openFromWindowsMenu(QWidget *page, const QString &path, QTextStream &out)
         for (QAction *top : bar->actions())
             if (top->text() == QStringLiteral("&Windows") && top->menu())
                 entry = top;
-    for (const QString &level : levels) {
+    // A menu text may hold a slash itself ("DCA/Mute Group"): each step takes the longest run of
+    // levels that names an entry of the menu reached so far.
+    for (qsizetype from = 0; entry && from < levels.size();) {
         QAction *next = nullptr;
-        for (QAction *a : entry && entry->menu() ? entry->menu()->actions() : QList<QAction *>())
-            if (a->text() == level)
-                next = a;
+        qsizetype taken = 0;
+        for (QAction *a : entry->menu() ? entry->menu()->actions() : QList<QAction *>())
+            for (qsizetype n = levels.size() - from; n > taken; --n)
+                if (a->text() == levels.mid(from, n).join(QLatin1Char('/'))) {
+                    next = a;
+                    taken = n;
+                }
         entry = next;
+        from += taken;
     }
     if (!entry || levels.isEmpty() || entry->menu()) {
         out << "kalo: no entry " << path << " in the Windows menu\n";
@@ -113,9 +142,11 @@ int main(int argc, char **argv)
     const QCommandLineOption windowOption(
         QStringLiteral("window"),
         QStringLiteral("Open the editor window of the \"Windows\" menu entry PATH once the editor is open "
-                       "(\"Selected Channel/Main View\")."),
+                       "(\"Selected Channel/Main View\"); may be given more than once."),
         QStringLiteral("PATH"));
-    parser.addOptions({inputOption, outputOption, windowOption});
+    const QCommandLineOption listWindowsOption(
+        QStringLiteral("list-windows"), QStringLiteral("List the entries of the \"Windows\" menu as --window paths."));
+    parser.addOptions({inputOption, outputOption, windowOption, listWindowsOption});
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("An editor file (.HSE) or console file (.KLV) to open."),
                                  QStringLiteral("[file]"));
@@ -179,8 +210,11 @@ int main(int argc, char **argv)
                 status = EXIT_FAILURE;
         }
         window.refreshTitle();
-        if (opened && parser.isSet(windowOption))
-            openFromWindowsMenu(window.container(), parser.value(windowOption), out);
+        if (opened && parser.isSet(listWindowsOption))
+            listWindowsMenu(window.container(), out);
+        if (opened)
+            for (const QString &path : parser.values(windowOption))
+                openFromWindowsMenu(window.container(), path, out);
         out << "kalo: the editor is ready\n";
         out.flush();
         if (!exitAfterwards) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The environment of a session without any display: no X, no Wayland, no platform named.
@@ -103,6 +105,40 @@ TEST(HostProgram, ShowsTheSelectedChannelWindowFromItsMenu)
                                  env);
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("kalo: window \"Selected Channel\" shown\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("kalo: Load done\n"))) << run.out.toStdString();
+}
+
+// Every add-on of the build offers its entries: the program lists its "Windows" menu, then opens
+// every entry in one run, keeps the windows through saving and loading the document, and ends cleanly.
+TEST(HostProgram, OpensEveryEntryOfItsWindowsMenu)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QProcessEnvironment env = withoutDisplay(config.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), QStringLiteral(KALO_BUILD_RESOURCE_DIR));
+    const THostRun listed = runHost({QStringLiteral("--list-windows"), QStringLiteral("--exit")}, env);
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const QString prefix = QStringLiteral("kalo: menu entry ");
+    QStringList entries;
+    for (const QString &line : listed.out.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix) && !line.endsWith(QLatin1String(" Close")) && !line.endsWith(QLatin1String(" Close All")))
+            entries << line.mid(prefix.size()); // everything but the shell's own window commands
+    QStringList groups;
+    for (const char *group : {"Selected Channel/", "Effect Editor/", "GEQ Editor/", "INPUT CH/", "ST IN", "MIX",
+                              "MATRIX", "STEREO", "DCA", "FX RTN", "Timecode Counter", "Surround Editor",
+                              "DCA/Mute Group/", "Patch Editor/", "Library/", "Scene/", "Meter/", "Sync"})
+        EXPECT_TRUE(std::any_of(entries.cbegin(), entries.cend(), [&](const QString &e) {
+            return e == QLatin1String(group) || (QLatin1String(group).endsWith(u'/') && e.startsWith(QLatin1String(group)));
+        })) << group << " in " << entries.join(u',').toStdString();
+
+    QStringList arguments;
+    for (const QString &entry : std::as_const(entries))
+        arguments << QStringLiteral("--window") << entry;
+    const THostRun run = runHost(arguments << QStringLiteral("--exit"), env);
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("kalo: no entry"))) << run.out.toStdString();
+    EXPECT_EQ(run.out.count(QStringLiteral("\" shown\n")), entries.size()) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("kalo: Load done\n"))) << run.out.toStdString();
 }
 
