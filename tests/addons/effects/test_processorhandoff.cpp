@@ -102,6 +102,8 @@ TEST_P(HandOff, AUnitHoldingTheProcessorOpensItsWindowThroughTheEffectEditor)
 }
 
 const QUuid kId{0x5C0A4180, 0x2F61, 0x4B7E, 0x9D, 0x21, 0x6A, 0x0C, 0x41, 0x80, 0x00, 0x00};
+const QUuid kEQ733Id{0x29DCF356, 0x017E, 0x45F9, 0x84, 0x2A, 0xBE, 0x41, 0x15, 0x20, 0xBD, 0x68};
+// The compressors' class identifiers differ in their last byte.
 QUuid idOf(uchar last)
 {
     QUuid id = kId;
@@ -115,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HandOffCase{"COMP418S", idOf(2), "Comp418s [Unit 5] [Locked]", "COMP418"},
                       HandOffCase{"COMP530", idOf(3), "Comp530 [Unit 5] [Locked]", "COMP530S"},
                       HandOffCase{"COMP530S", idOf(4), "Comp530s [Unit 5] [Locked]", "EQUALIZER733"},
-                      HandOffCase{"EQUALIZER733", QUuid(0x29DCF356, 0x017E, 0x45F9, 0x84, 0x2A, 0xBE, 0x41, 0x15, 0x20, 0xBD, 0x68), "Equalizer733 [Unit 5] [Locked]", "COMP418S"}),
+                      HandOffCase{"EQUALIZER733", kEQ733Id, "Equalizer733 [Unit 5] [Locked]", "COMP418S"}),
     [](const auto &info) {
         std::string name = info.param.processor;
         return name;
@@ -125,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct MeterCase
 {
     const char *processor;
-    uchar addOn;
+    QUuid addOn;
     const char *meter;
     int point; // kMeterGR1 = 4, kMeterVU1 = 12
 };
@@ -152,7 +154,7 @@ protected:
 TEST_P(ProcessorMeters, FollowTheUnitsMeterData)
 {
     const MeterCase c = GetParam();
-    openWindow(idOf(c.addOn), c.processor);
+    openWindow(c.addOn, c.processor);
     ASSERT_FALSE(HasFatalFailure());
     console().qobject()->incomingMidiData(); // online
     auto *meter = get<CPixmapMeter>(c.meter);
@@ -168,11 +170,11 @@ TEST_P(ProcessorMeters, FollowTheUnitsMeterData)
 
 INSTANTIATE_TEST_SUITE_P(
     Meters, ProcessorMeters,
-    ::testing::Values(MeterCase{"COMP530", 3, "zuzGRMeter_1", 4}, MeterCase{"COMP530", 3, "zuzGRMeter_2", 5},
-                      MeterCase{"COMP530", 3, "zuzLvlMeter_1", 12}, MeterCase{"COMP530", 3, "zuzLvlMeter_2", 13},
-                      MeterCase{"COMP530S", 4, "zuzGRMeter", 4}, MeterCase{"COMP530S", 4, "zuzLvlMeter_L", 12},
-                      MeterCase{"COMP530S", 4, "zuzLvlMeter_R", 13}, MeterCase{"EQUALIZER733", 5, "LevelMeterL", 12},
-                      MeterCase{"EQUALIZER733", 5, "LevelMeterR", 13}),
-    [](const auto &info) { return std::string(info.param.meter) + "_" + std::to_string(info.param.addOn); });
+    ::testing::Values(MeterCase{"COMP530", idOf(3), "zuzGRMeter_1", 4}, MeterCase{"COMP530", idOf(3), "zuzGRMeter_2", 5},
+                      MeterCase{"COMP530", idOf(3), "zuzLvlMeter_1", 12}, MeterCase{"COMP530", idOf(3), "zuzLvlMeter_2", 13},
+                      MeterCase{"COMP530S", idOf(4), "zuzGRMeter", 4}, MeterCase{"COMP530S", idOf(4), "zuzLvlMeter_L", 12},
+                      MeterCase{"COMP530S", idOf(4), "zuzLvlMeter_R", 13}, MeterCase{"EQUALIZER733", kEQ733Id, "LevelMeterL", 12},
+                      MeterCase{"EQUALIZER733", kEQ733Id, "LevelMeterR", 13}),
+    [](const auto &info) { return std::string(info.param.processor) + "_" + info.param.meter; });
 
 } // namespace
