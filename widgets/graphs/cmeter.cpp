@@ -149,6 +149,9 @@ std::span<const TMeterMapping> CMeter::levelTable(EMeterSelector kind)
 
 CMeter::CMeter(QWidget *parent, const char *name) : TDoubleBuffer<QWidget>(parent, name)
 {
+    // The picture covers the whole widget (paintEvent makes one first when there is none or it was
+    // made for another size): a change repaints the meter alone, not what lies behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setupMeterTable();
     setNumDefaultKind(0);
     setUndoEnable(false);
@@ -393,7 +396,9 @@ void CMeter::updateErasePixmap(const QPixmap *pixmap)
 
 void CMeter::paintEvent(QPaintEvent *event)
 {
-    if (NS_GraphPicture::stale(erasePixmap(), *this))
+    const QPixmap &picture = erasePixmap();
+    if (picture.isNull() || picture.deviceIndependentSize().toSize() != size()
+        || NS_GraphPicture::stale(picture, *this))
         updateErasePixmap(nullptr);
     TDoubleBuffer<QWidget>::paintEvent(event);
 }

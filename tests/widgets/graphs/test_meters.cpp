@@ -380,6 +380,38 @@ TEST_F(BoundMeters, AnUnchangedDeliveryDoesNotRepaint)
     EXPECT_EQ(paints.count, 0);
 }
 
+// A meter covers its rectangle: a changed level repaints the meter alone, not the strip behind it,
+// whether it draws a background image or its palette's background.
+class MeterInAStrip : public GraphFixture, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(MeterInAStrip, AChangedLevelRepaintsTheMeterAlone)
+{
+    QWidget strip;
+    strip.resize(21, 137);
+    auto *meter = new CMeter(&strip);
+    meter->move(5, 6);
+    meter->setMeterImage(solid(11, 121, kLit));
+    if (GetParam())
+        meter->setMeterBgndImage(solid(11, 121, kUnlit));
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    settle();
+    PaintCounter stripPaints(&strip);
+    PaintCounter meterPaints(meter);
+    for (int level : {4095, 0, 2000}) {
+        const auto data = word(level);
+        meter->process(data.data(), 0, 0);
+        settle();
+    }
+    EXPECT_EQ(meterPaints.count, 3);
+    EXPECT_EQ(stripPaints.count, 0);
+    EXPECT_EQ(linesOf(meter->grab().toImage(), kLit, true).size(), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, MeterInAStrip, ::testing::Bool());
+
 TEST_F(BoundMeters, GoingOfflineResetsOnceAndOnlineOnlyRecords)
 {
     CMeter meter;
