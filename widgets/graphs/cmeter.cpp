@@ -390,8 +390,17 @@ void CMeter::updateErasePixmap(const QPixmap *pixmap)
         TDoubleBuffer<QWidget>::updateErasePixmap(*pixmap);
         return;
     }
-    TDoubleBuffer<QWidget>::updateErasePixmap(
-        NS_GraphPicture::render(*this, [this](QPainter &painter) { repaintScreenPrimitive(painter); }));
+    // A picture of the widget's size and ratio is drawn over in place: a change costs no new picture.
+    QPixmap picture = takeErasePixmap();
+    if (picture.isNull() || picture.deviceIndependentSize().toSize() != size()
+        || NS_GraphPicture::stale(picture, *this))
+        picture = NS_GraphPicture::blank(*this);
+    else
+        picture.fill(palette().color(backgroundRole()));
+    QPainter painter(&picture);
+    repaintScreenPrimitive(painter);
+    painter.end();
+    TDoubleBuffer<QWidget>::updateErasePixmap(picture);
 }
 
 void CMeter::paintEvent(QPaintEvent *event)

@@ -412,6 +412,28 @@ TEST_P(MeterInAStrip, AChangedLevelRepaintsTheMeterAlone)
 
 INSTANTIATE_TEST_SUITE_P(Backgrounds, MeterInAStrip, ::testing::Bool());
 
+// A change draws over the meter's picture in place; a copy handed out earlier keeps its look, and a
+// meter given an image of another size gets a picture of its new size.
+TEST(Meter, AChangeLeavesEarlierPictureCopiesAndFollowsTheSize)
+{
+    CMeter meter;
+    meter.setMeterImage(solid(11, 121, kLit));
+    meter.setMeterBgndImage(solid(11, 121, kUnlit));
+    const auto full = word(4095);
+    meter.process(full.data(), 0, 0);
+    const QPixmap before = meter.erasePixmap();
+    const auto silence = word(0);
+    meter.process(silence.data(), 0, 0);
+    EXPECT_EQ(linesOf(before.toImage(), kLit, true).size(), 118);
+    EXPECT_TRUE(linesOf(meter.erasePixmap().toImage(), kLit, true).isEmpty());
+
+    meter.setMeterImage(solid(11, 60, kLit));
+    meter.setMeterBgndImage(solid(11, 60, kUnlit));
+    meter.process(full.data(), 0, 0);
+    EXPECT_EQ(meter.erasePixmap().deviceIndependentSize().toSize(), QSize(11, 60));
+    EXPECT_EQ(linesOf(meter.grab().toImage(), kLit, true).size(), 58);
+}
+
 TEST_F(BoundMeters, GoingOfflineResetsOnceAndOnlineOnlyRecords)
 {
     CMeter meter;
