@@ -129,6 +129,13 @@ constexpr TMeterTable kTables[] = {
     refOf(s_meterLevels_GR),    refOf(s_meterLevels_CompGR), refOf(s_meterLevels_GR_SelCh),
     refOf(s_meterLevels_GR_Effect)};
 
+// True when `picture` covers the widget exactly at its device-pixel ratio.
+bool fits(const QPixmap &picture, const QWidget &w)
+{
+    return !picture.isNull() && picture.deviceIndependentSize().toSize() == w.size()
+           && !NS_GraphPicture::stale(picture, w);
+}
+
 } // namespace
 
 const TMeterTable *CMeter::levelTableRef(EMeterSelector kind)
@@ -392,8 +399,7 @@ void CMeter::updateErasePixmap(const QPixmap *pixmap)
     }
     // A picture of the widget's size and ratio is drawn over in place: a change costs no new picture.
     QPixmap picture = takeErasePixmap();
-    if (picture.isNull() || picture.deviceIndependentSize().toSize() != size()
-        || NS_GraphPicture::stale(picture, *this))
+    if (!fits(picture, *this))
         picture = NS_GraphPicture::blank(*this);
     else
         picture.fill(palette().color(backgroundRole()));
@@ -405,9 +411,7 @@ void CMeter::updateErasePixmap(const QPixmap *pixmap)
 
 void CMeter::paintEvent(QPaintEvent *event)
 {
-    const QPixmap &picture = erasePixmap();
-    if (picture.isNull() || picture.deviceIndependentSize().toSize() != size()
-        || NS_GraphPicture::stale(picture, *this))
+    if (!fits(erasePixmap(), *this))
         updateErasePixmap(nullptr);
     TDoubleBuffer<QWidget>::paintEvent(event);
 }
