@@ -6,6 +6,8 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
+#include <utility>
+
 // Base of controls that paint through a background picture (QWidget for T in this library). The
 // control draws its look into a pixmap (renderOffscreen) whenever the look changes and hands it to
 // updateErasePixmap; the paint event then only copies that pixmap, so a repaint never flickers.
@@ -28,6 +30,9 @@ public:
         this->update();
     }
     const QPixmap &erasePixmap() const { return m_picture; }
+    // Hands the picture over and leaves none (nothing is repainted): a control that draws the
+    // next picture over this one gets it unshared, without a new allocation.
+    QPixmap takeErasePixmap() { return std::exchange(m_picture, QPixmap()); }
 
 protected:
     void paintEvent(QPaintEvent *event) override

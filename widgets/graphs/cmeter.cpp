@@ -129,6 +129,13 @@ constexpr TMeterTable kTables[] = {
     refOf(s_meterLevels_GR),    refOf(s_meterLevels_CompGR), refOf(s_meterLevels_GR_SelCh),
     refOf(s_meterLevels_GR_Effect)};
 
+// True when `picture` covers the widget exactly at its device-pixel ratio.
+bool fits(const QPixmap &picture, const QWidget &w)
+{
+    return !picture.isNull() && picture.deviceIndependentSize().toSize() == w.size()
+           && !NS_GraphPicture::stale(picture, w);
+}
+
 } // namespace
 
 const TMeterTable *CMeter::levelTableRef(EMeterSelector kind)
@@ -149,6 +156,9 @@ std::span<const TMeterMapping> CMeter::levelTable(EMeterSelector kind)
 
 CMeter::CMeter(QWidget *parent, const char *name) : TDoubleBuffer<QWidget>(parent, name)
 {
+    // The picture covers the whole widget (paintEvent makes one first when there is none or it was
+    // made for another size): a change repaints the meter alone, not what lies behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setupMeterTable();
     setNumDefaultKind(0);
     setUndoEnable(false);
@@ -387,13 +397,21 @@ void CMeter::updateErasePixmap(const QPixmap *pixmap)
         TDoubleBuffer<QWidget>::updateErasePixmap(*pixmap);
         return;
     }
-    TDoubleBuffer<QWidget>::updateErasePixmap(
-        NS_GraphPicture::render(*this, [this](QPainter &painter) { repaintScreenPrimitive(painter); }));
+    // A picture of the widget's size and ratio is drawn over in place: a change costs no new picture.
+    QPixmap picture = takeErasePixmap();
+    if (!fits(picture, *this))
+        picture = NS_GraphPicture::blank(*this);
+    else
+        picture.fill(palette().color(backgroundRole()));
+    QPainter painter(&picture);
+    repaintScreenPrimitive(painter);
+    painter.end();
+    TDoubleBuffer<QWidget>::updateErasePixmap(picture);
 }
 
 void CMeter::paintEvent(QPaintEvent *event)
 {
-    if (NS_GraphPicture::stale(erasePixmap(), *this))
+    if (!fits(erasePixmap(), *this))
         updateErasePixmap(nullptr);
     TDoubleBuffer<QWidget>::paintEvent(event);
 }

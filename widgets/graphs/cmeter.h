@@ -135,7 +135,8 @@ public slots:
 protected:
     // GUI thread: renders the picture and schedules a repaint.
     virtual void valueChange();
-    // Shows the picture, drawn again first when it was made for another device-pixel ratio.
+    // Shows the picture, drawn first when there is none yet or it was made for another size or
+    // device-pixel ratio.
     void paintEvent(QPaintEvent *event) override;
 
 private:

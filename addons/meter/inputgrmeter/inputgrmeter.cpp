@@ -34,7 +34,6 @@ QWidget *meterLayout3::createWidget(QWidget *group, QPoint &position, int k, int
     meter->setMeterImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_gr.png")));
     meter->setMeterSelector(CMeter::eMtr_GR);
     meter->setMeterBgndImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_comp_gr.png")));
-    meter->setAttribute(Qt::WA_OpaquePaintEvent); // the bar fills its rectangle: a cycle repaints it alone
     auto *label = new CLabelDisplay(frame, QStringLiteral("ingr_level%1").arg(k).toLatin1().constData());
     label->setGeometry(0, 114, 20, 7);
     QPalette palette = label->palette();

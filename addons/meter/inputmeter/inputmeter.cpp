@@ -50,9 +50,6 @@ QWidget *meterLayout1::createWidget(QWidget *group, QPoint &position, int index,
     sigma->setMeterImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_sigmameter.png")));
     sigma->setMeterBgndImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_bak_sigma.png")));
     sigma->setMeterSelector(CMeter::eMtr_Sigma);
-    // Both bars fill their rectangles: a meter cycle repaints the bars alone, not the page behind them.
-    level->setAttribute(Qt::WA_OpaquePaintEvent);
-    sigma->setAttribute(Qt::WA_OpaquePaintEvent);
     auto *label = new CLabelDisplay(strip);
     label->setGeometry(0, 130, 20, 7);
     setColours(label, QColor(74, 94, 166), QColor(31, 32, 42));

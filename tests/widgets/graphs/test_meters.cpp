@@ -380,6 +380,60 @@ TEST_F(BoundMeters, AnUnchangedDeliveryDoesNotRepaint)
     EXPECT_EQ(paints.count, 0);
 }
 
+// A meter covers its rectangle: a changed level repaints the meter alone, not the strip behind it,
+// whether it draws a background image or its palette's background.
+class MeterInAStrip : public GraphFixture, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(MeterInAStrip, AChangedLevelRepaintsTheMeterAlone)
+{
+    QWidget strip;
+    strip.resize(21, 137);
+    auto *meter = new CMeter(&strip);
+    meter->move(5, 6);
+    meter->setMeterImage(solid(11, 121, kLit));
+    if (GetParam())
+        meter->setMeterBgndImage(solid(11, 121, kUnlit));
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    settle();
+    PaintCounter stripPaints(&strip);
+    PaintCounter meterPaints(meter);
+    for (int level : {4095, 0, 2000}) {
+        const auto data = word(level);
+        meter->process(data.data(), 0, 0);
+        settle();
+    }
+    EXPECT_EQ(meterPaints.count, 3);
+    EXPECT_EQ(stripPaints.count, 0);
+    EXPECT_EQ(linesOf(meter->grab().toImage(), kLit, true).size(), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, MeterInAStrip, ::testing::Bool());
+
+// A change draws over the meter's picture in place; a copy handed out earlier keeps its look, and a
+// meter given an image of another size gets a picture of its new size.
+TEST(Meter, AChangeLeavesEarlierPictureCopiesAndFollowsTheSize)
+{
+    CMeter meter;
+    meter.setMeterImage(solid(11, 121, kLit));
+    meter.setMeterBgndImage(solid(11, 121, kUnlit));
+    const auto full = word(4095);
+    meter.process(full.data(), 0, 0);
+    const QPixmap before = meter.erasePixmap();
+    const auto silence = word(0);
+    meter.process(silence.data(), 0, 0);
+    EXPECT_EQ(linesOf(before.toImage(), kLit, true).size(), 118);
+    EXPECT_TRUE(linesOf(meter.erasePixmap().toImage(), kLit, true).isEmpty());
+
+    meter.setMeterImage(solid(11, 60, kLit));
+    meter.setMeterBgndImage(solid(11, 60, kUnlit));
+    meter.process(full.data(), 0, 0);
+    EXPECT_EQ(meter.erasePixmap().deviceIndependentSize().toSize(), QSize(11, 60));
+    EXPECT_EQ(linesOf(meter.grab().toImage(), kLit, true).size(), 58);
+}
+
 TEST_F(BoundMeters, GoingOfflineResetsOnceAndOnlineOnlyRecords)
 {
     CMeter meter;
