@@ -38,13 +38,13 @@ const char *const kZoomItems = "500ms;1s;2s;3s;4s;5s;10s;25s;50s";
 
 // The parameter sliders: name after the prefix, column (0 left, 1 right) and row (0 … 4); slider n
 // edits kEffectParam<n> and shows display table −(100 + n). The integral ones show "%3.0f".
-struct SliderSpec
+struct SliderPlace
 {
     const char *name;
     int column, row;
     bool integral;
 };
-const SliderSpec kSliders[ReverbForm::kParameters] = {
+const SliderPlace kSliders[ReverbForm::kParameters] = {
     {"ParamReverbTime", 0, 0, false}, {"ParamInitialDelay", 0, 1, false}, {"ParamHiRatio", 1, 2, false},
     {"ParamLowRatio", 1, 3, false},   {"ParamDiffusion", 0, 4, true},     {"ParamRoomSize", 0, 3, true},
     {"ParamDecay", 0, 2, true},       {"ParamLowFreq", 1, 4, false},      {"ParamHPF", 1, 0, false},
@@ -161,14 +161,14 @@ void ReverbForm::build()
     NSFormHelpers::setBackgroundPixmap(parameterPanel, picture(s, "", "ParamsOpen.png"));
     parameterPanel->hide();
     for (int n = 0; n < kParameters; ++n) {
-        const SliderSpec &spec = kSliders[n];
-        auto *slider = new CTextSlider(parameterPanel, named(s, spec.name).constData());
-        slider->setGeometry(spec.column == 0 ? 100 : 237, 7 + 15 * spec.row, 42, 9);
+        const SliderPlace &place = kSliders[n];
+        auto *slider = new CTextSlider(parameterPanel, named(s, place.name).constData());
+        slider->setGeometry(place.column == 0 ? 100 : 237, 7 + 15 * place.row, 42, 9);
         NSFormHelpers::setColours(slider, QColor(220, 221, 215), Qt::black);
         slider->setPageStep(kSliderPageStep);
         slider->setTableId(-(100 + n + 1));
         slider->setUseTableId(true);
-        if (spec.integral)
+        if (place.integral)
             slider->setRangeDiv(1);
         sliders[n] = slider;
     }
