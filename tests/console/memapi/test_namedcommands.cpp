@@ -136,8 +136,14 @@ protected:
         QMutexLocker locker(&console().apiLock());
         return f();
     }
-    // Through the shell's port object, as the console's message arrives.
-    void receive(const Bytes &m) { m_replying.read(int(m.size()) - 1, m.data() + 1, true, false); }
+    // Through the shell's port object, as the console's message arrives; returns once it is applied
+    // (a message that met the API lock taken by the worker is applied by the input thread, whose
+    // notifications reach this thread as posted events).
+    void receive(const Bytes &m)
+    {
+        m_replying.read(int(m.size()) - 1, m.data() + 1, true, false);
+        console().finishInput();
+    }
     // Straight to the command handler: 1 when acted on.
     int handle(const Bytes &m) { return Cmd::process_otherdata(&console(), m.data() + 5, int(m.size()) - 5); }
     QList<QByteArray> &written() { return m_replying.written; }
@@ -433,6 +439,7 @@ TEST_F(NamedCommands, ReceivedEntryAttributesAreAppliedWithoutEcho)
 
     EXPECT_TRUE(written().isEmpty());
     EXPECT_TRUE(nothingToSend());
+    ASSERT_TRUE(waitFor([&] { return attributes.size() >= 6; })) << attributes.size();
     ASSERT_EQ(attributes.size(), 6);
     EXPECT_EQ(attributes[0], (QList<QVariant>{0, 5, 0}));
 }
@@ -448,6 +455,7 @@ TEST_F(NamedCommands, AReceivedStoreUsesTheChannelCodeAndIsNotEchoed)
     EXPECT_EQ(variant, 1);
     EXPECT_TRUE(written().isEmpty());
     EXPECT_TRUE(nothingToSend());
+    ASSERT_TRUE(waitFor([&] { return attributes.size() >= 1; }));
     ASSERT_EQ(attributes.size(), 1);
     EXPECT_EQ(attributes[0], (QList<QVariant>{Store::kLibOutChannel, 7, 515}));
 }
