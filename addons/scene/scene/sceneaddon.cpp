@@ -37,16 +37,8 @@ HRes SceneIEditorExtensions::startWidget(const QUuid &uuid, int sub, QWidget **o
 bool SceneIEditorExtensions::hostWidget(QWidget *page, QWidget *holder)
 {
     SceneAddOn *addOn = sceneAddOn();
-    if (!addOn || !addOn->clientServices()
-        || addOn->clientServices()->CS_reparent(page, holder, QPoint(0, 0), true) != S_OK)
-        return false;
-    // The shell keeps the editor's window flags, and an editor is made as a window: hosted it must
-    // be a plain child, or it would float as a window of its own and the page would stay empty.
-    if (page->isWindow()) {
-        page->setWindowFlags(Qt::Widget);
-        page->show();
-    }
-    return true;
+    return addOn && addOn->clientServices()
+           && addOn->clientServices()->CS_reparent(page, holder, QPoint(0, 0), true) == S_OK;
 }
 
 HRes SceneIEditorExtensions::ppd_save(QVariant *v)
