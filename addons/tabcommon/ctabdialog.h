@@ -1,6 +1,7 @@
 // NSTabCommon: the frame of the tab windows whose pages are the editors of other add-ons.
 #pragma once
 
+#include "shell/igenericeditorplugininterface.h"
 #include "utilities/hguid.h"
 #include "utilities/hresult.h"
 
@@ -93,6 +94,36 @@ private:
     std::vector<tabDialogInfo> m_pages;
     CVQTabWidget *m_tabs;
     QStackedWidget *m_stack;
+};
+
+// A tab window that is an editor of the shell: its private data is the selected tab, it has no
+// action of its own, and it names the add-on that made it (not reference-counted: the add-on
+// outlives its windows). Binding is the window's own (EX_postInitialize).
+class CTabEditorWindow : public CTabDialog, public IEditorExtensions
+{
+public:
+    CTabEditorWindow(IGenericEditorPluginInterface *addOn, int pageCount, IClientServices *services, QWidget *parent,
+                     const char *name, Qt::WindowFlags flags)
+        : CTabDialog(pageCount, services, parent, name, flags), m_addOn(addOn)
+    {
+    }
+    HRes ppd_save(QVariant *out) override { return saveTab(out); }
+    HRes ppd_load(const QVariant *in) override { return loadTab(in); }
+    HRes EX_execute() override { return E_NOTIMPL; }
+    HRes EX_module(IGenericEditorPluginInterface **out) override
+    {
+        if (!out)
+            return E_FAIL;
+        *out = m_addOn;
+        return m_addOn ? S_OK : E_FAIL;
+    }
+    IMemAPI *memapi() const { return m_api; }
+
+protected:
+    IMemAPI *m_api = nullptr;
+
+private:
+    IGenericEditorPluginInterface *m_addOn;
 };
 
 } // namespace NSTabCommon

@@ -44,13 +44,13 @@ void registerImages()
 // The meter tab window: four pages, each the editor of a meter page add-on, filled on its first
 // show (the page editor binds its own meters when the shell initialises it). Named and captioned
 // "Meter" whatever name it is given. GUI thread only.
-class MeterIEditorExtensions final : public NSTabCommon::CTabDialog, public IEditorExtensions
+class MeterIEditorExtensions final : public NSTabCommon::CTabEditorWindow
 {
     Q_OBJECT
 public:
     MeterIEditorExtensions(IGenericEditorPluginInterface *addOn, IClientServices *services, QWidget *parent,
                            const char *, Qt::WindowFlags flags)
-        : CTabDialog(kPageCount, services, parent, "Meter", flags), m_addOn(addOn)
+        : CTabEditorWindow(addOn, kPageCount, services, parent, "Meter", flags)
     {
         for (const MeterPage &page : kPages)
             AddPage(page.editorClass, QString::fromLatin1(page.kindName));
@@ -58,27 +58,11 @@ public:
         setDisablFontColor(QColor(170, 170, 170));
     }
 
-    // The selected tab as an int; a tab that loads answers 0 (success), as the frame does.
-    HRes ppd_save(QVariant *out) override { return saveTab(out); }
-    HRes ppd_load(const QVariant *in) override { return loadTab(in); }
     HRes EX_postInitialize(IMemAPI *api) override
     {
         m_api = api;
         return S_OK;
     }
-    HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **out) override
-    {
-        if (!out)
-            return E_FAIL;
-        *out = m_addOn;
-        return m_addOn ? S_OK : E_FAIL;
-    }
-    IMemAPI *memapi() const { return m_api; }
-
-private:
-    IMemAPI *m_api = nullptr;
-    IGenericEditorPluginInterface *m_addOn; // not reference-counted
 };
 
 // One meter tab window serves all four entries: the shell creates it as editor 1 and then selects

@@ -35,13 +35,13 @@ constexpr int kPageCount = int(std::size(kPages));
 // The patch tab window: six pages, each the editor of a page add-on, filled on its first show.
 // Named and captioned "Patch Editor" whatever name it is given. Binds nothing itself: the shell
 // binds each page editor when the frame opens it. GUI thread only.
-class PatchIEditorExtensions final : public NSTabCommon::CTabDialog, public IEditorExtensions
+class PatchIEditorExtensions final : public NSTabCommon::CTabEditorWindow
 {
     Q_OBJECT
 public:
     PatchIEditorExtensions(IGenericEditorPluginInterface *addOn, IClientServices *services, QWidget *parent,
                            const char *, Qt::WindowFlags flags)
-        : CTabDialog(kPageCount, services, parent, "Patch Editor", flags), m_addOn(addOn)
+        : CTabEditorWindow(addOn, kPageCount, services, parent, "Patch Editor", flags)
     {
         for (const PatchPage &page : kPages)
             AddPage(page.editorClass, QString::fromLatin1(page.title));
@@ -49,8 +49,6 @@ public:
         setDisablFontColor(QColor(170, 170, 170));
     }
 
-    HRes ppd_save(QVariant *out) override { return saveTab(out); }
-    HRes ppd_load(const QVariant *in) override { return loadTab(in); }
     HRes EX_postInitialize(IMemAPI *api) override
     {
         if (api != m_api) {
@@ -60,19 +58,6 @@ public:
         }
         return S_OK;
     }
-    HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **out) override
-    {
-        if (!out)
-            return E_FAIL;
-        *out = m_addOn;
-        return m_addOn ? S_OK : E_FAIL;
-    }
-    IMemAPI *memapi() const { return m_api; }
-
-private:
-    IMemAPI *m_api = nullptr;
-    IGenericEditorPluginInterface *m_addOn; // not reference-counted
 };
 
 // One patch tab window serves all six entries: the shell creates it as editor 1 and then selects
