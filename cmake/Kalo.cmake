@@ -82,9 +82,14 @@ function(kalo_add_test name)
     if(KALO_SANITIZE)
         set(timeout 1800)
     endif()
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
-        TIMEOUT ${timeout})
+    set(environment "QT_QPA_PLATFORM=offscreen" ${ARG_ENVIRONMENT})
+    # Debian's Qt, GLib and libjack are not built for the thread sanitizer: tests/tsan.supp says what of
+    # theirs it leaves out.
+    if(KALO_SANITIZE MATCHES "thread")
+        list(APPEND environment
+            "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tests/tsan.supp")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
