@@ -7,6 +7,7 @@
 #include "console/engine/clibrarybase.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/syncutil.h"
+#include "console/memapi/tparmresponsehandler.h"
 #include "console/memapi/ttotalrecalltask.h"
 #include "memapi/memapitask.h"
 #include "transport/tmidiinputport.h"
@@ -185,6 +186,17 @@ class RecallOverJack : public ConsoleOverJack
 {
 protected:
     QStringList consoleOptions() const override { return {QStringLiteral("answer")}; }
+    // A link in use has carried a request and its answer before. The first exchange over new ports
+    // can take far longer than the 300 ms a full recall gives each answer (on a loaded JACK graph,
+    // under a sanitizer), so a test of a full recall carries one exchange first: a request of input
+    // fader 1, whose value the editor then holds.
+    void exchangeOnce()
+    {
+        std::uint8_t fader[NS_SyncUtil::kMaxParamChangeLength] = {};
+        const int length = NS_SyncUtil::buildParamRequest(fader, 0, NS_LibMap::kInputFader, 0, 0);
+        ASSERT_GT(length, 0);
+        ASSERT_EQ((new TParmResponseHandler(api(), NS_LibMap::kInputFader, 0, 0))->wait(fader, length, 30000), S_OK);
+    }
     // The editor's scene entry 0 (always present): a valid record to move around.
     QByteArray sceneRecord()
     {

@@ -324,9 +324,7 @@ class ConsoleBusyOverJack : public RecallOverJack, public ::testing::WithParamIn
 } // namespace
 
 // A console that is loading or starting up says so in its console information; a full recall ends
-// there with that code and asks for no library at all. The recall gives each answer its 300 ms: the
-// link has carried a request and its answer before, as a link that is in use has (the first exchange
-// over new ports can take longer, under a sanitizer well beyond that).
+// there with that code and asks for no library at all.
 TEST_P(ConsoleBusyOverJack, AFullRecallStopsAtTheConsoleInformation)
 {
     std::uint8_t request[NS_SyncUtil::kMaxParamChangeLength] = {};
@@ -334,9 +332,7 @@ TEST_P(ConsoleBusyOverJack, AFullRecallStopsAtTheConsoleInformation)
     ASSERT_GT(length, 0);
     ASSERT_TRUE(script("value " + QByteArray(reinterpret_cast<const char *>(request), length).toHex() + " "
                        + QByteArray::number(GetParam().value)));
-    std::uint8_t fader[NS_SyncUtil::kMaxParamChangeLength] = {};
-    const int faderLength = NS_SyncUtil::buildParamRequest(fader, 0, Lib::kInputFader, 0, 0);
-    ASSERT_EQ((new TParmResponseHandler(api(), Lib::kInputFader, 0, 0))->wait(fader, faderLength, 30000), S_OK);
+    exchangeOnce();
 
     EXPECT_EQ(api().MAPI_totalRecall(nullptr, false, 0, nullptr, nullptr), GetParam().error);
     ASSERT_NE(console().totalRecallTask(), nullptr);
@@ -397,6 +393,7 @@ TEST_F(RecallOverJack, ACancelDuringBulkBlocksLeavesNoPartialRecord)
 // console holds the same items again, byte for byte, and gets the epilogue's values.
 TEST_F(RecallOverJack, AReceiveAndASendOfTheWholeMemoryReproduceEachOther)
 {
+    exchangeOnce();
     ConsoleMemory memory;
     ASSERT_TRUE(memory.valid());
     MirelIMemAPI &model = memory.api();
