@@ -176,30 +176,16 @@ void inputGRMeter::languageChange()
 
 inputGRMeterIEditorExtensions::inputGRMeterIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                              const char *name)
-    : inputGRMeter(parent, name), m_addOn(addOn)
+    : inputGRMeter(parent, name), MeterPageExtensions(addOn, E_FAIL)
 {
 }
 
-HRes inputGRMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
+void inputGRMeterIEditorExtensions::bindPage(IMemAPI &api)
 {
-    if (api == m_api)
-        return S_OK;
-    m_api = api;
-    if (!api)
-        return S_OK;
-    api->MAPI_assignServer(this, 0);
-    NSMeterCommon::bindFaderLabels(api, this, m_meterFrames, NSMeterCommon::s_inputFaderKey);
+    api.MAPI_assignServer(this, 0);
+    NSMeterCommon::bindFaderLabels(&api, this, m_meterFrames, NSMeterCommon::s_inputFaderKey);
     habdle_meterModeGateChange(kSwitchedOn);
     postInitialize();
-    return S_OK;
-}
-
-HRes inputGRMeterIEditorExtensions::EX_module(IGenericEditorPluginInterface **out)
-{
-    if (!out)
-        return E_FAIL;
-    *out = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
 }
 
 void inputGRMeterIEditorExtensions::handle_faderValueChange(int value, CSimpleNotifier *notifier)

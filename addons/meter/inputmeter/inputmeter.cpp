@@ -138,19 +138,14 @@ void inputMeter::languageChange()
 
 inputMeterIEditorExtensions::inputMeterIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                          const char *name)
-    : inputMeter(parent, name), m_addOn(addOn)
+    : inputMeter(parent, name), MeterPageExtensions(addOn, E_NOTIMPL)
 {
 }
 
-HRes inputMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
+void inputMeterIEditorExtensions::bindPage(IMemAPI &api)
 {
-    if (api == m_api)
-        return S_OK;
-    m_api = api;
-    if (!api)
-        return S_OK;
-    api->MAPI_assignServer(this, 0);
-    CSimpleNotifier::Create(*api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupInpPoint"), 0,
+    api.MAPI_assignServer(this, 0);
+    CSimpleNotifier::Create(api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupInpPoint"), 0,
                             SLOT(handle_meterModeInputChange(int)));
     QFont labelFont = font();
     labelFont.setFamily(kDotFont);
@@ -158,17 +153,8 @@ HRes inputMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
     for (QWidget *strip : std::as_const(m_meterStrips))
         if (auto *label = strip->findChild<CLabelDisplay *>())
             label->setFont(labelFont);
-    NSMeterCommon::bindFaderLabels(api, this, m_meterStrips, NSMeterCommon::s_inputFaderKey);
+    NSMeterCommon::bindFaderLabels(&api, this, m_meterStrips, NSMeterCommon::s_inputFaderKey);
     postInitialize();
-    return S_OK;
-}
-
-HRes inputMeterIEditorExtensions::EX_module(IGenericEditorPluginInterface **out)
-{
-    if (!out)
-        return E_FAIL;
-    *out = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
 }
 
 void inputMeterIEditorExtensions::handle_faderValueChange(int value, CSimpleNotifier *notifier)

@@ -146,29 +146,15 @@ void outputGRMeter::languageChange() { setWindowTitle(tr("METER")); }
 
 outputGRMeterIEditorExtensions::outputGRMeterIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                                const char *name)
-    : outputGRMeter(parent, name), m_addOn(addOn)
+    : outputGRMeter(parent, name), MeterPageExtensions(addOn, E_FAIL)
 {
 }
 
-HRes outputGRMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
+void outputGRMeterIEditorExtensions::bindPage(IMemAPI &api)
 {
-    if (api == m_api)
-        return S_OK;
-    m_api = api;
-    if (!api)
-        return S_OK;
-    api->MAPI_assignServer(this, 0);
-    NSOutputStrips::bindFaderLabels(*api, this, m_meterList);
+    api.MAPI_assignServer(this, 0);
+    NSOutputStrips::bindFaderLabels(api, this, m_meterList);
     postInitialize();
-    return S_OK;
-}
-
-HRes outputGRMeterIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn || !m_addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return S_OK;
 }
 
 void outputGRMeterIEditorExtensions::handle_faderValueChange(int value, CSimpleNotifier *notifier)

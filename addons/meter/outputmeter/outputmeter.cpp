@@ -189,34 +189,20 @@ void outputMeter::languageChange()
 
 outputMeterIEditorExtensions::outputMeterIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                            const char *name)
-    : outputMeter(parent, name), m_addOn(addOn)
+    : outputMeter(parent, name), MeterPageExtensions(addOn, E_FAIL)
 {
 }
 
-HRes outputMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
+void outputMeterIEditorExtensions::bindPage(IMemAPI &api)
 {
-    if (api == m_api)
-        return S_OK;
-    m_api = api;
-    if (!api)
-        return S_OK;
-    api->MAPI_assignServer(this, 0);
-    CSimpleNotifier::Create(*api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupOutPoint"), 0,
+    api.MAPI_assignServer(this, 0);
+    CSimpleNotifier::Create(api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupOutPoint"), 0,
                             SLOT(handle_meterModeOutputChange(int)));
-    CSimpleNotifier::Create(*api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupCuePoint"), 0,
+    CSimpleNotifier::Create(api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupCuePoint"), 0,
                             SLOT(handle_meterModeCueChange(int)));
     // The mix, matrix and stereo strips show their fader level; monitor and cue labels stay empty.
-    NSOutputStrips::bindFaderLabels(*api, this, m_meterList);
+    NSOutputStrips::bindFaderLabels(api, this, m_meterList);
     postInitialize();
-    return S_OK;
-}
-
-HRes outputMeterIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn || !m_addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return S_OK;
 }
 
 void outputMeterIEditorExtensions::handle_faderValueChange(int value, CSimpleNotifier *notifier)
