@@ -73,6 +73,15 @@ void showFaderLevel(IMemAPI *api, int value, CSimpleNotifier *notifier);
 QWidget *createPairStrip(QWidget *parent, const QPoint &position, int variant, const QString &name = QString(),
                          const QString &indicatorName = QString());
 
+// A level strip (20 × 137) of `group` at (`x`, `y`): the level meter (11 × 121 at (5, 6)), with
+// `sigma` the sigma/clip meter (11 × 3 at (5, 0)), and the fader-level label (20 × 7 at (0, 130)),
+// created in that order.
+QFrame *createLevelStrip(QWidget *group, int x, int y, bool sigma);
+// Gain-reduction frame `k` (20 × 121) of `group` at (`x`, `y`), named `prefix` + "_meterFrame" + k:
+// the gain-reduction meter `prefix` + "_meter" + k (11 × 111 at (5, 0)) and the fader-level label
+// `prefix` + "_level" + k (20 × 7 at (0, 114)).
+QFrame *createGainReductionFrame(QWidget *group, int x, int y, const QString &prefix, int k);
+
 // The meter pages' skeleton on `form`: the font family "Orvanta Dot Font 1", a margin-less grid
 // layout `layoutName` holding the child widget `childName`, and on it the base frame `baseName`
 // at (0, 0), 703 × 576, showing the picture `background` (styled panel, raised, line width 0).

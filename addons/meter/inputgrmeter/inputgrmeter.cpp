@@ -5,7 +5,6 @@
 
 #include "memapi/csimplenotifier.h"
 #include "utilities/widgethelpers.h"
-#include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/statedisplaywidget.h"
 #include "widgets/graphs/cmeter.h"
@@ -25,21 +24,8 @@ QWidget *meterLayout3::createWidget(QWidget *group, QPoint &position, int k, int
 {
     const int d = (k >= 25 && k <= 48) ? k - 25 : k <= 48 ? k - 1 : k - 49;
     const int x = 25 * d + 8 * (d / 8);
-    auto *frame = new QFrame(group);
-    frame->setObjectName(QStringLiteral("ingr_meterFrame%1").arg(k));
-    frame->setGeometry(x, position.y(), 20, 121);
+    QFrame *frame = NSMeterCommon::createGainReductionFrame(group, x, position.y(), QStringLiteral("ingr"), k);
     position.setX(x);
-    auto *meter = new CMeter(frame, QStringLiteral("ingr_meter%1").arg(k).toLatin1().constData());
-    meter->setGeometry(5, 0, 11, 111);
-    meter->setMeterImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_gr.png")));
-    meter->setMeterSelector(CMeter::eMtr_GR);
-    meter->setMeterBgndImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_comp_gr.png")));
-    auto *label = new CLabelDisplay(frame, QStringLiteral("ingr_level%1").arg(k).toLatin1().constData());
-    label->setGeometry(0, 114, 20, 7);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(74, 94, 166));
-    palette.setColor(QPalette::Window, QColor(31, 32, 42));
-    label->setPalette(palette);
     emit ingrCreated(frame);
     return frame;
 }

@@ -5,8 +5,6 @@
 #include "meter/outputmeter/outputstrips.h"
 #include "memapi/csimplenotifier.h"
 #include "memapi/imemapi.h"
-#include "widgets/controls/clabeldisplay.h"
-#include "widgets/formhelpers.h"
 #include "widgets/graphs/cmeter.h"
 
 #include <QtWidgets/QFrame>
@@ -15,8 +13,6 @@
 static void initOutputGRMeterImages() { Q_INIT_RESOURCE(kalo_outputgrmeter_images); }
 
 namespace NSOutputGRMeter {
-
-using namespace NSFormHelpers;
 
 void registerImages()
 {
@@ -41,23 +37,8 @@ QWidget *meterLayout4::createWidget(QWidget *group, QPoint &position, int k, int
     // An 8-pixel gap after every 8 mix meters; the stereo meters 83 pixels after the matrices.
     const int d = k <= 24 ? k - 1 : k - 25;
     const int x = 25 * d + (k <= 24 ? 8 : 83) * (d / 8);
-    auto *frame = new QFrame(group);
-    frame->setObjectName(QStringLiteral("outgr_meterFrame%1").arg(k));
-    frame->setGeometry(x, position.y(), 20, 121);
+    QFrame *frame = NSMeterCommon::createGainReductionFrame(group, x, position.y(), QStringLiteral("outgr"), k);
     position.setX(x);
-
-    auto *meter = new CMeter(frame);
-    meter->setObjectName(QStringLiteral("outgr_meter%1").arg(k));
-    meter->setGeometry(5, 0, 11, 111);
-    meter->setMeterImage(image("kalo_metr_lmt_gr.png"));
-    meter->setMeterSelector(CMeter::eMtr_GR);
-    meter->setMeterBgndImage(image("kalo_metr_lmt_comp_gr.png"));
-
-    auto *label = new CLabelDisplay(frame);
-    label->setObjectName(QStringLiteral("outgr_level%1").arg(k));
-    label->setGeometry(0, 114, 20, 7);
-    setColours(label, QColor(74, 94, 166), QColor(31, 32, 42));
-
     emit outgrCreated(frame);
     return frame;
 }

@@ -5,11 +5,9 @@
 #include "meter/outputmeter/outputstrips.h"
 #include "memapi/csimplenotifier.h"
 #include "memapi/imemapi.h"
-#include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
 #include "widgets/formhelpers.h"
-#include "widgets/graphs/cmeter.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -73,24 +71,9 @@ QWidget *meterLayout2::createWidget(QWidget *group, QPoint &position, int index,
     } else {
         x = 25 * index - 434;
     }
-    auto *strip = new QFrame(group);
-    strip->setGeometry(x, position.y(), 20, 137);
-
-    auto *level = new CMeter(strip);
-    level->setGeometry(5, 6, 11, 121);
-    level->setMeterImage(image("kalo_metr_lmt_levelmeter.png"));
-    level->setMeterBgndImage(image("kalo_metr_bak_meter.png"));
-    if (index - 1 < NSMeterCommon::kFirstMonitorStrip) { // monitor and cue strips have none
-        auto *sigma = new CMeter(strip);
-        sigma->setGeometry(5, 0, 11, 3);
-        sigma->setMeterImage(image("kalo_metr_lmt_sigmameter.png"));
-        sigma->setMeterBgndImage(image("kalo_metr_bak_sigma.png"));
-        sigma->setMeterSelector(CMeter::eMtr_Sigma);
-    }
-    auto *label = new CLabelDisplay(strip);
-    label->setGeometry(0, 130, 20, 7);
-    setColours(label, QColor(74, 94, 166), QColor(31, 32, 42));
-
+    // Monitor and cue strips have no sigma/clip meter.
+    QFrame *strip = NSMeterCommon::createLevelStrip(group, x, position.y(),
+                                                    index - 1 < NSMeterCommon::kFirstMonitorStrip);
     emit outputCreated(strip);
     position.setX(x);
     return strip;
