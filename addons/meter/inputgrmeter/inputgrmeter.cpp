@@ -107,36 +107,28 @@ void inputGRMeter::ingrstateWidgetCreated(QWidget *strip)
 
 // The mode flag changes before the buttons do, so the calls their toggles make fall into the
 // cases that do nothing.
-void inputGRMeter::habdle_meterModeCompChange(int state)
-{
-    if (m_mode == kCompMode) {
-        if (state != kSwitchedOn)
-            onoff_comp->setChecked(true);
-        return;
-    }
-    if (state != kSwitchedOn)
-        return;
-    m_mode = kCompMode;
-    onoff_gate->setChecked(false);
-    onoff_comp->setChecked(true);
-    label_CompGr->setValue(0);
-    rebind(NSMeterCommon::s_gainReductionKeys.at(0));
-}
+void inputGRMeter::habdle_meterModeCompChange(int state) { switchMode(kCompMode, state); }
 
-void inputGRMeter::habdle_meterModeGateChange(int state)
+void inputGRMeter::habdle_meterModeGateChange(int state) { switchMode(kGateMode, state); }
+
+void inputGRMeter::switchMode(int mode, int state)
 {
-    if (m_mode == kGateMode) {
+    COnOffButton *own = mode == kCompMode ? onoff_comp : onoff_gate;
+    COnOffButton *other = mode == kCompMode ? onoff_gate : onoff_comp;
+    if (m_mode == mode) {
         if (state != kSwitchedOn)
-            onoff_gate->setChecked(true);
+            own->setChecked(true);
         return;
     }
     if (state != kSwitchedOn)
         return;
-    m_mode = kGateMode;
-    onoff_comp->setChecked(false);
-    onoff_gate->setChecked(true);
-    label_CompGr->setValue(1);
-    rebind(NSMeterCommon::s_gainReductionKeys.at(1));
+    // The label's frame and the gain-reduction key: 0 compressor, 1 gate.
+    const int source = mode == kCompMode ? 0 : 1;
+    m_mode = mode;
+    other->setChecked(false);
+    own->setChecked(true);
+    label_CompGr->setValue(source);
+    rebind(NSMeterCommon::s_gainReductionKeys.at(source));
 }
 
 void inputGRMeter::rebind(const QString &key)

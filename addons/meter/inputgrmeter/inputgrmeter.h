@@ -80,6 +80,9 @@ protected:
 
 private:
     void init();
+    // The switch of either button to `state`: switching on the other mode's button makes `mode`
+    // current (buttons, label and meters); switching off the current mode's button turns it back on.
+    void switchMode(int mode, int state);
 };
 
 // The editor widget (private data: E_FAIL): binds once, then starts in gate mode with every meter
