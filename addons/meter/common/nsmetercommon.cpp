@@ -87,6 +87,21 @@ void bindMeter(IMemAPI *api, CMeter *meter, const QString &address, int channel)
     api->MAPI_assignServer(meter, channel);
 }
 
+void bindGainReductionMeters(IMemAPI *api, const QList<QWidget *> &frames, int count,
+                             const std::function<QString(int)> &address)
+{
+    if (!api)
+        return;
+    count = std::min<int>(count, int(frames.size()));
+    for (int i = 0; i < count; ++i) {
+        CMeter *meter = stripMeters(frames.at(i)).value(0);
+        if (!meter)
+            continue;
+        meter->setMeterSelector(CMeter::eMtr_GR);
+        bindMeter(api, meter, address(i), i);
+    }
+}
+
 QString faderLabelText(const QString &displayText)
 {
     const qsizetype length = displayText.size();

@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
+
 class CMeter;
 class CSimpleNotifier;
 class IMemAPI;
@@ -52,6 +54,10 @@ QList<CMeter *> stripMeters(QWidget *strip);
 // Gives `meter` the named address (stopping its current meter data) and binds it through `api`
 // with `channel` (starting meter data for the address). Nothing for a null api or meter.
 void bindMeter(IMemAPI *api, CMeter *meter, const QString &address, int channel);
+// Turns the first meter of each of the first `count` frames of `frames` to gain reduction and binds
+// it to `address`(i) with channel i, i the frame's index. Nothing for a null api.
+void bindGainReductionMeters(IMemAPI *api, const QList<QWidget *> &frames, int count,
+                             const std::function<QString(int)> &address);
 // The fader-level label text of a display text of the 1024-step fader-level table: a text of 4
 // characters ("-" and the infinity sign plus the unit) keeps its first 2, one of 3 shows nothing,
 // a shorter one shows whole, any other loses its last 3 ("-12.50dB" shows "-12.5").

@@ -7,7 +7,6 @@
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/statedisplaywidget.h"
-#include "widgets/graphs/cmeter.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -133,16 +132,8 @@ void inputGRMeter::switchMode(int mode, int state)
 
 void inputGRMeter::rebind(const QString &key)
 {
-    IMemAPI *api = memapi();
-    if (!api)
-        return;
-    for (int k = 1; k <= m_meterFrames.size(); ++k) {
-        CMeter *meter = NSMeterCommon::stripMeters(m_meterFrames.at(k - 1)).value(0);
-        if (!meter)
-            continue;
-        meter->setMeterSelector(CMeter::eMtr_GR);
-        NSMeterCommon::bindMeter(api, meter, NSMeterCommon::meterAddress(k - 1, key), k - 1);
-    }
+    NSMeterCommon::bindGainReductionMeters(memapi(), m_meterFrames, int(m_meterFrames.size()),
+                                           [&key](int i) { return NSMeterCommon::meterAddress(i, key); });
 }
 
 void inputGRMeter::languageChange()

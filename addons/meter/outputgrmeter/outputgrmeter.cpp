@@ -5,7 +5,6 @@
 #include "meter/outputmeter/outputstrips.h"
 #include "memapi/csimplenotifier.h"
 #include "memapi/imemapi.h"
-#include "widgets/graphs/cmeter.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -94,21 +93,11 @@ void outputGRMeter::init()
 
 void outputGRMeter::postInitialize()
 {
-    IMemAPI *api = memapi();
-    if (!api)
-        return;
     // Only the 36 frames of the layout are visited, whatever else the list may hold.
-    for (int i = 0; i < m_meterList.size() && i < NSMeterCommon::kOutputLevelStrips; ++i) {
-        QWidget *frame = m_meterList.at(i);
-        CMeter *meter = frame ? frame->findChild<CMeter *>() : nullptr;
-        if (!meter)
-            continue;
+    NSMeterCommon::bindGainReductionMeters(memapi(), m_meterList, NSMeterCommon::kOutputLevelStrips, [](int i) {
         const NSOutputStrips::OutputChannel out = NSOutputStrips::outputChannel(i);
-        meter->setMeterSelector(CMeter::eMtr_GR);
-        NSMeterCommon::bindMeter(api, meter,
-                                 NSMeterCommon::meterAddress(out.channel, NSOutputStrips::gainReductionKey(out.bank)),
-                                 i);
-    }
+        return NSMeterCommon::meterAddress(out.channel, NSOutputStrips::gainReductionKey(out.bank));
+    });
 }
 
 void outputGRMeter::outgrWidgetCreated(QWidget *frame)
