@@ -2,7 +2,7 @@
 #include "meter/outputmeter/outputmeter.h"
 
 #include "meter/common/nsmetercommon.h"
-#include "meter/outputmeter/outputstrips.h"
+#include "meter/common/outputstrips.h"
 #include "memapi/csimplenotifier.h"
 #include "memapi/imemapi.h"
 #include "widgets/controls/conoffbutton.h"
