@@ -1,6 +1,7 @@
 // The nineteen collections: descriptor table, item lists of every record version and the version table.
 #include "console/engine/collectiondesc.h"
 
+#include "console/engine/collectionitems_p.h"
 #include "console/engine/libraryitemlists.h"
 #include "console/engine/memutilities.h"
 #include "utilities/bigendian.h"
@@ -10,24 +11,7 @@
 
 namespace {
 
-// Element numbers and, per element, parameter numbers by their names in the memory map.
-namespace Elem {
-enum : std::uint16_t {
-#define MM_ELEMENT(number, name, ...) name = number,
-#include "console/engine/memorymap.def"
-};
-} // namespace Elem
-
-#define MM_P(name, group, desc) name
-#define MM_ELEMENT(number, name, memoryKind, preview, dirty, related, channels, groups, count, ...) \
-    namespace Param_##name {                                                                      \
-    enum : std::uint16_t { __VA_ARGS__ };                                                         \
-    }
-#include "console/engine/memorymap.def"
-#undef MM_P
-
-#define ITEM(e, ch, first, last, flags) \
-    CollectionItem { Elem::e, ch, Param_##e::first, Param_##e::last, 0, flags }
+#define ITEM COLLECTION_ITEM
 
 // Flags: current value, delivered, and the channel mode.
 constexpr std::uint16_t kAll = 0xC800;     // channels from 0
@@ -35,14 +19,8 @@ constexpr std::uint16_t kNumberEQ = 0xD400; // record number selects the channel
 constexpr std::uint16_t kNumber = 0xD000;  // record number selects the channel
 constexpr std::uint16_t kBank = 0xE000;    // the bank's slice of the element
 
-// Every record starts with the title, version, attribute and extra items at the slot channel and
-// ends with the checksum item.
-#define HEADER_ITEMS                                                      \
-    ITEM(kBackupLibraryTitle, 1, kTitle1, kTitle4, 0xD800),               \
-        ITEM(kBackupLibraryVersion, 1, kVersion, kVersion, 0x9800),       \
-        ITEM(kBackupLibraryAttribute, 1, kAttribute, kAttribute, 0x9800), \
-        ITEM(kBackupLibraryExtra, 1, kExtra, kExtra, 0xD800)
-#define CHECKSUM_ITEM ITEM(kBackupLibraryCheckSum, 1, kCheckSum, kCheckSum, 0x1800)
+#define HEADER_ITEMS COLLECTION_HEADER_ITEMS
+#define CHECKSUM_ITEM COLLECTION_CHECKSUM_ITEM
 
 #define S(e, ch, first, last) ITEM(e, ch, first, last, kAll)
 // The setup items common to both record versions, up to the recall-mute settings; three bit

@@ -1,27 +1,23 @@
 // Item lists of the library entry records (version 0 of every kind) and the library descriptor table.
 #include "console/engine/libraryitemlists.h"
 
-#include "console/engine/librarymapnames_p.h"
+#include "console/engine/collectionitems_p.h"
 
 #include <array>
 #include <cstddef>
 
 using namespace NS_LibraryStore;
-using namespace NS_LibMap;
 
 namespace {
 
 // Every record starts with the title, version, attribute and variant byte of the library's
 // channel and ends with its checksum.
-#define HEADER_ITEMS                                                                          \
-    {kBackupLibraryTitle, 1, 0, 3, 0, 0xD800}, {kBackupLibraryVersion, 1, 0, 0, 0, 0x9800},    \
-        {kBackupLibraryAttribute, 1, 0, 0, 0, 0x9800}, { kBackupLibraryExtra, 1, 0, 0, 0, 0xD800 }
-#define CHECKSUM_ITEM {kBackupLibraryCheckSum, 1, 0, 0, 0, 0x1800}
+#define HEADER_ITEMS COLLECTION_HEADER_ITEMS
+#define CHECKSUM_ITEM COLLECTION_CHECKSUM_ITEM
 // Content items: current values, delivered; channels 0 .. count - 1 (All) or the one the store or
 // recall names (Number).
-#define ITEM(el, ch, a, b, mode)                                                                \
-    {el, ch, P_##el::a, P_##el::b, 0,                                                           \
-     std::uint16_t(NS_CollectionItem::kCurrent | NS_CollectionItem::kDeliver | NS_CollectionItem::kMode##mode)}
+#define ITEM(el, ch, a, b, mode) \
+    COLLECTION_ITEM(el, ch, a, b, NS_CollectionItem::kCurrent | NS_CollectionItem::kDeliver | NS_CollectionItem::kMode##mode)
 
 constexpr CollectionItem kSceneSpec[] = {
     HEADER_ITEMS,

@@ -6,6 +6,7 @@
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/statedisplaywidget.h"
+#include "widgets/formhelpers.h"
 #include "widgets/graphs/cmeter.h"
 
 #include <QtWidgets/QFrame>
@@ -34,6 +35,15 @@ QStringList outputPointKeys(const char *element)
 // The input channels that have an input meter, and the cue meters (the last output strips).
 constexpr int kInputChannels = 64;
 constexpr int kCueMeters = 2;
+
+// The fader-level label of a strip or frame at `y`.
+void addFaderLabel(QWidget *strip, int y, const QString &name = QString())
+{
+    auto *label = new CLabelDisplay(strip);
+    label->setObjectName(name);
+    label->setGeometry(0, y, 20, 7);
+    NSFormHelpers::setColours(label, QColor(74, 94, 166), QColor(31, 32, 42));
+}
 } // namespace
 
 const QStringList s_inputPointKeys = {
@@ -75,6 +85,21 @@ void bindMeter(IMemAPI *api, CMeter *meter, const QString &address, int channel)
         return;
     meter->setNamedAddress(address);
     api->MAPI_assignServer(meter, channel);
+}
+
+void bindGainReductionMeters(IMemAPI *api, const QList<QWidget *> &frames, int count,
+                             const std::function<QString(int)> &address)
+{
+    if (!api)
+        return;
+    count = std::min<int>(count, int(frames.size()));
+    for (int i = 0; i < count; ++i) {
+        CMeter *meter = stripMeters(frames.at(i)).value(0);
+        if (!meter)
+            continue;
+        meter->setMeterSelector(CMeter::eMtr_GR);
+        bindMeter(api, meter, address(i), i);
+    }
 }
 
 QString faderLabelText(const QString &displayText)
@@ -136,6 +161,42 @@ QWidget *createPairStrip(QWidget *parent, const QPoint &position, int variant, c
         indicator->setNamedAddress(meterAddress(2 * (k + 12 * variant), QStringLiteral("kInputPair/kPair")));
     }
     return strip;
+}
+
+QFrame *createLevelStrip(QWidget *group, int x, int y, bool sigma)
+{
+    using NSFormHelpers::image;
+    auto *strip = new QFrame(group);
+    strip->setGeometry(x, y, 20, 137);
+    auto *level = new CMeter(strip);
+    level->setGeometry(5, 6, 11, 121);
+    level->setMeterImage(image("kalo_metr_lmt_levelmeter.png"));
+    level->setMeterBgndImage(image("kalo_metr_bak_meter.png"));
+    if (sigma) {
+        auto *sigmaMeter = new CMeter(strip);
+        sigmaMeter->setGeometry(5, 0, 11, 3);
+        sigmaMeter->setMeterImage(image("kalo_metr_lmt_sigmameter.png"));
+        sigmaMeter->setMeterBgndImage(image("kalo_metr_bak_sigma.png"));
+        sigmaMeter->setMeterSelector(CMeter::eMtr_Sigma);
+    }
+    addFaderLabel(strip, 130);
+    return strip;
+}
+
+QFrame *createGainReductionFrame(QWidget *group, int x, int y, const QString &prefix, int k)
+{
+    using NSFormHelpers::image;
+    auto *frame = new QFrame(group);
+    frame->setObjectName(prefix + QStringLiteral("_meterFrame%1").arg(k));
+    frame->setGeometry(x, y, 20, 121);
+    auto *meter = new CMeter(frame);
+    meter->setObjectName(prefix + QStringLiteral("_meter%1").arg(k));
+    meter->setGeometry(5, 0, 11, 111);
+    meter->setMeterImage(image("kalo_metr_lmt_gr.png"));
+    meter->setMeterSelector(CMeter::eMtr_GR);
+    meter->setMeterBgndImage(image("kalo_metr_lmt_comp_gr.png"));
+    addFaderLabel(frame, 114, prefix + QStringLiteral("_level%1").arg(k));
+    return frame;
 }
 
 QFrame *buildPageBase(QWidget *form, const char *layoutName, const char *childName, const char *baseName,

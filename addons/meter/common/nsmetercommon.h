@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
+
 class CMeter;
 class CSimpleNotifier;
 class IMemAPI;
@@ -52,6 +54,10 @@ QList<CMeter *> stripMeters(QWidget *strip);
 // Gives `meter` the named address (stopping its current meter data) and binds it through `api`
 // with `channel` (starting meter data for the address). Nothing for a null api or meter.
 void bindMeter(IMemAPI *api, CMeter *meter, const QString &address, int channel);
+// Turns the first meter of each of the first `count` frames of `frames` to gain reduction and binds
+// it to `address`(i) with channel i, i the frame's index. Nothing for a null api.
+void bindGainReductionMeters(IMemAPI *api, const QList<QWidget *> &frames, int count,
+                             const std::function<QString(int)> &address);
 // The fader-level label text of a display text of the 1024-step fader-level table: a text of 4
 // characters ("-" and the infinity sign plus the unit) keeps its first 2, one of 3 shows nothing,
 // a shorter one shows whole, any other loses its last 3 ("-12.50dB" shows "-12.5").
@@ -72,6 +78,15 @@ void showFaderLevel(IMemAPI *api, int value, CSimpleNotifier *notifier);
 // and its indicators.
 QWidget *createPairStrip(QWidget *parent, const QPoint &position, int variant, const QString &name = QString(),
                          const QString &indicatorName = QString());
+
+// A level strip (20 × 137) of `group` at (`x`, `y`): the level meter (11 × 121 at (5, 6)), with
+// `sigma` the sigma/clip meter (11 × 3 at (5, 0)), and the fader-level label (20 × 7 at (0, 130)),
+// created in that order.
+QFrame *createLevelStrip(QWidget *group, int x, int y, bool sigma);
+// Gain-reduction frame `k` (20 × 121) of `group` at (`x`, `y`), named `prefix` + "_meterFrame" + k:
+// the gain-reduction meter `prefix` + "_meter" + k (11 × 111 at (5, 0)) and the fader-level label
+// `prefix` + "_level" + k (20 × 7 at (0, 114)).
+QFrame *createGainReductionFrame(QWidget *group, int x, int y, const QString &prefix, int k);
 
 // The meter pages' skeleton on `form`: the font family "Orvanta Dot Font 1", a margin-less grid
 // layout `layoutName` holding the child widget `childName`, and on it the base frame `baseName`

@@ -5,10 +5,8 @@
 
 #include "memapi/csimplenotifier.h"
 #include "utilities/widgethelpers.h"
-#include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/statedisplaywidget.h"
-#include "widgets/graphs/cmeter.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -25,21 +23,8 @@ QWidget *meterLayout3::createWidget(QWidget *group, QPoint &position, int k, int
 {
     const int d = (k >= 25 && k <= 48) ? k - 25 : k <= 48 ? k - 1 : k - 49;
     const int x = 25 * d + 8 * (d / 8);
-    auto *frame = new QFrame(group);
-    frame->setObjectName(QStringLiteral("ingr_meterFrame%1").arg(k));
-    frame->setGeometry(x, position.y(), 20, 121);
+    QFrame *frame = NSMeterCommon::createGainReductionFrame(group, x, position.y(), QStringLiteral("ingr"), k);
     position.setX(x);
-    auto *meter = new CMeter(frame, QStringLiteral("ingr_meter%1").arg(k).toLatin1().constData());
-    meter->setGeometry(5, 0, 11, 111);
-    meter->setMeterImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_gr.png")));
-    meter->setMeterSelector(CMeter::eMtr_GR);
-    meter->setMeterBgndImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_comp_gr.png")));
-    auto *label = new CLabelDisplay(frame, QStringLiteral("ingr_level%1").arg(k).toLatin1().constData());
-    label->setGeometry(0, 114, 20, 7);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(74, 94, 166));
-    palette.setColor(QPalette::Window, QColor(31, 32, 42));
-    label->setPalette(palette);
     emit ingrCreated(frame);
     return frame;
 }
@@ -121,50 +106,34 @@ void inputGRMeter::ingrstateWidgetCreated(QWidget *strip)
 
 // The mode flag changes before the buttons do, so the calls their toggles make fall into the
 // cases that do nothing.
-void inputGRMeter::habdle_meterModeCompChange(int state)
-{
-    if (m_mode == kCompMode) {
-        if (state != kSwitchedOn)
-            onoff_comp->setChecked(true);
-        return;
-    }
-    if (state != kSwitchedOn)
-        return;
-    m_mode = kCompMode;
-    onoff_gate->setChecked(false);
-    onoff_comp->setChecked(true);
-    label_CompGr->setValue(0);
-    rebind(NSMeterCommon::s_gainReductionKeys.at(0));
-}
+void inputGRMeter::habdle_meterModeCompChange(int state) { switchMode(kCompMode, state); }
 
-void inputGRMeter::habdle_meterModeGateChange(int state)
+void inputGRMeter::habdle_meterModeGateChange(int state) { switchMode(kGateMode, state); }
+
+void inputGRMeter::switchMode(int mode, int state)
 {
-    if (m_mode == kGateMode) {
+    COnOffButton *own = mode == kCompMode ? onoff_comp : onoff_gate;
+    COnOffButton *other = mode == kCompMode ? onoff_gate : onoff_comp;
+    if (m_mode == mode) {
         if (state != kSwitchedOn)
-            onoff_gate->setChecked(true);
+            own->setChecked(true);
         return;
     }
     if (state != kSwitchedOn)
         return;
-    m_mode = kGateMode;
-    onoff_comp->setChecked(false);
-    onoff_gate->setChecked(true);
-    label_CompGr->setValue(1);
-    rebind(NSMeterCommon::s_gainReductionKeys.at(1));
+    // The label's frame and the gain-reduction key: 0 compressor, 1 gate.
+    const int source = mode == kCompMode ? 0 : 1;
+    m_mode = mode;
+    other->setChecked(false);
+    own->setChecked(true);
+    label_CompGr->setValue(source);
+    rebind(NSMeterCommon::s_gainReductionKeys.at(source));
 }
 
 void inputGRMeter::rebind(const QString &key)
 {
-    IMemAPI *api = memapi();
-    if (!api)
-        return;
-    for (int k = 1; k <= m_meterFrames.size(); ++k) {
-        CMeter *meter = NSMeterCommon::stripMeters(m_meterFrames.at(k - 1)).value(0);
-        if (!meter)
-            continue;
-        meter->setMeterSelector(CMeter::eMtr_GR);
-        NSMeterCommon::bindMeter(api, meter, NSMeterCommon::meterAddress(k - 1, key), k - 1);
-    }
+    NSMeterCommon::bindGainReductionMeters(memapi(), m_meterFrames, int(m_meterFrames.size()),
+                                           [&key](int i) { return NSMeterCommon::meterAddress(i, key); });
 }
 
 void inputGRMeter::languageChange()
@@ -176,30 +145,16 @@ void inputGRMeter::languageChange()
 
 inputGRMeterIEditorExtensions::inputGRMeterIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                              const char *name)
-    : inputGRMeter(parent, name), m_addOn(addOn)
+    : inputGRMeter(parent, name), MeterPageExtensions(addOn, E_FAIL)
 {
 }
 
-HRes inputGRMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
+void inputGRMeterIEditorExtensions::bindPage(IMemAPI &api)
 {
-    if (api == m_api)
-        return S_OK;
-    m_api = api;
-    if (!api)
-        return S_OK;
-    api->MAPI_assignServer(this, 0);
-    NSMeterCommon::bindFaderLabels(api, this, m_meterFrames, NSMeterCommon::s_inputFaderKey);
+    api.MAPI_assignServer(this, 0);
+    NSMeterCommon::bindFaderLabels(&api, this, m_meterFrames, NSMeterCommon::s_inputFaderKey);
     habdle_meterModeGateChange(kSwitchedOn);
     postInitialize();
-    return S_OK;
-}
-
-HRes inputGRMeterIEditorExtensions::EX_module(IGenericEditorPluginInterface **out)
-{
-    if (!out)
-        return E_FAIL;
-    *out = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
 }
 
 void inputGRMeterIEditorExtensions::handle_faderValueChange(int value, CSimpleNotifier *notifier)

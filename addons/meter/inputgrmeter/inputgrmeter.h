@@ -1,7 +1,7 @@
 // The input gain-reduction meter page: 56 compressor or gate gain-reduction meters with fader levels and pair indicators.
 #pragma once
 
-#include "memapi/ieditorextensions.h"
+#include "meter/common/meterpageextensions.h"
 #include "utilities/cgridlayout.h"
 
 #include <QtCore/QList>
@@ -80,10 +80,14 @@ protected:
 
 private:
     void init();
+    // The switch of either button to `state`: switching on the other mode's button makes `mode`
+    // current (buttons, label and meters); switching off the current mode's button turns it back on.
+    void switchMode(int mode, int state);
 };
 
-// The editor widget: binds once, then starts in gate mode with every meter and label bound.
-class inputGRMeterIEditorExtensions final : public inputGRMeter, public IEditorExtensions
+// The editor widget (private data: E_FAIL): binds once, then starts in gate mode with every meter
+// and label bound.
+class inputGRMeterIEditorExtensions final : public inputGRMeter, public NSMeterCommon::MeterPageExtensions
 {
     Q_OBJECT
 public:
@@ -92,18 +96,11 @@ public:
 
     IMemAPI *memapi() const override { return m_api; }
 
-    HRes ppd_save(QVariant *) override { return E_FAIL; }
-    HRes ppd_load(const QVariant *) override { return E_FAIL; }
-    HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **out) override;
-
 public slots:
     void handle_faderValueChange(int value, CSimpleNotifier *notifier);
 
 private:
-    IMemAPI *m_api = nullptr;
-    IGenericEditorPluginInterface *m_addOn; // not reference-counted
+    void bindPage(IMemAPI &api) override;
 };
 
 } // namespace NSInputGRMeter

@@ -8,7 +8,6 @@
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
-#include "widgets/graphs/cmeter.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -39,20 +38,7 @@ QWidget *meterLayout1::createWidget(QWidget *group, QPoint &position, int index,
         const int h = index - 49;
         x = 30 * h + 10 * (h / 2) + (h > 7 ? 71 : 0);
     }
-    auto *strip = new QFrame(group);
-    strip->setGeometry(x, position.y(), 20, 137);
-    auto *level = new CMeter(strip);
-    level->setGeometry(5, 6, 11, 121);
-    level->setMeterImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_levelmeter.png")));
-    level->setMeterBgndImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_bak_meter.png")));
-    auto *sigma = new CMeter(strip);
-    sigma->setGeometry(5, 0, 11, 3);
-    sigma->setMeterImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_lmt_sigmameter.png")));
-    sigma->setMeterBgndImage(NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_bak_sigma.png")));
-    sigma->setMeterSelector(CMeter::eMtr_Sigma);
-    auto *label = new CLabelDisplay(strip);
-    label->setGeometry(0, 130, 20, 7);
-    setColours(label, QColor(74, 94, 166), QColor(31, 32, 42));
+    QFrame *strip = NSMeterCommon::createLevelStrip(group, x, position.y(), true);
     emit inputCreated(strip);
     position.setX(x);
     return strip;
@@ -138,19 +124,14 @@ void inputMeter::languageChange()
 
 inputMeterIEditorExtensions::inputMeterIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                          const char *name)
-    : inputMeter(parent, name), m_addOn(addOn)
+    : inputMeter(parent, name), MeterPageExtensions(addOn, E_NOTIMPL)
 {
 }
 
-HRes inputMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
+void inputMeterIEditorExtensions::bindPage(IMemAPI &api)
 {
-    if (api == m_api)
-        return S_OK;
-    m_api = api;
-    if (!api)
-        return S_OK;
-    api->MAPI_assignServer(this, 0);
-    CSimpleNotifier::Create(*api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupInpPoint"), 0,
+    api.MAPI_assignServer(this, 0);
+    CSimpleNotifier::Create(api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupInpPoint"), 0,
                             SLOT(handle_meterModeInputChange(int)));
     QFont labelFont = font();
     labelFont.setFamily(kDotFont);
@@ -158,17 +139,8 @@ HRes inputMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
     for (QWidget *strip : std::as_const(m_meterStrips))
         if (auto *label = strip->findChild<CLabelDisplay *>())
             label->setFont(labelFont);
-    NSMeterCommon::bindFaderLabels(api, this, m_meterStrips, NSMeterCommon::s_inputFaderKey);
+    NSMeterCommon::bindFaderLabels(&api, this, m_meterStrips, NSMeterCommon::s_inputFaderKey);
     postInitialize();
-    return S_OK;
-}
-
-HRes inputMeterIEditorExtensions::EX_module(IGenericEditorPluginInterface **out)
-{
-    if (!out)
-        return E_FAIL;
-    *out = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
 }
 
 void inputMeterIEditorExtensions::handle_faderValueChange(int value, CSimpleNotifier *notifier)

@@ -1,7 +1,7 @@
 // The input meter page: 64 input level meters with their sigma/clip meters, fader-level labels and pair indicators.
 #pragma once
 
-#include "memapi/ieditorextensions.h"
+#include "meter/common/meterpageextensions.h"
 #include "utilities/cgridlayout.h"
 
 #include <QtCore/QList>
@@ -79,9 +79,9 @@ private:
     void init();
 };
 
-// The editor widget of the input meter page. Binds once: the controls, the meter point (which
-// binds the meters) and one fader notifier per strip label.
-class inputMeterIEditorExtensions final : public inputMeter, public IEditorExtensions
+// The editor widget of the input meter page (private data: E_NOTIMPL). Binds once: the controls,
+// the meter point (which binds the meters) and one fader notifier per strip label.
+class inputMeterIEditorExtensions final : public inputMeter, public NSMeterCommon::MeterPageExtensions
 {
     Q_OBJECT
 public:
@@ -90,19 +90,12 @@ public:
 
     IMemAPI *memapi() const override { return m_api; }
 
-    HRes ppd_save(QVariant *) override { return E_NOTIMPL; }
-    HRes ppd_load(const QVariant *) override { return E_NOTIMPL; }
-    HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **out) override;
-
 public slots:
     // Shows the fader level `value` in the notifier's label (its user data).
     void handle_faderValueChange(int value, CSimpleNotifier *notifier);
 
 private:
-    IMemAPI *m_api = nullptr;
-    IGenericEditorPluginInterface *m_addOn; // not reference-counted
+    void bindPage(IMemAPI &api) override;
 };
 
 } // namespace NSInputMeter

@@ -2,12 +2,9 @@
 #include "meter/outputgrmeter/outputgrmeter.h"
 
 #include "meter/common/nsmetercommon.h"
-#include "meter/outputmeter/outputstrips.h"
+#include "meter/common/outputstrips.h"
 #include "memapi/csimplenotifier.h"
 #include "memapi/imemapi.h"
-#include "widgets/controls/clabeldisplay.h"
-#include "widgets/formhelpers.h"
-#include "widgets/graphs/cmeter.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -15,8 +12,6 @@
 static void initOutputGRMeterImages() { Q_INIT_RESOURCE(kalo_outputgrmeter_images); }
 
 namespace NSOutputGRMeter {
-
-using namespace NSFormHelpers;
 
 void registerImages()
 {
@@ -41,23 +36,8 @@ QWidget *meterLayout4::createWidget(QWidget *group, QPoint &position, int k, int
     // An 8-pixel gap after every 8 mix meters; the stereo meters 83 pixels after the matrices.
     const int d = k <= 24 ? k - 1 : k - 25;
     const int x = 25 * d + (k <= 24 ? 8 : 83) * (d / 8);
-    auto *frame = new QFrame(group);
-    frame->setObjectName(QStringLiteral("outgr_meterFrame%1").arg(k));
-    frame->setGeometry(x, position.y(), 20, 121);
+    QFrame *frame = NSMeterCommon::createGainReductionFrame(group, x, position.y(), QStringLiteral("outgr"), k);
     position.setX(x);
-
-    auto *meter = new CMeter(frame);
-    meter->setObjectName(QStringLiteral("outgr_meter%1").arg(k));
-    meter->setGeometry(5, 0, 11, 111);
-    meter->setMeterImage(image("kalo_metr_lmt_gr.png"));
-    meter->setMeterSelector(CMeter::eMtr_GR);
-    meter->setMeterBgndImage(image("kalo_metr_lmt_comp_gr.png"));
-
-    auto *label = new CLabelDisplay(frame);
-    label->setObjectName(QStringLiteral("outgr_level%1").arg(k));
-    label->setGeometry(0, 114, 20, 7);
-    setColours(label, QColor(74, 94, 166), QColor(31, 32, 42));
-
     emit outgrCreated(frame);
     return frame;
 }
@@ -113,21 +93,11 @@ void outputGRMeter::init()
 
 void outputGRMeter::postInitialize()
 {
-    IMemAPI *api = memapi();
-    if (!api)
-        return;
     // Only the 36 frames of the layout are visited, whatever else the list may hold.
-    for (int i = 0; i < m_meterList.size() && i < NSMeterCommon::kOutputLevelStrips; ++i) {
-        QWidget *frame = m_meterList.at(i);
-        CMeter *meter = frame ? frame->findChild<CMeter *>() : nullptr;
-        if (!meter)
-            continue;
+    NSMeterCommon::bindGainReductionMeters(memapi(), m_meterList, NSMeterCommon::kOutputLevelStrips, [](int i) {
         const NSOutputStrips::OutputChannel out = NSOutputStrips::outputChannel(i);
-        meter->setMeterSelector(CMeter::eMtr_GR);
-        NSMeterCommon::bindMeter(api, meter,
-                                 NSMeterCommon::meterAddress(out.channel, NSOutputStrips::gainReductionKey(out.bank)),
-                                 i);
-    }
+        return NSMeterCommon::meterAddress(out.channel, NSOutputStrips::gainReductionKey(out.bank));
+    });
 }
 
 void outputGRMeter::outgrWidgetCreated(QWidget *frame)
@@ -146,29 +116,15 @@ void outputGRMeter::languageChange() { setWindowTitle(tr("METER")); }
 
 outputGRMeterIEditorExtensions::outputGRMeterIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                                const char *name)
-    : outputGRMeter(parent, name), m_addOn(addOn)
+    : outputGRMeter(parent, name), MeterPageExtensions(addOn, E_FAIL)
 {
 }
 
-HRes outputGRMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
+void outputGRMeterIEditorExtensions::bindPage(IMemAPI &api)
 {
-    if (api == m_api)
-        return S_OK;
-    m_api = api;
-    if (!api)
-        return S_OK;
-    api->MAPI_assignServer(this, 0);
-    NSOutputStrips::bindFaderLabels(*api, this, m_meterList);
+    api.MAPI_assignServer(this, 0);
+    NSOutputStrips::bindFaderLabels(api, this, m_meterList);
     postInitialize();
-    return S_OK;
-}
-
-HRes outputGRMeterIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn || !m_addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return S_OK;
 }
 
 void outputGRMeterIEditorExtensions::handle_faderValueChange(int value, CSimpleNotifier *notifier)

@@ -1,6 +1,7 @@
 // The output gain-reduction meter window: compressor gain reduction of the mix, matrix and stereo outputs.
 #pragma once
 
+#include "meter/common/meterpageextensions.h"
 #include "shell/igenericeditorplugininterface.h"
 #include "utilities/cgridlayout.h"
 
@@ -76,8 +77,8 @@ private:
     void init();
 };
 
-// The window as the shell's editor.
-class outputGRMeterIEditorExtensions final : public outputGRMeter, public IEditorExtensions
+// The window as the shell's editor (private data: E_FAIL).
+class outputGRMeterIEditorExtensions final : public outputGRMeter, public NSMeterCommon::MeterPageExtensions
 {
     Q_OBJECT
 
@@ -86,21 +87,14 @@ public:
                                             const char *name = "outputGRMeter");
 
     IMemAPI *memapi() const override { return m_api; }
-    HRes ppd_save(QVariant *) override { return E_FAIL; }
-    HRes ppd_load(const QVariant *) override { return E_FAIL; }
-    // Binds the pair indicators, the fader labels, then the meters. A second call with the same
-    // API does nothing.
-    HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
 
 public slots:
     // Shows the fader level `value` in the label held as the notifier's user data.
     void handle_faderValueChange(int value, CSimpleNotifier *notifier);
 
 private:
-    IMemAPI *m_api = nullptr;                         // not owned
-    IGenericEditorPluginInterface *m_addOn = nullptr; // not owned
+    // Binds the fader labels, then the meters.
+    void bindPage(IMemAPI &api) override;
 };
 
 } // namespace NSOutputGRMeter

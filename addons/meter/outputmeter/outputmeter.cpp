@@ -2,14 +2,12 @@
 #include "meter/outputmeter/outputmeter.h"
 
 #include "meter/common/nsmetercommon.h"
-#include "meter/outputmeter/outputstrips.h"
+#include "meter/common/outputstrips.h"
 #include "memapi/csimplenotifier.h"
 #include "memapi/imemapi.h"
-#include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
 #include "widgets/formhelpers.h"
-#include "widgets/graphs/cmeter.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -73,24 +71,9 @@ QWidget *meterLayout2::createWidget(QWidget *group, QPoint &position, int index,
     } else {
         x = 25 * index - 434;
     }
-    auto *strip = new QFrame(group);
-    strip->setGeometry(x, position.y(), 20, 137);
-
-    auto *level = new CMeter(strip);
-    level->setGeometry(5, 6, 11, 121);
-    level->setMeterImage(image("kalo_metr_lmt_levelmeter.png"));
-    level->setMeterBgndImage(image("kalo_metr_bak_meter.png"));
-    if (index - 1 < NSMeterCommon::kFirstMonitorStrip) { // monitor and cue strips have none
-        auto *sigma = new CMeter(strip);
-        sigma->setGeometry(5, 0, 11, 3);
-        sigma->setMeterImage(image("kalo_metr_lmt_sigmameter.png"));
-        sigma->setMeterBgndImage(image("kalo_metr_bak_sigma.png"));
-        sigma->setMeterSelector(CMeter::eMtr_Sigma);
-    }
-    auto *label = new CLabelDisplay(strip);
-    label->setGeometry(0, 130, 20, 7);
-    setColours(label, QColor(74, 94, 166), QColor(31, 32, 42));
-
+    // Monitor and cue strips have no sigma/clip meter.
+    QFrame *strip = NSMeterCommon::createLevelStrip(group, x, position.y(),
+                                                    index - 1 < NSMeterCommon::kFirstMonitorStrip);
     emit outputCreated(strip);
     position.setX(x);
     return strip;
@@ -189,34 +172,20 @@ void outputMeter::languageChange()
 
 outputMeterIEditorExtensions::outputMeterIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent,
                                                            const char *name)
-    : outputMeter(parent, name), m_addOn(addOn)
+    : outputMeter(parent, name), MeterPageExtensions(addOn, E_FAIL)
 {
 }
 
-HRes outputMeterIEditorExtensions::EX_postInitialize(IMemAPI *api)
+void outputMeterIEditorExtensions::bindPage(IMemAPI &api)
 {
-    if (api == m_api)
-        return S_OK;
-    m_api = api;
-    if (!api)
-        return S_OK;
-    api->MAPI_assignServer(this, 0);
-    CSimpleNotifier::Create(*api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupOutPoint"), 0,
+    api.MAPI_assignServer(this, 0);
+    CSimpleNotifier::Create(api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupOutPoint"), 0,
                             SLOT(handle_meterModeOutputChange(int)));
-    CSimpleNotifier::Create(*api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupCuePoint"), 0,
+    CSimpleNotifier::Create(api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupCuePoint"), 0,
                             SLOT(handle_meterModeCueChange(int)));
     // The mix, matrix and stereo strips show their fader level; monitor and cue labels stay empty.
-    NSOutputStrips::bindFaderLabels(*api, this, m_meterList);
+    NSOutputStrips::bindFaderLabels(api, this, m_meterList);
     postInitialize();
-    return S_OK;
-}
-
-HRes outputMeterIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn || !m_addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return S_OK;
 }
 
 void outputMeterIEditorExtensions::handle_faderValueChange(int value, CSimpleNotifier *notifier)

@@ -1,6 +1,7 @@
 // The output meter window: 41 level meters of the mix, matrix, stereo, monitor and cue outputs.
 #pragma once
 
+#include "meter/common/meterpageextensions.h"
 #include "shell/igenericeditorplugininterface.h"
 #include "utilities/cgridlayout.h"
 
@@ -84,8 +85,8 @@ private:
     void init();
 };
 
-// The window as the shell's editor.
-class outputMeterIEditorExtensions final : public outputMeter, public IEditorExtensions
+// The window as the shell's editor (private data: E_FAIL).
+class outputMeterIEditorExtensions final : public outputMeter, public NSMeterCommon::MeterPageExtensions
 {
     Q_OBJECT
 
@@ -94,21 +95,15 @@ public:
                                           const char *name = "OutputMeter");
 
     IMemAPI *memapi() const override { return m_api; }
-    HRes ppd_save(QVariant *) override { return E_FAIL; }
-    HRes ppd_load(const QVariant *) override { return E_FAIL; }
-    // Binds the controls, the meters (through the meter-point notifiers) and the fader labels of
-    // the mix, matrix and stereo strips. A second call with the same API does nothing.
-    HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
 
 public slots:
     // Shows the fader level `value` in the label held as the notifier's user data.
     void handle_faderValueChange(int value, CSimpleNotifier *notifier);
 
 private:
-    IMemAPI *m_api = nullptr;                         // not owned
-    IGenericEditorPluginInterface *m_addOn = nullptr; // not owned
+    // Binds the controls, the meters (through the meter-point notifiers) and the fader labels of
+    // the mix, matrix and stereo strips.
+    void bindPage(IMemAPI &api) override;
 };
 
 } // namespace NSOutputMeter

@@ -207,4 +207,10 @@ bool fillAddressTable(CGrid *grid, IMemAPI::TSymbolQuery *symbols, NSPatchCommon
     return NSPatchCommon::connectMultiAddressGrid(grid, symbols, blockInfo, blocks) == columns;
 }
 
+void translateSymbolsOnce(IMemAPI *api, IMemAPI::TSymbolQuery *symbols)
+{
+    if (api && symbols[0].element < 0)
+        api->MAPI_translateSymbolicNames(symbols);
+}
+
 } // namespace NSPatch

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "memapi/imemapi.h"
+#include "widgets/controls/cgrid.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
-class CGrid;
 class QFrame;
 class QScrollArea;
 class QWidget;
@@ -83,5 +83,21 @@ private:
 // table appends nothing: its entries would address element −1. Needs the grid bound to its memory API.
 bool fillAddressTable(CGrid *grid, IMemAPI::TSymbolQuery *symbols, NSPatchCommon::TSymbolInfo *blockInfo, int blocks,
                       int columns);
+
+// Translates the symbolic names of `symbols` (ended by a null-name row) through `api` while its
+// first row is unresolved, so a window's static table is translated once per process. Nothing
+// without an api.
+void translateSymbolsOnce(IMemAPI *api, IMemAPI::TSymbolQuery *symbols);
+
+// Hands the cursor moves and the value changes of a patch window's `grid` to the window's
+// cursorMoved, kbCursorMoved and confirmPatch, and makes the grid the window's focus proxy.
+template <class Window>
+void connectGridToWindow(Window *window, CGrid *grid)
+{
+    QObject::connect(grid, &CGrid::cursorMoved, window, &Window::cursorMoved);
+    QObject::connect(grid, &CGrid::kbCursorMoved, window, &Window::kbCursorMoved);
+    QObject::connect(grid, &CGrid::aboutToChangeValue, window, &Window::confirmPatch);
+    window->setFocusProxy(grid);
+}
 
 } // namespace NSPatch

@@ -78,8 +78,7 @@ void InsertPatchSite::gangScrollViews(QScrollArea *first, QScrollArea *second)
 
 void InsertPatchSite::resolveSymbols()
 {
-    if (m_api && m_side.symbols[0].element < 0)
-        m_api->MAPI_translateSymbolicNames(m_side.symbols);
+    translateSymbolsOnce(m_api, m_side.symbols);
 }
 
 void InsertPatchSite::postInitialize(IMemAPI *api)

@@ -60,18 +60,13 @@ DirectOutPatchIEditorExtensions::DirectOutPatchIEditorExtensions(IGenericEditorP
         QStringLiteral("kalo_ptch_bak_direct_row_headings.png"), QStringLiteral("kalo_ptch_bal_blue.png")};
     m_patchEditor = new NSPatch::CPatchEditor(patchSite, name, QStringLiteral("FEkPatchInInput/kPatchIn"), kRows,
                                               kColumns, images, QStringLiteral("2224"), QString(), rowHeader, nullptr);
-    if (CGrid *grid = m_patchEditor->grid) {
-        connect(grid, &CGrid::cursorMoved, this, &DirectOutPatchIEditorExtensions::cursorMoved);
-        connect(grid, &CGrid::kbCursorMoved, this, &DirectOutPatchIEditorExtensions::kbCursorMoved);
-        connect(grid, &CGrid::aboutToChangeValue, this, &DirectOutPatchIEditorExtensions::confirmPatch);
-        setFocusProxy(grid);
-    }
+    if (CGrid *grid = m_patchEditor->grid)
+        NSPatch::connectGridToWindow(this, grid);
 }
 
 void DirectOutPatchIEditorExtensions::resolveSymbols()
 {
-    if (m_api && portSymbols[0].element < 0)
-        m_api->MAPI_translateSymbolicNames(portSymbols);
+    NSPatch::translateSymbolsOnce(m_api, portSymbols);
 }
 
 HRes DirectOutPatchIEditorExtensions::EX_postInitialize(IMemAPI *api)

@@ -69,10 +69,7 @@ InputPatchIEditorExtensions::InputPatchIEditorExtensions(IGenericEditorPluginInt
                                               kColumns, images, QStringLiteral("2224"), QString(), rowHeader, nullptr);
     if (CGrid *grid = m_patchEditor->grid) {
         grid->removeFieldRange(kFirstMissingField, kLastMissingField);
-        connect(grid, &CGrid::cursorMoved, this, &InputPatchIEditorExtensions::cursorMoved);
-        connect(grid, &CGrid::kbCursorMoved, this, &InputPatchIEditorExtensions::kbCursorMoved);
-        connect(grid, &CGrid::aboutToChangeValue, this, &InputPatchIEditorExtensions::confirmPatch);
-        setFocusProxy(grid);
+        NSPatch::connectGridToWindow(this, grid);
     }
     connect(clearAllButton, &QAbstractButton::clicked, this, &InputPatchIEditorExtensions::doClearAll);
     connect(presetButton, &QAbstractButton::clicked, this, &InputPatchIEditorExtensions::doPreset);
@@ -80,8 +77,7 @@ InputPatchIEditorExtensions::InputPatchIEditorExtensions(IGenericEditorPluginInt
 
 void InputPatchIEditorExtensions::resolveSymbols()
 {
-    if (m_api && patchSymbols[0].element < 0)
-        m_api->MAPI_translateSymbolicNames(patchSymbols);
+    NSPatch::translateSymbolsOnce(m_api, patchSymbols);
 }
 
 HRes InputPatchIEditorExtensions::EX_postInitialize(IMemAPI *api)

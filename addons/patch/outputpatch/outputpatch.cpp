@@ -63,17 +63,13 @@ OutputPatchIEditorExtensions::OutputPatchIEditorExtensions(IGenericEditorPluginI
     if (CGrid *grid = m_patchEditor->grid) {
         grid->setDisabledRects(QString::fromLatin1("(64, 24, 16, 17)"));
         grid->swapChannels(39, 192, 40, 191);
-        connect(grid, &CGrid::cursorMoved, this, &OutputPatchIEditorExtensions::cursorMoved);
-        connect(grid, &CGrid::kbCursorMoved, this, &OutputPatchIEditorExtensions::kbCursorMoved);
-        connect(grid, &CGrid::aboutToChangeValue, this, &OutputPatchIEditorExtensions::confirmPatch);
-        setFocusProxy(grid);
+        NSPatch::connectGridToWindow(this, grid);
     }
 }
 
 void OutputPatchIEditorExtensions::resolveSymbols()
 {
-    if (m_api && portSymbols[0].element < 0)
-        m_api->MAPI_translateSymbolicNames(portSymbols);
+    NSPatch::translateSymbolsOnce(m_api, portSymbols);
 }
 
 HRes OutputPatchIEditorExtensions::EX_postInitialize(IMemAPI *api)

@@ -2,9 +2,6 @@
 #include "strips/fxrtn/cfxrtn1_4.h"
 
 #include "memapi/tnameobserver.h"
-#include "widgets/controls/c48v.h"
-#include "widgets/controls/cdial.h"
-#include "widgets/controls/cfader.h"
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/cpopup.h"
 #include "widgets/controls/cselectbutton.h"
@@ -140,32 +137,9 @@ CFxRtn1_4::CFxRtn1_4(QWidget *parent, const char *name) : QWidget(parent)
 
     languageChange();
 
-    auto *fader = qobject_cast<CFader *>(m_widgets.value("fadFader"));
-    auto *volume = qobject_cast<CLabelDisplay *>(m_widgets.value("labVol"));
-    for (const char *side : {"L", "R"}) {
-        auto *panLabel = qobject_cast<CLabelDisplay *>(m_widgets.value(QByteArray("lblPan") + side));
-        connect(m_sends, &CCompositeAux::alternativeDisplayBegin, panLabel, &CLabelDisplay::altDisplayBegin);
-        connect(m_sends, &CCompositeAux::alternativeDisplayEnd, panLabel, &CLabelDisplay::altDisplayEnd);
-        connect(m_sends, &CCompositeAux::textualValueChange, panLabel, &CLabelDisplay::setText);
-    }
-    for (const char *side : {"L", "R"}) {
-        auto *gain = qobject_cast<C48VDial *>(m_widgets.value(QByteArray("dialHaGain") + side));
-        auto *gainLabel = qobject_cast<CLabelDisplay *>(m_widgets.value(QByteArray("lblHaGain") + side));
-        connect(gain, &CDial::textualValueChange, gainLabel, &CLabelDisplay::setText);
-        connect(gainLabel, &CLabelDisplay::valueChanged, gain, &CDial::acceptNum);
-    }
-    for (const char *side : {"L", "R"}) {
-        auto *pan = qobject_cast<CDial *>(m_widgets.value(QByteArray("dialPan") + side));
-        auto *panLabel = qobject_cast<CLabelDisplay *>(m_widgets.value(QByteArray("lblPan") + side));
-        connect(pan, &CDial::textualValueChange, panLabel, &CLabelDisplay::setText);
-    }
-    connect(fader, &CFader::textualValueChange, volume, &CLabelDisplay::setText);
-    connect(volume, &CLabelDisplay::valueChanged, fader, &CFader::acceptNum);
-    for (const char *side : {"L", "R"}) {
-        auto *gain = qobject_cast<C48VDial *>(m_widgets.value(QByteArray("dialHaGain") + side));
-        connect(gain, &C48VDial::enabledUpdate, m_widgets.value(QByteArray("lblHaGain") + side), &QWidget::setEnabled);
-        connect(gain, &C48VDial::enabledUpdate, this, &CFxRtn1_4::changeEnabledStatus4gain);
-    }
+    connectPairedControls(this, m_widgets, m_sends,
+                          {{"dialHaGainL", "dialHaGainR"}, {"lblHaGainL", "lblHaGainR"}, {"lblPanL", "lblPanR"}},
+                          [this](bool usable) { changeEnabledStatus4gain(usable); });
     init();
 }
 
@@ -218,9 +192,8 @@ bool CFxRtn1_4::modifyOverride(int, bool current, unsigned int) { return current
 
 void CFxRtn1_4::changeEnabledStatus4gain(bool)
 {
-    const bool left = m_widgets.value("dialHaGainL")->isEnabled();
-    const bool right = m_widgets.value("dialHaGainR")->isEnabled();
-    setBackgroundPixmap(m_widgets.value("HA_Gain"), m_gainBackgrounds[std::size_t((left ? 1 : 0) + (right ? 2 : 0))]);
+    showGainBackground(m_widgets.value("HA_Gain"), m_gainBackgrounds, m_widgets.value("dialHaGainL"),
+                       m_widgets.value("dialHaGainR"));
 }
 
 } // namespace NSFxRtn

@@ -83,6 +83,35 @@ void setBackgroundPixmap(QWidget *w, const QPixmap &pixmap)
     w->setAutoFillBackground(true);
 }
 
+void connectPairedControls(QWidget *strip, const QHash<QByteArray, QWidget *> &widgets, CCompositeAux *sends,
+                           const PairedControls &names, const std::function<void(bool)> &gainEnabled)
+{
+    auto *fader = qobject_cast<CFader *>(widgets.value("fadFader"));
+    auto *volume = qobject_cast<CLabelDisplay *>(widgets.value("labVol"));
+    QObject::connect(fader, &CFader::textualValueChange, volume, &CLabelDisplay::setText);
+    QObject::connect(volume, &CLabelDisplay::valueChanged, fader, &CFader::acceptNum);
+    for (int side = 0; side < 2; ++side) {
+        auto *pan = qobject_cast<CDial *>(widgets.value(side == 0 ? "dialPanL" : "dialPanR"));
+        auto *panLabel = qobject_cast<CLabelDisplay *>(widgets.value(names.panLabels[side]));
+        QObject::connect(pan, &CDial::textualValueChange, panLabel, &CLabelDisplay::setText);
+        QObject::connect(sends, &CCompositeAux::alternativeDisplayBegin, panLabel, &CLabelDisplay::altDisplayBegin);
+        QObject::connect(sends, &CCompositeAux::alternativeDisplayEnd, panLabel, &CLabelDisplay::altDisplayEnd);
+        QObject::connect(sends, &CCompositeAux::textualValueChange, panLabel, &CLabelDisplay::setText);
+        auto *gain = qobject_cast<C48VDial *>(widgets.value(names.gainDials[side]));
+        auto *gainLabel = qobject_cast<CLabelDisplay *>(widgets.value(names.gainLabels[side]));
+        QObject::connect(gain, &CDial::textualValueChange, gainLabel, &CLabelDisplay::setText);
+        QObject::connect(gainLabel, &CLabelDisplay::valueChanged, gain, &CDial::acceptNum);
+        QObject::connect(gain, &C48VDial::enabledUpdate, gainLabel, &QWidget::setEnabled);
+        QObject::connect(gain, &C48VDial::enabledUpdate, strip, gainEnabled);
+    }
+}
+
+void showGainBackground(QWidget *frame, const std::array<QPixmap, 4> &backgrounds, const QWidget *left,
+                        const QWidget *right)
+{
+    setBackgroundPixmap(frame, backgrounds[std::size_t((left->isEnabled() ? 1 : 0) + (right->isEnabled() ? 2 : 0))]);
+}
+
 void setupSends(CCompositeAux *sends, const char *prefix, int margin)
 {
     setupSends(sends, prefix, {24, "1;3;3;3;3;3", "33;35;35;35;35;32", 9, margin, CCompositeAux::eInputs});

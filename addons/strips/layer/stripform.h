@@ -10,6 +10,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QVariant>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -97,6 +98,25 @@ void appendChannelLayers(CLayerData &layers, const QHash<QByteArray, QWidget *> 
                          CCompositeAux *sends);
 void setColours(QWidget *w, const QColor &text, const QColor &background);
 void setBackgroundPixmap(QWidget *w, const QPixmap &pixmap);
+
+// The names of the paired head-amp and pan controls of a strip of input pairs, left then right.
+struct PairedControls
+{
+    const char *gainDials[2];
+    const char *gainLabels[2];
+    const char *panLabels[2];
+};
+// Connects the value displays of a strip of input pairs: the volume label "labVol" shows the fader
+// "fadFader"'s value and enters values into it; on each side the pan label shows the pan dial
+// ("dialPanL", "dialPanR") and the alternative display of `sends`, and the gain label shows and
+// enters the head-amp dial's value and follows its enabled state, after which the dial's
+// enabledUpdate calls `gainEnabled` (with `strip` as context).
+void connectPairedControls(QWidget *strip, const QHash<QByteArray, QWidget *> &widgets, CCompositeAux *sends,
+                           const PairedControls &names, const std::function<void(bool)> &gainEnabled);
+// Shows in `frame` the head-amp background of the usable dials: `backgrounds` 0 none, 1 left,
+// 2 right, 3 both.
+void showGainBackground(QWidget *frame, const std::array<QPixmap, 4> &backgrounds, const QWidget *left,
+                        const QWidget *right);
 
 // The run of mix sends that serve as surround buses: sends first … first + count − 1 (from 0).
 struct SurroundRun

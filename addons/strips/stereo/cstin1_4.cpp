@@ -2,8 +2,6 @@
 #include "strips/stereo/cstin1_4.h"
 
 #include "memapi/tnameobserver.h"
-#include "widgets/controls/c48v.h"
-#include "widgets/controls/cfader.h"
 #include "widgets/controls/clabeldisplay.h"
 #include "widgets/controls/cpopup.h"
 #include "widgets/controls/cselectbutton.h"
@@ -167,24 +165,9 @@ CStin1_4::CStin1_4(QWidget *parent, const char *name) : QWidget(parent)
 
     languageChange();
 
-    auto *fader = qobject_cast<CFader *>(m_widgets.value("fadFader"));
-    auto *volume = qobject_cast<CLabelDisplay *>(m_widgets.value("labVol"));
-    connect(fader, &CFader::textualValueChange, volume, &CLabelDisplay::setText);
-    connect(volume, &CLabelDisplay::valueChanged, fader, &CFader::acceptNum);
-    for (const char *side : {"L", "R"}) {
-        auto *pan = qobject_cast<CDial *>(m_widgets.value(QByteArray("dialPan") + side));
-        auto *panLabel = qobject_cast<CLabelDisplay *>(m_widgets.value(QByteArray("labPan") + side));
-        connect(pan, &CDial::textualValueChange, panLabel, &CLabelDisplay::setText);
-        connect(m_sends, &CCompositeAux::alternativeDisplayBegin, panLabel, &CLabelDisplay::altDisplayBegin);
-        connect(m_sends, &CCompositeAux::textualValueChange, panLabel, &CLabelDisplay::setText);
-        connect(m_sends, &CCompositeAux::alternativeDisplayEnd, panLabel, &CLabelDisplay::altDisplayEnd);
-        auto *gain = qobject_cast<C48VDial *>(m_widgets.value(side[0] == 'L' ? "dialHAGainL" : "dialHaGainR"));
-        auto *gainLabel = qobject_cast<CLabelDisplay *>(m_widgets.value(QByteArray("labHaGain") + side));
-        connect(gain, &CDial::textualValueChange, gainLabel, &CLabelDisplay::setText);
-        connect(gainLabel, &CLabelDisplay::valueChanged, gain, &CDial::acceptNum);
-        connect(gain, &C48VDial::enabledUpdate, gainLabel, &QWidget::setEnabled);
-        connect(gain, &C48VDial::enabledUpdate, this, &CStin1_4::changeEnabledStatus4gain);
-    }
+    connectPairedControls(this, m_widgets, m_sends,
+                          {{"dialHAGainL", "dialHaGainR"}, {"labHaGainL", "labHaGainR"}, {"labPanL", "labPanR"}},
+                          [this](bool usable) { changeEnabledStatus4gain(usable); });
     init();
 }
 
@@ -230,9 +213,8 @@ bool CStin1_4::modifyOverride(int, bool current, unsigned int) { return current;
 
 void CStin1_4::changeEnabledStatus4gain(bool)
 {
-    const bool left = m_widgets.value("dialHAGainL")->isEnabled();
-    const bool right = m_widgets.value("dialHaGainR")->isEnabled();
-    setBackgroundPixmap(m_widgets.value("HA_Gain"), m_gainBackgrounds[std::size_t((left ? 1 : 0) + (right ? 2 : 0))]);
+    showGainBackground(m_widgets.value("HA_Gain"), m_gainBackgrounds, m_widgets.value("dialHAGainL"),
+                       m_widgets.value("dialHaGainR"));
 }
 
 } // namespace NSStereo
