@@ -119,29 +119,6 @@ void EventTemplateExtensions::handle_libAttrChanged(int, int, int)
 
 const QUuid LibTemplateAddOn::guid{0x8FF5A98A, 0x6E8D, 0x4BBD, 0xB9, 0x19, 0xCE, 0xF6, 0xDB, 0x36, 0x25, 0x35};
 
-HRes LibTemplateAddOn::QueryInterface(const H_GUID &iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
-        AddRef();
-        *out = static_cast<IGenericEditorPluginInterface *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-std::uint32_t LibTemplateAddOn::AddRef() { return std::uint32_t(++m_uses); }
-
-std::uint32_t LibTemplateAddOn::Release()
-{
-    const std::int32_t uses = --m_uses;
-    if (uses == 0)
-        delete this;
-    return std::uint32_t(uses);
-}
-
 HRes LibTemplateAddOn::GP_initialize(IMemAPI *api, IClientServices *services)
 {
     NSLibTemplate::registerImages();
@@ -164,25 +141,11 @@ TGP_Information *LibTemplateAddOn::GP_inforamtion(int n, HRes *status)
             *status = E_FAIL;
         return nullptr;
     }
-    auto *info = new TGP_Information;
-    info->classId = guid;
-    info->sortKey1 = 2100;
-    info->sortKey2 = 2100;
-    info->flagBits = 0; // every open makes a new page
+    // No flags: every open makes a new page.
+    TGP_Information *info = NSAddOnObject::makeRecord(guid, {nullptr, nullptr, nullptr, 2100, 2100, 0, nullptr, 0, 0});
     if (status)
         *status = S_OK;
     return info;
-}
-
-HRes LibTemplateAddOn::GP_releaseInformation(TGP_Information *info)
-{
-    if (!info)
-        return E_FAIL;
-    delete info->title;
-    delete info->accelerator;
-    delete info->menuPath;
-    delete info;
-    return S_OK;
 }
 
 QWidget *LibTemplateAddOn::GP_create(int n, HRes *status)

@@ -5,9 +5,7 @@
 #include "library/common/ceventtemplate.h"
 #include "library/common/clibtemplate.h"
 #include "memapi/ieditorextensions.h"
-#include "shell/igenericeditorplugininterface.h"
-
-#include <atomic>
+#include "shell/taddonobject.h"
 
 class IClientServices;
 
@@ -66,27 +64,19 @@ private:
 };
 
 // The add-on object: one editor kind without a menu entry, answering sub-ids 1 to 13.
-class LibTemplateAddOn : public IGenericEditorPluginInterface
+class LibTemplateAddOn : public NSAddOnObject::TAddOnObject
 {
 public:
     static const QUuid guid;
     static constexpr int kPages = 13;
 
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
-
     HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
-    HRes GP_terminate() override { return S_OK; }
-    HRes GP_uiEvent(unsigned int) override { return S_OK; }
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
-    HRes GP_releaseInformation(TGP_Information *info) override;
     QWidget *GP_create(int n, HRes *status) override;
     IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override;
 
 private:
-    std::atomic<std::int32_t> m_uses{1};
     IClientServices *m_services = nullptr;
     IMemAPI *m_api = nullptr;
 };

@@ -59,12 +59,6 @@ IEditorExtensions *PatchPageAddOn::GP_extension(QWidget *widget, HRes *status)
     return dynamic_cast<IEditorExtensions *>(widget);
 }
 
-void PatchPageAddOn::destroy()
-{
-    m_services = nullptr;
-    delete this;
-}
-
 HRes PatchPageExtensions::EX_module(IGenericEditorPluginInterface **addOn)
 {
     if (!addOn)
