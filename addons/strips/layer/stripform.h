@@ -2,7 +2,7 @@
 #pragma once
 
 #include "memapi/ieditorextensions.h"
-#include "shell/igenericeditorplugininterface.h"
+#include "shell/taddonobject.h"
 #include "strips/layer/tlayerwindow.h"
 
 #include <QtCore/QHash>
@@ -10,7 +10,6 @@
 #include <QtCore/QThread>
 #include <QtCore/QVariant>
 
-#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -203,22 +202,21 @@ struct EditorKind
     const char *windowControlId;
 };
 
-// The add-on object of a strip add-on: reference counting, interface query and the editor
-// records from a table; the add-on adds GP_create and GP_extension.
-class CStripAddOn : public IGenericEditorPluginInterface
+// The add-on object of a strip add-on: the editor records from a table; the add-on adds
+// GP_create and GP_extension.
+class CStripAddOn : public NSAddOnObject::TAddOnObject
 {
 public:
     CStripAddOn(const QUuid &classId, const EditorKind *kinds, int count);
 
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override { return ++m_count; }
-    std::uint32_t Release() override;
+    // A null `out` answers E_NOINTERFACE.
+    HRes QueryInterface(const H_GUID &iid, void **out) override
+    {
+        return out ? TAddOnObject::QueryInterface(iid, out) : E_NOINTERFACE;
+    }
     HRes GP_initialize(IMemAPI *, IClientServices *) override;
-    HRes GP_terminate() override { return S_OK; }
-    HRes GP_uiEvent(unsigned int) override { return S_OK; }
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
-    HRes GP_releaseInformation(TGP_Information *info) override;
 
 protected:
     ~CStripAddOn() override = default;
@@ -228,7 +226,6 @@ private:
     QUuid m_classId;
     const EditorKind *m_kinds;
     int m_kindCount;
-    std::atomic<std::uint32_t> m_count{1};
 };
 
 } // namespace NSStrips
