@@ -33,12 +33,7 @@ void registerImages()
 
 StripRow R(const char *name, W cls, const char *parent, QRect geometry)
 {
-    StripRow row;
-    row.name = name;
-    row.cls = cls;
-    row.parent = parent;
-    row.geometry = geometry;
-    return row;
+    return StripRow::make(name, cls, parent, geometry);
 }
 
 void appendPair(std::vector<StripRow> &rows, const char *left, const char *right, StripRow row, const char *leftAddress,

@@ -4,6 +4,7 @@
 #include "memapi/ieditorextensions.h"
 #include "shell/taddonobject.h"
 #include "strips/layer/tlayerwindow.h"
+#include "widgets/formhelpers.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QRect>
@@ -34,25 +35,14 @@ enum Flag : unsigned {
 // background; for a meter, threshold lamp or fader its picture; for the equaliser curve its grid;
 // for buttons and dials the film strip of `frames` rows. `address` is the named address (null:
 // none); for a threshold lamp `state` and `threshold` are its lamp addresses.
-struct StripRow
+struct StripRow : NSFormHelpers::FormRow<StripRow, W>
 {
-    const char *name = nullptr;
-    W cls = W::Frame;
-    const char *parent = nullptr;
-    QRect geometry;
-    const char *image = nullptr;
-    int frames = 0;
-    const char *address = nullptr;
-    unsigned flags = 0;
     int tableId = 0;
     bool hasTable = false;
     const char *state = nullptr;
     const char *threshold = nullptr;
     const char *xtra = nullptr;
 
-    StripRow &img(const char *i, int n = 0) { image = i; frames = n; return *this; }
-    StripRow &addr(const char *a) { address = a; return *this; }
-    StripRow &f(unsigned fl) { flags |= fl; return *this; }
     StripRow &table(int id) { tableId = id; hasTable = true; return *this; }
     StripRow &lamp(const char *s, const char *t) { state = s; threshold = t; return *this; }
     StripRow &extra(const char *x) { xtra = x; return *this; }
