@@ -1,4 +1,4 @@
-// TAddOnObject: what every add-on object shares (use count, identity answers) and the editor records made from a table row.
+// TAddOnObject: what every add-on object shares (use count, identity answers), the editor records made from a table row and EX_module's answer.
 #pragma once
 
 #include "shell/igenericeditorplugininterface.h"
@@ -57,6 +57,16 @@ inline HRes releaseRecord(TGP_Information *info)
     delete std::exchange(info->menuPath, nullptr);
     delete info;
     return S_OK;
+}
+
+// EX_module's answer for a window that `addOn` made: `addOn` in `*out`, and S_OK, or E_FAIL for a
+// null add-on; E_FAIL for a null `out`.
+inline HRes handOutAddOn(IGenericEditorPluginInterface *addOn, IGenericEditorPluginInterface **out)
+{
+    if (!out)
+        return E_FAIL;
+    *out = addOn;
+    return addOn ? S_OK : E_FAIL;
 }
 
 // The base of an add-on object that kalo_factory makes with one use. The use count changes

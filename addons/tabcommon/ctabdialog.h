@@ -110,13 +110,7 @@ public:
     HRes ppd_save(QVariant *out) override { return saveTab(out); }
     HRes ppd_load(const QVariant *in) override { return loadTab(in); }
     HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **out) override
-    {
-        if (!out)
-            return E_FAIL;
-        *out = m_addOn;
-        return m_addOn ? S_OK : E_FAIL;
-    }
+    HRes EX_module(IGenericEditorPluginInterface **out) override { return NSAddOnObject::handOutAddOn(m_addOn, out); }
     IMemAPI *memapi() const { return m_api; }
 
 protected:

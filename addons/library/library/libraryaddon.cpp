@@ -75,10 +75,7 @@ HRes CLibraryIEditorExtensions::EX_execute() { return E_NOTIMPL; }
 
 HRes CLibraryIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
 {
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_owner;
-    return m_owner ? S_OK : E_FAIL;
+    return NSAddOnObject::handOutAddOn(m_owner, addOn);
 }
 
 void CLibraryIEditorExtensions::selectTab(int tab) { tabWidget()->changeTab(tab); }

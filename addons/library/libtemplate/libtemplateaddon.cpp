@@ -34,10 +34,7 @@ HRes LibTemplateExtensions::EX_execute() { return E_NOTIMPL; }
 
 HRes LibTemplateExtensions::EX_module(IGenericEditorPluginInterface **addOn)
 {
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_owner;
-    return m_owner ? S_OK : E_FAIL;
+    return NSAddOnObject::handOutAddOn(m_owner, addOn);
 }
 
 HRes LibTemplateExtensions::EX_postInitialize(IMemAPI *api)
@@ -90,10 +87,7 @@ HRes EventTemplateExtensions::EX_execute() { return E_NOTIMPL; }
 
 HRes EventTemplateExtensions::EX_module(IGenericEditorPluginInterface **addOn)
 {
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_owner;
-    return m_owner ? S_OK : E_FAIL;
+    return NSAddOnObject::handOutAddOn(m_owner, addOn);
 }
 
 HRes EventTemplateExtensions::EX_postInitialize(IMemAPI *api)

@@ -155,13 +155,7 @@ public:
         return S_OK;
     }
     HRes EX_execute() override { return HRes(0x80000001); }
-    HRes EX_module(IGenericEditorPluginInterface **out) override
-    {
-        if (!out)
-            return HRes(0x80000008);
-        *out = m_owner;
-        return m_owner ? S_OK : HRes(0x80000008);
-    }
+    HRes EX_module(IGenericEditorPluginInterface **out) override { return NSAddOnObject::handOutAddOn(m_owner, out); }
     HRes EX_postInitialize(IMemAPI *api) override
     {
         if (api == m_api)
