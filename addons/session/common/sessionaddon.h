@@ -75,4 +75,32 @@ private:
     const char *m_releaseTrace;
 };
 
+// A session add-on of one editor: number 1 answers the add-on's record and editor, any other number
+// null with E_FAIL.
+class TSessionEditorAddOn : public TSessionAddOn
+{
+public:
+    TGP_Information *GP_inforamtion(int n, HRes *status) override
+    {
+        if (status)
+            *status = n == 1 ? S_OK : E_FAIL;
+        return n == 1 ? record() : nullptr;
+    }
+    QWidget *GP_create(int n, HRes *status) override
+    {
+        if (status)
+            *status = n == 1 ? S_OK : E_FAIL;
+        return n == 1 ? createEditor() : nullptr;
+    }
+
+protected:
+    using TSessionAddOn::TSessionAddOn;
+    ~TSessionEditorAddOn() override = default;
+
+    // A new record of the editor (newRecord).
+    virtual TGP_Information *record() = 0;
+    // A new editor widget.
+    virtual QWidget *createEditor() = 0;
+};
+
 } // namespace NSSessionCommon
