@@ -21,22 +21,6 @@ constexpr int kPreferenceChannel = 14;
 
 // --- library and scene pages ---------------------------------------------------------------------
 
-LibTemplateExtensions::LibTemplateExtensions(IGenericEditorPluginInterface *owner, IClientServices *services,
-                                             const char *name)
-    : CLibTemplate(nullptr, name), m_owner(owner), m_services(services)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-}
-
-HRes LibTemplateExtensions::ppd_save(QVariant *) { return S_OK; }
-HRes LibTemplateExtensions::ppd_load(const QVariant *) { return S_OK; }
-HRes LibTemplateExtensions::EX_execute() { return E_NOTIMPL; }
-
-HRes LibTemplateExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    return NSAddOnObject::handOutAddOn(m_owner, addOn);
-}
-
 HRes LibTemplateExtensions::EX_postInitialize(IMemAPI *api)
 {
     if (api == m_api)
@@ -74,22 +58,6 @@ void LibTemplateExtensions::handle_updateProtectMark(int)
 
 // --- event list page -----------------------------------------------------------------------------
 
-EventTemplateExtensions::EventTemplateExtensions(IGenericEditorPluginInterface *owner, IClientServices *services,
-                                                 const char *name)
-    : CEventTemplate(nullptr, name), m_owner(owner), m_services(services)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-}
-
-HRes EventTemplateExtensions::ppd_save(QVariant *) { return S_OK; }
-HRes EventTemplateExtensions::ppd_load(const QVariant *) { return S_OK; }
-HRes EventTemplateExtensions::EX_execute() { return E_NOTIMPL; }
-
-HRes EventTemplateExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    return NSAddOnObject::handOutAddOn(m_owner, addOn);
-}
-
 HRes EventTemplateExtensions::EX_postInitialize(IMemAPI *api)
 {
     if (api == m_api)
@@ -113,11 +81,10 @@ void EventTemplateExtensions::handle_libAttrChanged(int, int, int)
 
 const QUuid LibTemplateAddOn::guid{0x8FF5A98A, 0x6E8D, 0x4BBD, 0xB9, 0x19, 0xCE, 0xF6, 0xDB, 0x36, 0x25, 0x35};
 
-HRes LibTemplateAddOn::GP_initialize(IMemAPI *api, IClientServices *services)
+HRes LibTemplateAddOn::GP_initialize(IMemAPI *api, IClientServices *)
 {
     NSLibTemplate::registerImages();
     m_api = api;
-    m_services = services;
     return S_OK;
 }
 
@@ -146,17 +113,17 @@ QWidget *LibTemplateAddOn::GP_create(int n, HRes *status)
 {
     QWidget *page = nullptr;
     if (m_api && n == 1) {
-        auto *scene = new LibTemplateExtensions(this, m_services, "PatchEditorWindow");
+        auto *scene = new LibTemplateExtensions(this, "PatchEditorWindow");
         scene->goSetupWindow(m_api, 0, QString::fromLatin1(NSLibTemplate::kSceneColumnTitles),
                              QString::fromLatin1(NSLibTemplate::kSceneColumnSizes), false, true);
         page = scene;
     } else if (m_api && n >= 2 && n < kEventPage) {
-        auto *library = new LibTemplateExtensions(this, m_services, "Library list window");
+        auto *library = new LibTemplateExtensions(this, "Library list window");
         library->goSetupWindow(m_api, n - 1, QString::fromLatin1(NSLibTemplate::kLibraryColumnTitles),
                                QString::fromLatin1(NSLibTemplate::kLibraryColumnSizes), true, false);
         page = library;
     } else if (m_api && n == kEventPage) {
-        auto *events = new EventTemplateExtensions(this, m_services, "Event list window");
+        auto *events = new EventTemplateExtensions(this, "Event list window");
         events->goSetupWindow(m_api, kEventPage - 1);
         page = events;
     }
