@@ -11,6 +11,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QVariant>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
