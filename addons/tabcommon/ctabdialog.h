@@ -1,7 +1,7 @@
 // NSTabCommon: the frame of the tab windows whose pages are the editors of other add-ons.
 #pragma once
 
-#include "shell/igenericeditorplugininterface.h"
+#include "shell/taddonobject.h"
 #include "utilities/hguid.h"
 #include "utilities/hresult.h"
 
@@ -110,13 +110,7 @@ public:
     HRes ppd_save(QVariant *out) override { return saveTab(out); }
     HRes ppd_load(const QVariant *in) override { return loadTab(in); }
     HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **out) override
-    {
-        if (!out)
-            return E_FAIL;
-        *out = m_addOn;
-        return m_addOn ? S_OK : E_FAIL;
-    }
+    HRes EX_module(IGenericEditorPluginInterface **out) override { return NSAddOnObject::handOutAddOn(m_addOn, out); }
     IMemAPI *memapi() const { return m_api; }
 
 protected:
@@ -124,6 +118,64 @@ protected:
 
 private:
     IGenericEditorPluginInterface *m_addOn;
+};
+
+// The add-on object of a tab window whose `entries` menu entries share one window, a page each: the
+// shell creates the window as editor 1 (any number 1 to `entries` shows that page) and selects the
+// entry's page with GP_selectSubId. `Window` is a CTabEditorWindow made as Window(addOn, services,
+// parent, name, flags). The add-on adds its records. GUI thread, but for the use count.
+template <class Window>
+class CTabWindowAddOn : public NSAddOnObject::TAddOnObject
+{
+public:
+    // `windowName` is handed to each new window.
+    CTabWindowAddOn(int entries, const char *windowName) : m_entries(entries), m_windowName(windowName) {}
+
+    HRes GP_initialize(IMemAPI *, IClientServices *services) override
+    {
+        m_services = services;
+        return S_OK;
+    }
+    HRes GP_uiEvent(unsigned int) override { return E_NOTIMPL; }
+    int GP_editorCount(HRes *status) override
+    {
+        if (status)
+            *status = S_OK;
+        return m_entries;
+    }
+    QWidget *GP_create(int n, HRes *status) override
+    {
+        Window *window = nullptr;
+        if (n >= 1 && n <= m_entries) {
+            window = new Window(this, m_services, nullptr, m_windowName, Qt::Window);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->showPage(n - 1);
+        }
+        if (status)
+            *status = window ? S_OK : E_FAIL;
+        return window;
+    }
+    // Null for a widget of another class, with status 0.
+    IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override
+    {
+        if (status)
+            *status = S_OK;
+        return dynamic_cast<Window *>(widget);
+    }
+    HRes GP_selectSubId(QWidget *widget, int n) override
+    {
+        // Entry numbers start at 1; a page request below 0 would be carried out at once.
+        auto *window = dynamic_cast<Window *>(widget);
+        if (!window || n < 1)
+            return E_FAIL;
+        window->showPage(n - 1);
+        return S_OK;
+    }
+
+private:
+    const int m_entries;
+    const char *const m_windowName;
+    IClientServices *m_services = nullptr; // not reference-counted
 };
 
 } // namespace NSTabCommon

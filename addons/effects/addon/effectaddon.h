@@ -51,7 +51,7 @@ protected:
 
 // The add-on object. Records carry the editor identifier below; kinds 1 … 8 are the unit
 // editors, 9 the active-unit editor.
-class EFFECTAddOn : public NSAddOnEffect::EffectsAddOnSkeleton
+class EFFECTAddOn : public NSAddOnObject::TAddOnObject
 {
 public:
     static const QUuid guid;
@@ -60,7 +60,6 @@ public:
     EFFECTAddOn();
 
     HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
-    HRes GP_terminate() override { return S_OK; }
     HRes GP_uiEvent(unsigned int code) override;
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;

@@ -22,7 +22,6 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QMessageBox>
 
-#include <deque>
 #include <vector>
 
 static void initGeqImages() { Q_INIT_RESOURCE(kalo_geq_images); }
@@ -52,41 +51,14 @@ enum Flag : unsigned {
     Swapped = 1u << 1,
 };
 
-// One widget of the layout; `address` null for none. Buttons and scales: image with `frames` rows.
-struct Row
+// One widget of the layout. Buttons and scales: image with `frames` rows.
+struct Row : NSFormHelpers::FormRow<Row, W>
 {
-    const char *name = nullptr;
-    W cls = W::Frame;
-    const char *parent = nullptr; // null: the window
-    QRect geometry;
-    const char *image = nullptr;
-    int frames = 0;
-    unsigned flags = 0;
-    int clip = 0;
-    const char *address = nullptr;
-
-    Row &img(const char *i, int n = 0) { image = i; frames = n; return *this; }
-    Row &f(unsigned fl) { flags |= fl; return *this; }
-    Row &boolClip(int k) { clip = k; return *this; }
-    Row &addr(const char *a) { address = a; return *this; }
 };
 
-Row R(const char *name, W cls, const char *parent, QRect geometry)
-{
-    Row row;
-    row.name = name;
-    row.cls = cls;
-    row.parent = parent;
-    row.geometry = geometry;
-    return row;
-}
+constexpr auto R = &Row::make;
 
-const char *stable(const QByteArray &text)
-{
-    static std::deque<QByteArray> names; // rows keep pointers into it
-    names.push_back(text);
-    return names.back().constData();
-}
+using NSFormHelpers::stableName;
 
 const char *const kMain = "main_frame";
 const char *const kLimit = "FEkGEQ/kGEQLimitType";
@@ -97,8 +69,8 @@ std::vector<Row> layoutRows()
     t.push_back(R(kMain, W::Frame, nullptr, {0, 0, 701, 334}).img("kalo_geq_greq_bak.png"));
     for (int n = 1; n <= GEQ::kUnits; ++n) {
         const int column = (n - 1) % 6;
-        t.push_back(R(stable("module_" + QByteArray::number(n)), W::Button, kMain, {82 + 17 * column, n <= 6 ? 9 : 29, 11, 16})
-                        .img(stable("kalo_geq_greq_nsw_" + QByteArray::number(n) + "_orange.png"), 3).boolClip(n));
+        t.push_back(R(stableName("module_" + QByteArray::number(n)), W::Button, kMain, {82 + 17 * column, n <= 6 ? 9 : 29, 11, 16})
+                        .img(stableName("kalo_geq_greq_nsw_" + QByteArray::number(n) + "_orange.png"), 3).boolClip(n));
     }
     t.push_back(R("geq_on_off_switch", W::Button, kMain, {532, 36, 41, 11}).img("kalo_geq_greq_nsw_on.png", 3).addr("FEkGEQ/kGEQOn"));
     t.push_back(R("b_15", W::Button, kMain, {647, 184, 37, 11}).img("kalo_geq_greq_nsw_15db.png", 3).boolClip(1).addr(kLimit));
@@ -227,15 +199,8 @@ QTimer *GEQ::singleShot(int ms, void (GEQ::*slot)())
 
 void GEQ::buildTree()
 {
-    QHash<QByteArray, QWidget *> byName;
-    for (const Row &r : layoutTable()) {
-        QWidget *parent = r.parent ? byName.value(QByteArray(r.parent)) : this;
-        QWidget *w = createControl(r, parent);
-        w->setObjectName(QLatin1String(r.name));
-        w->setGeometry(r.geometry);
-        byName.insert(QByteArray(r.name), w);
-        m_rowWidgets.append(w);
-    }
+    const QHash<QByteArray, QWidget *> byName =
+        NSFormHelpers::buildRows(layoutTable(), this, m_rowWidgets, createControl);
     auto get = [&](const char *name) { return byName.value(QByteArray(name)); };
     main_frame = static_cast<QFrame *>(get(kMain));
     for (int n = 0; n < kUnits; ++n)
@@ -272,7 +237,7 @@ void GEQ::init()
     m_rightScales[1] = image("kalo_geq_greq_bak_top_right_0_-40.png");
     const QPixmap thumb = image("kalo_geq_greq_skb.png");
     for (int i = 0; i < kBands; ++i) {
-        auto *fader = new CFader(fader_scale_bgnd, stable("fader_" + QByteArray::number(i + 1)));
+        auto *fader = new CFader(fader_scale_bgnd, stableName("fader_" + QByteArray::number(i + 1)));
         fader->setGeometry(25 + 19 * i, 22, 16, 79);
         fader->setFixedSize(16, 79);
         fader->setnSubImages(2);
@@ -281,7 +246,7 @@ void GEQ::init()
         fader->setTableId(-7);
         fader->setFocusPolicy(Qt::ClickFocus);
         fader->setNamedAddress(QStringLiteral("FEkGEQ/kGEQGain%1").arg(i + 1));
-        auto *field = new CLabelDisplay(main_frame, stable("value_" + QByteArray::number(i + 1)));
+        auto *field = new CLabelDisplay(main_frame, stableName("value_" + QByteArray::number(i + 1)));
         field->setGeometry(31 + 19 * i, i % 2 == 0 ? 276 : 292, 33, 11);
         field->setFixedSize(33, 11);
         setColours(field, kPanelText, kPanelBack);

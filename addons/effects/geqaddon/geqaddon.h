@@ -44,7 +44,7 @@ private:
 
 // The add-on object. Kinds 1 … 12 are the unit windows (locked to units 0 … 11), 13 the
 // active-unit window, 14 the additional view, 15 the linking dialog.
-class GEQAddOn : public NSAddOnEffect::EffectsAddOnSkeleton
+class GEQAddOn : public NSAddOnObject::TAddOnObject
 {
 public:
     static const QUuid guid;
@@ -54,8 +54,6 @@ public:
     static constexpr int kLinking = 15;
 
     HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
-    HRes GP_terminate() override { return S_OK; }
-    HRes GP_uiEvent(unsigned int) override { return S_OK; }
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
     QWidget *GP_create(int n, HRes *status) override;

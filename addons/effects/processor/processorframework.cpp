@@ -44,40 +44,6 @@ void ProcessorForm::effectTypeChanged(int) { effectChanged(); }
 
 void ProcessorForm::effectUtilityChanged(int) { effectChanged(); }
 
-HRes EffectsAddOnSkeleton::QueryInterface(const H_GUID &iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
-        AddRef();
-        *out = static_cast<IGenericEditorPluginInterface *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-std::uint32_t EffectsAddOnSkeleton::AddRef() { return std::uint32_t(++m_uses); }
-
-std::uint32_t EffectsAddOnSkeleton::Release()
-{
-    const std::int32_t uses = --m_uses;
-    if (uses == 0)
-        delete this;
-    return std::uint32_t(uses);
-}
-
-HRes EffectsAddOnSkeleton::GP_releaseInformation(TGP_Information *info)
-{
-    if (!info)
-        return E_FAIL;
-    delete info->title;
-    delete info->accelerator;
-    delete info->menuPath;
-    delete info;
-    return S_OK;
-}
-
 ProcessorAddOnBase::ProcessorAddOnBase(const QUuid &guid, const char *windowName, int typeNumber, void (*images)())
     : m_guid(guid), m_windowName(windowName), m_typeNumber(typeNumber), m_images(images)
 {
@@ -109,13 +75,8 @@ TGP_Information *ProcessorAddOnBase::GP_inforamtion(int n, HRes *status)
             *status = E_FAIL;
         return nullptr;
     }
-    auto *info = new TGP_Information;
-    info->classId = m_guid;
-    info->title = new QString(QString::fromLatin1(m_windowName));
-    info->sortKey1 = 2100;
-    info->sortKey2 = 2100;
-    info->flagBits = 0;
-    info->setFlag(TGP_Information::singleWindow, true);
+    TGP_Information *info = NSAddOnObject::makeRecord(
+        m_guid, {m_windowName, nullptr, nullptr, 2100, 2100, TGP_Information::singleWindow, nullptr, 0, 0});
     if (status)
         *status = S_OK;
     return info;

@@ -16,7 +16,7 @@
 #include "memapi/csimplenotifier.h"
 #include "memapi/ieditorextensions.h"
 #include "memapi/stdimemapi.h"
-#include "shell/igenericeditorplugininterface.h"
+#include "shell/taddonobject.h"
 #include "utilities/utilities.h"
 
 #include <QtCore/QTimer>
@@ -25,7 +25,6 @@
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QWidget>
 
-#include <atomic>
 
 namespace NSAddOnEffect {
 
@@ -184,25 +183,9 @@ private:
     QTimer m_check;
 };
 
-// The skeleton of the effects group's add-on objects: reference counting (1 once made; the last
-// release deletes the object), the plug-in interface query and the release of records.
-class EffectsAddOnSkeleton : public IGenericEditorPluginInterface
-{
-public:
-    virtual ~EffectsAddOnSkeleton() = default;
-
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
-    HRes GP_releaseInformation(TGP_Information *info) override;
-
-private:
-    std::atomic<std::int32_t> m_uses{1};
-};
-
 // What the processor add-ons share that does not depend on the form: the records and the
 // registration of the units.
-class ProcessorAddOnBase : public EffectsAddOnSkeleton
+class ProcessorAddOnBase : public NSAddOnObject::TAddOnObject
 {
 public:
     static constexpr int kUnits = 8;
@@ -212,8 +195,6 @@ public:
     ProcessorAddOnBase(const QUuid &guid, const char *windowName, int typeNumber, void (*images)());
 
     HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
-    HRes GP_terminate() override { return S_OK; }
-    HRes GP_uiEvent(unsigned int) override { return S_OK; }
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
     IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override;

@@ -24,7 +24,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 
-#include <deque>
 #include <vector>
 
 static void initEffectImages() { Q_INIT_RESOURCE(kalo_effects_images); }
@@ -67,17 +66,8 @@ enum Flag : unsigned {
 // One widget of the layout. `address` null for none. For a frame the image is its background; for
 // a label its picture; for a meter its lit picture (image2 the unlit one); for buttons, pop-ups and
 // dials the film strip of `frames` rows.
-struct Row
+struct Row : NSFormHelpers::FormRow<Row, W>
 {
-    const char *name = nullptr;
-    W cls = W::Frame;
-    const char *parent = nullptr; // null: the window
-    QRect geometry;
-    const char *image = nullptr;
-    int frames = 0;
-    unsigned flags = 0;
-    int clip = 0;
-    const char *address = nullptr;
     const char *image2 = nullptr;
     int meter = CMeter::eMtr_Normal;
     int table = 0;
@@ -86,10 +76,6 @@ struct Row
     const char *group = nullptr;
     Qt::Alignment alignment = Qt::AlignCenter;
 
-    Row &img(const char *i, int n = 0) { image = i; frames = n; return *this; }
-    Row &f(unsigned fl) { flags |= fl; return *this; }
-    Row &boolClip(int k) { clip = k; return *this; }
-    Row &addr(const char *a) { address = a; return *this; }
     Row &meterOf(const char *lit, const char *unlit, int selector) { image = lit; image2 = unlit; meter = selector; return *this; }
     Row &popup(int t, int c, QSize s, const char *g, Qt::Alignment a)
     {
@@ -98,15 +84,7 @@ struct Row
     }
 };
 
-Row R(const char *name, W cls, const char *parent, QRect geometry)
-{
-    Row row;
-    row.name = name;
-    row.cls = cls;
-    row.parent = parent;
-    row.geometry = geometry;
-    return row;
-}
+constexpr auto R = &Row::make;
 
 const char *const kMain = "effect_main";
 const char *const kKnbLeft = "kalo_efct_knb_left.png";
@@ -115,12 +93,7 @@ const char *const kInGroups = "1;24;48;8;24;8;4;3";
 const char *const kOutGroups = "1;48;8;8;48;8;24;8;4;3";
 constexpr Qt::Alignment kTypeAlign = Qt::AlignLeft | Qt::AlignVCenter;
 
-const char *stable(const QByteArray &text)
-{
-    static std::deque<QByteArray> names; // rows keep pointers into it
-    names.push_back(text);
-    return names.back().constData();
-}
+using NSFormHelpers::stableName;
 
 std::vector<Row> layoutRows()
 {
@@ -128,8 +101,8 @@ std::vector<Row> layoutRows()
     t.reserve(160);
     t.push_back(R(kMain, W::Frame, nullptr, {0, 0, 861, 420}).img("kalo_efct_bak.png").f(Panel));
     for (int n = 1; n <= 8; ++n)
-        t.push_back(R(stable("effect_no_" + QByteArray::number(n)), W::Button, kMain, {90 + 14 * (n - 1), 33, 11, 16})
-                        .img(stable("kalo_efct_nsw_" + QByteArray::number(n) + "_orange.png"), 3).boolClip(n).f(NoUndo));
+        t.push_back(R(stableName("effect_no_" + QByteArray::number(n)), W::Button, kMain, {90 + 14 * (n - 1), 33, 11, 16})
+                        .img(stableName("kalo_efct_nsw_" + QByteArray::number(n) + "_orange.png"), 3).boolClip(n).f(NoUndo));
     t.push_back(R("library_button", W::Button, kMain, {440, 26, 43, 11}).img("kalo_efct_nsw_library.png", 2).f(Swapped | NotToggle));
     t.push_back(R("bypass", W::Button, kMain, {575, 336, 51, 11}).img("kalo_efct_nsw_bypass.png", 3).addr("FEkEffect/kEffectBypass"));
     t.push_back(R("cOnOffButton30", W::Button, kMain, {575, 350, 51, 11}).img("kalo_efct_nsw_on.png", 3).addr("FEkSetupCueEffect/kCueOn"));
@@ -164,8 +137,8 @@ std::vector<Row> layoutRows()
     t.push_back(R("grmeter_title", W::Label, "dial_group_GR", {10, 7, 109, 12}).img("kalo_efct_txt_gr.png"));
     t.push_back(R("GR_bak", W::Frame, "dial_group_GR", {9, 20, 109, 133}).img("kalo_efct_bak_gr.png"));
     for (int n = 1; n <= 3; ++n)
-        t.push_back(R(stable("Meter" + QByteArray::number(n)), W::Meter, "GR_bak", {38 + 16 * (n - 1), 20, 5, 88})
-                        .addr(stable("FEkMeterEffectRaw/kMeterGR" + QByteArray::number(n)))
+        t.push_back(R(stableName("Meter" + QByteArray::number(n)), W::Meter, "GR_bak", {38 + 16 * (n - 1), 20, 5, 88})
+                        .addr(stableName("FEkMeterEffectRaw/kMeterGR" + QByteArray::number(n)))
                         .meterOf("kalo_efct_lmt_gr_dis.png", "kalo_efct_lmt_gr_dis_bak.png", CMeter::eMtr_GR_Eff));
     t.push_back(R("dial_group_tempo", W::Frame, kMain, {630, 310, 111, 91}));
     t.push_back(R("tap_tempo", W::Button, "dial_group_tempo", {59, 26, 51, 17}).img("kalo_efct_nsw_taptempo.png", 2).f(Swapped | NotToggle));
@@ -207,11 +180,11 @@ std::vector<Row> gridRows()
         const int column = (n - 1) % 8;
         const int row = (n - 1) / 8;
         const QByteArray number = QByteArray::number(n);
-        t.push_back(R(stable("dial_group_" + number), W::Dial, kMain, {20 + 61 * column, 115 + 80 * row, 42, 40})
+        t.push_back(R(stableName("dial_group_" + number), W::Dial, kMain, {20 + 61 * column, 115 + 80 * row, 42, 40})
                         .img(kKnbGrid, 62).f(NoAutoHide | (n == 1 ? FxTransform : 0u))
-                        .addr(stable("FEkEffect/kEffectParam" + number)));
-        t.push_back(R(stable("parm_disp_" + number), W::Label, kMain, {18 + 61 * column, 97 + 80 * row, 44, 15}).f(Centred));
-        t.push_back(R(stable("parm_name_" + number), W::Label, kMain, {16 + 61 * column, 82 + 80 * row, 49, 12}).f(Centred));
+                        .addr(stableName("FEkEffect/kEffectParam" + number)));
+        t.push_back(R(stableName("parm_disp_" + number), W::Label, kMain, {18 + 61 * column, 97 + 80 * row, 44, 15}).f(Centred));
+        t.push_back(R(stableName("parm_name_" + number), W::Label, kMain, {16 + 61 * column, 82 + 80 * row, 49, 12}).f(Centred));
     }
     return t;
 }
@@ -368,15 +341,8 @@ EFFECT::~EFFECT() = default;
 
 void EFFECT::buildTree()
 {
-    QHash<QByteArray, QWidget *> byName;
-    for (const Row &r : layoutTable()) {
-        QWidget *parent = r.parent ? byName.value(QByteArray(r.parent)) : this;
-        QWidget *w = createControl(r, parent);
-        w->setObjectName(QLatin1String(r.name));
-        w->setGeometry(r.geometry);
-        byName.insert(QByteArray(r.name), w);
-        m_rowWidgets.append(w);
-    }
+    const QHash<QByteArray, QWidget *> byName =
+        NSFormHelpers::buildRows(layoutTable(), this, m_rowWidgets, createControl);
     auto get = [&](const char *name) { return byName.value(QByteArray(name)); };
     effect_main = static_cast<QFrame *>(get("effect_main"));
     setTextColour(effect_main, kPanelText);

@@ -75,10 +75,7 @@ HRes CLibraryIEditorExtensions::EX_execute() { return E_NOTIMPL; }
 
 HRes CLibraryIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
 {
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_owner;
-    return m_owner ? S_OK : E_FAIL;
+    return NSAddOnObject::handOutAddOn(m_owner, addOn);
 }
 
 void CLibraryIEditorExtensions::selectTab(int tab) { tabWidget()->changeTab(tab); }
@@ -86,29 +83,6 @@ void CLibraryIEditorExtensions::selectTab(int tab) { tabWidget()->changeTab(tab)
 // --- add-on object -------------------------------------------------------------------------------
 
 const QUuid CLibraryAddOn::guid{0x2180E9EA, 0x0D61, 0x4604, 0xBE, 0x33, 0x6F, 0xCC, 0x71, 0xE6, 0xF5, 0x21};
-
-HRes CLibraryAddOn::QueryInterface(const H_GUID &iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
-        AddRef();
-        *out = static_cast<IGenericEditorPluginInterface *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-std::uint32_t CLibraryAddOn::AddRef() { return std::uint32_t(++m_uses); }
-
-std::uint32_t CLibraryAddOn::Release()
-{
-    const std::int32_t uses = --m_uses;
-    if (uses == 0)
-        delete this;
-    return std::uint32_t(uses);
-}
 
 HRes CLibraryAddOn::GP_initialize(IMemAPI *, IClientServices *services)
 {
@@ -130,35 +104,14 @@ TGP_Information *CLibraryAddOn::GP_inforamtion(int n, HRes *status)
             *status = E_FAIL;
         return nullptr;
     }
-    auto *info = new TGP_Information;
-    info->classId = guid;
-    info->title = new QString(QStringLiteral("Library"));
-    if (n == 1)
-        info->accelerator = new QKeySequence(QStringLiteral("Ctrl+4"));
-    info->menuPath =
-        new QString(QStringLiteral("&Windows[/]Library[/]") + QString::fromLatin1(kMenuEntries[n - 1]));
-    info->sortKey1 = 300;
-    info->sortKey2 = std::uint16_t(400 + n);
-    info->flagBits = 0;
-    info->setFlag(TGP_Information::singleWindow, true);
-    info->setFlag(TGP_Information::separatorBefore, n == 1);
-    info->setWindowControlId("LIBRARY_");
-    info->windowControlNumber = 0;
-    info->instance = 1;
+    const QByteArray menu = QByteArrayLiteral("&Windows[/]Library[/]") + kMenuEntries[n - 1];
+    const std::uint32_t flags = TGP_Information::singleWindow | (n == 1 ? TGP_Information::separatorBefore : 0u);
+    TGP_Information *info = NSAddOnObject::makeRecord(
+        guid, {"Library", n == 1 ? "Ctrl+4" : nullptr, menu.constData(), 300, std::uint16_t(400 + n), flags,
+               "LIBRARY_", 0, 1});
     if (status)
         *status = S_OK;
     return info;
-}
-
-HRes CLibraryAddOn::GP_releaseInformation(TGP_Information *info)
-{
-    if (!info)
-        return E_FAIL;
-    delete info->title;
-    delete info->accelerator;
-    delete info->menuPath;
-    delete info;
-    return S_OK;
 }
 
 QWidget *CLibraryAddOn::GP_create(int n, HRes *status)

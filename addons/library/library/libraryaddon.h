@@ -4,9 +4,7 @@
 
 #include "library/library/clibrary.h"
 #include "memapi/ieditorextensions.h"
-#include "shell/igenericeditorplugininterface.h"
-
-#include <atomic>
+#include "shell/taddonobject.h"
 
 class IClientServices;
 
@@ -40,21 +38,15 @@ private:
     int m_startPage;
 };
 
-class CLibraryAddOn : public IGenericEditorPluginInterface
+class CLibraryAddOn : public NSAddOnObject::TAddOnObject
 {
 public:
     static const QUuid guid;
 
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
-
     HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
-    HRes GP_terminate() override { return S_OK; }
     HRes GP_uiEvent(unsigned int) override { return E_NOTIMPL; }
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
-    HRes GP_releaseInformation(TGP_Information *info) override;
     QWidget *GP_create(int n, HRes *status) override;
     IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override;
     HRes GP_selectSubId(QWidget *widget, int subId) override;
@@ -62,7 +54,6 @@ public:
     IClientServices *services() const { return m_services; }
 
 private:
-    std::atomic<std::int32_t> m_uses{1};
     IClientServices *m_services = nullptr;
 };
 

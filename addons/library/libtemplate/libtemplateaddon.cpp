@@ -21,25 +21,6 @@ constexpr int kPreferenceChannel = 14;
 
 // --- library and scene pages ---------------------------------------------------------------------
 
-LibTemplateExtensions::LibTemplateExtensions(IGenericEditorPluginInterface *owner, IClientServices *services,
-                                             const char *name)
-    : CLibTemplate(nullptr, name), m_owner(owner), m_services(services)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-}
-
-HRes LibTemplateExtensions::ppd_save(QVariant *) { return S_OK; }
-HRes LibTemplateExtensions::ppd_load(const QVariant *) { return S_OK; }
-HRes LibTemplateExtensions::EX_execute() { return E_NOTIMPL; }
-
-HRes LibTemplateExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_owner;
-    return m_owner ? S_OK : E_FAIL;
-}
-
 HRes LibTemplateExtensions::EX_postInitialize(IMemAPI *api)
 {
     if (api == m_api)
@@ -77,25 +58,6 @@ void LibTemplateExtensions::handle_updateProtectMark(int)
 
 // --- event list page -----------------------------------------------------------------------------
 
-EventTemplateExtensions::EventTemplateExtensions(IGenericEditorPluginInterface *owner, IClientServices *services,
-                                                 const char *name)
-    : CEventTemplate(nullptr, name), m_owner(owner), m_services(services)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-}
-
-HRes EventTemplateExtensions::ppd_save(QVariant *) { return S_OK; }
-HRes EventTemplateExtensions::ppd_load(const QVariant *) { return S_OK; }
-HRes EventTemplateExtensions::EX_execute() { return E_NOTIMPL; }
-
-HRes EventTemplateExtensions::EX_module(IGenericEditorPluginInterface **addOn)
-{
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_owner;
-    return m_owner ? S_OK : E_FAIL;
-}
-
 HRes EventTemplateExtensions::EX_postInitialize(IMemAPI *api)
 {
     if (api == m_api)
@@ -119,34 +81,10 @@ void EventTemplateExtensions::handle_libAttrChanged(int, int, int)
 
 const QUuid LibTemplateAddOn::guid{0x8FF5A98A, 0x6E8D, 0x4BBD, 0xB9, 0x19, 0xCE, 0xF6, 0xDB, 0x36, 0x25, 0x35};
 
-HRes LibTemplateAddOn::QueryInterface(const H_GUID &iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
-        AddRef();
-        *out = static_cast<IGenericEditorPluginInterface *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-std::uint32_t LibTemplateAddOn::AddRef() { return std::uint32_t(++m_uses); }
-
-std::uint32_t LibTemplateAddOn::Release()
-{
-    const std::int32_t uses = --m_uses;
-    if (uses == 0)
-        delete this;
-    return std::uint32_t(uses);
-}
-
-HRes LibTemplateAddOn::GP_initialize(IMemAPI *api, IClientServices *services)
+HRes LibTemplateAddOn::GP_initialize(IMemAPI *api, IClientServices *)
 {
     NSLibTemplate::registerImages();
     m_api = api;
-    m_services = services;
     return S_OK;
 }
 
@@ -164,42 +102,28 @@ TGP_Information *LibTemplateAddOn::GP_inforamtion(int n, HRes *status)
             *status = E_FAIL;
         return nullptr;
     }
-    auto *info = new TGP_Information;
-    info->classId = guid;
-    info->sortKey1 = 2100;
-    info->sortKey2 = 2100;
-    info->flagBits = 0; // every open makes a new page
+    // No flags: every open makes a new page.
+    TGP_Information *info = NSAddOnObject::makeRecord(guid, {nullptr, nullptr, nullptr, 2100, 2100, 0, nullptr, 0, 0});
     if (status)
         *status = S_OK;
     return info;
-}
-
-HRes LibTemplateAddOn::GP_releaseInformation(TGP_Information *info)
-{
-    if (!info)
-        return E_FAIL;
-    delete info->title;
-    delete info->accelerator;
-    delete info->menuPath;
-    delete info;
-    return S_OK;
 }
 
 QWidget *LibTemplateAddOn::GP_create(int n, HRes *status)
 {
     QWidget *page = nullptr;
     if (m_api && n == 1) {
-        auto *scene = new LibTemplateExtensions(this, m_services, "PatchEditorWindow");
+        auto *scene = new LibTemplateExtensions(this, "PatchEditorWindow");
         scene->goSetupWindow(m_api, 0, QString::fromLatin1(NSLibTemplate::kSceneColumnTitles),
                              QString::fromLatin1(NSLibTemplate::kSceneColumnSizes), false, true);
         page = scene;
     } else if (m_api && n >= 2 && n < kEventPage) {
-        auto *library = new LibTemplateExtensions(this, m_services, "Library list window");
+        auto *library = new LibTemplateExtensions(this, "Library list window");
         library->goSetupWindow(m_api, n - 1, QString::fromLatin1(NSLibTemplate::kLibraryColumnTitles),
                                QString::fromLatin1(NSLibTemplate::kLibraryColumnSizes), true, false);
         page = library;
     } else if (m_api && n == kEventPage) {
-        auto *events = new EventTemplateExtensions(this, m_services, "Event list window");
+        auto *events = new EventTemplateExtensions(this, "Event list window");
         events->goSetupWindow(m_api, kEventPage - 1);
         page = events;
     }

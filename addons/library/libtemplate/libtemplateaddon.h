@@ -5,28 +5,48 @@
 #include "library/common/ceventtemplate.h"
 #include "library/common/clibtemplate.h"
 #include "memapi/ieditorextensions.h"
-#include "shell/igenericeditorplugininterface.h"
-
-#include <atomic>
+#include "shell/taddonobject.h"
 
 class IClientServices;
 
 namespace NSLibTemplateAddOn {
 
-// A library or scene page joined to the add-on contract. Library changes are coalesced: the first
-// change starts a 750 ms wait, later ones only count, then the console list repaints once.
-class LibTemplateExtensions : public NSLibTemplate::CLibTemplate, public IEditorExtensions
+// A page form `Form` joined to the add-on contract: it saves nothing, has no action, names the
+// add-on that made it and is deleted on close. The page binds itself in EX_postInitialize.
+template <class Form>
+class PageExtensions : public Form, public IEditorExtensions
+{
+public:
+    PageExtensions(IGenericEditorPluginInterface *owner, const char *name) : Form(nullptr, name), m_owner(owner)
+    {
+        this->setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+    HRes ppd_save(QVariant *) override { return S_OK; }
+    HRes ppd_load(const QVariant *) override { return S_OK; }
+    HRes EX_execute() override { return E_NOTIMPL; }
+    HRes EX_module(IGenericEditorPluginInterface **addOn) override
+    {
+        return NSAddOnObject::handOutAddOn(m_owner, addOn);
+    }
+    IMemAPI *memapi() const { return m_api; }
+
+protected:
+    IMemAPI *m_api = nullptr;
+
+private:
+    IGenericEditorPluginInterface *m_owner;
+};
+
+// A library or scene page. Library changes are coalesced: the first change starts a 750 ms wait,
+// later ones only count, then the console list repaints once.
+class LibTemplateExtensions : public PageExtensions<NSLibTemplate::CLibTemplate>
 {
     Q_OBJECT
 public:
-    LibTemplateExtensions(IGenericEditorPluginInterface *owner, IClientServices *services, const char *name);
+    using PageExtensions::PageExtensions;
 
-    HRes ppd_save(QVariant *data) override;
-    HRes ppd_load(const QVariant *data) override;
     HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override;
-    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
-    IMemAPI *memapi() const { return m_api; }
     int pendingRepaints() const { return m_pending; }
     Q_PROPERTY(int pendingRepaints READ pendingRepaints)
 
@@ -36,58 +56,36 @@ public slots:
     void post_triggerUpdate();
 
 private:
-    IMemAPI *m_api = nullptr;
-    IGenericEditorPluginInterface *m_owner;
-    IClientServices *m_services;
     int m_pending = 0;
 };
 
-// The time-code event list page joined to the add-on contract; repaints at once on a library change.
-class EventTemplateExtensions : public NSLibTemplate::CEventTemplate, public IEditorExtensions
+// The time-code event list page; repaints at once on a library change.
+class EventTemplateExtensions : public PageExtensions<NSLibTemplate::CEventTemplate>
 {
     Q_OBJECT
 public:
-    EventTemplateExtensions(IGenericEditorPluginInterface *owner, IClientServices *services, const char *name);
+    using PageExtensions::PageExtensions;
 
-    HRes ppd_save(QVariant *data) override;
-    HRes ppd_load(const QVariant *data) override;
     HRes EX_postInitialize(IMemAPI *api) override;
-    HRes EX_execute() override;
-    HRes EX_module(IGenericEditorPluginInterface **addOn) override;
-    IMemAPI *memapi() const { return m_api; }
 
 public slots:
     void handle_libAttrChanged(int libKind, int libIndex, int ch);
-
-private:
-    IMemAPI *m_api = nullptr;
-    IGenericEditorPluginInterface *m_owner;
-    IClientServices *m_services;
 };
 
 // The add-on object: one editor kind without a menu entry, answering sub-ids 1 to 13.
-class LibTemplateAddOn : public IGenericEditorPluginInterface
+class LibTemplateAddOn : public NSAddOnObject::TAddOnObject
 {
 public:
     static const QUuid guid;
     static constexpr int kPages = 13;
 
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
-
     HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
-    HRes GP_terminate() override { return S_OK; }
-    HRes GP_uiEvent(unsigned int) override { return S_OK; }
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
-    HRes GP_releaseInformation(TGP_Information *info) override;
     QWidget *GP_create(int n, HRes *status) override;
     IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override;
 
 private:
-    std::atomic<std::int32_t> m_uses{1};
-    IClientServices *m_services = nullptr;
     IMemAPI *m_api = nullptr;
 };
 

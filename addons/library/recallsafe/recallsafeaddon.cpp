@@ -32,29 +32,6 @@ HRes RecallSafeIEditorExtensions::EX_module(IGenericEditorPluginInterface **addO
 
 const QUuid RecallSafeAddOn::guid{0x6DB05177, 0x93B1, 0x4D19, 0xB4, 0xB0, 0x8D, 0x8B, 0x12, 0x60, 0xAC, 0x5E};
 
-HRes RecallSafeAddOn::QueryInterface(const H_GUID &iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
-        AddRef();
-        *out = static_cast<IGenericEditorPluginInterface *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-std::uint32_t RecallSafeAddOn::AddRef() { return std::uint32_t(++m_uses); }
-
-std::uint32_t RecallSafeAddOn::Release()
-{
-    const std::int32_t uses = --m_uses;
-    if (uses == 0)
-        delete this;
-    return std::uint32_t(uses);
-}
-
 HRes RecallSafeAddOn::GP_initialize(IMemAPI *, IClientServices *services)
 {
     registerImages();
@@ -76,27 +53,11 @@ TGP_Information *RecallSafeAddOn::GP_inforamtion(int n, HRes *status)
             *status = E_FAIL;
         return nullptr;
     }
-    auto *info = new TGP_Information;
-    info->classId = guid;
-    info->title = new QString(QStringLiteral("RecallSafe Editor"));
-    info->sortKey1 = 2100;
-    info->sortKey2 = 2100;
-    info->flagBits = 0;
-    info->setFlag(TGP_Information::singleWindow, true);
+    TGP_Information *info = NSAddOnObject::makeRecord(
+        guid, {"RecallSafe Editor", nullptr, nullptr, 2100, 2100, TGP_Information::singleWindow, nullptr, 0, 0});
     if (status)
         *status = S_OK;
     return info;
-}
-
-HRes RecallSafeAddOn::GP_releaseInformation(TGP_Information *info)
-{
-    if (!info)
-        return E_FAIL;
-    delete info->title;
-    delete info->accelerator;
-    delete info->menuPath;
-    delete info;
-    return S_OK;
 }
 
 QWidget *RecallSafeAddOn::GP_create(int n, HRes *status)

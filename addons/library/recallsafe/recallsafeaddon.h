@@ -3,9 +3,7 @@
 
 #include "library/recallsafe/recallsafe.h"
 #include "memapi/ieditorextensions.h"
-#include "shell/igenericeditorplugininterface.h"
-
-#include <atomic>
+#include "shell/taddonobject.h"
 
 class IClientServices;
 
@@ -32,26 +30,18 @@ private:
     IGenericEditorPluginInterface *m_owner;
 };
 
-class RecallSafeAddOn : public IGenericEditorPluginInterface
+class RecallSafeAddOn : public NSAddOnObject::TAddOnObject
 {
 public:
     static const QUuid guid;
 
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
-
     HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
-    HRes GP_terminate() override { return S_OK; }
-    HRes GP_uiEvent(unsigned int) override { return S_OK; }
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
-    HRes GP_releaseInformation(TGP_Information *info) override;
     QWidget *GP_create(int n, HRes *status) override;
     IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override;
 
 private:
-    std::atomic<std::int32_t> m_uses{1};
     IClientServices *m_services = nullptr; // kept from GP_initialize
 };
 

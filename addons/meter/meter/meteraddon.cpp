@@ -1,6 +1,4 @@
 // The meter tab window and its add-on object: four "&Windows[/]Meter" entries that share one window, one meter page each.
-#include "addonbase.h"
-
 #include "memapi/imemapi.h"
 #include "tabcommon/ctabdialog.h"
 
@@ -68,23 +66,17 @@ public:
 // One meter tab window serves all four entries: the shell creates it as editor 1 and then selects
 // the entry's page with GP_selectSubId. Its image collection holds the meter pages' strip, meter
 // and pair pictures.
-class MeterAddOn final : public NSSyncCommon::AddOnBase
+class MeterAddOn final : public NSTabCommon::CTabWindowAddOn<MeterIEditorExtensions>
 {
 public:
     static const H_GUID guid;
 
-    HRes GP_initialize(IMemAPI *, IClientServices *services) override
+    MeterAddOn() : CTabWindowAddOn(kPageCount, "METER") {}
+
+    HRes GP_initialize(IMemAPI *api, IClientServices *services) override
     {
-        m_services = services;
         registerImages();
-        return S_OK;
-    }
-    HRes GP_uiEvent(unsigned int) override { return E_NOTIMPL; }
-    int GP_editorCount(HRes *status) override
-    {
-        if (status)
-            *status = S_OK;
-        return kPageCount;
+        return CTabWindowAddOn::GP_initialize(api, services);
     }
     TGP_Information *GP_inforamtion(int n, HRes *status) override
     {
@@ -93,52 +85,14 @@ public:
             const QLatin1String kind(kPages[n - 1].kindName);
             const QByteArray title = QString::fromLatin1("Patch Editor -%1").arg(kind).toLatin1();
             const QByteArray menu = QString::fromLatin1("&Windows[/]Meter[/]%2").arg(kind).toLatin1();
-            const NSSyncCommon::EditorEntry entry{title.constData(), n == 1 ? "Ctrl+9" : nullptr, menu.constData(),
-                                                  300, std::uint16_t(900 + n), F::singleWindow, "METER___", 0, 1};
-            info = NSSyncCommon::makeRecord(guid.toUuid(), entry);
+            const NSAddOnObject::EditorEntry entry{title.constData(), n == 1 ? "Ctrl+9" : nullptr, menu.constData(),
+                                                   300, std::uint16_t(900 + n), F::singleWindow, "METER___", 0, 1};
+            info = NSAddOnObject::makeRecord(guid.toUuid(), entry);
         }
         if (status)
             *status = info ? S_OK : E_FAIL;
         return info;
     }
-    QWidget *GP_create(int n, HRes *status) override
-    {
-        MeterIEditorExtensions *window = nullptr;
-        if (n >= 1 && n <= kPageCount) {
-            window = new MeterIEditorExtensions(this, m_services, nullptr, "METER", Qt::Window);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            window->showPage(n - 1);
-        }
-        if (status)
-            *status = window ? S_OK : E_FAIL;
-        return window;
-    }
-    // Null for a widget of another class, with status 0.
-    IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override
-    {
-        if (status)
-            *status = S_OK;
-        return dynamic_cast<MeterIEditorExtensions *>(widget);
-    }
-    HRes GP_selectSubId(QWidget *widget, int n) override
-    {
-        // Editor numbers start at 1; a page request below 0 would be carried out at once.
-        auto *window = dynamic_cast<MeterIEditorExtensions *>(widget);
-        if (!window || n < 1)
-            return E_FAIL;
-        window->showPage(n - 1);
-        return S_OK;
-    }
-
-protected:
-    void destroy() override
-    {
-        m_services = nullptr;
-        delete this;
-    }
-
-private:
-    IClientServices *m_services = nullptr;
 };
 
 const H_GUID MeterAddOn::guid{0x43E8E2A4, 0x68E3, 0x4A4D, 0x90, 0x30, 0x5A, 0x1C, 0x02, 0xDE, 0xE8, 0x59};

@@ -59,18 +59,9 @@ IEditorExtensions *PatchPageAddOn::GP_extension(QWidget *widget, HRes *status)
     return dynamic_cast<IEditorExtensions *>(widget);
 }
 
-void PatchPageAddOn::destroy()
-{
-    m_services = nullptr;
-    delete this;
-}
-
 HRes PatchPageExtensions::EX_module(IGenericEditorPluginInterface **addOn)
 {
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
+    return NSAddOnObject::handOutAddOn(m_addOn, addOn);
 }
 
 } // namespace NSPatch

@@ -14,7 +14,7 @@ namespace NSPatch {
 // Editor 1 only, no menu path, all flags clear (every open request makes a new window). GP_create
 // builds the window through `factory` and, for a window with a "libraryButton", attaches the
 // library helper at `libraryKind`; an add-on whose window is not built yet (null factory) answers
-// null and E_FAIL. The services are kept from GP_initialize (null before and after destruction).
+// null and E_FAIL. The services are kept from GP_initialize (null before).
 class PatchPageAddOn : public NSSyncCommon::AddOnBase
 {
 public:
@@ -28,9 +28,6 @@ public:
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
     QWidget *GP_create(int n, HRes *status) override;
     IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override;
-
-protected:
-    void destroy() override;
 
 private:
     const H_GUID &m_classId;

@@ -1,6 +1,4 @@
 // The patch tab window and its add-on object: six "&Windows[/]Patch Editor" entries that share one window, one page each.
-#include "addonbase.h"
-
 #include "memapi/imemapi.h"
 #include "tabcommon/ctabdialog.h"
 
@@ -62,63 +60,15 @@ public:
 
 // One patch tab window serves all six entries: the shell creates it as editor 1 and then selects
 // the entry's page with GP_selectSubId.
-class PatchAddOn final : public NSSyncCommon::AddOnBase
+class PatchAddOn final : public NSTabCommon::CTabWindowAddOn<PatchIEditorExtensions>
 {
 public:
     static const H_GUID guid;
     static constexpr int kEntries = 6;
 
-    HRes GP_initialize(IMemAPI *, IClientServices *services) override
-    {
-        m_services = services;
-        return S_OK;
-    }
-    HRes GP_uiEvent(unsigned int) override { return E_NOTIMPL; }
-    int GP_editorCount(HRes *status) override
-    {
-        if (status)
-            *status = S_OK;
-        return kEntries;
-    }
+    PatchAddOn() : CTabWindowAddOn(kEntries, "PatchEditorWindow") {}
+
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
-    QWidget *GP_create(int n, HRes *status) override
-    {
-        PatchIEditorExtensions *window = nullptr;
-        if (n >= 1 && n <= kEntries) {
-            window = new PatchIEditorExtensions(this, m_services, nullptr, "PatchEditorWindow", Qt::Window);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            window->showPage(n - 1);
-        }
-        if (status)
-            *status = window ? S_OK : E_FAIL;
-        return window;
-    }
-    // Null for a widget of another class, with status 0.
-    IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override
-    {
-        if (status)
-            *status = S_OK;
-        return dynamic_cast<PatchIEditorExtensions *>(widget);
-    }
-    HRes GP_selectSubId(QWidget *widget, int sub) override
-    {
-        // Entry numbers start at 1; a page request below 0 would bypass the posting.
-        auto *window = dynamic_cast<PatchIEditorExtensions *>(widget);
-        if (!window || sub < 1)
-            return E_FAIL;
-        window->showPage(sub - 1);
-        return S_OK;
-    }
-
-protected:
-    void destroy() override
-    {
-        m_services = nullptr;
-        delete this;
-    }
-
-private:
-    IClientServices *m_services = nullptr;
 };
 
 const H_GUID PatchAddOn::guid{0xE0F7CBE2, 0x78CC, 0x405C, 0xAE, 0x96, 0x67, 0x34, 0xDA, 0x91, 0x6E, 0x08};
@@ -133,9 +83,9 @@ TGP_Information *PatchAddOn::GP_inforamtion(int n, HRes *status)
         const QByteArray title = QString::fromLatin1("Patch Editor -%1").arg(QLatin1String(word)).toLatin1();
         const QByteArray menu =
             QString::fromLatin1("&Windows[/]Patch Editor[/]%2").arg(QLatin1String(word)).toLatin1();
-        const NSSyncCommon::EditorEntry entry{title.constData(), n == 1 ? "Ctrl+5" : nullptr, menu.constData(),
-                                              300, std::uint16_t(500 + n), F::singleWindow, "PTCHEDIT", 0, 1};
-        info = NSSyncCommon::makeRecord(guid.toUuid(), entry);
+        const NSAddOnObject::EditorEntry entry{title.constData(), n == 1 ? "Ctrl+5" : nullptr, menu.constData(),
+                                               300, std::uint16_t(500 + n), F::singleWindow, "PTCHEDIT", 0, 1};
+        info = NSAddOnObject::makeRecord(guid.toUuid(), entry);
     }
     if (status)
         *status = info ? S_OK : E_FAIL;

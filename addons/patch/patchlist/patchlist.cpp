@@ -5,6 +5,7 @@
 #include "selectedchannel/common/csearchablepopup.h"
 #include "selectedchannel/common/nspatchcommon.h"
 #include "selectedchannel/common/patchconfirmation.h"
+#include "shell/taddonobject.h"
 #include "utilities/iuserdialogs.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/clabeldisplay.h"
@@ -420,10 +421,7 @@ PatchListIEditorExtensions::PatchListIEditorExtensions(IGenericEditorPluginInter
 
 HRes PatchListIEditorExtensions::EX_module(IGenericEditorPluginInterface **out)
 {
-    if (!out)
-        return E_FAIL;
-    *out = m_module;
-    return m_module ? S_OK : E_FAIL;
+    return NSAddOnObject::handOutAddOn(m_module, out);
 }
 
 HRes PatchListIEditorExtensions::EX_postInitialize(IMemAPI *api)

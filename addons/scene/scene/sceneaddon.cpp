@@ -89,29 +89,6 @@ void SceneIEditorExtensions::selectTab(int tab) { tabWidget()->changeTab(tab); }
 
 const QUuid SceneAddOn::guid{0x5F6C011C, 0x83DC, 0x4D07, 0x8B, 0x6C, 0x61, 0x8F, 0xB7, 0x19, 0x22, 0x21};
 
-HRes SceneAddOn::QueryInterface(const H_GUID &iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
-        AddRef();
-        *out = static_cast<IGenericEditorPluginInterface *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-std::uint32_t SceneAddOn::AddRef() { return std::uint32_t(++m_uses); }
-
-std::uint32_t SceneAddOn::Release()
-{
-    const std::int32_t uses = --m_uses;
-    if (uses == 0)
-        delete this;
-    return std::uint32_t(uses);
-}
-
 HRes SceneAddOn::GP_initialize(IMemAPI *, IClientServices *cs)
 {
     registerImages();
@@ -133,33 +110,13 @@ TGP_Information *SceneAddOn::GP_inforamtion(int index, HRes *status)
             *status = E_FAIL;
         return nullptr;
     }
-    auto *info = new TGP_Information;
-    info->classId = guid;
-    info->title = new QString(QStringLiteral("Scene"));
-    if (index == 1)
-        info->accelerator = new QKeySequence(QStringLiteral("Ctrl+Alt+3"));
-    info->menuPath = new QString(QStringLiteral("&Windows[/]Scene[/]") + QLatin1String(kMenuEntries[index - 1]));
-    info->sortKey1 = 1100;
-    info->sortKey2 = std::uint16_t(100 + index);
-    info->flagBits = 0;
-    info->setFlag(TGP_Information::singleWindow, true);
-    info->setWindowControlId("SCENE___");
-    info->windowControlNumber = 0;
-    info->instance = 1;
+    const QByteArray menu = QByteArrayLiteral("&Windows[/]Scene[/]") + kMenuEntries[index - 1];
+    TGP_Information *info = NSAddOnObject::makeRecord(
+        guid, {"Scene", index == 1 ? "Ctrl+Alt+3" : nullptr, menu.constData(), 1100, std::uint16_t(100 + index),
+               TGP_Information::singleWindow, "SCENE___", 0, 1});
     if (status)
         *status = S_OK;
     return info;
-}
-
-HRes SceneAddOn::GP_releaseInformation(TGP_Information *info)
-{
-    if (!info)
-        return E_FAIL;
-    delete info->title;
-    delete info->accelerator;
-    delete info->menuPath;
-    delete info;
-    return S_OK;
 }
 
 QWidget *SceneAddOn::GP_create(int index, HRes *status)

@@ -4,9 +4,7 @@
 
 #include "memapi/ieditorextensions.h"
 #include "scene/scene/scene.h"
-#include "shell/igenericeditorplugininterface.h"
-
-#include <atomic>
+#include "shell/taddonobject.h"
 
 class IClientServices;
 
@@ -45,21 +43,15 @@ private:
     IGenericEditorPluginInterface *m_addOn;
 };
 
-class SceneAddOn : public IGenericEditorPluginInterface
+class SceneAddOn : public NSAddOnObject::TAddOnObject
 {
 public:
     static const QUuid guid;
 
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
-
     HRes GP_initialize(IMemAPI *api, IClientServices *cs) override;
-    HRes GP_terminate() override { return S_OK; }
     HRes GP_uiEvent(unsigned int) override { return E_NOTIMPL; }
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int index, HRes *status) override;
-    HRes GP_releaseInformation(TGP_Information *info) override;
     QWidget *GP_create(int index, HRes *status) override;
     IEditorExtensions *GP_extension(QWidget *w, HRes *status) override;
     HRes GP_selectSubId(QWidget *w, int sub) override;
@@ -67,7 +59,6 @@ public:
     IClientServices *clientServices() const { return m_clientServices; }
 
 private:
-    std::atomic<std::int32_t> m_uses{1};
     IClientServices *m_clientServices = nullptr;
 };
 

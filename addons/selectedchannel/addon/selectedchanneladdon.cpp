@@ -32,29 +32,6 @@ void setStatus(HRes *status, HRes value)
 selectedChannelAddOn::selectedChannelAddOn() = default;
 selectedChannelAddOn::~selectedChannelAddOn() = default;
 
-HRes selectedChannelAddOn::QueryInterface(const H_GUID &iid, void **out)
-{
-    if (!out)
-        return E_NOINTERFACE;
-    if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
-        AddRef();
-        *out = static_cast<IGenericEditorPluginInterface *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-std::uint32_t selectedChannelAddOn::AddRef() { return ++m_useCount; }
-
-std::uint32_t selectedChannelAddOn::Release()
-{
-    const std::uint32_t now = --m_useCount;
-    if (now == 0)
-        delete this;
-    return now;
-}
-
 HRes selectedChannelAddOn::GP_initialize(IMemAPI *, IClientServices *services)
 {
     NSSelectedChannel::registerImages();
@@ -97,17 +74,6 @@ TGP_Information *selectedChannelAddOn::GP_inforamtion(int n, HRes *status)
     }
     setStatus(status, S_OK);
     return info;
-}
-
-HRes selectedChannelAddOn::GP_releaseInformation(TGP_Information *info)
-{
-    if (!info)
-        return E_FAIL;
-    delete std::exchange(info->title, nullptr);
-    delete std::exchange(info->accelerator, nullptr);
-    delete std::exchange(info->menuPath, nullptr);
-    delete info;
-    return S_OK;
 }
 
 QWidget *selectedChannelAddOn::GP_create(int n, HRes *status)

@@ -2,11 +2,9 @@
 #pragma once
 
 #include "selectedchannel/form/selectedchannel.h"
-#include "shell/igenericeditorplugininterface.h"
+#include "shell/taddonobject.h"
 
 #include <QtCore/QPointer>
-
-#include <atomic>
 
 class IClientServices;
 
@@ -23,21 +21,20 @@ inline constexpr int kPairingSubId = 2;
 
 // The add-on: kind 1 is the main view (one window, hidden on close, Ctrl+3), kind 2 the
 // additional view locked to a channel of its own (a new window each time).
-class selectedChannelAddOn final : public IGenericEditorPluginInterface
+class selectedChannelAddOn final : public NSAddOnObject::TAddOnObject
 {
 public:
     selectedChannelAddOn();
 
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
+    // A null `out` answers E_NOINTERFACE.
+    HRes QueryInterface(const H_GUID &iid, void **out) override
+    {
+        return out ? TAddOnObject::QueryInterface(iid, out) : E_NOINTERFACE;
+    }
 
     HRes GP_initialize(IMemAPI *api, IClientServices *services) override;
-    HRes GP_terminate() override { return S_OK; }
-    HRes GP_uiEvent(unsigned int) override { return S_OK; }
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
-    HRes GP_releaseInformation(TGP_Information *info) override;
     // A new editor widget for kind 1 or 2; null with E_FAIL for any other kind.
     QWidget *GP_create(int n, HRes *status) override;
     IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override;
@@ -47,7 +44,6 @@ public:
 private:
     ~selectedChannelAddOn() override;
 
-    std::atomic<std::uint32_t> m_useCount{1};
     IClientServices *m_services = nullptr;
 };
 

@@ -9,7 +9,6 @@
 #include <QtGui/QPalette>
 
 #include <climits>
-#include <deque>
 #include <vector>
 
 static void initSelectedChannelImages() { Q_INIT_RESOURCE(kalo_selectedchannel_images); }
@@ -53,19 +52,10 @@ constexpr int kNoTable = INT_MIN;
 // image is its background; for a label its pixmap; for a meter its meter image (image2 the meter
 // background); for the curves their canvas (image2 the equaliser's handle image); for the fader
 // its thumb; for every other control its film strip of `frames` rows.
-struct Row
+struct Row : NSFormHelpers::FormRow<Row, W>
 {
-    const char *name = nullptr;
-    W cls = W::Frame;
-    const char *parent = nullptr; // null: the window
-    QRect geometry;
-    const char *image = nullptr;
-    int frames = 0;
-    unsigned flags = 0;
     int tableId = kNoTable;
-    int clip = 0;
     int disabledIndex = 61;
-    const char *address = nullptr;
     const char *text = nullptr;
     const char *labels = nullptr;
     const char *group = nullptr;
@@ -75,12 +65,8 @@ struct Row
     const char *image2 = nullptr;
     CMeter::EMeterSelector meter = CMeter::eMtr_Normal;
 
-    Row &img(const char *i, int n = 0) { image = i; frames = n; return *this; }
-    Row &f(unsigned fl) { flags |= fl; return *this; }
     Row &table(int id) { tableId = id; return *this; }
-    Row &boolClip(int k) { clip = k; return *this; }
     Row &disabledAt(int row) { disabledIndex = row; return *this; }
-    Row &addr(const char *a) { address = a; return *this; }
     Row &txt(const char *t) { text = t; return *this; }
     Row &lbls(const char *l) { labels = l; return *this; }
     Row &groups(const char *g) { group = g; return *this; }
@@ -90,15 +76,7 @@ struct Row
     Row &sel(CMeter::EMeterSelector s) { meter = s; return *this; }
 };
 
-Row R(const char *name, W cls, const char *parent, QRect geometry)
-{
-    Row row;
-    row.name = name;
-    row.cls = cls;
-    row.parent = parent;
-    row.geometry = geometry;
-    return row;
-}
+constexpr auto R = &Row::make;
 
 // Named addresses of the four equaliser bands: Q, frequency and gain of each.
 constexpr const char *kEqBand[4][3] = {
@@ -120,22 +98,22 @@ const char *const kKnbEq = "kalo_slch_knb_center_eq_noyellow.png";
 const char *const kKnbGain = "kalo_slch_knb_center_eq_71plusdisabled.png";
 const char *const kLibrary = "kalo_slch_nsw_library.png";
 
+using NSFormHelpers::stableName;
+
 std::vector<Row> layoutRows()
 {
     std::vector<Row> t;
     t.reserve(230);
     auto eqDisplay = [&](char k, int n) {
         static const QHash<char, int> ys{{'Q', 202}, {'F', 254}, {'G', 306}};
-        static std::deque<QByteArray> names; // stable: rows keep pointers into it
-        names.push_back(QByteArray("eq") + k + "_" + QByteArray::number(n) + "Display");
-        t.push_back(R(names.back().constData(), W::Display, nullptr, {328 + 48 * (n - 1), ys.value(k), 37, 9}).f(Editable));
+        const char *name = stableName(QByteArray("eq") + k + "_" + QByteArray::number(n) + "Display");
+        t.push_back(R(name, W::Display, nullptr, {328 + 48 * (n - 1), ys.value(k), 37, 9}).f(Editable));
     };
     auto eqDial = [&](char k, int n) {
         static const QHash<char, int> ys{{'Q', 215}, {'F', 267}, {'G', 319}};
-        static std::deque<QByteArray> names; // stable: rows keep pointers into it
-        names.push_back(QByteArray("eq") + k + "_" + QByteArray::number(n));
         const int column = k == 'Q' ? 0 : k == 'F' ? 1 : 2;
-        t.push_back(R(names.back().constData(), W::Dial, nullptr, {330 + 48 * (n - 1), ys.value(k), 33, 31})
+        const char *name = stableName(QByteArray("eq") + k + "_" + QByteArray::number(n));
+        t.push_back(R(name, W::Dial, nullptr, {330 + 48 * (n - 1), ys.value(k), 33, 31})
                         .img(k == 'G' ? kKnbGain : kKnbEq, 62)
                         .table(k == 'Q' ? 9 : k == 'F' ? 10 : -5)
                         .addr(kEqBand[n - 1][column]));
@@ -143,12 +121,11 @@ std::vector<Row> layoutRows()
     // Eight link (or group) buttons 11 × 16 side by side in `group`.
     auto family = [&](const char *group, const char *prefix, const char *suffix, const char *images, bool letters,
                       const char *address, unsigned flags, bool clip) {
-        static std::deque<QByteArray> names; // stable: rows keep pointers into it
         for (int n = 1; n <= 8; ++n) {
-            names.push_back(QByteArray(prefix) + QByteArray::number(n) + suffix);
-            const char *name = names.back().constData();
-            names.push_back(QByteArray(images).replace("%1", letters ? QByteArray(1, char('a' + n - 1)) : QByteArray::number(n)));
-            Row row = R(name, W::Button, group, {12 * (n - 1), 0, 11, 16}).img(names.back().constData(), 4).f(flags).addr(address);
+            const char *name = stableName(QByteArray(prefix) + QByteArray::number(n) + suffix);
+            const char *picture =
+                stableName(QByteArray(images).replace("%1", letters ? QByteArray(1, char('a' + n - 1)) : QByteArray::number(n)));
+            Row row = R(name, W::Button, group, {12 * (n - 1), 0, 11, 16}).img(picture, 4).f(flags).addr(address);
             if (clip)
                 row.boolClip(n + 1).f(OffState);
             t.push_back(row);
@@ -620,16 +597,8 @@ selectedChannel::~selectedChannel() = default;
 
 void selectedChannel::buildTree()
 {
-    QHash<QByteArray, QWidget *> byName;
     m_rowWidgets.reserve(qsizetype(rows().size()));
-    for (const Row &r : rows()) {
-        QWidget *parent = r.parent ? byName.value(QByteArray(r.parent)) : this;
-        QWidget *w = createControl(r, parent);
-        w->setObjectName(QLatin1String(r.name));
-        w->setGeometry(r.geometry);
-        byName.insert(QByteArray(r.name), w);
-        m_rowWidgets.append(w);
-    }
+    const QHash<QByteArray, QWidget *> byName = NSFormHelpers::buildRows(rows(), this, m_rowWidgets, createControl);
 #define SC_WIDGET(cls, name) name = static_cast<cls *>(byName.value(QByteArrayLiteral(#name)));
 #include "selectedchannel/form/selectedchannel_widgets.def"
 #undef SC_WIDGET

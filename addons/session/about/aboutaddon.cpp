@@ -9,14 +9,14 @@
 
 namespace NSAbout {
 
-class AboutAddOn final : public NSSessionCommon::TSessionAddOn
+class AboutAddOn final : public NSSessionCommon::TSessionEditorAddOn
 {
 public:
     static const QUuid guid;
 
     AboutAddOn()
-        : TSessionAddOn("AboutAddOn::AboutAddOn() Constructor called - useCount: 1",
-                        "AboutAddOn:: AddRef() yields:%ld", "AboutAddOn::Release() yields:%ld")
+        : TSessionEditorAddOn("AboutAddOn::AboutAddOn() Constructor called - useCount: 1",
+                              "AboutAddOn:: AddRef() yields:%ld", "AboutAddOn::Release() yields:%ld")
     {
     }
 
@@ -26,21 +26,15 @@ public:
         m_services = services;
         return S_OK;
     }
-    TGP_Information *GP_inforamtion(int n, HRes *status) override
+
+private:
+    TGP_Information *record() override
     {
-        if (status)
-            *status = n == 1 ? S_OK : E_FAIL;
-        if (n != 1)
-            return nullptr;
         return newRecord(guid, "Help", nullptr, "&Help[/]Info for KALO Editor", 2100, 2100,
                          TGP_Information::singleWindow | TGP_Information::separatorBefore | TGP_Information::noWindow);
     }
-    QWidget *GP_create(int n, HRes *status) override
+    QWidget *createEditor() override
     {
-        if (status)
-            *status = n == 1 ? S_OK : E_FAIL;
-        if (n != 1)
-            return nullptr;
         const int modifiers = NS_Utilities::modifierState();
         auto *box = new AboutIEditorExtensions(mainWindow(m_services),
                                                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -55,7 +49,6 @@ public:
         return box;
     }
 
-private:
     ~AboutAddOn() override = default;
 
     IClientServices *m_services = nullptr; // not owned

@@ -1,12 +1,11 @@
-// TSessionAddOn: the reference counting and interface lookup that both add-ons of the session group share.
+// TSessionAddOn: what the add-ons of the session group share over the common add-on object: traces, one editor, records.
 #pragma once
 
 #include "memapi/iclientservices.h"
-#include "shell/igenericeditorplugininterface.h"
+#include "shell/taddonobject.h"
 
 #include <QtWidgets/QWidget>
 
-#include <atomic>
 #include <cstdint>
 
 namespace NSSessionCommon {
@@ -16,33 +15,20 @@ inline void COMPRINTF(const char *, ...) {}
 
 // Base of an add-on object made by kalo_factory with one use. Thread: any for the counting; the
 // GP_ operations on the GUI thread.
-class TSessionAddOn : public IGenericEditorPluginInterface
+class TSessionAddOn : public NSAddOnObject::TAddOnObject
 {
 public:
-    HRes QueryInterface(const H_GUID &iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
-            AddRef();
-            *out = static_cast<IGenericEditorPluginInterface *>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
     std::uint32_t AddRef() override
     {
-        const std::uint32_t now = ++m_useCount;
+        const std::uint32_t now = TAddOnObject::AddRef();
         COMPRINTF(m_addRefTrace, long(now));
         return now;
     }
     std::uint32_t Release() override
     {
-        const std::uint32_t now = --m_useCount;
-        COMPRINTF(m_releaseTrace, long(now));
-        if (now == 0)
-            delete this;
+        const char *trace = m_releaseTrace; // the last release deletes the object
+        const std::uint32_t now = TAddOnObject::Release();
+        COMPRINTF(trace, long(now));
         return now;
     }
     // One editor unless the add-on says otherwise.
@@ -51,18 +37,6 @@ public:
         if (status)
             *status = S_OK;
         return 1;
-    }
-    HRes GP_terminate() override { return S_OK; }
-    HRes GP_uiEvent(unsigned int) override { return S_OK; }
-    HRes GP_releaseInformation(TGP_Information *info) override
-    {
-        if (!info)
-            return E_FAIL;
-        delete info->title;
-        delete info->accelerator;
-        delete info->menuPath;
-        delete info;
-        return S_OK;
     }
     // This group's editors are dialogs and actions; only a widget that implements the extensions has them.
     IEditorExtensions *GP_extension(QWidget *widget, HRes *status) override
@@ -93,21 +67,40 @@ protected:
     static TGP_Information *newRecord(const QUuid &id, const char *title, const char *keys, const char *menuPath,
                                       std::uint16_t sortKey1, std::uint16_t sortKey2, std::uint32_t flags)
     {
-        auto *info = new TGP_Information;
-        info->classId = id;
-        info->title = new QString(QString::fromLatin1(title));
-        info->accelerator = keys ? new QKeySequence(QString::fromLatin1(keys)) : nullptr;
-        info->menuPath = menuPath ? new QString(QString::fromLatin1(menuPath)) : nullptr;
-        info->sortKey1 = sortKey1;
-        info->sortKey2 = sortKey2;
-        info->flagBits = std::uint16_t(flags >> 16);
-        return info;
+        return NSAddOnObject::makeRecord(id, {title, keys, menuPath, sortKey1, sortKey2, flags, nullptr, 0, 0});
     }
 
 private:
-    std::atomic<std::uint32_t> m_useCount{1};
     const char *m_addRefTrace;
     const char *m_releaseTrace;
+};
+
+// A session add-on of one editor: number 1 answers the add-on's record and editor, any other number
+// null with E_FAIL.
+class TSessionEditorAddOn : public TSessionAddOn
+{
+public:
+    TGP_Information *GP_inforamtion(int n, HRes *status) override
+    {
+        if (status)
+            *status = n == 1 ? S_OK : E_FAIL;
+        return n == 1 ? record() : nullptr;
+    }
+    QWidget *GP_create(int n, HRes *status) override
+    {
+        if (status)
+            *status = n == 1 ? S_OK : E_FAIL;
+        return n == 1 ? createEditor() : nullptr;
+    }
+
+protected:
+    using TSessionAddOn::TSessionAddOn;
+    ~TSessionEditorAddOn() override = default;
+
+    // A new record of the editor (newRecord).
+    virtual TGP_Information *record() = 0;
+    // A new editor widget.
+    virtual QWidget *createEditor() = 0;
 };
 
 } // namespace NSSessionCommon

@@ -5,14 +5,14 @@
 
 namespace NSMixerSetup {
 
-class MixerSetupAddOn final : public NSSessionCommon::TSessionAddOn
+class MixerSetupAddOn final : public NSSessionCommon::TSessionEditorAddOn
 {
 public:
     static const QUuid guid;
 
     MixerSetupAddOn()
-        : TSessionAddOn("MixerSetupAddOn::MixerSetupAddOn() Constructor called - useCount: 1",
-                        "MixerSetupAddOn:: AddRef() yields:%ld", "MixerSetupAddOn::Release() yields:%ld")
+        : TSessionEditorAddOn("MixerSetupAddOn::MixerSetupAddOn() Constructor called - useCount: 1",
+                              "MixerSetupAddOn:: AddRef() yields:%ld", "MixerSetupAddOn::Release() yields:%ld")
     {
     }
 
@@ -21,28 +21,15 @@ public:
         m_services = services;
         return S_OK;
     }
-    TGP_Information *GP_inforamtion(int n, HRes *status) override
+
+private:
+    TGP_Information *record() override
     {
-        if (status)
-            *status = n == 1 ? S_OK : E_FAIL;
-        if (n != 1)
-            return nullptr;
         return newRecord(guid, "Mixer Setup", nullptr, "&File[/]Mixer Setup...", 100, 600,
                          TGP_Information::singleWindow | TGP_Information::noWindow);
     }
-    QWidget *GP_create(int n, HRes *status) override
-    {
-        if (n != 1) {
-            if (status)
-                *status = E_FAIL;
-            return nullptr;
-        }
-        if (status)
-            *status = S_OK;
-        return new MixerSetupIEditorExtensions(mainWindow(m_services));
-    }
+    QWidget *createEditor() override { return new MixerSetupIEditorExtensions(mainWindow(m_services)); }
 
-private:
     ~MixerSetupAddOn() override = default;
 
     IClientServices *m_services = nullptr; // not owned

@@ -5,14 +5,14 @@
 
 namespace NSSystemSetup {
 
-class SystemSetupAddOn final : public NSSessionCommon::TSessionAddOn
+class SystemSetupAddOn final : public NSSessionCommon::TSessionEditorAddOn
 {
 public:
     static const QUuid guid;
 
     SystemSetupAddOn()
-        : TSessionAddOn("SystemSetupAddOn::SystemSetupAddOn() Constructor called - useCount: 1",
-                        "SystemSetupAddOn:: AddRef() yields:%ld", "SystemSetupAddOn::Release() yields:%ld")
+        : TSessionEditorAddOn("SystemSetupAddOn::SystemSetupAddOn() Constructor called - useCount: 1",
+                              "SystemSetupAddOn:: AddRef() yields:%ld", "SystemSetupAddOn::Release() yields:%ld")
     {
     }
 
@@ -21,28 +21,15 @@ public:
         m_services = services;
         return S_OK;
     }
-    TGP_Information *GP_inforamtion(int n, HRes *status) override
+
+private:
+    TGP_Information *record() override
     {
-        if (status)
-            *status = n == 1 ? S_OK : E_FAIL;
-        if (n != 1)
-            return nullptr;
         return newRecord(guid, "System Setup", nullptr, "&File[/]System Setup...", 100, 500,
                          TGP_Information::singleWindow | TGP_Information::separatorBefore | TGP_Information::noWindow);
     }
-    QWidget *GP_create(int n, HRes *status) override
-    {
-        if (n != 1) {
-            if (status)
-                *status = E_FAIL;
-            return nullptr;
-        }
-        if (status)
-            *status = S_OK;
-        return new SystemSetupIEditorExtensions(m_services, mainWindow(m_services));
-    }
+    QWidget *createEditor() override { return new SystemSetupIEditorExtensions(m_services, mainWindow(m_services)); }
 
-private:
     ~SystemSetupAddOn() override = default;
 
     IClientServices *m_services = nullptr; // not owned

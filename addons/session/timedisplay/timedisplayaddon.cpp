@@ -6,42 +6,29 @@
 
 namespace NSTimeDisplay {
 
-class TimeDisplayAddOn final : public NSSessionCommon::TSessionAddOn
+class TimeDisplayAddOn final : public NSSessionCommon::TSessionEditorAddOn
 {
 public:
     static const QUuid guid;
 
     TimeDisplayAddOn()
-        : TSessionAddOn("TimeDisplayAddOn::TimeDisplayAddOn() Constructor called - useCount: 1",
-                        "TimeDisplayAddOn:: AddRef() yields:%ld", "TimeDisplayAddOn::Release() yields:%ld")
+        : TSessionEditorAddOn("TimeDisplayAddOn::TimeDisplayAddOn() Constructor called - useCount: 1",
+                              "TimeDisplayAddOn:: AddRef() yields:%ld", "TimeDisplayAddOn::Release() yields:%ld")
     {
     }
 
     HRes GP_initialize(IMemAPI *, IClientServices *) override { return S_OK; }
-    TGP_Information *GP_inforamtion(int n, HRes *status) override
+
+private:
+    TGP_Information *record() override
     {
-        if (status)
-            *status = n == 1 ? S_OK : E_FAIL;
-        if (n != 1)
-            return nullptr;
         TGP_Information *info = newRecord(guid, "Timecode Counter", "Ctrl+7", "&Windows[/]Timecode Counter", 300,
                                           701, TGP_Information::singleWindow | TGP_Information::toolWindow);
         std::memcpy(info->windowControlId, "TCCOUNT_", 9);
         return info;
     }
-    QWidget *GP_create(int n, HRes *status) override
-    {
-        if (n != 1) {
-            if (status)
-                *status = E_FAIL;
-            return nullptr;
-        }
-        if (status)
-            *status = S_OK;
-        return new TimeDisplayIEditorExtensions(this);
-    }
+    QWidget *createEditor() override { return new TimeDisplayIEditorExtensions(this); }
 
-private:
     ~TimeDisplayAddOn() override = default;
 };
 

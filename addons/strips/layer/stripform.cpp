@@ -33,12 +33,7 @@ void registerImages()
 
 StripRow R(const char *name, W cls, const char *parent, QRect geometry)
 {
-    StripRow row;
-    row.name = name;
-    row.cls = cls;
-    row.parent = parent;
-    row.geometry = geometry;
-    return row;
+    return StripRow::make(name, cls, parent, geometry);
 }
 
 void appendPair(std::vector<StripRow> &rows, const char *left, const char *right, StripRow row, const char *leftAddress,
@@ -411,27 +406,6 @@ CStripAddOn::CStripAddOn(const QUuid &classId, const EditorKind *kinds, int coun
 {
 }
 
-HRes CStripAddOn::QueryInterface(const H_GUID &iid, void **out)
-{
-    if (!out)
-        return E_NOINTERFACE;
-    if (iid == IID_IUnknown || iid == IID_IGenericEditorPluginInterface) {
-        AddRef();
-        *out = static_cast<IGenericEditorPluginInterface *>(this);
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-std::uint32_t CStripAddOn::Release()
-{
-    const std::uint32_t now = --m_count;
-    if (now == 0)
-        delete this;
-    return now;
-}
-
 HRes CStripAddOn::GP_initialize(IMemAPI *, IClientServices *)
 {
     registerImages();
@@ -453,30 +427,12 @@ TGP_Information *CStripAddOn::GP_inforamtion(int n, HRes *status)
         return nullptr;
     }
     const EditorKind &kind = m_kinds[n - 1];
-    auto *info = new TGP_Information;
-    info->classId = m_classId;
-    info->title = new QString(QString::fromLatin1(kind.title));
-    if (kind.accelerator)
-        info->accelerator = new QKeySequence(QString::fromLatin1(kind.accelerator));
-    info->menuPath = new QString(QString::fromLatin1(kind.menuPath));
-    info->sortKey1 = 300;
-    info->sortKey2 = kind.sortKey2;
-    info->flagBits = std::uint16_t(kind.flags >> 16);
-    info->setWindowControlId(kind.windowControlId);
+    TGP_Information *info = NSAddOnObject::makeRecord(
+        m_classId,
+        {kind.title, kind.accelerator, kind.menuPath, 300, kind.sortKey2, kind.flags, kind.windowControlId, 0, 0});
     if (status)
         *status = S_OK;
     return info;
-}
-
-HRes CStripAddOn::GP_releaseInformation(TGP_Information *info)
-{
-    if (!info)
-        return HRes(0x80000008);
-    delete info->title;
-    delete info->accelerator;
-    delete info->menuPath;
-    delete info;
-    return S_OK;
 }
 
 } // namespace NSStrips

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "memapi/ieditorextensions.h"
-#include "shell/igenericeditorplugininterface.h"
+#include "shell/taddonobject.h"
 #include "strips/layer/tlayerwindow.h"
+#include "widgets/formhelpers.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QRect>
@@ -36,25 +37,14 @@ enum Flag : unsigned {
 // background; for a meter, threshold lamp or fader its picture; for the equaliser curve its grid;
 // for buttons and dials the film strip of `frames` rows. `address` is the named address (null:
 // none); for a threshold lamp `state` and `threshold` are its lamp addresses.
-struct StripRow
+struct StripRow : NSFormHelpers::FormRow<StripRow, W>
 {
-    const char *name = nullptr;
-    W cls = W::Frame;
-    const char *parent = nullptr;
-    QRect geometry;
-    const char *image = nullptr;
-    int frames = 0;
-    const char *address = nullptr;
-    unsigned flags = 0;
     int tableId = 0;
     bool hasTable = false;
     const char *state = nullptr;
     const char *threshold = nullptr;
     const char *xtra = nullptr;
 
-    StripRow &img(const char *i, int n = 0) { image = i; frames = n; return *this; }
-    StripRow &addr(const char *a) { address = a; return *this; }
-    StripRow &f(unsigned fl) { flags |= fl; return *this; }
     StripRow &table(int id) { tableId = id; hasTable = true; return *this; }
     StripRow &lamp(const char *s, const char *t) { state = s; threshold = t; return *this; }
     StripRow &extra(const char *x) { xtra = x; return *this; }
@@ -186,13 +176,7 @@ public:
         return S_OK;
     }
     HRes EX_execute() override { return HRes(0x80000001); }
-    HRes EX_module(IGenericEditorPluginInterface **out) override
-    {
-        if (!out)
-            return HRes(0x80000008);
-        *out = m_owner;
-        return m_owner ? S_OK : HRes(0x80000008);
-    }
+    HRes EX_module(IGenericEditorPluginInterface **out) override { return NSAddOnObject::handOutAddOn(m_owner, out); }
     HRes EX_postInitialize(IMemAPI *api) override
     {
         if (api == m_api)
@@ -223,22 +207,21 @@ struct EditorKind
     const char *windowControlId;
 };
 
-// The add-on object of a strip add-on: reference counting, interface query and the editor
-// records from a table; the add-on adds GP_create and GP_extension.
-class CStripAddOn : public IGenericEditorPluginInterface
+// The add-on object of a strip add-on: the editor records from a table; the add-on adds
+// GP_create and GP_extension.
+class CStripAddOn : public NSAddOnObject::TAddOnObject
 {
 public:
     CStripAddOn(const QUuid &classId, const EditorKind *kinds, int count);
 
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override { return ++m_count; }
-    std::uint32_t Release() override;
+    // A null `out` answers E_NOINTERFACE.
+    HRes QueryInterface(const H_GUID &iid, void **out) override
+    {
+        return out ? TAddOnObject::QueryInterface(iid, out) : E_NOINTERFACE;
+    }
     HRes GP_initialize(IMemAPI *, IClientServices *) override;
-    HRes GP_terminate() override { return S_OK; }
-    HRes GP_uiEvent(unsigned int) override { return S_OK; }
     int GP_editorCount(HRes *status) override;
     TGP_Information *GP_inforamtion(int n, HRes *status) override;
-    HRes GP_releaseInformation(TGP_Information *info) override;
 
 protected:
     ~CStripAddOn() override = default;
@@ -248,7 +231,6 @@ private:
     QUuid m_classId;
     const EditorKind *m_kinds;
     int m_kindCount;
-    std::atomic<std::uint32_t> m_count{1};
 };
 
 } // namespace NSStrips

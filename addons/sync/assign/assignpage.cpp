@@ -275,10 +275,7 @@ HRes AssignPage::EX_execute() { return E_NOTIMPL; }
 
 HRes AssignPage::EX_module(IGenericEditorPluginInterface **out)
 {
-    if (!out)
-        return E_FAIL;
-    *out = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
+    return NSAddOnObject::handOutAddOn(m_addOn, out);
 }
 
 HRes AssignPage::EX_postInitialize(IMemAPI *api)

@@ -1,59 +1,28 @@
-// The sync group's add-on object base: atomic use count, identity answers and editor records from a table.
+// The sync group's add-on object base: the shared add-on object with no windows yet, and the one-editor page add-on.
 #pragma once
 
-#include "shell/igenericeditorplugininterface.h"
+#include "shell/taddonobject.h"
 
 #include <QtCore/QUuid>
 
-#include <atomic>
-#include <cstdint>
-
 namespace NSSyncCommon {
 
-// One editor of an add-on as its record gives it; null texts leave the field unset.
-struct EditorEntry
-{
-    const char *title;
-    const char *accelerator;
-    const char *menuPath;
-    std::uint16_t sortKey1;
-    std::uint16_t sortKey2;
-    std::uint32_t flags; // masks of TGP_Information::Flag
-    const char *windowControlId;
-    int windowControlIndex;
-    int instance;
-};
+using NSAddOnObject::EditorEntry;
+using NSAddOnObject::makeRecord;
+using NSAddOnObject::releaseRecord;
 
-// A new record of `entry` for the add-on `classId`; the caller hands it to releaseRecord.
-TGP_Information *makeRecord(const QUuid &classId, const EditorEntry &entry);
-// Frees a record and its texts; E_FAIL for null.
-HRes releaseRecord(TGP_Information *info);
-
-// The use count (1 after the factory, changed atomically from any thread) and the identity
-// answers; the last Release runs destroy().
-class AddOnBase : public IGenericEditorPluginInterface
+// The use count and the identity answers of every add-on object; until an add-on's windows exist,
+// it makes no window and no widget is of its classes.
+class AddOnBase : public NSAddOnObject::TAddOnObject
 {
 public:
-    // IUnknown and the add-on interface; any other identifier: null and E_NOINTERFACE, use count kept.
-    static HRes NonDelegatingQueryInterface(IUnknown *self, const H_GUID &iid, void **out);
-
-    HRes QueryInterface(const H_GUID &iid, void **out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
-    HRes GP_terminate() override { return S_OK; }
-    HRes GP_uiEvent(unsigned int) override { return S_OK; }
-    HRes GP_releaseInformation(TGP_Information *info) override { return releaseRecord(info); }
-    // Until an add-on's windows exist: no window (E_FAIL), and no widget is of its classes.
+    // No window (E_FAIL).
     QWidget *GP_create(int, HRes *status) override;
+    // Null with S_OK.
     IEditorExtensions *GP_extension(QWidget *, HRes *status) override;
 
 protected:
     ~AddOnBase() override = default;
-    // Deletes the object; a class with owned members releases them first.
-    virtual void destroy() { delete this; }
-
-private:
-    std::atomic<std::int32_t> m_useCount{1};
 };
 
 // An add-on of one editor without a menu entry, opened by class identifier and number 1 only

@@ -88,13 +88,7 @@ public:
         return S_OK;
     }
     HRes EX_execute() override { return E_NOTIMPL; }
-    HRes EX_module(IGenericEditorPluginInterface **out) override
-    {
-        if (!out)
-            return E_FAIL;
-        *out = m_addOn;
-        return m_addOn ? S_OK : E_FAIL;
-    }
+    HRes EX_module(IGenericEditorPluginInterface **out) override { return NSAddOnObject::handOutAddOn(m_addOn, out); }
 
 public slots:
     // Fills page `ipage` on its first show (a page the shell could not fill stays empty and is tried

@@ -6,6 +6,7 @@
 #include "memapi/imemapi.h"
 #include "memapi/iprefsquery.h"
 #include "memapi/iunknown.h"
+#include "shell/taddonobject.h"
 #include "utilities/iuserdialogs.h"
 #include "utilities/utilities.h"
 
@@ -189,10 +190,7 @@ HRes AskUser2SyncIEditorExtensions::EX_postInitialize(IMemAPI *api)
 
 HRes AskUser2SyncIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
 {
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
+    return NSAddOnObject::handOutAddOn(m_addOn, addOn);
 }
 
 QString AskUser2SyncIEditorExtensions::failureText(HRes status, HRes result, const QString &codeText)

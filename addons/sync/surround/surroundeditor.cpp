@@ -7,6 +7,7 @@
 #include "memapi/csimplenotifier.h"
 #include "memapi/iclientservices.h"
 #include "memapi/tnameobserver.h"
+#include "shell/taddonobject.h"
 #include "utilities/iuserdialogs.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/cdial.h"
@@ -612,10 +613,7 @@ HRes SurroundIEditorExtensions::EX_postInitialize(IMemAPI *api)
 
 HRes SurroundIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
 {
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
+    return NSAddOnObject::handOutAddOn(m_addOn, addOn);
 }
 
 void SurroundIEditorExtensions::invokePairingDialog()

@@ -3,6 +3,7 @@
 
 #include "surroundaddon.h"
 
+#include "shell/taddonobject.h"
 #include "widgets/controls/conoffbutton.h"
 #include "memapi/csimplenotifier.h"
 #include "memapi/iclientservices.h"
@@ -148,10 +149,7 @@ HRes SyncIEditorExtensions::EX_postInitialize(IMemAPI *api)
 
 HRes SyncIEditorExtensions::EX_module(IGenericEditorPluginInterface **addOn)
 {
-    if (!addOn)
-        return E_FAIL;
-    *addOn = m_addOn;
-    return m_addOn ? S_OK : E_FAIL;
+    return NSAddOnObject::handOutAddOn(m_addOn, addOn);
 }
 
 void SyncIEditorExtensions::handleSceneChange(int)
