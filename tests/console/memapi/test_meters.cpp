@@ -74,6 +74,16 @@ protected:
     {
         return api().MAPI_reqMeterData(on, &w, short(element), short(point), short(channel));
     }
+    // Watches and waits for the first delivery, the meter's rest level: levels received after it
+    // come in later deliveries, whenever the update cycle runs.
+    HRes watchFromRest(MeterWatcher &w, int element, int point, int channel)
+    {
+        const std::size_t before = w.deliveries.size();
+        const HRes result = watch(w, element, point, channel);
+        if (result == S_OK && !delivered(w, before))
+            return E_FAIL;
+        return result;
+    }
     TMeterObserverProxy *proxy() { return console().meterObserverProxy(); }
     QByteArray sent(int i) { return m_port.written.value(i); }
     // Meter data as the console sends them (F0 .. F7): level pairs from `first`.
@@ -210,7 +220,7 @@ TEST_F(Meters, RequestsAreRenewedWhileWatchedAndEndWithoutAStopMessage)
 
 TEST_F(Meters, ARecallSuspendsTheMetersAndAsksAgainWhenItEnds)
 {
-    ASSERT_EQ(watch(m_watcher, Lib::kMeterCueRaw, 1, 1), S_OK);
+    ASSERT_EQ(watchFromRest(m_watcher, Lib::kMeterCueRaw, 1, 1), S_OK);
     proxy()->suspend();
     proxy()->suspend();
     ASSERT_EQ(m_port.written.size(), 2);
@@ -271,7 +281,7 @@ TEST_F(Meters, PeakHoldKeepsTheHighestLevelUntilItIsSwitchedOff)
 {
     api().MAPI_setIndParam(Lib::kSetupMeterSetup, Lib::P_kSetupMeterSetup::kMeterSetupPeakHold, 0, 1, 0x1FFF,
                            IMemAPI::kPostNone);
-    ASSERT_EQ(watch(m_watcher, Lib::kMeterMixRaw, 0, 5), S_OK);
+    ASSERT_EQ(watchFromRest(m_watcher, Lib::kMeterMixRaw, 0, 5), S_OK);
     std::size_t n = m_watcher.deliveries.size();
     receive(groupWith(1, 0, 0, 24, 5, 3000));
     ASSERT_TRUE(delivered(m_watcher, n));
@@ -291,10 +301,10 @@ TEST_F(Meters, PeakHoldKeepsTheHighestLevelUntilItIsSwitchedOff)
 
 TEST_F(Meters, ClipBitsLightTheirChannels)
 {
-    ASSERT_EQ(watch(m_watcher, Lib::kMeterSigmaClip, 1, 0), S_OK);
-    ASSERT_EQ(watch(m_second, Lib::kMeterSigmaClip, 1, 23), S_OK);
+    ASSERT_EQ(watchFromRest(m_watcher, Lib::kMeterSigmaClip, 1, 0), S_OK);
+    ASSERT_EQ(watchFromRest(m_second, Lib::kMeterSigmaClip, 1, 23), S_OK);
     MeterWatcher third;
-    ASSERT_EQ(watch(third, Lib::kMeterSigmaClip, 1, 5), S_OK);
+    ASSERT_EQ(watchFromRest(third, Lib::kMeterSigmaClip, 1, 5), S_OK);
     const std::size_t a = m_watcher.deliveries.size();
     const std::size_t b = m_second.deliveries.size();
     const std::size_t c = third.deliveries.size();
@@ -324,12 +334,13 @@ class MalformedMeterData : public Meters, public ::testing::WithParamInterface<B
 // Input point 2 channel 50 watched; every bad message carries 4000 for it, then a good one 1234.
 TEST_P(MalformedMeterData, IsDroppedWhole)
 {
-    ASSERT_EQ(watch(m_watcher, Lib::kMeterInputRaw, 2, 50), S_OK);
+    ASSERT_EQ(watchFromRest(m_watcher, Lib::kMeterInputRaw, 2, 50), S_OK);
     const std::size_t n = m_watcher.deliveries.size();
     receive(GetParam().message, GetParam().cut);
     receive(groupWith(0, 2, 48, 16, 2, 1234));
-    ASSERT_TRUE(delivered(m_watcher, n));
-    EXPECT_EQ(m_watcher.last().level, 1234);
+    ASSERT_TRUE(waitFor([&] { return m_watcher.deliveries.size() > n && m_watcher.last().level == 1234; }));
+    for (std::size_t i = n; i < m_watcher.deliveries.size(); ++i)
+        EXPECT_EQ(m_watcher.deliveries[i].level, 1234) << "delivery " << i;
 }
 
 Bytes withByte(Bytes m, std::size_t at, std::uint8_t value)
