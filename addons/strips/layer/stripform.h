@@ -12,7 +12,6 @@
 #include <QtCore/QVariant>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <vector>
 
