@@ -515,8 +515,9 @@ TEST_P(ReeltoneWithoutFolder, MovieStaysEmpty)
 {
     const bool withServices = GetParam();
     services.folder.clear();
-    if (!withServices)
+    if (!withServices) {
         ASSERT_EQ(addOn->GP_initialize(&api(), nullptr), S_OK);
+    }
     openWindow();
     ASSERT_FALSE(HasFatalFailure());
     auto *tape = get<CMovieWidget>("tapeMovie");

@@ -283,8 +283,9 @@ TEST_P(Modes, LayTheWindowOut)
     setMode(c.mode);
     ASSERT_EQ(mode(), c.mode);
     ASSERT_NE(open(), nullptr);
-    if (c.selector >= 0)
+    if (c.selector >= 0) {
         ASSERT_TRUE(QMetaObject::invokeMethod(m_window, "stereoModeChange", Q_ARG(int, c.selector)));
+    }
     const bool front = c.row > 0;
     const bool lfe = c.row > 1;
     const bool rear = c.row > 2;
