@@ -295,20 +295,10 @@ TEST_F(SceneSession, TheSavedTabComesBackAndATabOutsideIsIgnored)
 
     // Through the document's window layout: the window comes back on RECALL SAFE.
     QByteArray layout;
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream stream(&buffer);
-        ASSERT_EQ(server->CS_saveViaStream(stream), S_OK);
-    }
+    ASSERT_EQ(saveLayout(layout), S_OK);
     server->CS_closeEditor(nullptr);
     ASSERT_TRUE(pumpUntil([&] { return sceneWindows().isEmpty(); }));
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::ReadOnly);
-        QDataStream stream(&buffer);
-        ASSERT_EQ(server->CS_loadViaStream(stream), S_OK);
-    }
+    ASSERT_EQ(loadLayout(layout), S_OK);
     EXPECT_TRUE(server->UI_reopenSavedEditorWindows());
     ASSERT_TRUE(pumpUntil([&] { return sceneWindows().size() == 1; }));
     QWidget *again = sceneWindows().first();

@@ -479,10 +479,7 @@ class GroupWindowInShell : public shelltest::AddOnSession
 protected:
     QStringList addOnPaths() const override
     {
-        QStringList paths;
-        for (const char *name : {"dcaMute", "dca", "mute"})
-            paths << QStringLiteral(KALO_PLUGIN_DIR "/libkalo_%1_addon.so").arg(QLatin1String(name));
-        return paths;
+        return builtAddOns(QStringLiteral(KALO_PLUGIN_DIR), {"dcaMute", "dca", "mute"});
     }
 };
 
