@@ -4,6 +4,7 @@
 // dialog's edits reaching the stand-in console over JACK.
 #include "../../console/e2e/consoleoverjack.h"
 #include "../../utilities/fakeuserdialogs.h"
+#include "addons/common/formtable.h"
 #include "shell/addonsession.h"
 
 #include "memapi/csimplenotifier.h"
@@ -641,16 +642,7 @@ TEST_F(GeqSession, LinkButtonRunsTheDialogAndShowsTheLinkState)
 
 void saveAtRatios(QWidget *w, const QString &name)
 {
-    const QString dir = QStringLiteral(KALO_GEQ_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    for (int ratio : {1, 2}) {
-        QPixmap shot(w->size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::black);
-        w->render(&shot);
-        const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
-        EXPECT_TRUE(shot.save(path)) << path.toStdString();
-    }
+    addontest::saveScreenshots(w, QStringLiteral(KALO_GEQ_SCREENSHOT_DIR), name);
 }
 
 // Unit 5 switched on, linked, patched into input insert 5 and with a few gains raised.

@@ -7,6 +7,7 @@
 #include "libraryfixture.h"
 #include "../../utilities/fakeuserdialogs.h"
 #include "console/memapi/mirelimemapi.h"
+#include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
 #include "memapi/ieditorextensions.h"
 #include "memapi/tmemproxy.h"
@@ -396,14 +397,7 @@ TEST_F(SceneWithoutLibraryList, ScenePagesStayBlankAndTheOthersWork)
 
 // ---- the form ----
 
-struct FormRow
-{
-    const char *name;
-    const char *className;
-    const char *parent;
-    QRect geometry; // empty: laid out
-    const char *address;
-};
+using addontest::FormRow; // geometry null: laid out
 
 const FormRow kForm[] = {
     {"SceneTab", "CVQTabWidget", "SceneWindow", {}, nullptr},
@@ -438,14 +432,8 @@ TEST_P(SceneForm, WidgetIsAsTheFormGivesIt)
     QWidget *scene = open();
     ASSERT_NE(scene, nullptr);
     const FormRow &row = GetParam();
-    QWidget *w = scene->findChild<QWidget *>(QLatin1String(row.name));
+    QWidget *w = addontest::expectFormWidget(scene, row);
     ASSERT_NE(w, nullptr);
-    EXPECT_STREQ(w->metaObject()->className(), row.className);
-    ASSERT_NE(w->parentWidget(), nullptr);
-    EXPECT_EQ(w->parentWidget()->objectName(), QLatin1String(row.parent));
-    if (!row.geometry.isEmpty()) {
-        EXPECT_EQ(w->geometry(), row.geometry);
-    }
     if (!row.address) {
         EXPECT_FALSE(w->property("namedAddress").isValid());
     } else if (*row.address) {
@@ -767,12 +755,8 @@ TEST_F(SceneSession, PairModeRelabelsTheInputButtonsOnly)
 TEST(SceneImages, ManifestHoldsEveryImageTheFormNames)
 {
     QList<NS_Images::ImageEntry> entries;
-    QStringList errors;
-    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_SCENE_MANIFEST), entries, errors))
-        << errors.join(QLatin1Char('\n')).toStdString();
-    QHash<QString, NS_Images::ImageEntry> byName;
-    for (const NS_Images::ImageEntry &e : entries)
-        byName.insert(e.name, e);
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_SCENE_MANIFEST), entries));
+    const QHash<QString, NS_Images::ImageEntry> byName = addontest::byName(entries);
     struct ImageCase
     {
         QString name;
