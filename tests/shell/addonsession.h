@@ -13,18 +13,23 @@
 #include "shell/taddonlist.h"
 #include "utilities/modulelocation.h"
 
+#include <QtCore/QDataStream>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace shelltest {
@@ -82,6 +87,57 @@ protected:
     {
         TAddOnDescriptor *d = component->modules()->findById(id);
         return d ? d->addOn : nullptr;
+    }
+
+    // The shell's window layout saved into `layout` and loaded from it, as a document keeps it.
+    HRes saveLayout(QByteArray &layout) const
+    {
+        QDataStream stream(&layout, QIODevice::WriteOnly);
+        return server->CS_saveViaStream(stream);
+    }
+    HRes loadLayout(const QByteArray &layout) const
+    {
+        QDataStream stream(layout);
+        return server->CS_loadViaStream(stream);
+    }
+    // The built add-ons <folder>/libkalo_<name>_addon.so of `names`.
+    static QStringList builtAddOns(const QString &folder, std::initializer_list<const char *> names)
+    {
+        QStringList paths;
+        for (const char *name : names)
+            paths << folder + QStringLiteral("/libkalo_%1_addon.so").arg(QLatin1String(name));
+        return paths;
+    }
+    // The submenu `name` of "&Windows", or null.
+    QMenu *windowsMenu(const char *name) const
+    {
+        for (QAction *top : window->menuBar()->actions())
+            if (top->text() == QLatin1String("&Windows") && top->menu())
+                for (QAction *a : top->menu()->actions())
+                    if (a->text() == QLatin1String(name) && a->menu())
+                        return a->menu();
+        return nullptr;
+    }
+    // Triggers `entry` of the submenu `menu` of "&Windows".
+    void choose(const char *menu, const char *entry)
+    {
+        QMenu *submenu = windowsMenu(menu);
+        ASSERT_NE(submenu, nullptr) << menu;
+        for (QAction *a : submenu->actions())
+            if (a->text() == QLatin1String(entry)) {
+                a->trigger();
+                return;
+            }
+        FAIL() << entry;
+    }
+    // The editors of the window area whose object name is `name`.
+    QList<QWidget *> editorsNamed(const char *name) const
+    {
+        QList<QWidget *> out;
+        for (QMdiSubWindow *frame : area->subWindowList())
+            if (frame->widget() && frame->widget()->objectName() == QLatin1String(name))
+                out << frame->widget();
+        return out;
     }
 
     QSize windowSize{1200, 900};

@@ -227,8 +227,9 @@ TEST_P(RefusalTest, SkipsTheFileAndLoadsTheRest)
     EXPECT_EQ(list.discover(plugins), int(c.loaded.size()));
     EXPECT_EQ(factoryOrder(), c.loaded);
     EXPECT_EQ(addonprobe::eventsOf(QLatin1String(c.addOn)), c.events);
-    if (QFileInfo(file).isFile()) // dlopen would wait on a pipe
+    if (QFileInfo(file).isFile()) { // dlopen would wait on a pipe
         EXPECT_FALSE(TPluginTree::isMapped(file));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusalTest, ::testing::ValuesIn(kRefusals),

@@ -4,6 +4,8 @@
 
 #include "widgets/controls/controlfixture.h"
 
+#include "addons/common/formtable.h"
+
 #include "effects/window/effect.h"
 #include "memapi/csimplenotifier.h"
 #include "shell/igenericeditorplugininterface.h"
@@ -13,7 +15,6 @@
 #include <QtWidgets/QProgressBar>
 
 #include <QtCore/QByteArray>
-#include <QtCore/QDir>
 #include <QtCore/QList>
 
 #include <deque>
@@ -21,15 +22,8 @@
 
 namespace effecttest {
 
-// One widget of the layout as the window's tables give it; `address` null for none.
-struct FormRow
-{
-    const char *name;
-    const char *cls;
-    const char *parent;
-    QRect geometry;
-    const char *address;
-};
+using addontest::FormRow;
+using addontest::saveScreenshots;
 
 // A lasting copy of a text built for a table row.
 inline const char *keep(const QByteArray &text)
@@ -73,12 +67,8 @@ inline bool boundTo(IMemAPI &api, TMemProxy *proxy, const char *address)
 // row has none.
 inline void expectFormRow(QWidget *w, const FormRow &row, IMemAPI &api, int channel)
 {
-    const QList<QWidget *> found = w->findChildren<QWidget *>(QLatin1String(row.name));
-    ASSERT_EQ(found.size(), 1) << row.name;
-    QWidget *x = found.first();
-    EXPECT_STREQ(x->metaObject()->className(), row.cls) << row.name;
-    EXPECT_EQ(x->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
-    EXPECT_EQ(x->geometry(), row.geometry) << row.name;
+    QWidget *x = addontest::expectFormWidget(w, row);
+    ASSERT_NE(x, nullptr) << row.name;
     auto *proxy = dynamic_cast<TMemProxy *>(x);
     if (row.address) {
         ASSERT_NE(proxy, nullptr) << row.name;
@@ -86,20 +76,6 @@ inline void expectFormRow(QWidget *w, const FormRow &row, IMemAPI &api, int chan
         EXPECT_EQ(proxy->channel, channel) << row.name;
     } else if (proxy) {
         EXPECT_EQ(proxy->parsedAddress().count, 0) << row.name;
-    }
-}
-
-// Saves `w` as <dir>/<name>@1x.png and @2x.png, rendered at those device-pixel ratios.
-inline void saveScreenshots(QWidget *w, const QString &dir, const QString &name)
-{
-    ASSERT_TRUE(QDir().mkpath(dir));
-    for (int ratio : {1, 2}) {
-        QPixmap shot(w->size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::black);
-        w->render(&shot);
-        const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
-        ASSERT_TRUE(shot.save(path)) << path.toStdString();
     }
 }
 

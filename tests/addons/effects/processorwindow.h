@@ -78,20 +78,8 @@ protected:
     // kEffectParam<n> of the window's unit.
     int param(int n) { return value(kEffect, short(10 + n), kUnit); }
     HRes setParam(int n, int v) { return set(kEffect, short(10 + n), kUnit, v); }
-    // The proxy is bound to the memory API and its parsed address is `address`'s (binding replaces
-    // the text).
-    bool addresses(TMemProxy *proxy, const char *address)
-    {
-        IMemAPI::TCompleteAddress expected;
-        const QString text = QString::fromLatin1(address);
-        api().MAPI_parse(expected, &text);
-        const IMemAPI::TCompleteAddress &parsed = proxy->parsedAddress();
-        const bool same = expected.count > 0 && parsed.count == expected.count
-                          && parsed.entries[0].element == expected.entries[0].element
-                          && parsed.entries[0].param == expected.entries[0].param;
-        delete[] expected.entries;
-        return same && proxy->memAPI() == &api();
-    }
+    // The proxy is bound to the memory API and its parsed address is `address`'s.
+    bool addresses(TMemProxy *proxy, const char *address) { return boundTo(api(), proxy, address); }
     // The window's object name, fixed size, font and caption (extended by the unit's selection).
     void expectWindow(const char *name, QSize size, const char *caption)
     {
@@ -106,12 +94,8 @@ protected:
     void expectTree(const std::vector<FormRow> &rows)
     {
         for (const FormRow &row : rows) {
-            const QList<QWidget *> found = w->findChildren<QWidget *>(QLatin1String(row.name));
-            ASSERT_EQ(found.size(), 1) << row.name;
-            QWidget *x = found.first();
-            EXPECT_STREQ(x->metaObject()->className(), row.cls) << row.name;
-            EXPECT_EQ(x->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
-            EXPECT_EQ(x->geometry(), row.geometry) << row.name;
+            QWidget *x = addontest::expectFormWidget(w, row);
+            ASSERT_NE(x, nullptr) << row.name;
             auto *proxy = dynamic_cast<TMemProxy *>(x);
             if (row.address) {
                 ASSERT_NE(proxy, nullptr) << row.name;
@@ -124,16 +108,7 @@ protected:
     // The window at device-pixel ratio 1 and 2, saved under the build folder for a reader.
     void saveScreenshots(const QString &name)
     {
-        const QString dir = QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        for (int ratio : {1, 2}) {
-            QPixmap shot(w->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            shot.fill(Qt::black);
-            w->render(&shot);
-            const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
-            ASSERT_TRUE(shot.save(path)) << path.toStdString();
-        }
+        addontest::saveScreenshots(w, QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR), name);
     }
 
     FakeServices services;

@@ -1,13 +1,13 @@
 // The effect window's form: every widget's name, class, parent, geometry and named address, its images and screenshots.
 #include "effectfixture.h"
 
+#include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/cdial.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/graphs/cmeter.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QSet>
 #include <QtTest/QTest>
 
@@ -93,13 +93,7 @@ const std::vector<FormRow> &allRows()
     return rows;
 }
 
-// One film strip the form names: the widget, its image and the image's rows.
-struct StripRow
-{
-    const char *name;
-    const char *image;
-    int frames;
-};
+using addontest::StripRow;
 
 const StripRow kStrips[] = {
     {"effect_no_1", "kalo_efct_nsw_1_orange.png", 3}, {"effect_no_2", "kalo_efct_nsw_2_orange.png", 3},
@@ -187,22 +181,9 @@ class FormTable : public Form, public ::testing::WithParamInterface<std::size_t>
 TEST_P(FormTable, WidgetIsAsTheLayoutGivesIt)
 {
     const FormRow &row = allRows().at(GetParam());
-    const QList<QWidget *> found = form->findChildren<QWidget *>(QLatin1String(row.name));
-    ASSERT_EQ(found.size(), 1) << row.name;
-    QWidget *w = found.first();
-    EXPECT_STREQ(w->metaObject()->className(), row.cls) << row.name;
-    ASSERT_NE(w->parentWidget(), nullptr);
-    EXPECT_EQ(w->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
-    EXPECT_EQ(w->geometry(), row.geometry) << row.name;
-    auto *proxy = dynamic_cast<TMemProxy *>(w);
-    if (!row.address) {
-        if (proxy) {
-            EXPECT_TRUE(proxy->namedAddress().isEmpty()) << row.name;
-        }
-        return;
-    }
-    ASSERT_NE(proxy, nullptr) << row.name;
-    EXPECT_EQ(proxy->namedAddress(), QLatin1String(row.address)) << row.name;
+    QWidget *w = addontest::expectFormWidget(form.get(), row);
+    ASSERT_NE(w, nullptr) << row.name;
+    addontest::expectNamedAddress(w, row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FormTable, ::testing::Range<std::size_t>(0, 154),
@@ -217,15 +198,7 @@ class FormStrip : public Form, public ::testing::WithParamInterface<StripRow>
 // Each strip exists with its frame grid, and one frame is the control's size.
 TEST_P(FormStrip, ImageExistsWithItsFrames)
 {
-    const StripRow strip = GetParam();
-    QWidget *w = form->findChild<QWidget *>(QLatin1String(strip.name));
-    ASSERT_NE(w, nullptr);
-    const QPixmap pixmap = NS_Utilities::loadPixmap(QString::fromLatin1(strip.image));
-    ASSERT_FALSE(pixmap.isNull()) << strip.image;
-    const QSize size = pixmap.deviceIndependentSize().toSize();
-    EXPECT_EQ(size.height() % strip.frames, 0) << strip.image;
-    EXPECT_EQ(w->property("nSubImages").toInt(), strip.frames) << strip.name;
-    EXPECT_EQ(QSize(size.width(), size.height() / strip.frames), w->size()) << strip.name;
+    addontest::expectStrip(form.get(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Strips, FormStrip, ::testing::ValuesIn(kStrips),
@@ -276,17 +249,10 @@ TEST(EffectImages, CollectionHoldsEveryImageTheFormNames)
 {
     NSEffectEditor::registerImages();
     QList<NS_Images::ImageEntry> entries;
-    QStringList errors;
-    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_EFFECT_MANIFEST), entries, errors))
-        << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_EFFECT_MANIFEST), entries));
     EXPECT_EQ(entries.size(), 34);
-    QSet<QString> names;
-    for (const NS_Images::ImageEntry &e : entries) {
-        names.insert(e.name);
-        const QPixmap pixmap = NS_Utilities::loadPixmap(e.name);
-        ASSERT_FALSE(pixmap.isNull()) << e.name.toStdString();
-        EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), e.size) << e.name.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(addontest::expectDrawnAtTheirSize(entries));
+    const auto names = addontest::byName(entries);
     for (const StripRow &strip : kStrips)
         EXPECT_TRUE(names.contains(QString::fromLatin1(strip.image))) << strip.image;
     for (const PictureRow &picture : kPictures)

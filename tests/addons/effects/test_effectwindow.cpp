@@ -9,7 +9,6 @@
 #include "widgets/controls/cpopup.h"
 #include "widgets/graphs/cmeter.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -455,17 +454,9 @@ TEST_P(Screenshots, AreSavedAtRatio1And2)
         return (!firstValue->text().isEmpty() || !firstValue->pixmap().isNull())
                && !window->effect_name_display->text().trimmed().isEmpty();
     }));
-    const QString dir = QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    for (int ratio : {1, 2}) {
-        QPixmap shot(window->size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::black);
-        window->render(&shot);
-        const QString path = dir + QStringLiteral("/effect_type%1@%2x.png").arg(type).arg(ratio);
-        ASSERT_TRUE(shot.save(path)) << path.toStdString();
-        EXPECT_EQ(shot.size(), QSize(861, 420) * ratio);
-    }
+    EXPECT_EQ(window->size(), QSize(861, 420));
+    saveScreenshots(window.get(), QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR),
+                    QStringLiteral("effect_type%1").arg(type));
 }
 
 // The first type, and the first types that show the tempo, freeze, band solo, gain-reduction and EQ733 groups.

@@ -4,6 +4,7 @@
 // dialog's edits reaching the stand-in console over JACK.
 #include "../../console/e2e/consoleoverjack.h"
 #include "../../utilities/fakeuserdialogs.h"
+#include "addons/common/formtable.h"
 #include "shell/addonsession.h"
 
 #include "memapi/csimplenotifier.h"
@@ -13,9 +14,6 @@
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
 
-#include <QtCore/QBuffer>
-#include <QtCore/QDataStream>
-#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -105,15 +103,7 @@ protected:
         EXPECT_EQ(server->CS_openEditor(kGeqEditor, editor, &w, nullptr, true), S_OK) << editor;
         return w;
     }
-    QMenu *geqMenu() const
-    {
-        for (QAction *top : window->menuBar()->actions())
-            if (top->text() == QLatin1String("&Windows") && top->menu())
-                for (QAction *a : top->menu()->actions())
-                    if (a->text() == QLatin1String("GEQ Editor") && a->menu())
-                        return a->menu();
-        return nullptr;
-    }
+    QMenu *geqMenu() const { return windowsMenu("GEQ Editor"); }
     QAction *menuEntry(const char *text) const
     {
         if (QMenu *menu = geqMenu())
@@ -122,14 +112,7 @@ protected:
                     return entry;
         return nullptr;
     }
-    QList<QWidget *> geqWindows() const
-    {
-        QList<QWidget *> out;
-        for (QMdiSubWindow *frame : area->subWindowList())
-            if (frame->widget() && frame->widget()->objectName() == QLatin1String("GEQ"))
-                out << frame->widget();
-        return out;
-    }
+    QList<QWidget *> geqWindows() const { return editorsNamed("GEQ"); }
     static COnOffButton *button(QWidget *w, const QString &name) { return w->findChild<COnOffButton *>(name); }
     // The unit a window shows: its lit unit button, once its bindings have moved there too.
     static int shownUnit(QWidget *w)
@@ -415,21 +398,11 @@ TEST_F(GeqSession, LockedWindowsReopenOnTheirUnit)
     EXPECT_EQ(savedUnit(view), 7);
     EXPECT_EQ(savedUnit(follower), -1);
     QByteArray layout;
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        ASSERT_EQ(server->CS_saveViaStream(out), S_OK);
-    }
+    ASSERT_EQ(saveLayout(layout), S_OK);
     server->CS_closeEditor(nullptr);
     ASSERT_TRUE(pumpUntil([&] { return geqWindows().isEmpty(); }));
     selectOnConsole(9);
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::ReadOnly);
-        QDataStream in(&buffer);
-        ASSERT_EQ(server->CS_loadViaStream(in), S_OK);
-    }
+    ASSERT_EQ(loadLayout(layout), S_OK);
     EXPECT_TRUE(server->UI_reopenSavedEditorWindows());
     ASSERT_EQ(geqWindows().size(), 2);
     QWidget *locked = nullptr;
@@ -669,16 +642,7 @@ TEST_F(GeqSession, LinkButtonRunsTheDialogAndShowsTheLinkState)
 
 void saveAtRatios(QWidget *w, const QString &name)
 {
-    const QString dir = QStringLiteral(KALO_GEQ_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    for (int ratio : {1, 2}) {
-        QPixmap shot(w->size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::black);
-        w->render(&shot);
-        const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
-        EXPECT_TRUE(shot.save(path)) << path.toStdString();
-    }
+    addontest::saveScreenshots(w, QStringLiteral(KALO_GEQ_SCREENSHOT_DIR), name);
 }
 
 // Unit 5 switched on, linked, patched into input insert 5 and with a few gains raised.

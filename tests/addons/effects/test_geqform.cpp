@@ -1,6 +1,7 @@
 // The graphic-equaliser window's form: every widget's name, class, parent, geometry and named
 // address, the band controls, the images it names and screenshots.
 #include "effectfixture.h"
+#include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
 
 #include "effects/geq/geq.h"
@@ -11,7 +12,6 @@
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/statedisplaywidget.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QSet>
 #include <QtTest/QTest>
 
@@ -19,14 +19,7 @@ namespace {
 
 using NSGEQEditor::GEQ;
 
-struct FormRow
-{
-    const char *name;
-    const char *cls;
-    const char *parent;
-    QRect geometry;
-    const char *address; // "" for none
-};
+using effecttest::FormRow; // `address` "" for none
 
 const FormRow kRows[] = {
     {"main_frame", "QFrame", "GEQ", {0, 0, 701, 334}, ""},
@@ -64,11 +57,8 @@ TEST_P(GeqFormTable, WidgetIsAsTheLayoutGivesIt)
 {
     const FormRow row = GetParam();
     GEQ form;
-    QWidget *w = form.findChild<QWidget *>(QLatin1String(row.name));
+    QWidget *w = addontest::expectFormWidget(&form, row);
     ASSERT_NE(w, nullptr) << row.name;
-    EXPECT_STREQ(w->metaObject()->className(), row.cls);
-    EXPECT_EQ(w->parentWidget()->objectName(), QLatin1String(row.parent));
-    EXPECT_EQ(w->geometry(), row.geometry);
     EXPECT_EQ(addressOf(w), QLatin1String(row.address));
 }
 
@@ -109,16 +99,9 @@ TEST(GeqImages, CollectionHoldsEveryImageTheFormNames)
 {
     NSGEQEditor::registerImages();
     QList<NS_Images::ImageEntry> entries;
-    QStringList errors;
-    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_GEQ_MANIFEST), entries, errors))
-        << errors.join(QLatin1Char('\n')).toStdString();
-    QSet<QString> names;
-    for (const NS_Images::ImageEntry &e : entries) {
-        names.insert(e.name);
-        const QPixmap pixmap = NS_Utilities::loadPixmap(e.name);
-        ASSERT_FALSE(pixmap.isNull()) << e.name.toStdString();
-        EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), e.size) << e.name.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_GEQ_MANIFEST), entries));
+    ASSERT_NO_FATAL_FAILURE(addontest::expectDrawnAtTheirSize(entries));
+    const auto names = addontest::byName(entries);
     QStringList named = {"kalo_geq_greq_bak.png", "kalo_geq_greq_nsw_on.png", "kalo_geq_greq_nsw_15db.png",
                          "kalo_geq_greq_nsw_12db.png", "kalo_geq_greq_nsw_6db.png", "kalo_geq_greq_nsw_-24db.png",
                          "kalo_geq_greq_nsw_library.png", "kalo_geq_greq_bak_graph.png",
@@ -170,17 +153,9 @@ TEST_P(GeqScreenshots, AreSavedAtRatio1And2)
                && window.pendingFaderRefreshes() == 0 && !window.valueField(0)->text().isEmpty()
                && !window.valueField(5)->text().isEmpty() && window.insert->currentSelection() == 5;
     }));
-    const QString dir = QStringLiteral(KALO_GEQ_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    for (int ratio : {1, 2}) {
-        QPixmap shot(window.size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::black);
-        window.render(&shot);
-        const QString path = dir + QStringLiteral("/geq_range%1@%2x.png").arg(range).arg(ratio);
-        ASSERT_TRUE(shot.save(path)) << path.toStdString();
-        EXPECT_EQ(shot.size(), QSize(701, 334) * ratio);
-    }
+    EXPECT_EQ(window.size(), QSize(701, 334));
+    effecttest::saveScreenshots(&window, QStringLiteral(KALO_GEQ_SCREENSHOT_DIR),
+                                QStringLiteral("geq_range%1").arg(range));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, GeqScreenshots, ::testing::Values(0, 3));

@@ -238,8 +238,9 @@ TEST_P(GeqModelPatches, SelectTheItemAndShowTheName)
     ASSERT_EQ(set(symbol("kPatchOutGEQSrc/kGEQIn").first, 0, 0, c.out), S_OK);
     ASSERT_TRUE(waitFor([&] { return geq->insert->currentSelection() == c.item && geq->pendingInsertUpdates() == 0; }));
     EXPECT_EQ(geq->insertName->isVisibleTo(geq.get()), c.named);
-    if (c.named)
+    if (c.named) {
         EXPECT_EQ(geq->insertName->palette().color(QPalette::Text), c.colour);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Geq, GeqModelPatches,

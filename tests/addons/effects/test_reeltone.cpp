@@ -4,6 +4,7 @@
 // tape movies from the add-on's folder, the image collection and screenshots.
 #include "effectfixture.h"
 
+#include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
 #include "shell/addonsession.h"
 #include "utilities/widgethelpers.h"
@@ -515,8 +516,9 @@ TEST_P(ReeltoneWithoutFolder, MovieStaysEmpty)
 {
     const bool withServices = GetParam();
     services.folder.clear();
-    if (!withServices)
+    if (!withServices) {
         ASSERT_EQ(addOn->GP_initialize(&api(), nullptr), S_OK);
+    }
     openWindow();
     ASSERT_FALSE(HasFatalFailure());
     auto *tape = get<CMovieWidget>("tapeMovie");
@@ -572,9 +574,7 @@ TEST_F(ReeltoneSession, ShellGivesTheMovieTheAddOnsFolder)
 TEST(ReeltoneImages, CollectionHoldsEveryImageTheFormNames)
 {
     QList<NS_Images::ImageEntry> entries;
-    QStringList errors;
-    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_REELTONE_MANIFEST), entries, errors))
-        << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_REELTONE_MANIFEST), entries));
     struct Image { QString name; QSize size; QSize grid; };
     std::vector<Image> images = {
         {u"kalo_rltn_ZQBack.png"_qs, {530, 270}, {1, 1}},

@@ -4,6 +4,7 @@
 // the hand-off from the effect editor, the image collection and screenshots.
 #include "effectfixture.h"
 
+#include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
 #include "memapi/testmemapi.h"
 #include "utilities/widgethelpers.h"
@@ -617,12 +618,8 @@ TEST(ReverbAddOnFile, DoesNotLinkTheConsoleLibrary)
 TEST(ReverbImages, CollectionHoldsEveryImageTheFormsName)
 {
     QList<NS_Images::ImageEntry> entries;
-    QStringList errors;
-    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_REVERB_MANIFEST), entries, errors))
-        << errors.join(QLatin1Char('\n')).toStdString();
-    QHash<QString, NS_Images::ImageEntry> byName;
-    for (const NS_Images::ImageEntry &e : entries)
-        byName.insert(e.name, e);
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_REVERB_MANIFEST), entries));
+    const QHash<QString, NS_Images::ImageEntry> byName = addontest::byName(entries);
     struct Picture
     {
         QString name;

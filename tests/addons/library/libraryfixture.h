@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../../utilities/fakeuserdialogs.h"
+#include "addons/common/formtable.h"
 #include "console/memapi/apifixture.h"
 
 #include "console/engine/clibrarybase.h"
@@ -10,7 +11,6 @@
 #include "library/common/libraryimages.h"
 #include "widgets/controls/clistwidge.h"
 
-#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QHeaderView>
 
@@ -23,16 +23,7 @@ namespace libtest {
 inline void saveScreenshots(QWidget &widget, const QString &name)
 {
     QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(KALO_LIBRARY_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    for (int ratio : {1, 2}) {
-        QPixmap shot(widget.size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::black);
-        widget.render(&shot);
-        const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
-        ASSERT_TRUE(shot.save(path)) << path.toStdString();
-    }
+    addontest::saveScreenshots(&widget, QStringLiteral(KALO_LIBRARY_SCREENSHOT_DIR), name);
 }
 
 using namespace NSLibTemplate;

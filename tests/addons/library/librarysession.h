@@ -4,10 +4,6 @@
 
 #include "shell/addonsession.h"
 
-#include <QtGui/QAction>
-#include <QtWidgets/QMdiSubWindow>
-#include <QtWidgets/QMenu>
-
 namespace librarysession {
 
 using shelltest::pumpUntil;
@@ -30,38 +26,6 @@ protected:
         for (const QString &file : addOnFiles())
             paths << QStringLiteral(KALO_LIBRARY_PLUGIN_DIR "/") + file;
         return paths;
-    }
-
-    // The submenu `name` of "&Windows", or null.
-    QMenu *windowsMenu(const char *name) const
-    {
-        for (QAction *top : window->menuBar()->actions())
-            if (top->text() == QLatin1String("&Windows") && top->menu())
-                for (QAction *a : top->menu()->actions())
-                    if (a->text() == QLatin1String(name))
-                        return a->menu();
-        return nullptr;
-    }
-    // Triggers `entry` of the submenu `menu` of "&Windows".
-    void choose(const char *menu, const char *entry)
-    {
-        QMenu *submenu = windowsMenu(menu);
-        ASSERT_NE(submenu, nullptr) << menu;
-        for (QAction *a : submenu->actions())
-            if (a->text() == QLatin1String(entry)) {
-                a->trigger();
-                return;
-            }
-        FAIL() << entry;
-    }
-    // The editors of the window area whose object name is `name`.
-    QList<QWidget *> editorsNamed(const char *name) const
-    {
-        QList<QWidget *> out;
-        for (QMdiSubWindow *frame : area->subWindowList())
-            if (frame->widget() && frame->widget()->objectName() == QLatin1String(name))
-                out << frame->widget();
-        return out;
     }
 };
 

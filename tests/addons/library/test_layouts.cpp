@@ -1,13 +1,13 @@
 // Row layouts: the columns of the scene and library lists, the double-click rules through real input, the cell rectangle, the images and screenshots.
 #include "libraryfixture.h"
 
+#include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/cnameeditor.h"
 #include "widgets/controls/cpopup.h"
 #include "widgets/controls/cpopupitem.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QSet>
 #include <QtCore/QtEndian>
 #include <QtWidgets/QScrollBar>
@@ -370,12 +370,8 @@ TEST(LibraryImages, ManifestHoldsEveryImageTheLayoutsName)
 {
     registerImages();
     QList<NS_Images::ImageEntry> entries;
-    QStringList errors;
-    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_LIBRARY_MANIFEST), entries, errors))
-        << errors.join(QLatin1Char('\n')).toStdString();
-    QHash<QString, NS_Images::ImageEntry> byName;
-    for (const NS_Images::ImageEntry &e : entries)
-        byName.insert(e.name, e);
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_LIBRARY_MANIFEST), entries));
+    const QHash<QString, NS_Images::ImageEntry> byName = addontest::byName(entries);
     const struct
     {
         const char *name;
@@ -436,17 +432,7 @@ protected:
     {
         dressAsAPage();
         QCoreApplication::processEvents();
-        const QString dir = QStringLiteral(KALO_LIBRARY_SCREENSHOT_DIR);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        for (int ratio : {1, 2}) {
-            QPixmap shot(list->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            shot.fill(Qt::black);
-            list->render(&shot);
-            const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
-            ASSERT_TRUE(shot.save(path)) << path.toStdString();
-            EXPECT_EQ(shot.size(), list->size() * ratio);
-        }
+        saveScreenshots(*list, name);
     }
 };
 

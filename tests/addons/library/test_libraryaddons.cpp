@@ -8,8 +8,6 @@
 #include "widgets/controls/clistwidge.h"
 #include "widgets/controls/cvqtabwidget.h"
 
-#include <QtCore/QBuffer>
-#include <QtCore/QDataStream>
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
@@ -310,13 +308,7 @@ TEST_F(LibraryWindow, APageThatWentIsBuiltAgain)
     EXPECT_TRUE(library->close());
 }
 
-struct FormRow
-{
-    const char *name;
-    const char *className;
-    const char *parent;
-    QRect geometry; // empty: laid out
-};
+using addontest::FormRow; // geometry null: laid out; no named address
 
 const FormRow kForm[] = {
     {"libTab", "CVQTabWidget", "Library Window", {}},
@@ -342,13 +334,8 @@ TEST_P(LibraryForm, WidgetIsAsTheFormGivesIt)
     choose("Input CH Library");
     QWidget *library = libraryWindows().first();
     const FormRow &row = GetParam();
-    QWidget *w = library->findChild<QWidget *>(QLatin1String(row.name));
+    QWidget *w = addontest::expectFormWidget(library, row);
     ASSERT_NE(w, nullptr);
-    EXPECT_STREQ(w->metaObject()->className(), row.className);
-    ASSERT_NE(w->parentWidget(), nullptr);
-    EXPECT_EQ(w->parentWidget()->objectName(), QLatin1String(row.parent));
-    if (!row.geometry.isEmpty())
-        EXPECT_EQ(w->geometry(), row.geometry);
     EXPECT_FALSE(w->property("namedAddress").isValid());
 }
 

@@ -2,6 +2,8 @@
 // add-on loaded through the shell's add-on loader.
 #include "widgets/controls/controlfixture.h"
 
+#include "addons/common/formtable.h"
+#include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
 #include "library/recallsafe/recallsafe.h"
 #include "memapi/ieditorextensions.h"
@@ -12,7 +14,6 @@
 #include "widgets/controls/cnameeditor.h"
 #include "widgets/controls/conoffbutton.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
@@ -672,12 +673,8 @@ TEST_F(RecallSafeFixture, LeavingTheRowsForgetsTheHighlight)
 TEST_F(RecallSafeFixture, ManifestHoldsEveryImageTheFormNames)
 {
     QList<NS_Images::ImageEntry> entries;
-    QStringList errors;
-    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_RECALLSAFE_MANIFEST), entries, errors))
-        << errors.join(QLatin1Char('\n')).toStdString();
-    QHash<QString, NS_Images::ImageEntry> byName;
-    for (const NS_Images::ImageEntry &e : entries)
-        byName.insert(e.name, e);
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_RECALLSAFE_MANIFEST), entries));
+    const QHash<QString, NS_Images::ImageEntry> byName = addontest::byName(entries);
     struct ImageCase
     {
         QString name;
@@ -723,20 +720,13 @@ TEST_F(RecallSafeFixture, ScreenshotsAtRatioOneAndTwo)
     open();
     window->inputCursorMoved(0, 2);
     window->outputCursorMoved(0, 1);
-    const QString dir = QStringLiteral(KALO_RECALLSAFE_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
     auto *view = window->input_frame->findChild<QScrollArea *>();
     for (int scroll : {0, 1}) {
         view->verticalScrollBar()->setValue(scroll ? 980 : 0);
         QCoreApplication::processEvents();
-        for (int ratio : {1, 2}) {
-            QPixmap shot(window->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            shot.fill(Qt::black);
-            window->render(&shot);
-            const QString path = dir + QStringLiteral("/recallsafe%1@%2x.png").arg(scroll ? "-ports" : "").arg(ratio);
-            ASSERT_TRUE(shot.save(path)) << path.toStdString();
-        }
+        addontest::saveScreenshots(window.get(), QStringLiteral(KALO_RECALLSAFE_SCREENSHOT_DIR),
+                                   QStringLiteral("recallsafe%1").arg(scroll ? "-ports" : ""));
+        ASSERT_FALSE(HasFatalFailure());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "libraryfixture.h"
 #include "../../utilities/fakeuserdialogs.h"
 #include "console/memapi/mirelimemapi.h"
+#include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
 #include "memapi/ieditorextensions.h"
 #include "memapi/tmemproxy.h"
@@ -295,20 +296,10 @@ TEST_F(SceneSession, TheSavedTabComesBackAndATabOutsideIsIgnored)
 
     // Through the document's window layout: the window comes back on RECALL SAFE.
     QByteArray layout;
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream stream(&buffer);
-        ASSERT_EQ(server->CS_saveViaStream(stream), S_OK);
-    }
+    ASSERT_EQ(saveLayout(layout), S_OK);
     server->CS_closeEditor(nullptr);
     ASSERT_TRUE(pumpUntil([&] { return sceneWindows().isEmpty(); }));
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::ReadOnly);
-        QDataStream stream(&buffer);
-        ASSERT_EQ(server->CS_loadViaStream(stream), S_OK);
-    }
+    ASSERT_EQ(loadLayout(layout), S_OK);
     EXPECT_TRUE(server->UI_reopenSavedEditorWindows());
     ASSERT_TRUE(pumpUntil([&] { return sceneWindows().size() == 1; }));
     QWidget *again = sceneWindows().first();
@@ -406,14 +397,7 @@ TEST_F(SceneWithoutLibraryList, ScenePagesStayBlankAndTheOthersWork)
 
 // ---- the form ----
 
-struct FormRow
-{
-    const char *name;
-    const char *className;
-    const char *parent;
-    QRect geometry; // empty: laid out
-    const char *address;
-};
+using addontest::FormRow; // geometry null: laid out
 
 const FormRow kForm[] = {
     {"SceneTab", "CVQTabWidget", "SceneWindow", {}, nullptr},
@@ -448,14 +432,8 @@ TEST_P(SceneForm, WidgetIsAsTheFormGivesIt)
     QWidget *scene = open();
     ASSERT_NE(scene, nullptr);
     const FormRow &row = GetParam();
-    QWidget *w = scene->findChild<QWidget *>(QLatin1String(row.name));
+    QWidget *w = addontest::expectFormWidget(scene, row);
     ASSERT_NE(w, nullptr);
-    EXPECT_STREQ(w->metaObject()->className(), row.className);
-    ASSERT_NE(w->parentWidget(), nullptr);
-    EXPECT_EQ(w->parentWidget()->objectName(), QLatin1String(row.parent));
-    if (!row.geometry.isEmpty()) {
-        EXPECT_EQ(w->geometry(), row.geometry);
-    }
     if (!row.address) {
         EXPECT_FALSE(w->property("namedAddress").isValid());
     } else if (*row.address) {
@@ -777,12 +755,8 @@ TEST_F(SceneSession, PairModeRelabelsTheInputButtonsOnly)
 TEST(SceneImages, ManifestHoldsEveryImageTheFormNames)
 {
     QList<NS_Images::ImageEntry> entries;
-    QStringList errors;
-    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_SCENE_MANIFEST), entries, errors))
-        << errors.join(QLatin1Char('\n')).toStdString();
-    QHash<QString, NS_Images::ImageEntry> byName;
-    for (const NS_Images::ImageEntry &e : entries)
-        byName.insert(e.name, e);
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_SCENE_MANIFEST), entries));
+    const QHash<QString, NS_Images::ImageEntry> byName = addontest::byName(entries);
     struct ImageCase
     {
         QString name;

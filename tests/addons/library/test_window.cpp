@@ -17,14 +17,7 @@
 namespace libtest {
 namespace {
 
-struct WindowRow
-{
-    const char *name;
-    const char *className;
-    const char *parent;
-    QRect geometry; // empty: placed by a layout
-    const char *namedAddress = "";
-};
+using WindowRow = addontest::FormRow; // geometry null: placed by a layout
 
 const WindowRow kWindowRows[] = {
     {"splitter5", "QSplitter", "CLibTemplate", {}},
@@ -47,11 +40,6 @@ const WindowRow kWindowRows[] = {
     {"onoffUndo", "COnOffButton", "frame62", {0, 412, 52, 15}},
     {"onoffProtect", "COnOffButton", "frame62", {0, 461, 52, 15}},
 };
-
-void PrintTo(const WindowRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
 
 class WindowFixture : public LibraryFixture
 {
@@ -102,15 +90,10 @@ TEST_P(WindowForm, WidgetIsAsTheFormGivesIt)
 {
     make(kLibGate);
     const WindowRow &row = GetParam();
-    QWidget *w = child(row.name);
+    QWidget *w = addontest::expectFormWidget(window.get(), row);
     ASSERT_NE(w, nullptr);
-    EXPECT_STREQ(w->metaObject()->className(), row.className);
-    ASSERT_NE(w->parentWidget(), nullptr);
-    EXPECT_EQ(w->parentWidget()->objectName(), QLatin1String(row.parent));
-    if (!row.geometry.isEmpty())
-        EXPECT_EQ(w->geometry(), row.geometry);
     const QVariant address = w->property("namedAddress");
-    EXPECT_EQ(address.isValid() ? address.toString() : QString(), QLatin1String(row.namedAddress));
+    EXPECT_EQ(address.isValid() ? address.toString() : QString(), QLatin1String(row.address));
 }
 
 INSTANTIATE_TEST_SUITE_P(LibraryWindow, WindowForm, ::testing::ValuesIn(kWindowRows),

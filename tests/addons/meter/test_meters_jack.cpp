@@ -1,43 +1,16 @@
 // The input meter page against the stand-in console over JACK: its meters ask for their groups and move at the console's cycle.
-#include "meterfixture.h"
-
-#include "../../console/e2e/consoleoverjack.h"
+#include "metersoverjack.h"
 
 #include "meter/common/nsmetercommon.h"
 
 using namespace metertest;
 
-namespace {
-
-// The meter add-ons loaded over a memory API linked to the stand-in console, which answers the link's queries.
-class MetersOverJack : public synctest::SyncAddOnsOver<e2etest::RecallOverJack>
-{
-protected:
-    void SetUp() override
-    {
-        SyncAddOnsOver<e2etest::RecallOverJack>::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        initializeAddOns();
-    }
-    void TearDown() override
-    {
-        delete m_window.data();
-        SyncAddOnsOver<e2etest::RecallOverJack>::TearDown();
-    }
-    QPointer<QWidget> m_window;
-};
-
-} // namespace
-
 // Every input meter group is asked for once the page is bound; the console's rising levels move
 // the level meters of all three banks at the delivery cycle, a higher bar than the one before.
 TEST_F(MetersOverJack, InputMetersMoveAtTheConsolesCycle)
 {
-    QWidget *widget = nullptr;
-    ASSERT_EQ(services.CS_openEditor(kInputMeter, 1, &widget, nullptr, false), S_OK);
-    m_window = widget;
-    widget->show();
+    QWidget *widget = open(kInputMeter);
+    ASSERT_NE(widget, nullptr);
     // Strips 1, 31 and 51: one of each bank of 24 input channels, of the mono and of the stereo inputs.
     const QList<QFrame *> all = meterStrips(widget);
     ASSERT_EQ(all.size(), 64);
@@ -46,15 +19,7 @@ TEST_F(MetersOverJack, InputMetersMoveAtTheConsolesCycle)
         levels << NSMeterCommon::stripMeters(all.at(i)).value(0);
     // Requests of the groups (kind 0, point 0) from channels 0, 24 and 48.
     for (const char *group : {"f043303e0f2100000000", "f043303e0f2100001800", "f043303e0f2100003000"})
-        EXPECT_TRUE(waitFor(
-            [&] {
-                for (const QByteArray &m : receivedAll())
-                    if (m.startsWith(QByteArray::fromHex(group)))
-                        return true;
-                return false;
-            },
-            10000))
-            << group;
+        EXPECT_TRUE(requested(group)) << group;
     for (CMeter *meter : levels) {
         int first = 0;
         ASSERT_TRUE(waitFor([&] { return (first = meter->displayedLevelIndex()) > 0; }, 10000));

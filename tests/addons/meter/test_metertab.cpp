@@ -1,12 +1,10 @@
 // The meter tab window in a connected editor shell: four "Meter" entries sharing one window whose pages are the meter pages' editors.
-#include "shell/addonsession.h"
+#include "addons/common/tabwindowsession.h"
 
 #include "../sync/syncfixture.h"
 #include "meterfixture.h"
 #include "widgets/controls/cvqtabwidget.h"
 
-#include <QtCore/QBuffer>
-#include <QtCore/QDataStream>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -20,65 +18,18 @@ using shelltest::pumpUntil;
 using metertest::kMeterTab;
 
 // The meter tab add-on and the meter pages built so far, from the build's plug-in folder.
-class MeterTabWindow : public shelltest::AddOnSession
+class MeterTabWindow : public addontest::TabWindowSession
 {
 protected:
+    MeterTabWindow() : TabWindowSession("Meter", "Meter") {}
     QStringList addOnPaths() const override
     {
-        QStringList paths;
-        for (const char *name : {"meter", "inputMeter", "inputGRMeter"})
-            paths << QStringLiteral(KALO_PLUGIN_DIR "/libkalo_%1_addon.so").arg(QLatin1String(name));
-        return paths;
+        return builtAddOns(QStringLiteral(KALO_PLUGIN_DIR), {"meter", "inputMeter", "inputGRMeter"});
     }
-    QMenu *meterMenu() const
-    {
-        for (QAction *top : window->menuBar()->actions())
-            if (top->text() == QLatin1String("&Windows") && top->menu())
-                for (QAction *sub : top->menu()->actions())
-                    if (sub->text() == QLatin1String("Meter") && sub->menu())
-                        return sub->menu();
-        return nullptr;
-    }
-    void choose(const char *entry)
-    {
-        QMenu *menu = meterMenu();
-        ASSERT_NE(menu, nullptr);
-        for (QAction *a : menu->actions())
-            if (a->text() == QLatin1String(entry)) {
-                a->trigger();
-                return;
-            }
-        FAIL() << entry;
-    }
-    QList<QWidget *> meterWindows() const
-    {
-        QList<QWidget *> out;
-        for (QMdiSubWindow *frame : area->subWindowList())
-            if (frame->widget() && frame->widget()->objectName() == QLatin1String("Meter"))
-                out << frame->widget();
-        return out;
-    }
-    // The one meter tab window, once its requests have been carried out up to tab `tab`.
-    QWidget *windowOnTab(int tab)
-    {
-        QWidget *found = nullptr;
-        EXPECT_TRUE(pumpUntil([&] {
-            found = meterWindows().size() == 1 ? meterWindows().first() : nullptr;
-            return found && tabs(found)->tabId() == tab;
-        })) << "tab " << tab;
-        QCoreApplication::sendPostedEvents();
-        return found;
-    }
-    static CVQTabWidget *tabs(QWidget *w) { return w->findChild<CVQTabWidget *>(QStringLiteral("TabWidget")); }
     static QWidget *hosted(QWidget *w, int n)
     {
         QWidget *page = w->findChild<QWidget *>(QStringLiteral("page%1").arg(n));
         return page ? page->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    }
-    static void clickTab(QWidget *w, int n)
-    {
-        QTabBar *bar = tabs(w)->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(n).center());
     }
 };
 
@@ -86,7 +37,7 @@ protected:
 
 TEST_F(MeterTabWindow, MenuEntriesAndRecords)
 {
-    QMenu *menu = meterMenu();
+    QMenu *menu = tabMenu();
     ASSERT_NE(menu, nullptr);
     QStringList texts;
     for (QAction *a : menu->actions())
@@ -149,7 +100,7 @@ TEST_F(MeterTabWindow, EntriesShareOneWindowWhosePagesAreFilledOnFirstShow)
     synctest::screenshot(meter, QStringLiteral("metertab-input"));
     choose("OUTPUT GR");
     ASSERT_EQ(windowOnTab(3), meter);
-    EXPECT_EQ(meterWindows().size(), 1);
+    EXPECT_EQ(tabWindows().size(), 1);
 
     IGenericEditorPluginInterface *object = addOn(kMeterTab);
     QWidget foreign;
@@ -187,20 +138,10 @@ TEST_F(MeterTabWindow, PrivateDataIsTheSelectedTab)
     clickTab(meter, 1);
     ASSERT_EQ(windowOnTab(1), meter);
     QByteArray layout;
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream stream(&buffer);
-        ASSERT_EQ(server->CS_saveViaStream(stream), S_OK);
-    }
+    ASSERT_EQ(saveLayout(layout), S_OK);
     server->CS_closeEditor(nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return meterWindows().isEmpty(); }));
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::ReadOnly);
-        QDataStream stream(&buffer);
-        ASSERT_EQ(server->CS_loadViaStream(stream), S_OK);
-    }
+    ASSERT_TRUE(pumpUntil([&] { return tabWindows().isEmpty(); }));
+    ASSERT_EQ(loadLayout(layout), S_OK);
     EXPECT_TRUE(server->UI_reopenSavedEditorWindows());
     EXPECT_NE(windowOnTab(1), nullptr);
 }

@@ -1,7 +1,5 @@
 // The output level and gain-reduction meter pages against the stand-in console over JACK: their meters ask for their groups and move at the console's cycle.
-#include "meterfixture.h"
-
-#include "../../console/e2e/consoleoverjack.h"
+#include "metersoverjack.h"
 
 #include "meter/common/nsmetercommon.h"
 
@@ -12,51 +10,8 @@ namespace {
 const QUuid kOutputMeter = QUuid::fromString(QStringLiteral("{C743D322-4638-4F51-9992-90DFE9B1DD45}"));
 const QUuid kOutputGRMeter = QUuid::fromString(QStringLiteral("{B9F5AD79-0E54-4591-9079-2BDD88EAD51E}"));
 
-// The meter add-ons loaded over a memory API linked to the stand-in console, which answers the link's queries.
-class OutputMetersOverJack : public synctest::SyncAddOnsOver<e2etest::RecallOverJack>
+class OutputMetersOverJack : public MetersOverJack
 {
-protected:
-    void SetUp() override
-    {
-        SyncAddOnsOver<e2etest::RecallOverJack>::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        initializeAddOns();
-    }
-    void TearDown() override
-    {
-        delete m_window.data();
-        SyncAddOnsOver<e2etest::RecallOverJack>::TearDown();
-    }
-    QWidget *open(const QUuid &id)
-    {
-        QWidget *widget = nullptr;
-        EXPECT_EQ(services.CS_openEditor(id, 1, &widget, nullptr, false), S_OK);
-        m_window = widget;
-        if (widget)
-            widget->show();
-        return widget;
-    }
-    // True once a request starting with the hex bytes `group` went to the console.
-    bool requested(const char *group)
-    {
-        return waitFor(
-            [&] {
-                for (const QByteArray &m : receivedAll())
-                    if (m.startsWith(QByteArray::fromHex(group)))
-                        return true;
-                return false;
-            },
-            10000);
-    }
-    // True once `meter` has shown a level other than `from`, and then another one.
-    bool moves(CMeter *meter, int from)
-    {
-        int first = from;
-        return waitFor([&] { return (first = meter->displayedLevelIndex()) != from; }, 10000)
-            && waitFor([&] { return meter->displayedLevelIndex() != first; }, 10000);
-    }
-    QPointer<QWidget> m_window;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The patch group's add-ons: their records, the windows that come later, and the input and output patch windows driven by mouse clicks over the console memory API.
 #include "../sync/syncfixture.h"
+#include "patchform.h"
 
 #include "widgets/controls/cgrid.h"
 #include "utilities/widgethelpers.h"
@@ -431,16 +432,7 @@ namespace {
 
 // --- forms, images, screenshots ------------------------------------------------------------------
 
-// One object of a form: geometry (−1 for x and y: placed by a layout, only the size counts) and
-// named address (null: none).
-struct FormRow
-{
-    const char *name;
-    const char *className;
-    const char *parent;
-    QRect geometry;
-    const char *namedAddress;
-};
+using patchtest::FormRow;
 
 struct FormCase
 {
@@ -462,19 +454,7 @@ TEST_P(Forms, BuildTheirTree)
     ASSERT_NE(window, nullptr);
     for (const FormRow &row : c.rows) {
         SCOPED_TRACE(row.name);
-        QWidget *w = QString::fromLatin1(row.name) == window->objectName()
-                         ? window
-                         : window->findChild<QWidget *>(QString::fromLatin1(row.name));
-        ASSERT_NE(w, nullptr);
-        EXPECT_TRUE(w->inherits(row.className)) << w->metaObject()->className();
-        EXPECT_EQ(w->parentWidget() ? w->parentWidget()->objectName() : QStringLiteral("<none>"),
-                  QString::fromLatin1(row.parent));
-        if (row.geometry.x() < 0)
-            EXPECT_EQ(w->size(), row.geometry.size());
-        else
-            EXPECT_EQ(w->geometry(), row.geometry);
-        const QVariant address = w->property("namedAddress");
-        EXPECT_EQ(address.toString(), QString::fromLatin1(row.namedAddress ? row.namedAddress : ""));
+        ASSERT_NO_FATAL_FAILURE(patchtest::expectPatchFormRow(window, row));
     }
 }
 

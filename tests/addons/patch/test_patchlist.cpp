@@ -1,5 +1,6 @@
 // The patch list window loaded from the plug-in folder: its form and rows, binding, and the five CSV files exported and imported through its buttons.
 #include "../sync/syncfixture.h"
+#include "patchform.h"
 
 #include "console/engine/cmixermemory.h"
 #include "console/memapi/mirelimemapi.h"
@@ -195,15 +196,7 @@ TEST_F(PatchListWindow, IsMadeByItsAddOnWithTheEditorInterface)
     EXPECT_EQ(status, E_FAIL);
 }
 
-struct FormRow
-{
-    const char *name;
-    const char *className;
-    const char *parent;
-    QRect geometry;
-};
-
-void PrintTo(const FormRow &r, std::ostream *os) { *os << r.name; }
+using patchtest::FormRow;
 
 class PatchListForm : public PatchListWindow, public ::testing::WithParamInterface<FormRow>
 {
@@ -213,16 +206,7 @@ TEST_P(PatchListForm, HoldsItsObject)
 {
     const FormRow &row = GetParam();
     ASSERT_NE(open(), nullptr);
-    QWidget *w = QString::fromLatin1(row.name) == m_window->objectName() ? m_window.data() : child(row.name);
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->inherits(row.className)) << w->metaObject()->className();
-    EXPECT_EQ(w->parentWidget() ? w->parentWidget()->objectName() : QStringLiteral("<none>"),
-              QString::fromLatin1(row.parent));
-    if (row.geometry.x() < 0)
-        EXPECT_EQ(w->size(), row.geometry.size());
-    else
-        EXPECT_EQ(w->geometry(), row.geometry);
-    EXPECT_EQ(w->property("namedAddress").toString(), QString());
+    patchtest::expectPatchFormRow(m_window.data(), row);
 }
 
 INSTANTIATE_TEST_SUITE_P(

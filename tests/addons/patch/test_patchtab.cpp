@@ -1,12 +1,9 @@
 // The patch tab window in a connected editor shell: its six menu entries share one window whose pages are
 // the page add-ons' editors, filled on first show; the tab veto, the saved tab and the form.
-#include "shell/addonsession.h"
+#include "addons/common/tabwindowsession.h"
 
 #include "../sync/syncfixture.h"
-#include "widgets/controls/cvqtabwidget.h"
 
-#include <QtCore/QBuffer>
-#include <QtCore/QDataStream>
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
@@ -25,60 +22,20 @@ const QString kTitles = QStringLiteral(
 
 // The patch add-on and its page add-ons from the build's plug-in folder, all but the patch list's:
 // the PATCH LIST page is one whose editor cannot be opened.
-class PatchTabWindow : public shelltest::AddOnSession
+class PatchTabWindow : public addontest::TabWindowSession
 {
 protected:
+    PatchTabWindow() : TabWindowSession("Patch Editor", "Patch Editor") {}
     QStringList addOnPaths() const override
     {
-        QStringList paths;
-        for (const char *name : {"patch", "inputpatch", "outputpatch", "directoutpatch", "inputinsertpatch",
-                                 "outputinsertpatch"})
-            paths << QStringLiteral(KALO_PLUGIN_DIR "/libkalo_%1_addon.so").arg(QLatin1String(name));
-        return paths;
+        return builtAddOns(QStringLiteral(KALO_PLUGIN_DIR), {"patch", "inputpatch", "outputpatch", "directoutpatch",
+                                                             "inputinsertpatch", "outputinsertpatch"});
     }
-    void choose(const char *entry)
-    {
-        for (QAction *top : window->menuBar()->actions())
-            if (top->text() == QLatin1String("&Windows") && top->menu())
-                for (QAction *sub : top->menu()->actions())
-                    if (sub->text() == QLatin1String("Patch Editor") && sub->menu())
-                        for (QAction *a : sub->menu()->actions())
-                            if (a->text() == QLatin1String(entry)) {
-                                a->trigger();
-                                return;
-                            }
-        FAIL() << entry;
-    }
-    QList<QWidget *> patchWindows() const
-    {
-        QList<QWidget *> out;
-        for (QMdiSubWindow *frame : area->subWindowList())
-            if (frame->widget() && frame->widget()->objectName() == QLatin1String("Patch Editor"))
-                out << frame->widget();
-        return out;
-    }
-    // The one patch tab window, once its requests have been carried out up to tab `tab`.
-    QWidget *windowOnTab(int tab)
-    {
-        QWidget *found = nullptr;
-        EXPECT_TRUE(pumpUntil([&] {
-            found = patchWindows().size() == 1 ? patchWindows().first() : nullptr;
-            return found && tabs(found)->tabId() == tab;
-        })) << "tab " << tab;
-        QCoreApplication::sendPostedEvents(); // the requests that the tab change posted
-        return found;
-    }
-    static CVQTabWidget *tabs(QWidget *w) { return w->findChild<CVQTabWidget *>(QStringLiteral("TabWidget")); }
     static QWidget *page(QWidget *w, int n) { return w->findChild<QWidget *>(QStringLiteral("page%1").arg(n)); }
     // The editors page `n` holds (one once it is filled).
     static QList<QWidget *> hosted(QWidget *w, int n)
     {
         return page(w, n)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    }
-    static void clickTab(QWidget *w, int n)
-    {
-        QTabBar *bar = tabs(w)->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(n).center());
     }
     std::vector<int> filledPages(QWidget *w) const
     {
@@ -212,23 +169,13 @@ TEST_F(PatchTabWindow, TheDocumentReopensTheWindowOnItsTab)
 {
     choose("Output Insert");
     ASSERT_NE(windowOnTab(3), nullptr);
-    clickTab(patchWindows().first(), 1);
+    clickTab(tabWindows().first(), 1);
     ASSERT_NE(windowOnTab(1), nullptr);
     QByteArray layout;
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream stream(&buffer);
-        ASSERT_EQ(server->CS_saveViaStream(stream), S_OK);
-    }
+    ASSERT_EQ(saveLayout(layout), S_OK);
     server->CS_closeEditor(nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return patchWindows().isEmpty(); }));
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::ReadOnly);
-        QDataStream stream(&buffer);
-        ASSERT_EQ(server->CS_loadViaStream(stream), S_OK);
-    }
+    ASSERT_TRUE(pumpUntil([&] { return tabWindows().isEmpty(); }));
+    ASSERT_EQ(loadLayout(layout), S_OK);
     EXPECT_TRUE(server->UI_reopenSavedEditorWindows());
     QWidget *patch = windowOnTab(1);
     ASSERT_NE(patch, nullptr);

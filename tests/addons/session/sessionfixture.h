@@ -4,6 +4,7 @@
 #include "fakeuserdialogs.h"
 #include "windowsfixture.h"
 
+#include "addons/common/formtable.h"
 #include "memapi/imemapi.h"
 #include "memapi/iprefsquery.h"
 #include "memapi/tmidiproxyinout.h"
@@ -221,14 +222,7 @@ protected:
     // Saves `w` as <name>@1x.png and <name>@2x.png for a reader, under the build's screenshot folder.
     static void saveShots(QWidget *w, const QString &name)
     {
-        const QString dir = QStringLiteral(KALO_SESSION_SCREENSHOT_DIR);
-        ASSERT_TRUE(QDir().mkpath(dir));
-        for (int ratio : {1, 2}) {
-            QPixmap shot(w->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            w->render(&shot);
-            EXPECT_TRUE(shot.save(dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio)));
-        }
+        addontest::saveScreenshots(w, QStringLiteral(KALO_SESSION_SCREENSHOT_DIR), name);
     }
     // The host's ports changed: the shell re-reads them (as on the host's notification).
     void portsChanged() { server->CS_updatePortInformation(); }

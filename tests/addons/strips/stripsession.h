@@ -26,6 +26,16 @@ inline std::string kindName(const QUuid &id)
 
 using shelltest::pumpUntil;
 
+// The strip widgets of a window in creation order: the children named "ChannelStrip<n>".
+inline QList<QWidget *> stripsOf(QWidget *window)
+{
+    QList<QWidget *> strips;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (w->objectName().startsWith(QLatin1String("ChannelStrip")))
+            strips.append(w);
+    return strips;
+}
+
 // The strip add-ons and the stand-in selected-channel add-on in the plug-in tree.
 class StripSession : public shelltest::AddOnSession
 {
@@ -47,6 +57,20 @@ protected:
         QWidget *widget = nullptr;
         EXPECT_EQ(server->CS_openEditor(kind, number, &widget, nullptr, true), S_OK);
         return widget;
+    }
+    // Saves the shell's window layout, closes `w` (its frame in the window area with it), loads the
+    // layout and answers the reopened window `number` of `kind`.
+    QWidget *reopenThroughASavedSession(QWidget *w, const QUuid &kind, int number)
+    {
+        QByteArray layout;
+        EXPECT_EQ(saveLayout(layout), S_OK);
+        delete w->parentWidget();
+        EXPECT_TRUE(pumpUntil([&] { return area->subWindowList().isEmpty(); }));
+        EXPECT_EQ(loadLayout(layout), S_OK);
+        EXPECT_TRUE(server->UI_reopenSavedEditorWindows());
+        QWidget *again = nullptr;
+        EXPECT_EQ(server->CS_isEditorOpened(kind, number, &again), S_OK);
+        return again;
     }
     // Element and parameter of a symbolic name "kElement/kParam".
     IMemAPI::TSymbolQuery symbol(const char *name) const

@@ -1,13 +1,14 @@
 // The strip forms as tables of rows against the created trees, the controls' resolved addresses for two strips of each window, the image collection and the screenshots.
 #include "stripsession.h"
 
+#include "addons/common/formtable.h"
+#include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/ccompositeaux.h"
 #include "widgets/controls/cfader.h"
 #include "widgets/controls/cselectbutton.h"
 
-#include <QtCore/QDir>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QMdiSubWindow>
@@ -16,14 +17,7 @@ using namespace stripstest;
 
 namespace {
 
-struct FormRow
-{
-    const char *name;
-    const char *cls;
-    const char *parent;
-    QRect geometry;
-    const char *address; // null: none
-};
+using addontest::FormRow;
 
 const char *const O = "frmMainOutline";
 
@@ -327,14 +321,6 @@ const Form kForms[] = {
 class StripForm : public StripSession, public ::testing::WithParamInterface<Form>
 {
 protected:
-    QList<QWidget *> strips(QWidget *window)
-    {
-        QList<QWidget *> list;
-        for (QWidget *w : window->findChildren<QWidget *>())
-            if (w->objectName().startsWith(QLatin1String("ChannelStrip")))
-                list.append(w);
-        return list;
-    }
     // The channel a code addresses from a strip bound to `bound`.
     static int channelOf(const QString &address, int bound)
     {
@@ -351,17 +337,13 @@ TEST_P(StripForm, EveryWidgetIsAsTheFormGivesIt)
     HRes status = -1;
     std::unique_ptr<QWidget> w(addOn(*GetParam().id)->GP_create(1, &status));
     ASSERT_NE(w, nullptr);
-    QWidget *strip = strips(w.get()).value(0);
+    QWidget *strip = stripsOf(w.get()).value(0);
     ASSERT_NE(strip, nullptr);
     QSet<QString> named;
     for (const FormRow &row : *GetParam().rows) {
         named.insert(QLatin1String(row.name));
-        const QList<QWidget *> found = strip->findChildren<QWidget *>(QLatin1String(row.name));
-        ASSERT_EQ(found.size(), 1) << row.name;
-        QWidget *c = found.first();
-        EXPECT_STREQ(c->metaObject()->className(), row.cls) << row.name;
-        EXPECT_EQ(c->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
-        EXPECT_EQ(c->geometry(), row.geometry) << row.name;
+        QWidget *c = addontest::expectFormWidget(strip, row);
+        ASSERT_NE(c, nullptr) << row.name;
         auto *proxy = dynamic_cast<TMemProxy *>(c);
         if (row.address) {
             ASSERT_NE(proxy, nullptr) << row.name;
@@ -386,7 +368,7 @@ TEST_P(StripForm, EveryWidgetIsAsTheFormGivesIt)
 TEST_P(StripForm, ControlsOfTwoStripsResolveToTheirChannels)
 {
     QWidget *w = open(*GetParam().id, 1);
-    const QList<QWidget *> all = strips(w);
+    const QList<QWidget *> all = stripsOf(w);
     ASSERT_EQ(all.size(), GetParam().strips);
     for (int k : {0, GetParam().strips - 1}) {
         const int bound = k * GetParam().channelStep;
@@ -457,16 +439,7 @@ TEST_P(StripForm, ScreenshotsAtRatioOneAndTwo)
         }));
         sends->forceAnUpdate(); // the picture of the laid-out sends, now
     }
-    QDir().mkpath(QStringLiteral(KALO_STRIPS_SCREENSHOT_DIR));
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap picture(w->size() * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::black);
-        w->render(&picture);
-        const QString file = QStringLiteral(KALO_STRIPS_SCREENSHOT_DIR "/%1@%2x.png")
-                                 .arg(QLatin1String(GetParam().label)).arg(int(ratio));
-        EXPECT_TRUE(picture.save(file)) << file.toStdString();
-    }
+    addontest::saveScreenshots(w, QStringLiteral(KALO_STRIPS_SCREENSHOT_DIR), QLatin1String(GetParam().label));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, StripForm, ::testing::ValuesIn(kForms),
@@ -476,15 +449,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, StripForm, ::testing::ValuesIn(kForms),
 TEST_F(StripSession, TheImageCollectionHoldsEveryStripImage)
 {
     QList<NS_Images::ImageEntry> entries;
-    QStringList errors;
-    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_STRIPS_MANIFEST), entries, errors))
-        << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_STRIPS_MANIFEST), entries));
     open(kLayer, 1); // registers the collection
-    for (const NS_Images::ImageEntry &e : entries) {
-        const QPixmap pixmap = NS_Utilities::loadPixmap(e.name);
-        ASSERT_FALSE(pixmap.isNull()) << e.name.toStdString();
-        EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), e.size) << e.name.toStdString();
-    }
+    addontest::expectDrawnAtTheirSize(entries);
 }
 
 } // namespace

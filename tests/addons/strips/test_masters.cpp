@@ -9,7 +9,6 @@
 #include "widgets/controls/ccompositeaux.h"
 #include "widgets/controls/clabeldisplay.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QLabel>
@@ -18,44 +17,10 @@ using namespace stripstest;
 
 namespace {
 
-QList<QWidget *> stripsOf(QWidget *window)
-{
-    QList<QWidget *> strips;
-    for (QWidget *w : window->findChildren<QWidget *>())
-        if (w->objectName().startsWith(QLatin1String("ChannelStrip")))
-            strips.append(w);
-    return strips;
-}
-
 StateDisplayWidget *lamp(QWidget *window, int strip, const char *name)
 {
     QWidget *s = stripsOf(window).value(strip);
     return s ? s->findChild<StateDisplayWidget *>(QLatin1String(name)) : nullptr;
-}
-
-// Saves the shell's window layout, closes `w`, loads the layout and answers the reopened window.
-QWidget *reopenThroughASavedSession(CUserInterfaceServer *server, QMdiArea *area, QWidget *w,
-                                    const QUuid &kind, int number)
-{
-    QByteArray layout;
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream stream(&buffer);
-        EXPECT_EQ(server->CS_saveViaStream(stream), S_OK);
-    }
-    delete w->parentWidget();
-    EXPECT_TRUE(pumpUntil([&] { return area->subWindowList().isEmpty(); }));
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::ReadOnly);
-        QDataStream stream(&buffer);
-        EXPECT_EQ(server->CS_loadViaStream(stream), S_OK);
-    }
-    EXPECT_TRUE(server->UI_reopenSavedEditorWindows());
-    QWidget *again = nullptr;
-    EXPECT_EQ(server->CS_isEditorOpened(kind, number, &again), S_OK);
-    return again;
 }
 
 TEST_F(StripSession, TheDcaWindowHoldsEightStripsOfItsOutlineSize)
@@ -88,7 +53,7 @@ TEST_F(StripSession, ASavedFoldMaskNeverCollapsesTheDcaWindow)
     const QVariant folded = QVariant::fromValue(uint(0));
     EXPECT_EQ(ext->ppd_load(&folded), S_OK);
     EXPECT_EQ(w->height(), 265);
-    QWidget *again = reopenThroughASavedSession(server, area, w, kDCA, 1);
+    QWidget *again = reopenThroughASavedSession(w, kDCA, 1);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(pumpUntil([&] { return dynamic_cast<layerBase *>(again)->getVisibility() == 0u; }));
     EXPECT_EQ(again->size(), QSize(306, 265));
@@ -197,7 +162,7 @@ TEST_F(StripSession, TheMixFoldStateSurvivesASavedSession)
     dynamic_cast<layerBase *>(w)->setVisibility(mask);
     const int folded = w->height();
     EXPECT_EQ(folded, 525 - 45 - 35 - 14 + 2); // EQ, "Matrix 5-8" and "Vari/Fix"
-    QWidget *again = reopenThroughASavedSession(server, area, w, kMix, 1);
+    QWidget *again = reopenThroughASavedSession(w, kMix, 1);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(pumpUntil([&] { return dynamic_cast<layerBase *>(again)->getVisibility() == mask; }));
     EXPECT_EQ(again->height(), folded);

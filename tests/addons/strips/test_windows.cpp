@@ -13,7 +13,6 @@
 #include "memapi/iprefsquery.h"
 #include "utilities/fakeuserdialogs.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QMdiSubWindow>
@@ -25,16 +24,6 @@
 using namespace stripstest;
 
 namespace {
-
-// The strip widgets of a window in creation order: the children named "ChannelStrip<n>".
-QList<QWidget *> stripsOf(QWidget *window)
-{
-    QList<QWidget *> strips;
-    for (QWidget *w : window->findChildren<QWidget *>())
-        if (w->objectName().startsWith(QLatin1String("ChannelStrip")))
-            strips.append(w);
-    return strips;
-}
 
 // The channel a strip's fader is bound to.
 int boundChannel(QWidget *strip)
@@ -323,24 +312,7 @@ TEST_F(StripSession, TheFoldMaskSurvivesASavedSession)
     const unsigned int mask = ~((1u << 12) | (1u << 2) | (1u << 17));
     dynamic_cast<layerBase *>(w)->setVisibility(mask);
     const int folded = w->height();
-    QByteArray layout;
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream stream(&buffer);
-        ASSERT_EQ(server->CS_saveViaStream(stream), S_OK);
-    }
-    delete w->parentWidget(); // the window's frame in the window area, and the window
-    ASSERT_TRUE(pumpUntil([&] { return area->subWindowList().isEmpty(); }));
-    {
-        QBuffer buffer(&layout);
-        buffer.open(QIODevice::ReadOnly);
-        QDataStream stream(&buffer);
-        ASSERT_EQ(server->CS_loadViaStream(stream), S_OK);
-    }
-    EXPECT_TRUE(server->UI_reopenSavedEditorWindows());
-    QWidget *again = nullptr;
-    ASSERT_EQ(server->CS_isEditorOpened(kLayer, 2, &again), S_OK);
+    QWidget *again = reopenThroughASavedSession(w, kLayer, 2);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(pumpUntil([&] { return dynamic_cast<layerBase *>(again)->getVisibility() == mask; }));
     EXPECT_EQ(again->height(), folded);

@@ -3,12 +3,11 @@
 
 #include "../../console/memapi/apifixture.h"
 
+#include "addons/common/formtable.h"
 #include "shell/igenericeditorplugininterface.h"
 #include "shell/taddonlist.h"
 #include "utilities/iuserdialogs.h"
 
-#include <QtCore/QDir>
-#include <QtGui/QPixmap>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -29,16 +28,8 @@ inline const QUuid kDcaMute = QUuid::fromString(QStringLiteral("{5CF11C6F-513E-4
 // Saves `widget` at device-pixel ratio 1 and 2 below the build's screenshot folder, for a reader.
 inline void screenshot(QWidget *widget, const QString &name)
 {
-    const QString dir = QStringLiteral(KALO_SYNC_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
     widget->ensurePolished();
-    for (int ratio : {1, 2}) {
-        QPixmap pixmap(widget->size() * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        widget->render(&pixmap);
-        EXPECT_TRUE(pixmap.save(QStringLiteral("%1/%2@%3x.png").arg(dir, name).arg(ratio)));
-    }
+    addontest::saveScreenshots(widget, QStringLiteral(KALO_SYNC_SCREENSHOT_DIR), name, Qt::transparent);
 }
 
 // Message boxes answered without a screen; every warning's caption and text are kept.

@@ -357,10 +357,12 @@ void expectRows(QWidget *root, std::initializer_list<FormRow> rows)
             : root->findChild<QWidget *>(QLatin1String(row.name));
         ASSERT_NE(widget, nullptr) << row.name;
         EXPECT_STREQ(widget->metaObject()->className(), row.className) << row.name;
-        if (widget != root)
+        if (widget != root) {
             EXPECT_EQ(widget->parent()->objectName(), QLatin1String(row.parent)) << row.name;
-        if (!row.geometry.isNull())
+        }
+        if (!row.geometry.isNull()) {
             EXPECT_EQ(widget->geometry(), row.geometry) << row.name;
+        }
         if (row.address) {
             auto *proxy = dynamic_cast<TMemProxy *>(widget);
             ASSERT_NE(proxy, nullptr) << row.name;
@@ -477,10 +479,7 @@ class GroupWindowInShell : public shelltest::AddOnSession
 protected:
     QStringList addOnPaths() const override
     {
-        QStringList paths;
-        for (const char *name : {"dcaMute", "dca", "mute"})
-            paths << QStringLiteral(KALO_PLUGIN_DIR "/libkalo_%1_addon.so").arg(QLatin1String(name));
-        return paths;
+        return builtAddOns(QStringLiteral(KALO_PLUGIN_DIR), {"dcaMute", "dca", "mute"});
     }
 };
 

@@ -110,14 +110,7 @@ protected:
     QPointer<QWidget> m_window;
 };
 
-struct FormRow
-{
-    const char *name;
-    const char *className;
-    const char *parent;
-    QRect geometry;
-    const char *address;
-};
+using addontest::FormRow; // `address` "" for none
 
 // The form as built, before any binding: every widget's class, parent, geometry and fixed named address.
 TEST_F(SurroundEditor, FormIsTheTable)
@@ -220,11 +213,8 @@ TEST_F(SurroundEditor, FormIsTheTable)
     }
     int index = 0;
     for (const FormRow &row : rows) {
-        QWidget *widget = window->findChild<QWidget *>(QLatin1String(row.name));
+        QWidget *widget = addontest::expectFormWidget(window.get(), row);
         ASSERT_NE(widget, nullptr) << row.name;
-        EXPECT_STREQ(widget->metaObject()->className(), row.className) << row.name;
-        EXPECT_EQ(widget->parent()->objectName(), QLatin1String(row.parent)) << row.name;
-        EXPECT_EQ(widget->geometry(), row.geometry) << row.name;
         EXPECT_EQ(addressOf(widget), QLatin1String(row.address)) << row.name;
         EXPECT_EQ(created.indexOf(QLatin1String(row.name)), index++) << row.name;
     }
@@ -283,8 +273,9 @@ TEST_P(Modes, LayTheWindowOut)
     setMode(c.mode);
     ASSERT_EQ(mode(), c.mode);
     ASSERT_NE(open(), nullptr);
-    if (c.selector >= 0)
+    if (c.selector >= 0) {
         ASSERT_TRUE(QMetaObject::invokeMethod(m_window, "stereoModeChange", Q_ARG(int, c.selector)));
+    }
     const bool front = c.row > 0;
     const bool lfe = c.row > 1;
     const bool rear = c.row > 2;

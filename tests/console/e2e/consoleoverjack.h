@@ -493,8 +493,9 @@ inline RecallOverJack::Items RecallOverJack::expectConsoleHolds(const Items &ite
     for (const auto &[key, bytes] : items) {
         const auto it = held.find(key);
         EXPECT_NE(it, held.end()) << "the console lacks " << key.first << " " << key.second;
-        if (it != held.end())
+        if (it != held.end()) {
             EXPECT_TRUE(it->second == bytes) << "console's " << key.first << " " << key.second << " differs after the send";
+        }
     }
     return held;
 }

@@ -316,8 +316,9 @@ TEST_P(SelectiveDrop, TheBatchIsTakenAndDropped)
 {
     const DropCase &c = GetParam();
     online();
-    if (!c.services)
+    if (!c.services) {
         ASSERT_EQ(api().MAPI_associate(&m_port, &m_prefs, 0, nullptr), S_OK);
+    }
     m_resync.refuse = !c.windowOpens;
     push(0, 4);
     push(1, 512, true);

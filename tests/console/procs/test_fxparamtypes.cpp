@@ -135,8 +135,9 @@ TEST(FxValueText, EveryValueOfEveryTypeHasText)
             const std::int32_t r = fx_formatValue(t, raw, text, 1, 58, 5);
             ASSERT_EQ(r & 1, 1) << t << " " << raw;
             ASSERT_EQ(std::strlen(text), 8u) << t << " " << raw;
-            if (ctl[t].kind() == kKindLabel || ctl[t].kind() == kKindNote)
+            if (ctl[t].kind() == kKindLabel || ctl[t].kind() == kKindNote) {
                 ASSERT_NE(std::string(text, 6), "      ") << t << " " << raw;
+            }
         }
     }
 }
@@ -186,10 +187,12 @@ TEST(FxParamTypes, GivenRowsStandAsGiven)
         EXPECT_EQ(c.decimals(), r.decimals);
         EXPECT_EQ((c.format >> 8) & 0xF, 6);
         EXPECT_EQ(c.table, r.index);
-        if (r.maxText)
+        if (r.maxText) {
             EXPECT_STREQ(c.maxLabel, r.maxText);
-        if (r.minText)
+        }
+        if (r.minText) {
             EXPECT_STREQ(c.minLabel, r.minText);
+        }
     }
 }
 
@@ -287,11 +290,13 @@ TEST(FxParamSets, EverySetListsTheParametersOfItsTypes)
     const auto sets = fx_prmTypeNum();
     const FX_PRMCTL *ctl = fx_prmCtl();
     for (int s = 0; s < kParamSetCount; ++s)
-        for (int k = 1; k < fx_setListedCount(s); ++k)
-            if (sets[s][k] == kLowWord || sets[s][k] == kSampleLowWord)
+        for (int k = 1; k < fx_setListedCount(s); ++k) {
+            if (sets[s][k] == kLowWord || sets[s][k] == kSampleLowWord) {
                 EXPECT_GE(ctl[sets[s][k - 1]].max, kTwoWordMax) << "set " << s << " offset " << k;
-            else if (sets[s][k - 1] != kLowWord && sets[s][k - 1] != kSampleLowWord)
+            } else if (sets[s][k - 1] != kLowWord && sets[s][k - 1] != kSampleLowWord) {
                 EXPECT_LT(ctl[sets[s][k - 1]].max, kTwoWordMax) << "set " << s << " offset " << k;
+            }
+        }
 }
 
 struct MaxRow

@@ -134,8 +134,9 @@ TEST_P(SurroundBusTypes, AreAlwaysRecalled)
     for (std::uint32_t m = c.first; m < c.first + c.count; ++m)
         EXPECT_TRUE(delivered(kMixType, m)) << m;
     EXPECT_FALSE(delivered(kMixType, c.first + c.count));
-    if (c.first > 0)
+    if (c.first > 0) {
         EXPECT_FALSE(delivered(kMixType, c.first - 1));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RecallSafe, SurroundBusTypes,

@@ -228,8 +228,9 @@ TEST_P(SelectBlink, Strip5OfAPair)
     ASSERT_EQ(button->isChecked(), c.before == 5);
     ASSERT_EQ(select(c.selected), S_OK);
     ASSERT_TRUE(waitFor([&] { return button->isChecked() == c.on && button->isBlinking() == c.blinking; }));
-    if (!c.blinking)
+    if (!c.blinking) {
         EXPECT_EQ(pixelOf(*button), c.on ? kOnColour : kOffColour);
+    }
     EXPECT_EQ(selected(), c.selected);
 }
 

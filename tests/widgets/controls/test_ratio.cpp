@@ -483,8 +483,9 @@ TEST_P(Ratio, SameLogicalLayoutAndFinerDetail)
 {
     const Look &look = GetParam();
     QWidget *control = show(look);
-    if (!look.size.isEmpty())
+    if (!look.size.isEmpty()) {
         EXPECT_EQ(control->size(), look.size);
+    }
     const QImage shown = grabOf(control);
     EXPECT_EQ(shown.size(), control->size() * ratio());
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(KALO_GALLERY_DIR)));

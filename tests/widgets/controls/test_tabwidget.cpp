@@ -210,8 +210,9 @@ TEST_P(TitlesInTabs, AreDrawnWhole)
         EXPECT_LE(QFontMetricsF(f).horizontalAdvance(title), GetParam().tabWidth - 6) << title.toStdString();
         QFont plain = bar->font();
         plain.setPixelSize(11);
-        if (QFontMetricsF(plain).horizontalAdvance(title) <= GetParam().tabWidth - 6)
+        if (QFontMetricsF(plain).horizontalAdvance(title) <= GetParam().tabWidth - 6) {
             EXPECT_EQ(f, plain) << title.toStdString();
+        }
     }
 }
 

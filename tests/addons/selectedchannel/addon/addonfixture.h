@@ -129,8 +129,9 @@ protected:
         QMdiSubWindow *frame = area->activeSubWindow();
         QWidget *w = frame ? frame->widget() : nullptr;
         EXPECT_NE(w, nullptr);
-        if (w)
+        if (w) {
             EXPECT_TRUE(pumpUntil([w] { return w->property("channelChanges").toInt() > 0; }));
+        }
         return w;
     }
     QWidget *openMain() { return openFromMenu(QStringLiteral("Main View")); }

@@ -330,8 +330,9 @@ TEST_F(Logic, SurroundMode2OnBusGroup1DisablesSendCells9To14OnTheInputSide)
         const bool surround = cell >= 9 && cell <= 14;
         EXPECT_EQ(pre->isEnabled(), !surround) << "cell " << cell;
         auto *state = pre->parentWidget()->findChild<StateDisplayWidget *>();
-        if (state && pre->parentWidget()->findChildren<StateDisplayWidget *>().size() == 1)
+        if (state && pre->parentWidget()->findChildren<StateDisplayWidget *>().size() == 1) {
             EXPECT_EQ(state->isVisibleTo(w), !surround) << "cell " << cell;
+        }
     }
     selectChannel(w, 64);
     for (int cell = 1; cell <= 8; ++cell)

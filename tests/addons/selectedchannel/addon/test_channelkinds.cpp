@@ -1,7 +1,8 @@
 // The six channel kinds shown once each: what the window shows and hides, and the resolved addresses of its visible controls; screenshots at ratio 1 and 2.
 #include "addonfixture.h"
 
-#include <QtCore/QDir>
+#include "addons/common/formtable.h"
+
 #include <QtGui/QPainter>
 
 namespace selchaddontest {
@@ -58,15 +59,7 @@ TEST_P(ChannelKinds, ShowTheirSectionsBoundToTheChannel)
         << label->text().toStdString();
 
     // Screenshots for a reader, at ratio 1 and 2.
-    const QString dir = QStringLiteral(KALO_SELCH_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    for (int ratio : {1, 2}) {
-        QPixmap shot(w->size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::black);
-        w->render(&shot);
-        EXPECT_TRUE(shot.save(QStringLiteral("%1/%2@%3x.png").arg(dir, QLatin1String(c.name)).arg(ratio)));
-    }
+    addontest::saveScreenshots(w, QStringLiteral(KALO_SELCH_SCREENSHOT_DIR), QLatin1String(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,12 +1,14 @@
 // The selected-channel window's form: every widget's name, class, parent, geometry and named address, its images, the send grid and the bindings.
 #include "formfixture.h"
 
+#include "addons/common/formtable.h"
+
+#include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
 #include "selectedchannel/form/matrixlayout.h"
 #include "selectedchannel/form/selectedchannel.h"
 #include "utilities/widgethelpers.h"
 
-#include <QtCore/QDir>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 
@@ -15,15 +17,7 @@ using NSSelectedChannel::selectedChannel;
 
 namespace {
 
-// One widget of the layout as the window's tables give it; `address` null for none.
-struct FormRow
-{
-    const char *name;
-    const char *cls;
-    const char *parent;
-    QRect geometry;
-    const char *address;
-};
+using addontest::FormRow;
 
 std::vector<FormRow> formRows()
 {
@@ -227,13 +221,7 @@ const std::vector<FormRow> &allRows()
     return rows;
 }
 
-// One film strip the form names: the widget, its image and the image's rows.
-struct StripRow
-{
-    const char *name;
-    const char *image;
-    int frames;
-};
+using addontest::StripRow;
 
 const StripRow kStrips[] = {
     {"ChannelPrev", "kalo_slch_nsw_select_arrow_left.png", 3},
@@ -352,21 +340,9 @@ class FormTable : public FormFixture, public ::testing::WithParamInterface<std::
 TEST_P(FormTable, WidgetIsAsTheLayoutGivesIt)
 {
     const FormRow &row = allRows().at(GetParam());
-    const QList<QWidget *> found = form->findChildren<QWidget *>(QLatin1String(row.name));
-    ASSERT_EQ(found.size(), 1) << row.name;
-    QWidget *w = found.first();
-    EXPECT_STREQ(w->metaObject()->className(), row.cls) << row.name;
-    ASSERT_NE(w->parentWidget(), nullptr);
-    EXPECT_EQ(w->parentWidget()->objectName(), QLatin1String(row.parent)) << row.name;
-    EXPECT_EQ(w->geometry(), row.geometry) << row.name;
-    auto *proxy = dynamic_cast<TMemProxy *>(w);
-    if (!row.address) {
-        if (proxy)
-            EXPECT_TRUE(proxy->namedAddress().isEmpty()) << row.name;
-        return;
-    }
-    ASSERT_NE(proxy, nullptr) << row.name;
-    EXPECT_EQ(proxy->namedAddress(), QLatin1String(row.address)) << row.name;
+    QWidget *w = addontest::expectFormWidget(form.get(), row);
+    ASSERT_NE(w, nullptr) << row.name;
+    addontest::expectNamedAddress(w, row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FormTable, ::testing::Range<std::size_t>(0, 219),
@@ -381,15 +357,7 @@ class FormStrip : public FormFixture, public ::testing::WithParamInterface<Strip
 // Each strip exists with its frame grid, and one frame is the control's size.
 TEST_P(FormStrip, ImageExistsWithItsFrames)
 {
-    const StripRow strip = GetParam();
-    QWidget *w = child(QLatin1String(strip.name));
-    ASSERT_NE(w, nullptr);
-    const QPixmap pixmap = NS_Utilities::loadPixmap(QString::fromLatin1(strip.image));
-    ASSERT_FALSE(pixmap.isNull()) << strip.image;
-    const QSize size = pixmap.deviceIndependentSize().toSize();
-    EXPECT_EQ(size.height() % strip.frames, 0) << strip.image;
-    EXPECT_EQ(w->property("nSubImages").toInt(), strip.frames) << strip.name;
-    EXPECT_EQ(QSize(size.width(), size.height() / strip.frames), w->size()) << strip.name;
+    addontest::expectStrip(form.get(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Strips, FormStrip, ::testing::ValuesIn(kStrips),
@@ -417,18 +385,10 @@ TEST(FormImages, CollectionHoldsEveryImageWithItsFrameGrid)
 {
     NSSelectedChannel::registerImages();
     QList<NS_Images::ImageEntry> entries;
-    QStringList errors;
-    ASSERT_TRUE(NS_Images::parseManifestFile(QStringLiteral(KALO_SELCH_MANIFEST), entries, errors))
-        << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_SELCH_MANIFEST), entries));
     EXPECT_EQ(entries.size(), 145);
-    for (const NS_Images::ImageEntry &e : entries) {
-        const QPixmap pixmap = NS_Utilities::loadPixmap(e.name);
-        ASSERT_FALSE(pixmap.isNull()) << e.name.toStdString();
-        EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), e.size) << e.name.toStdString();
-    }
-    QSet<QString> names;
-    for (const NS_Images::ImageEntry &e : entries)
-        names.insert(e.name);
+    ASSERT_NO_FATAL_FAILURE(addontest::expectDrawnAtTheirSize(entries));
+    const auto names = addontest::byName(entries);
     for (const StripRow &strip : kStrips)
         EXPECT_TRUE(names.contains(QString::fromLatin1(strip.image))) << strip.image;
     for (const char *picture : {"kalo_slch_bak.png", "kalo_slch_hagain_dial_bak_disabled.png", "kalo_slch_skb_red.png",

@@ -1,10 +1,10 @@
 // The send grid of the selected-channel window, the bindings of every control for input channel 1, real presses, and screenshots.
 #include "formfixture.h"
 
+#include "addons/common/formtable.h"
 #include "selectedchannel/form/matrixlayout.h"
 #include "selectedchannel/form/selectedchannel.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -225,17 +225,9 @@ TEST_F(SendGrid, ScreenshotsAtRatioOneAndTwo)
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(KALO_SELCH_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    for (int ratio : {1, 2}) {
-        QPixmap shot(form->size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::black);
-        form->render(&shot);
-        const QString path = dir + QStringLiteral("/selectedchannel@%1x.png").arg(ratio);
-        ASSERT_TRUE(shot.save(path)) << path.toStdString();
-        EXPECT_EQ(shot.size(), QSize(825, 570) * ratio);
-    }
+    EXPECT_EQ(form->size(), QSize(825, 570));
+    addontest::saveScreenshots(form.get(), QStringLiteral(KALO_SELCH_SCREENSHOT_DIR),
+                               QStringLiteral("selectedchannel"));
 }
 
 } // namespace
