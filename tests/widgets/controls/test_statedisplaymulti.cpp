@@ -101,14 +101,6 @@ TEST_P(LampBits, LitLampsFollowTheirBits)
     EXPECT_EQ(litLamps(*display, c.total, band), std::set<int>(c.lit.begin(), c.lit.end()));
 }
 
-std::vector<int> range(int from, int to)
-{
-    std::vector<int> r;
-    for (int i = from; i <= to; ++i)
-        r.push_back(i);
-    return r;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, LampBits,
     ::testing::Values(
