@@ -5,6 +5,7 @@
 #include "memapi/iprefsquery.h"
 #include "widgets/controls/clistwidge_p.h"
 #include "widgets/controls/cmirelstyle.h"
+#include "widgets/controls/cnameeditor.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QSignalBlocker>
@@ -150,6 +151,10 @@ CListWidge::~CListWidge()
     // An edit box still open ends while the list goes (its focus leaves): it writes to no row. The
     // rows' removal below reaches no rowsAboutToBeRemoved (the model is reset).
     m_editedRow = nullptr;
+    // Nor does it reach this list at all once QWidget's destructor hides it: by then the list is
+    // a plain QWidget and its slots must not run.
+    if (m_editBox)
+        m_editBox->disconnect(this);
     // Rows go while the list is whole.
     clear();
     m_savedSelection.clear();

@@ -620,7 +620,10 @@ TEST_F(LibInfoEntries, InputPatchLinkOfASceneShowsTheLinkedTitle)
 
     std::uint16_t link = 0;
     bool on = false;
-    ASSERT_EQ(lib(0)->GetInPatch(std::uint16_t(scene), &link, &on), 0);
+    {
+        QMutexLocker locker(&console().apiLock()); // as the back ends call the engine
+        ASSERT_EQ(lib(0)->GetInPatch(std::uint16_t(scene), &link, &on), 0);
+    }
     EXPECT_EQ(link, 5);
     EXPECT_TRUE(on);
     EXPECT_EQ(info.property("lib_in_patch_num").toInt(), 4);
@@ -720,7 +723,10 @@ TEST_F(LibInfoEntries, MidiMessageAndTransmitFlagAreWrittenTogether)
     EXPECT_EQ(info.property("lib_midi_msg").toByteArray(), message + QByteArray(32, '\0'));
     std::uint16_t words[20] = {};
     bool on = false;
-    ASSERT_EQ(lib(0)->GetMIDIMessage(std::uint16_t(n), words, &on), 0);
+    {
+        QMutexLocker locker(&console().apiLock()); // as the back ends call the engine
+        ASSERT_EQ(lib(0)->GetMIDIMessage(std::uint16_t(n), words, &on), 0);
+    }
     EXPECT_EQ(words[0], 0xF0);
     EXPECT_EQ(words[3], 0xF7);
     EXPECT_TRUE(on);
