@@ -152,12 +152,11 @@ QWidget *CUserInterfaceServer::stepParent(bool create)
 HRes CUserInterfaceServer::UI_assignContext(QMenuBar *menuBar, QMdiArea *area)
 {
     m_workspace = area;
-    // An area emits destroyed before it deletes its windows: from then on it is no QMdiArea any
-    // more, and the editors' destroyed handler must not reach it.
-    m_workspaceGoing = false;
+    // An area emits destroyed before it deletes its windows, and the guarded pointer clears only
+    // after that: from destroyed on it is no QMdiArea any more, and nothing here may reach it.
     disconnect(m_workspaceWatch);
     if (area)
-        m_workspaceWatch = connect(area, &QObject::destroyed, this, [this] { m_workspaceGoing = true; });
+        m_workspaceWatch = connect(area, &QObject::destroyed, this, [this] { m_workspace = nullptr; });
     m_menuBar = menuBar;
     qDeleteAll(m_menus);
     m_menus.clear();
@@ -601,7 +600,7 @@ void CUserInterfaceServer::createdEditorsDestroyedHandler(QObject *object)
             api->MAPI_lock(false);
         api->MAPI_suspendNotifications(false);
     }
-    if (!m_workspaceGoing && m_workspace && !m_workspace->activeSubWindow())
+    if (m_workspace && !m_workspace->activeSubWindow())
         m_workspace->setFocus();
 }
 

@@ -214,8 +214,7 @@ private:
     TModalDialogObserver *m_modalObserver;
     QPointer<QMdiArea> m_area;      // the window area made by workspace(); parked while detached
     QPointer<QMdiArea> m_workspace; // the window area attached by UI_assignContext
-    QMetaObject::Connection m_workspaceWatch;
-    bool m_workspaceGoing = false; // m_workspace is being destroyed (its windows go after it)
+    QMetaObject::Connection m_workspaceWatch; // lets go of m_workspace once it starts going
     QPointer<QMenuBar> m_menuBar;
     QWidget *m_stepParent = nullptr;
     QMap<QString, QObject *> m_openWindows;  // window key → first window of the key

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "memapi/ieditorextensions.h"
+#include "shell/taddonobject.h"
 
 namespace NSMeterCommon {
 
@@ -29,10 +30,7 @@ public:
     // written) or a page made without an add-on object.
     HRes EX_module(IGenericEditorPluginInterface **addOn) override
     {
-        if (!addOn)
-            return E_FAIL;
-        *addOn = m_addOn;
-        return m_addOn ? S_OK : E_FAIL;
+        return NSAddOnObject::handOutAddOn(m_addOn, addOn);
     }
 
 protected:
