@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds in build/ (Ninja, ccache when present, one job per core of the machine):
+# Configures and builds in build/ (Ninja, ccache when present, one job per core of the machine or
+# KALO_JOBS jobs):
 # the targets named as arguments, or the whole tree without any.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,4 +17,4 @@ targets=()
 for target in "$@"; do
     targets+=(--target "$target")
 done
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$build" --parallel "${KALO_JOBS:-$(nproc)}" "${targets[@]}"
