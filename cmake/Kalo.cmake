@@ -67,7 +67,9 @@ function(kalo_add_test name)
     add_executable(${target} ${ARG_SOURCES})
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-    target_compile_options(${target} PRIVATE ${KALO_WARNINGS})
+    # Test code is compiled for a quick build, not for speed: unoptimised, with line tables only
+    # (enough for a backtrace); the libraries under test keep the build type's flags.
+    target_compile_options(${target} PRIVATE ${KALO_WARNINGS} -O0 -g1)
     target_compile_definitions(${target} PRIVATE
         KALO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
