@@ -186,10 +186,16 @@ int main(int argc, char **argv)
 
     int status = EXIT_FAILURE;
     THostPorts ports(TMIDIPortList::defaultApi());
-    if (!listWindows)
-        THostPorts::keepChoice(
-            parser.isSet(inputOption) ? ports.identityOf(parser.value(inputOption), TMIDIDirection::Input) : QUuid(),
-            parser.isSet(outputOption) ? ports.identityOf(parser.value(outputOption), TMIDIDirection::Output) : QUuid());
+    if (!listWindows) {
+        const auto chosen = [&](const QCommandLineOption &option, TMIDIDirection direction) {
+            return parser.isSet(option) ? ports.identityOf(parser.value(option), direction) : QUuid();
+        };
+        const auto named = [&](const QCommandLineOption &option, TMIDIDirection direction) {
+            return parser.isSet(option) ? ports.listedName(parser.value(option), direction) : QString();
+        };
+        THostPorts::keepChoice(chosen(inputOption, TMIDIDirection::Input), chosen(outputOption, TMIDIDirection::Output),
+                               named(inputOption, TMIDIDirection::Input), named(outputOption, TMIDIDirection::Output));
+    }
     TEditorSession session(shell, out, ports);
     THostWindow window(session);
     // The loop runs the shell's last teardown steps (queued on this thread before the quit) and then ends.

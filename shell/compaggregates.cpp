@@ -4,6 +4,7 @@
 #include "appbridge/tmarshallevent.h"
 #include "memapi/imemapi.h"
 #include "shell/cuserinterfaceserver.h"
+#include "shell/editoriprefsquery.h"
 #include "shell/linkstate.h"
 #include "shell/tinputoutput.h"
 #include "utilities/modulelocation.h"
@@ -109,14 +110,18 @@ HRes CompIMPServices::MPRecallFeatureSet(std::uint32_t *features, char16_t **nam
 
 namespace {
 
-// The port's name as listed ("<host number>;<name>" without the number), or "N/A" while the
-// chosen port is not there.
-QString shownPortName(const TInputOutput &port, int direction)
+// The port's name as listed ("<host number>;<name>" without the number); while the chosen port
+// is not there, the name kept with the choice (preference 11 input, 12 output) marked "(not
+// there)", or "N/A" without one. Under the component lock.
+QString shownPortName(CompIMPInitialise *comp, const TInputOutput &port, int direction)
 {
     std::uint32_t number = 0;
     const QUuid id = port.portIdentity(direction);
-    if (!port.referPort(id, direction, &number))
-        return QStringLiteral("N/A");
+    if (!port.referPort(id, direction, &number)) {
+        const EditorIPrefsQuery *prefs = comp->preferences();
+        const QString kept = prefs ? prefs->getProperty(direction == 0 ? 11 : 12).toString() : QString();
+        return kept.isEmpty() ? QStringLiteral("N/A") : QStringLiteral("%1 (not there)").arg(kept);
+    }
     const QString name = port.portName(id);
     const qsizetype separator = name.indexOf(u';');
     return separator >= 0 ? name.mid(separator + 1) : name;
@@ -158,8 +163,8 @@ TLinkDescription describeLink(CompIMPInitialise *comp)
                 link.state = kMPLinkOnline;
             else
                 link.state = kMPLinkLost;
-            input = shownPortName(*port, 0);
-            output = shownPortName(*port, 1);
+            input = shownPortName(comp, *port, 0);
+            output = shownPortName(comp, *port, 1);
         }
     }
     link.text = linkStateText(link.state, input, output);

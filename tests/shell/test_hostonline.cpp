@@ -179,7 +179,8 @@ TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
     ASSERT_TRUE(host.waitForLine(QStringLiteral("kalo: the editor is open; close its window to end")))
         << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
     EXPECT_EQ(host.lines().filter(QStringLiteral("kalo: Console:")).last(),
-              QStringLiteral("kalo: Console: waiting for the console on %1-client-out:%1 out / %1-client-in:%1 in (no answer yet)")
+              QStringLiteral("kalo: Console: waiting for the console on %1-client-out:%1 out (not there) / "
+                             "%1-client-in:%1 in (not there) (no answer yet)")
                   .arg(m_prefix));
     const qsizetype before = host.lines().size();
     Child console;
