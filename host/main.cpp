@@ -15,7 +15,6 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
-#include <QtWidgets/QStatusBar>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,9 +60,7 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
-// Triggers the entry `path` ("Selected Channel/Main View") of the page's "Windows" menu and says
-// which window it showed. GUI thread.
-// Every entry of the editor's "Windows" menu that opens something, as a --window path.
+// Every entry of the editor's "Windows" menu that opens something, as a --window path. GUI thread.
 void listWindowsMenu(QWidget *page, QTextStream &out)
 {
     const std::function<void(QMenu *, const QString &)> list = [&](QMenu *menu, const QString &prefix) {
@@ -84,6 +81,8 @@ void listWindowsMenu(QWidget *page, QTextStream &out)
     out.flush();
 }
 
+// Triggers the entry `path` ("Selected Channel/Main View") of the page's "Windows" menu and says
+// which window it showed. GUI thread.
 void openFromWindowsMenu(QWidget *page, const QString &path, QTextStream &out)
 {
     const QStringList levels = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -145,7 +144,8 @@ int main(int argc, char **argv)
                        "(\"Selected Channel/Main View\"); may be given more than once."),
         QStringLiteral("PATH"));
     const QCommandLineOption listWindowsOption(
-        QStringLiteral("list-windows"), QStringLiteral("List the entries of the \"Windows\" menu as --window paths."));
+        QStringLiteral("list-windows"),
+        QStringLiteral("List the entries of the \"Windows\" menu as --window paths and exit (no window is shown)."));
     parser.addOptions({inputOption, outputOption, windowOption, listWindowsOption});
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("An editor file (.HSE) or console file (.KLV) to open."),
@@ -164,6 +164,11 @@ int main(int argc, char **argv)
         parser.showVersion();
     }
 
+    // The list of windows needs no display either: without a platform named it is made offscreen.
+    const bool listWindows = parser.isSet(listWindowsOption);
+    if (listWindows && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     g_previousHandler = qInstallMessageHandler(startupHandler);
     QApplication app(argc, argv);
     releaseHeldMessages();
@@ -181,27 +186,43 @@ int main(int argc, char **argv)
 
     int status = EXIT_FAILURE;
     THostPorts ports(TMIDIPortList::defaultApi());
-    THostPorts::keepChoice(
-        parser.isSet(inputOption) ? ports.identityOf(parser.value(inputOption), TMIDIDirection::Input) : QUuid(),
-        parser.isSet(outputOption) ? ports.identityOf(parser.value(outputOption), TMIDIDirection::Output) : QUuid());
+    if (!listWindows) {
+        const auto chosen = [&](const QCommandLineOption &option, TMIDIDirection direction) {
+            return parser.isSet(option) ? ports.identityOf(parser.value(option), direction) : QUuid();
+        };
+        const auto named = [&](const QCommandLineOption &option, TMIDIDirection direction) {
+            return parser.isSet(option) ? ports.listedName(parser.value(option), direction) : QString();
+        };
+        THostPorts::keepChoice(chosen(inputOption, TMIDIDirection::Input), chosen(outputOption, TMIDIDirection::Output),
+                               named(inputOption, TMIDIDirection::Input), named(outputOption, TMIDIDirection::Output));
+    }
     TEditorSession session(shell, out, ports);
     THostWindow window(session);
     // The loop runs the shell's last teardown steps (queued on this thread before the quit) and then ends.
     window.onClosed = [&app] { QTimer::singleShot(0, &app, &QCoreApplication::quit); };
-    auto *link = new TLinkStatus([&session] { return session.linkState(); });
-    window.statusBar()->addPermanentWidget(link);
-    QObject::connect(link, &TLinkStatus::stateChanged, link, [&out](std::int32_t state) {
-        out << "kalo: " << TLinkStatus::textOf(state) << '\n';
-        out.flush();
-    });
-    window.resize(996, 716 + window.menuBar()->sizeHint().height() + window.statusBar()->sizeHint().height());
+    QObject::connect(window.linkStatus(), &TLinkStatus::stateChanged, window.linkStatus(),
+                     [&out](std::int32_t, const QString &text) {
+                         out << "kalo: " << text << '\n';
+                         out.flush();
+                     });
     // The session runs inside the event loop, which then finishes the shell's teardown (its last
     // steps run as queued calls on this thread) before the loop ends.
     QTimer::singleShot(0, &app, [&] {
+        if (listWindows) {
+            // The page's menus are built without the window being shown; then everything goes.
+            window.resize(THostWindow::kEditorAreaSize);
+            status = window.openSession() ? EXIT_SUCCESS : EXIT_FAILURE;
+            if (status == EXIT_SUCCESS)
+                listWindowsMenu(window.container(), out);
+            session.close();
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            return;
+        }
+        window.placeOnScreen();
         window.show();
         out << "kalo: first window\n";
         out.flush();
-        const bool opened = session.open(window.container(), QRect(QPoint(0, 0), window.container()->size()));
+        const bool opened = window.openSession();
         status = opened ? EXIT_SUCCESS : EXIT_FAILURE;
         if (opened && !file.isEmpty()) {
             const bool fileOpened = window.openFile(file) == S_OK;
@@ -209,9 +230,6 @@ int main(int argc, char **argv)
             if (!fileOpened)
                 status = EXIT_FAILURE;
         }
-        window.refreshTitle();
-        if (opened && parser.isSet(listWindowsOption))
-            listWindowsMenu(window.container(), out);
         if (opened)
             for (const QString &path : parser.values(windowOption))
                 openFromWindowsMenu(window.container(), path, out);

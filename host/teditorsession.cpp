@@ -140,6 +140,22 @@ std::int32_t TEditorSession::linkState() const
     return state;
 }
 
+TLinkReading TEditorSession::linkReading() const
+{
+    TLinkReading reading{-1, QString()};
+    void *out = nullptr;
+    if (m_component && m_component->QueryInterface(IID_IMPLinkState, &out) == S_OK) {
+        auto *link = static_cast<IMPLinkState *>(out);
+        char16_t *text = nullptr;
+        if (link->MPLinkStateText(&reading.state, &text) == S_OK && text) {
+            reading.text = QString::fromUtf16(text);
+            std::free(text);
+        }
+        link->Release();
+    }
+    return reading;
+}
+
 NS_Utilities::TDocuSaveLoad *TEditorSession::document() const
 {
     return m_document ? m_document->MPDocument() : nullptr;

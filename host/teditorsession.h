@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/hostinterfaces.h"
+#include "tlinkstatus.h"
 
 #include <QtCore/QRect>
 
@@ -44,6 +45,8 @@ public:
 
     // The editor's link to the console now (an MPLinkState); offline without an editor.
     std::int32_t linkState() const;
+    // The link's state and the editor's text for it; state -1 and no text without an editor.
+    TLinkReading linkReading() const;
 
     // Takes the page down and gives everything back: page, connection, component.
     void close();

@@ -15,6 +15,9 @@ namespace {
 // The shell's preference keys of the chosen input and output port (identity text).
 const QString kInputPortKey = QStringLiteral("/preferences/enum8");
 const QString kOutputPortKey = QStringLiteral("/preferences/enum9");
+// ... and their names.
+const QString kInputNameKey = QStringLiteral("/preferences/enum11");
+const QString kOutputNameKey = QStringLiteral("/preferences/enum12");
 
 // Hands one received message to the event filter as the first and only event; the data block
 // is made only when the filter takes the event (it frees it).
@@ -230,14 +233,28 @@ QUuid THostPorts::identityOf(const QString &name, TMIDIDirection direction) cons
     return TMIDIPortList::identity(m_watcher.api(), direction, name);
 }
 
-void THostPorts::keepChoice(const QUuid &input, const QUuid &output)
+QString THostPorts::listedName(const QString &name, TMIDIDirection direction) const
+{
+    const QUuid id = identityOf(name, direction);
+    for (const TMIDIPortEntry &entry : m_watcher.ports(direction))
+        if (entry.identity == id)
+            return entry.name;
+    return name;
+}
+
+void THostPorts::keepChoice(const QUuid &input, const QUuid &output, const QString &inputName,
+                            const QString &outputName)
 {
     QSettings settings(QSettings::UserScope, QString::fromLatin1(NS_Utilities::kSettingsOrganisation),
                        QStringLiteral("kalo"));
-    if (!input.isNull())
+    if (!input.isNull()) {
         settings.setValue(kInputPortKey, input.toString());
-    if (!output.isNull())
+        settings.setValue(kInputNameKey, inputName);
+    }
+    if (!output.isNull()) {
         settings.setValue(kOutputPortKey, output.toString());
+        settings.setValue(kOutputNameKey, outputName);
+    }
     settings.sync();
 }
 

@@ -49,9 +49,12 @@ public:
     QUuid identityOf(const QString &name, TMIDIDirection direction) const;
 
     // Keeps the chosen ports in the user's settings as the editor's stored ports, which the
-    // editor selects when it connects (now and at the next start). A null identity is left as
-    // it is stored.
-    static void keepChoice(const QUuid &input, const QUuid &output);
+    // editor selects when it connects (now and at the next start), with their names when given
+    // (shown while a port is not there). A null identity is left as it is stored, with its name.
+    static void keepChoice(const QUuid &input, const QUuid &output, const QString &inputName = QString(),
+                           const QString &outputName = QString());
+    // The listed name of the port `name` stands for (as identityOf finds it), else `name`.
+    QString listedName(const QString &name, TMIDIDirection direction) const;
 
 private:
     class Information;

@@ -1,7 +1,8 @@
-// THostWindow: the host's main window: the document menu, the title with the document's name, and the editor's page.
+// THostWindow: the host's main window: the one menu bar, the title with the document's name, the link status and the editor's page.
 #include "thostwindow.h"
 
 #include "teditorsession.h"
+#include "tlinkstatus.h"
 #include "utilities/tdocusaveload.h"
 #include "utilities/usersettings.h"
 
@@ -9,8 +10,10 @@
 #include <QtCore/QSettings>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeySequence>
+#include <QtGui/QScreen>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
 
 namespace {
 
@@ -20,6 +23,8 @@ QSettings userSettings()
                      QStringLiteral("kalo"));
 }
 
+const QString kFileMenu = QStringLiteral("&File");
+
 } // namespace
 
 QString THostWindow::recentFilesKey()
@@ -27,41 +32,43 @@ QString THostWindow::recentFilesKey()
     return QStringLiteral("/host/recentFiles");
 }
 
+QString THostWindow::geometryKey()
+{
+    return QStringLiteral("/host/geometry");
+}
+
 THostWindow::THostWindow(TEditorSession &session, QWidget *parent) : QMainWindow(parent), m_session(session)
 {
     setObjectName(QStringLiteral("kaloHostWindow"));
     m_container = new QWidget(this);
     setCentralWidget(m_container);
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("fileMenu"));
-    const auto add = [&](const char *name, const QString &text, const QKeySequence &keys, auto slot) {
-        QAction *action = file->addAction(text, keys, this, slot);
+    // The actions belong to the window, so that refilling the menu keeps them.
+    const auto make = [&](const char *name, const QString &text, const QKeySequence &keys, void (THostWindow::*slot)()) {
+        auto *action = new QAction(text, this);
         action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add("newAction", QStringLiteral("&New"), QKeySequence::New, [this] {
-        if (NS_Utilities::TDocuSaveLoad *doc = document())
-            doc->DSL_newSession();
-        refreshTitle();
-    });
-    add("openAction", QStringLiteral("&Open…"), QKeySequence::Open, [this] {
-        if (NS_Utilities::TDocuSaveLoad *doc = document())
-            runDocumentOperation(doc->DSL_load(this, 0));
-    });
-    m_recentMenu = file->addMenu(QStringLiteral("Open &Recent"));
+    // The entries keep the editor's own texts; every shortcut is unique in the window.
+    m_newAction = make("newAction", QStringLiteral("New Session"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                       &THostWindow::newDocument);
+    m_openAction = make("openAction", QStringLiteral("Open Session..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+                        &THostWindow::openDocument);
+    m_saveAction = make("saveAction", QStringLiteral("Save Session..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+                        &THostWindow::saveDocument);
+    m_saveAsAction = make("saveAsAction", QStringLiteral("Save Session As..."),
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &THostWindow::saveDocumentAs);
+    m_quitAction = make("quitAction", QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &THostWindow::quit);
+    m_recentMenu = new QMenu(QStringLiteral("Open &Recent"), this);
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
     connect(m_recentMenu, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
-    file->addSeparator();
-    add("saveAction", QStringLiteral("&Save"), QKeySequence::Save, [this] {
-        if (NS_Utilities::TDocuSaveLoad *doc = document())
-            runDocumentOperation(doc->DSL_save(this, 0));
-    });
-    add("saveAsAction", QStringLiteral("Save &As…"), QKeySequence::SaveAs, [this] {
-        if (NS_Utilities::TDocuSaveLoad *doc = document())
-            runDocumentOperation(doc->DSL_saveAs(this, 0));
-    });
-    file->addSeparator();
-    add("quitAction", QStringLiteral("&Quit"), QKeySequence::Quit, [this] { close(); });
+    m_fileMenu = menuBar()->addMenu(kFileMenu);
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    fillFileMenu(nullptr);
+
+    m_linkStatus = new TLinkStatus([this] { return m_session.linkReading(); }, this);
+    statusBar()->addPermanentWidget(m_linkStatus);
 
     connect(&m_titleTimer, &QTimer::timeout, this, [this] { refreshTitle(); });
     m_titleTimer.start(kTitleRefreshMs);
@@ -73,6 +80,131 @@ THostWindow::~THostWindow() = default;
 NS_Utilities::TDocuSaveLoad *THostWindow::document() const
 {
     return m_session.document();
+}
+
+void THostWindow::fillFileMenu(QMenu *pageFile)
+{
+    // Separators are the menu's own and go with clear(); the actions and "Open Recent" are the window's.
+    m_fileMenu->clear();
+    // The page's entries that the host's actions stand for, by their texts.
+    const QList<QPair<QString, QAction *>> replaced = {{m_newAction->text(), m_newAction},
+                                                       {m_openAction->text(), m_openAction},
+                                                       {m_saveAction->text(), m_saveAction},
+                                                       {m_saveAsAction->text(), m_saveAsAction}};
+    const auto addOwn = [this](QAction *action) {
+        m_fileMenu->addAction(action);
+        if (action == m_openAction)
+            m_fileMenu->addMenu(m_recentMenu);
+    };
+    QList<QAction *> added;
+    for (QAction *entry : pageFile ? pageFile->actions() : QList<QAction *>()) {
+        QAction *own = nullptr;
+        for (const auto &[text, action] : replaced)
+            if (entry->text() == text)
+                own = action;
+        if (own) {
+            // The page's entry stays in the page's hidden menu, without a key of its own.
+            entry->setShortcut(QKeySequence());
+            addOwn(own);
+            added.append(own);
+        } else if (entry->isSeparator()) {
+            if (!m_fileMenu->actions().isEmpty())
+                m_fileMenu->addSeparator();
+        } else {
+            m_fileMenu->addAction(entry);
+        }
+    }
+    // Without the page's menu (or an entry of it), the host's actions in their usual order.
+    if (added.size() != replaced.size()) {
+        QAction *before = m_fileMenu->actions().value(0);
+        for (const auto &[text, action] : replaced) {
+            if (added.contains(action))
+                continue;
+            m_fileMenu->insertAction(before, action);
+            if (action == m_openAction)
+                m_fileMenu->insertMenu(before, m_recentMenu);
+        }
+    }
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_quitAction);
+}
+
+void THostWindow::adoptPageMenus()
+{
+    const QList<QMenuBar *> bars = m_container->findChildren<QMenuBar *>();
+    if (bars.isEmpty())
+        return;
+    QMenuBar *page = bars.first();
+    // A hidden bar takes no room, and the shortcuts of its menus count only where the window's
+    // bar holds them: each key then has exactly one action.
+    page->hide();
+    QMenu *pageFile = nullptr;
+    for (QAction *top : page->actions()) {
+        if (top->menu() && top->text() == kFileMenu && !pageFile)
+            pageFile = top->menu();
+        else
+            menuBar()->addAction(top);
+    }
+    fillFileMenu(pageFile);
+    // The page's File menu may go before the window (a session closed): the host's actions stay.
+    if (pageFile)
+        connect(pageFile, &QObject::destroyed, this, [this] { fillFileMenu(nullptr); });
+}
+
+bool THostWindow::openSession()
+{
+    const bool opened = m_session.open(m_container, QRect(QPoint(0, 0), m_container->size()));
+    adoptPageMenus();
+    refreshTitle();
+    return opened;
+}
+
+void THostWindow::placeOnScreen()
+{
+    if (restoreGeometry(userSettings().value(geometryKey()).toByteArray()))
+        return;
+    const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    QSize wanted(kEditorAreaSize.width(), kEditorAreaSize.height() + chrome);
+    if (const QScreen *screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        // The window's frame stands around the size asked for.
+        const QSize frame = frameGeometry().size() - geometry().size();
+        wanted = wanted.boundedTo(available.size() - frame);
+        resize(wanted);
+        move(available.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
+        return;
+    }
+    resize(wanted);
+}
+
+void THostWindow::newDocument()
+{
+    if (NS_Utilities::TDocuSaveLoad *doc = document())
+        doc->DSL_newSession();
+    refreshTitle();
+}
+
+void THostWindow::openDocument()
+{
+    if (NS_Utilities::TDocuSaveLoad *doc = document())
+        runDocumentOperation(doc->DSL_load(this, 0));
+}
+
+void THostWindow::saveDocument()
+{
+    if (NS_Utilities::TDocuSaveLoad *doc = document())
+        runDocumentOperation(doc->DSL_save(this, 0));
+}
+
+void THostWindow::saveDocumentAs()
+{
+    if (NS_Utilities::TDocuSaveLoad *doc = document())
+        runDocumentOperation(doc->DSL_saveAs(this, 0));
+}
+
+void THostWindow::quit()
+{
+    close();
 }
 
 void THostWindow::refreshTitle()
@@ -154,6 +286,10 @@ void THostWindow::closeEvent(QCloseEvent *event)
         refreshTitle();
         event->ignore();
         return;
+    }
+    if (isVisible()) {
+        QSettings settings = userSettings();
+        settings.setValue(geometryKey(), saveGeometry());
     }
     m_titleTimer.stop();
     m_session.close();

@@ -1,6 +1,7 @@
-// THostWindow: the host's main window: the document menu, the title with the document's name, and the editor's page.
+// THostWindow: the host's main window: the one menu bar, the title with the document's name, the link status and the editor's page.
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtWidgets/QMainWindow>
@@ -10,22 +11,32 @@
 class QAction;
 class QMenu;
 class TEditorSession;
+class TLinkStatus;
 
 namespace NS_Utilities {
 class TDocuSaveLoad;
 }
 
-// The "File" menu drives the session document: New, Open, Open Recent, Save, Save As and Quit.
-// Its questions and file dialogs go through the utilities' dialog seam (IUserDialogs). Closing
-// the window (Quit, the window's close button) first offers to save a modified document; a
-// cancel keeps the window open. The title shows the document's name and a modified mark. GUI
-// thread only.
+// The window's menu bar is the only one: once the session is open, the page's menus stand in it
+// (the page's own bar is hidden) and its "&File" menu is one with the host's document actions:
+// "New Session", "Open Session...", "Open Recent", "Save Session...", "Save Session As...", the
+// page's other File entries in their order, and "Quit". Each document action runs one member
+// function (newDocument(), openDocument(), saveDocument(), saveDocumentAs(), quit()), from its
+// menu entry and its shortcut alike. Questions and file dialogs go through the utilities' dialog
+// seam (IUserDialogs), parented to this window. Closing the window (Quit, the window's close
+// button) first offers to save a modified document; a cancel keeps the window open. The title
+// shows the document's name and a modified mark; the status bar shows the console link. The
+// window's size and place are kept in the user's settings for the next start. GUI thread only.
 class THostWindow final : public QMainWindow
 {
 public:
     // Recent files: at most this many, newest first, in the user's settings.
     static constexpr int kMaxRecentFiles = 8;
     static QString recentFilesKey();
+    // The window's kept size and place (QMainWindow::saveGeometry()).
+    static QString geometryKey();
+    // The editor area that shows the tallest editor window (the 24-strip windows) whole.
+    static constexpr QSize kEditorAreaSize{1000, 900};
     // How often the title follows the document's modified mark, which editors change on any
     // thread without telling the host.
     static constexpr int kTitleRefreshMs = 250;
@@ -34,7 +45,21 @@ public:
     ~THostWindow() override;
 
     QWidget *container() const { return m_container; }
+    TLinkStatus *linkStatus() const { return m_linkStatus; }
 
+    // Opens the session's page in the container and takes its menus into the window's menu bar.
+    // False when the session did not open (what did work stays until the session closes).
+    bool openSession();
+    // The kept size and place, else a size that shows kEditorAreaSize where the screen allows.
+    void placeOnScreen();
+
+    // The document actions of the File menu.
+    void newDocument();
+    void openDocument();
+    void saveDocument();
+    void saveDocumentAs();
+    // Closes the window (closeEvent asks about a modified document).
+    void quit();
     // Opens `path` as the session document, after offering to save a modified one; a refusal is
     // told to the user and leaves the session as it was. The frame's result (0, E_ABORT, E_FAIL).
     int openFile(const QString &path);
@@ -48,7 +73,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     // The session ends with the window, unless the user cancels the question about unsaved
-    // changes; then onClosed runs.
+    // changes; then the size and place are kept and onClosed runs.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -59,9 +84,19 @@ private:
     int runDocumentOperation(int result);
     void rememberDocument();
     void fillRecentMenu();
+    // The File menu from the host's actions and the entries of `pageFile` (null: the host's alone).
+    void fillFileMenu(QMenu *pageFile);
+    void adoptPageMenus();
 
     TEditorSession &m_session;
     QWidget *m_container = nullptr;
+    QMenu *m_fileMenu = nullptr;
     QMenu *m_recentMenu = nullptr;
+    QAction *m_newAction = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_quitAction = nullptr;
+    TLinkStatus *m_linkStatus = nullptr;
     QTimer m_titleTimer;
 };

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-TLinkStatus::TLinkStatus(std::function<std::int32_t()> source, QWidget *parent)
+TLinkStatus::TLinkStatus(std::function<TLinkReading()> source, QWidget *parent)
     : QLabel(parent), m_source(std::move(source))
 {
     setObjectName(QStringLiteral("linkStatus"));
@@ -13,21 +13,13 @@ TLinkStatus::TLinkStatus(std::function<std::int32_t()> source, QWidget *parent)
     QTimer::singleShot(0, this, &TLinkStatus::poll);
 }
 
-QString TLinkStatus::textOf(std::int32_t state)
-{
-    switch (state) {
-    case kMPLinkOnline: return QStringLiteral("Console: online");
-    case kMPLinkNoPort: return QStringLiteral("Console: no port chosen");
-    default: return QStringLiteral("Console: offline");
-    }
-}
-
 void TLinkStatus::poll()
 {
-    const std::int32_t now = m_source ? m_source() : std::int32_t(kMPLinkOffline);
-    if (now == m_state)
+    const TLinkReading now = m_source ? m_source() : TLinkReading();
+    // No text: no editor to ask (before it opens, after it closes); the last text stays.
+    if (now.text.isEmpty() || (now.state == m_reading.state && now.text == m_reading.text))
         return;
-    m_state = now;
-    setText(textOf(now));
-    emit stateChanged(now);
+    m_reading = now;
+    setText(now.text);
+    emit stateChanged(now.state, now.text);
 }

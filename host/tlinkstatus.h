@@ -8,8 +8,16 @@
 
 #include <functional>
 
-// Asks `source` for the link state (an MPLinkState) several times a second and shows it as
-// "Console: online", "Console: offline" or "Console: no port chosen". GUI thread only.
+// One reading of the link: an MPLinkState and the editor's text for it.
+struct TLinkReading
+{
+    std::int32_t state = kMPLinkNoPort;
+    QString text;
+};
+
+// Asks `source` for the link several times a second and shows the editor's text for it ("Console:
+// online", "Console: waiting for the console on IN / OUT (no answer yet)", …); a reading without
+// text leaves the last one shown. GUI thread only.
 class TLinkStatus final : public QLabel
 {
     Q_OBJECT
@@ -17,21 +25,20 @@ class TLinkStatus final : public QLabel
 public:
     static constexpr int kPollMs = 250;
 
-    explicit TLinkStatus(std::function<std::int32_t()> source, QWidget *parent = nullptr);
+    explicit TLinkStatus(std::function<TLinkReading()> source, QWidget *parent = nullptr);
     Q_DISABLE_COPY(TLinkStatus)
 
     // The MPLinkState shown now.
-    std::int32_t state() const { return m_state; }
-    static QString textOf(std::int32_t state);
+    std::int32_t state() const { return m_reading.state; }
 
 signals:
-    // The state shown changed (also emitted for the first state shown).
-    void stateChanged(std::int32_t state);
+    // The text shown changed (also emitted for the first text shown).
+    void stateChanged(std::int32_t state, const QString &text);
 
 private:
     void poll();
 
-    std::function<std::int32_t()> m_source;
-    std::int32_t m_state = -1;
+    std::function<TLinkReading()> m_source;
+    TLinkReading m_reading{-1, QString()};
     QTimer m_timer;
 };

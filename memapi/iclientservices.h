@@ -9,6 +9,8 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <cstdint>
+
 class CompIMPInitialise;
 class IUnknown;
 class QDataStream;
@@ -44,6 +46,10 @@ public:
     // nothing. The memory API asks before a document changes anything, so that a document whose
     // layout would be refused is refused whole. 0 to take it; the default takes any layout.
     virtual HRes CS_checkLayoutStream(QDataStream &) { return S_OK; }
+    // The console link as the host's status bar shows it: *state an MPLinkState (0 no port
+    // chosen, 1 waiting for a first answer, 2 online, 3 lost, 4 switched off) and *text its text.
+    // Any thread. The default knows no link (0x80000008).
+    virtual HRes CS_linkState(std::int32_t *, QString *) { return E_FAIL; }
 
 protected:
     virtual ~IClientServices() = default;

@@ -4,6 +4,8 @@
 #include "appbridge/tmarshallevent.h"
 #include "memapi/imemapi.h"
 #include "shell/cuserinterfaceserver.h"
+#include "shell/editoriprefsquery.h"
+#include "shell/linkstate.h"
 #include "shell/tinputoutput.h"
 #include "utilities/modulelocation.h"
 #include "utilities/utilities.h"
@@ -106,24 +108,87 @@ HRes CompIMPServices::MPRecallFeatureSet(std::uint32_t *features, char16_t **nam
 
 // --- link state ---------------------------------------------------------------------------
 
+namespace {
+
+// The port's name as listed ("<host number>;<name>" without the number); while the chosen port
+// is not there, the name kept with the choice (preference 11 input, 12 output) marked "(not
+// there)", or "N/A" without one. Under the component lock.
+QString shownPortName(CompIMPInitialise *comp, const TInputOutput &port, int direction)
+{
+    std::uint32_t number = 0;
+    const QUuid id = port.portIdentity(direction);
+    if (!port.referPort(id, direction, &number)) {
+        const EditorIPrefsQuery *prefs = comp->preferences();
+        const QString kept = prefs ? prefs->getProperty(direction == 0 ? 11 : 12).toString() : QString();
+        return kept.isEmpty() ? QStringLiteral("N/A") : QStringLiteral("%1 (not there)").arg(kept);
+    }
+    const QString name = port.portName(id);
+    const qsizetype separator = name.indexOf(u';');
+    return separator >= 0 ? name.mid(separator + 1) : name;
+}
+
+} // namespace
+
+QString linkStateText(std::int32_t state, const QString &input, const QString &output)
+{
+    switch (state) {
+    case kMPLinkNoPort: return QStringLiteral("Console: no port chosen");
+    case kMPLinkOnline: return QStringLiteral("Console: online");
+    case kMPLinkLost: return QStringLiteral("Console: connection lost");
+    case kMPLinkSwitchedOff: return QStringLiteral("Console: switched off");
+    default: return QStringLiteral("Console: waiting for the console on %1 / %2 (no answer yet)").arg(input, output);
+    }
+}
+
+TLinkDescription describeLink(CompIMPInitialise *comp)
+{
+    TLinkDescription link;
+    link.state = kMPLinkNoPort;
+    QString input;
+    QString output;
+    if (comp) {
+        QMutexLocker lock(comp->componentLock());
+        const TInputOutput *port = comp->inputOutput(0);
+        IMemAPI *api = comp->memAPI();
+        if (port && api && !port->portIdentity(0).isNull() && !port->portIdentity(1).isNull()) {
+            const unsigned int word = api->MAPI_online();
+            // The watchdog counts a console as answering until its first silence: only a real
+            // answer on the chosen ports, and both ports there, make the link online.
+            const bool there = port->selectedPortNumber(0) != 0 && port->selectedPortNumber(1) != 0;
+            if ((word & 1u) == 0)
+                link.state = kMPLinkSwitchedOff;
+            else if (!port->consoleAnswered())
+                link.state = kMPLinkOffline;
+            else if (there && (word & 3u) == 3u)
+                link.state = kMPLinkOnline;
+            else
+                link.state = kMPLinkLost;
+            input = shownPortName(comp, *port, 0);
+            output = shownPortName(comp, *port, 1);
+        }
+    }
+    link.text = linkStateText(link.state, input, output);
+    return link;
+}
+
 HRes CompIMPLinkState::MPLinkState(std::int32_t *state)
 {
     CompIMPInitialise *comp = component();
     if (!comp || !state)
         return E_UNEXPECTED;
-    QMutexLocker lock(comp->componentLock());
-    const TInputOutput *port = comp->inputOutput(0);
-    IMemAPI *api = comp->memAPI();
-    if (!port || !api || port->portIdentity(0).isNull() || port->portIdentity(1).isNull())
-        *state = kMPLinkNoPort;
-    // The watchdog counts a console as answering until its first silence: a port that is not
-    // there cannot be online.
-    else if (port->selectedPortNumber(0) == 0 || port->selectedPortNumber(1) == 0
-             || (api->MAPI_online() & 3u) != 3u)
-        *state = kMPLinkOffline;
-    else
-        *state = kMPLinkOnline;
+    *state = describeLink(comp).state;
     return S_OK;
+}
+
+HRes CompIMPLinkState::MPLinkStateText(std::int32_t *state, char16_t **text)
+{
+    CompIMPInitialise *comp = component();
+    if (!comp || !state || !text)
+        return E_UNEXPECTED;
+    const TLinkDescription link = describeLink(comp);
+    *state = link.state;
+    *text = CreateOLEString(link.text);
+    return *text ? S_OK : E_OUTOFMEMORY;
 }
 
 // --- event filter -------------------------------------------------------------------------

@@ -32,14 +32,14 @@ public:
                             bool *offline, std::uint32_t *reserved) override;
 };
 
-// The link state for the host's display, from the first port object and the memory API's
-// online word (bit 0 link enabled, bit 1 console answering).
+// The link state for the host's display (describeLink).
 class CompIMPLinkState final : public TAggregated<IMPLinkState>
 {
 public:
     explicit CompIMPLinkState(CompIMPInitialise *outer) : TAggregated(outer, IID_IMPLinkState) {}
     // Takes the component lock. E_UNEXPECTED for a null pointer or without the component.
     HRes MPLinkState(std::int32_t *state) override;
+    HRes MPLinkStateText(std::int32_t *state, char16_t **text) override;
 };
 
 // Takes incoming MIDI from the host's queue and hands well-formed SysEx from a port object's

@@ -4,6 +4,7 @@
 #include "appbridge/cappserver.h"
 #include "memapi/imemapi.h"
 #include "shell/compimpinitialise.h"
+#include "shell/linkstate.h"
 #include "shell/igenericeditorplugininterface.h"
 #include "shell/taddonlist.h"
 #include "memapi/ieditorextensions.h"
@@ -817,6 +818,16 @@ HRes CUserInterfaceServer::CS_checkLayoutStream(QDataStream &stream)
 }
 
 CompIMPInitialise *CUserInterfaceServer::CS_compInitialize() { return m_component; }
+
+HRes CUserInterfaceServer::CS_linkState(std::int32_t *state, QString *text)
+{
+    const TLinkDescription link = describeLink(m_component);
+    if (state)
+        *state = link.state;
+    if (text)
+        *text = link.text;
+    return S_OK;
+}
 
 void *CUserInterfaceServer::CS_queryInterface(const QUuid &iid)
 {

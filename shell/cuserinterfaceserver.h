@@ -172,6 +172,8 @@ public:
     // The first non-null answer of the add-ons' GP_queryInterface in list order, or null.
     void *CS_queryInterface(const QUuid &iid) override;
     HRes CS_checkLayoutStream(QDataStream &stream) override;
+    // describeLink of the component.
+    HRes CS_linkState(std::int32_t *state, QString *text) override;
 
 public slots:
     void editor_helper(quint32 number, TAddOnDescriptor *descriptor, quint32 modifiers);

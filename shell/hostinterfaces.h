@@ -256,8 +256,10 @@ public:
 // The link to the console as the editor sees it.
 enum MPLinkState : std::int32_t {
     kMPLinkNoPort = 0,  // no input or no output port chosen
-    kMPLinkOffline = 1, // a chosen port is not there, the link is switched off, or the console is silent
+    kMPLinkOffline = 1, // ports chosen, no answer from the console on them yet (a chosen port may not be there)
     kMPLinkOnline = 2,  // both ports there and the console answering (the memory API's watchdog)
+    kMPLinkLost = 3,    // the console answered on the chosen ports and has gone silent, or a port went away
+    kMPLinkSwitchedOff = 4, // ports chosen, the link switched off in the editor
 };
 
 class IMPLinkState : public IUnknown
@@ -265,6 +267,9 @@ class IMPLinkState : public IUnknown
 public:
     // *state := the current MPLinkState. Any thread; cheap enough to ask several times a second.
     virtual HRes MPLinkState(std::int32_t *state) = 0;
+    // *text := the state as the user reads it ("Console: online", with the chosen ports' names
+    // while waiting), allocated with malloc; the caller frees it. Any thread.
+    virtual HRes MPLinkStateText(std::int32_t *state, char16_t **text) = 0;
 };
 
 class IPersistStream : public IUnknown

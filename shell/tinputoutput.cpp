@@ -1,6 +1,7 @@
 // TInputOutput: the port object through which the memory API exchanges SysEx with the host's MIDI ports.
 #include "shell/tinputoutput.h"
 
+#include "console/memapi/mirelimemapiqobject.h"
 #include "memapi/imemapi.h"
 #include "shell/compimpinitialise.h"
 #include "shell/shellguids.h"
@@ -13,6 +14,13 @@ namespace {
 
 // Sequence numbers of sent messages, process-wide; taken by several memory-API threads at once.
 std::atomic<std::uint64_t> s_sequence{0};
+
+// The console answers the memory API has counted; 0 without one.
+std::uint64_t consoleAnswersOf(IMemAPI *api)
+{
+    const auto *side = api ? qobject_cast<const MirelIMemAPIQObject *>(api->MAPI_qself()) : nullptr;
+    return side ? side->consoleAnswers() : 0;
+}
 
 QString textOf(const char16_t *name)
 {
@@ -165,11 +173,18 @@ HRes TInputOutput::selectPort(const QUuid &id, int direction, int index)
         status = assign(kMPPortAssign, id, index);
         record.assigned = status >= 0;
     }
+    if (record.id != id)
+        m_answersAtChoice = consoleAnswersOf(m_memAPI.load());
     record.id = id;
     record.number = found ? number : 0;
     QMutexLocker lock(&m_lock);
     m_selected[direction] = record;
     return status;
+}
+
+bool TInputOutput::consoleAnswered() const
+{
+    return consoleAnswersOf(m_memAPI.load()) > m_answersAtChoice.load();
 }
 
 void TInputOutput::releasePort(TIOPORTINFO &record, int index)

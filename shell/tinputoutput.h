@@ -68,6 +68,9 @@ public:
     void updatePortInformation();
     // The selected host port number of a direction (0: none).
     std::uint32_t selectedPortNumber(int direction) const;
+    // Whether the console has answered (its console-alive message) since the ports were last
+    // chosen: a port chosen again with another identity starts the wait anew. Any thread.
+    bool consoleAnswered() const;
 
     void setReceiveChannelMessages(bool receive) { m_receiveChannelMessages = receive; }
     bool receiveChannelMessages() const { return m_receiveChannelMessages; }
@@ -102,4 +105,6 @@ private:
     int m_index;
     bool m_receiveChannelMessages = false;
     QMap<QUuid, QString> m_names[2];
+    // The memory API's count of console answers when the ports were last chosen.
+    std::atomic<std::uint64_t> m_answersAtChoice{0};
 };

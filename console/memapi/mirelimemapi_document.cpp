@@ -451,7 +451,8 @@ HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &recor
     QPointer<QProgressDialog> dialog;
     const int steps = int(std::min<qsizetype>(total, INT_MAX));
     if (NS_Utilities::mainThreadRunning() && qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        dialog = new QProgressDialog(QString(), QString(), 0, steps, nullptr,
+        // Above the window that asked for the load (the active one).
+        dialog = new QProgressDialog(QString(), QString(), 0, steps, QApplication::activeWindow(),
                                      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         dialog->setWindowModality(Qt::ApplicationModal);
         dialog->setWindowTitle(QStringLiteral("KALO"));

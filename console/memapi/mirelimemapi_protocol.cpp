@@ -178,7 +178,7 @@ MirelIMemAPI::ParamChangeReply MirelIMemAPI::applyInput(const std::uint8_t *p, i
     switch (p[4]) {
     case 0x7F:
         if (MirelIMemAPIQObject *side = qobject())
-            side->incomingMidiData();
+            side->consoleAnswered();
         break;
     case 0x00:
         if (const TConsoleCommandSet *commands = consoleCommands(); commands && commands->processOtherData)

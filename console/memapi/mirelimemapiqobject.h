@@ -36,6 +36,16 @@ public:
     // The console answered: restart the watchdog, set the answering bit, report the online state.
     // Any thread (the MIDI reader calls it under the API lock).
     void incomingMidiData();
+    // How many console-alive messages the console has sent so far (the start's assumed answer not
+    // counted). Any thread.
+    std::uint64_t consoleAnswers() const { return m_answers.load(); }
+    // A console-alive message arrived: as incomingMidiData, then counted (so that a reader who
+    // sees the count finds the online word's update done or already posted). Any thread.
+    void consoleAnswered()
+    {
+        incomingMidiData();
+        m_answers.fetch_add(1);
+    }
     // Emits onlineChanged with the current state on the GUI thread.
     void emit_mixerOnline();
     void emit_frequentServiceEvent();
@@ -106,6 +116,7 @@ private:
     std::atomic<MirelIMemAPI *> m_api;
     // Owned: released with this object even when terminate never ran.
     std::unique_ptr<QTimer> m_watchdog;
+    std::atomic<std::uint64_t> m_answers{0};
     bool m_terminated = false;
     // session document: the file DSL_loadTest accepted, until the load that follows takes it.
     std::unique_ptr<TCheckedDocument, TCheckedDocumentDeleter> m_checked;

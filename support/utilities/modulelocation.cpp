@@ -97,7 +97,7 @@ void enumDirectory(QDir &dir, QStringList &out, bool recursive)
     }
 }
 
-void ShowHelpDocumentation(const QString &caption, QWidget *, const QString &fileName,
+void ShowHelpDocumentation(const QString &caption, QWidget *parent, const QString &fileName,
                            const QString *libraryId)
 {
     const QString dir = moduleLocation(libraryId);
@@ -109,7 +109,7 @@ void ShowHelpDocumentation(const QString &caption, QWidget *, const QString &fil
         opened = QFileInfo(path).isFile() && LaunchHelpSystem(urlText);
     }
     if (!opened)
-        userDialogs()->warning(nullptr, caption,
+        userDialogs()->warning(parent, caption,
                                QStringLiteral("Failed to load \"%1\" help document.\n\n"
                                               "Please try re-installing the package.\n")
                                    .arg(urlText));

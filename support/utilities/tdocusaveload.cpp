@@ -211,7 +211,7 @@ HRes TDocuSaveLoad::DSL_save(QWidget *parent, int)
     };
 
     if (!DSL_documentSaved()) {
-        path = userDialogs()->getSaveFileName(nullptr,
+        path = userDialogs()->getSaveFileName(parent,
                                               QStringLiteral("Choose a filename to save under"),
                                               path, DSL_prompt(), &selectedFilter);
         if (path.isEmpty())
@@ -297,7 +297,7 @@ HRes TDocuSaveLoad::DSL_loadFile(QWidget *parent, int value, const QString &give
     QString selectedFilter;
     QString path = givenPath;
     if (path.isNull()) {
-        path = userDialogs()->getOpenFileName(nullptr, QStringLiteral("Choose a document to load"), QString(),
+        path = userDialogs()->getOpenFileName(parent, QStringLiteral("Choose a document to load"), QString(),
                                               DSL_prompt(), &selectedFilter);
     } else {
         // The file's own extension names its format.

@@ -36,19 +36,22 @@ protected:
         ShellFixture::TearDown();
     }
 
-    // Starts the host as main() does: the window, then the session in it.
-    void start()
+    // Starts the host as main() does: the window, then the session in it. `placed`: the window
+    // takes its kept or first-start size and place, as the program's; else 996 x 760.
+    void start(bool placed = false)
     {
         m_window.reset();
         m_session = std::make_unique<TEditorSession>(m_shell, m_out, m_ports);
         m_window = std::make_unique<THostWindow>(*m_session);
         m_closed = false;
         m_window->onClosed = [this] { m_closed = true; };
-        m_window->resize(996, 760);
+        if (placed)
+            m_window->placeOnScreen();
+        else
+            m_window->resize(996, 760);
         m_window->show();
-        ASSERT_TRUE(m_session->open(m_window->container(), QRect(QPoint(0, 0), m_window->container()->size())));
+        ASSERT_TRUE(m_window->openSession());
         m_sync = component()->teardownState();
-        m_window->refreshTitle();
         m_window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     }

@@ -143,3 +143,23 @@ TEST(HostProgram, OpensEveryEntryOfItsWindowsMenu)
 }
 
 } // namespace
+
+namespace {
+
+// Like --help, the list needs no display and shows no window: the program prints the entries
+// of its "Windows" menu and exits.
+TEST(HostProgram, ListsItsWindowsAndExitsWithoutAWindow)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QProcessEnvironment env = withoutDisplay(config.path());
+    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), QStringLiteral(KALO_BUILD_RESOURCE_DIR));
+    const THostRun run = runHost({QStringLiteral("--list-windows")}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("kalo: menu entry Selected Channel/Main View\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("kalo: menu entry INPUT CH/CH 1-24\n"))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("kalo: first window"))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("the editor is open"))) << run.out.toStdString();
+}
+
+} // namespace

@@ -2,9 +2,11 @@
 #include "fakehost.h"
 #include "shellfixture.h"
 
+#include "memapi/iclientservices.h"
 #include "memapi/imemapi.h"
 #include "shell/compaggregates_p.h"
 #include "shell/editoriprefsquery.h"
+#include "shell/linkstate.h"
 #include "shell/tinputoutput.h"
 #include "utilities/usersettings.h"
 
@@ -166,8 +168,10 @@ struct LinkCase
     const char *name;
     QUuid in;
     QUuid out;
-    unsigned int onlineWord; // bit 0 link enabled, bit 1 console answering (the watchdog's verdict)
+    bool answered; // the console sent its console-alive message on the chosen ports
+    unsigned int onlineWord; // then: bit 0 link enabled, bit 1 console answering (the watchdog's verdict)
     std::int32_t expected;
+    const char *text;
 };
 
 void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.name; }
@@ -176,12 +180,20 @@ class LinkState : public Connection, public ::testing::WithParamInterface<LinkCa
 {
 };
 
+// The host's status bar and the sync window read the same state and text.
 TEST_P(LinkState, TheComponentReportsTheLinkAsTheHostShowsIt)
 {
     const LinkCase &c = GetParam();
     storePorts(c.in, c.out);
     ASSERT_EQ(connect(), S_OK);
-    component->memAPI()->MAPI_setOnline(c.onlineWord);
+    IMemAPI *api = component->memAPI();
+    if (c.answered) {
+        const QByteArray alive = QByteArray::fromHex("43103E0F7FF7");
+        port()->read(int(alive.size()), alive.constData(), true, false);
+        ASSERT_TRUE(pumpUntil([&] { return describeLink(component).state != kMPLinkOffline; }));
+        QCoreApplication::processEvents(); // the answer's own update of the online word
+    }
+    api->MAPI_setOnline(c.onlineWord);
     void *out = nullptr;
     ASSERT_EQ(component->QueryInterface(IID_IMPLinkState, &out), S_OK);
     auto *link = static_cast<IMPLinkState *>(out);
@@ -189,20 +201,56 @@ TEST_P(LinkState, TheComponentReportsTheLinkAsTheHostShowsIt)
     EXPECT_EQ(link->MPLinkState(&state), S_OK);
     EXPECT_EQ(state, c.expected);
     EXPECT_EQ(link->MPLinkState(nullptr), E_UNEXPECTED);
+    char16_t *text = nullptr;
+    state = -1;
+    ASSERT_EQ(link->MPLinkStateText(&state, &text), S_OK);
+    EXPECT_EQ(state, c.expected);
+    EXPECT_EQ(QString::fromUtf16(text), QString::fromUtf8(c.text));
+    std::free(text);
     link->Release();
+    QString shown;
+    ASSERT_EQ(api->MAPI_cs()->CS_linkState(&state, &shown), S_OK);
+    EXPECT_EQ(state, c.expected);
+    EXPECT_EQ(shown, QString::fromUtf8(c.text));
 }
+
+const QUuid kNotThere = QUuid::fromString(QStringLiteral("{33333333-0000-5000-8000-000000000001}"));
 
 INSTANTIATE_TEST_SUITE_P(
     States, LinkState,
-    ::testing::Values(LinkCase{"no_ports", QUuid(), QUuid(), 3, kMPLinkNoPort},
-                      LinkCase{"input_only", kInA, QUuid(), 3, kMPLinkNoPort},
-                      LinkCase{"output_only", QUuid(), kOutA, 3, kMPLinkNoPort},
-                      LinkCase{"answering", kInA, kOutA, 3, kMPLinkOnline},
-                      LinkCase{"silent", kInA, kOutA, 1, kMPLinkOffline},
-                      LinkCase{"switched_off", kInA, kOutA, 2, kMPLinkOffline},
-                      LinkCase{"output_not_there", kInA, QUuid::fromString(QStringLiteral("{33333333-0000-5000-8000-000000000001}")), 3,
-                               kMPLinkOffline}),
+    ::testing::Values(
+        LinkCase{"no_ports", QUuid(), QUuid(), false, 3, kMPLinkNoPort, "Console: no port chosen"},
+        LinkCase{"input_only", kInA, QUuid(), false, 3, kMPLinkNoPort, "Console: no port chosen"},
+        LinkCase{"output_only", QUuid(), kOutA, false, 3, kMPLinkNoPort, "Console: no port chosen"},
+        // The watchdog's first period counts as answering: without a message the link still waits.
+        LinkCase{"no_answer_yet", kInA, kOutA, false, 3, kMPLinkOffline,
+                 "Console: waiting for the console on in A / out A (no answer yet)"},
+        LinkCase{"silent", kInA, kOutA, false, 1, kMPLinkOffline,
+                 "Console: waiting for the console on in A / out A (no answer yet)"},
+        LinkCase{"output_not_there", kInA, kNotThere, false, 3, kMPLinkOffline,
+                 "Console: waiting for the console on in A / N/A (no answer yet)"},
+        LinkCase{"answering", kInA, kOutA, true, 3, kMPLinkOnline, "Console: online"},
+        LinkCase{"gone_silent", kInA, kOutA, true, 1, kMPLinkLost, "Console: connection lost"},
+        LinkCase{"switched_off", kInA, kOutA, true, 2, kMPLinkSwitchedOff, "Console: switched off"},
+        LinkCase{"switched_off_before_an_answer", kInA, kOutA, false, 0, kMPLinkSwitchedOff,
+                 "Console: switched off"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Other ports chosen after an answer: the link waits for the console on them.
+TEST_F(Connection, PortsChosenAgainWaitForANewAnswer)
+{
+    storePorts(kInA, kOutA);
+    ASSERT_EQ(connect(), S_OK);
+    const QByteArray alive = QByteArray::fromHex("43103E0F7FF7");
+    port()->read(int(alive.size()), alive.constData(), true, false);
+    ASSERT_TRUE(pumpUntil([&] { return describeLink(component).state == kMPLinkOnline; }));
+    const QUuid others[2] = {kInB, kOutB};
+    port()->selectPorts(others, 0);
+    EXPECT_EQ(describeLink(component).text,
+              QStringLiteral("Console: waiting for the console on in B / out B (no answer yet)"));
+    port()->read(int(alive.size()), alive.constData(), true, false);
+    EXPECT_TRUE(pumpUntil([&] { return describeLink(component).state == kMPLinkOnline; }));
+}
 
 // --- sending --------------------------------------------------------------------------------
 

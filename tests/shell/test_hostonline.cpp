@@ -132,7 +132,7 @@ protected:
 };
 
 const QString kOnline = QStringLiteral("kalo: Console: online");
-const QString kOffline = QStringLiteral("kalo: Console: offline");
+const QString kLost = QStringLiteral("kalo: Console: connection lost");
 
 TEST_F(HostOverJack, GoesOnlineWithTheStandInAndKeepsItsPortsForTheNextStart)
 {
@@ -152,7 +152,7 @@ TEST_F(HostOverJack, GoesOnlineWithTheStandInAndKeepsItsPortsForTheNextStart)
 
         const qsizetype shown = host.lines().size();
         stopConsole(console);
-        EXPECT_TRUE(host.waitForLine(kOffline, shown)) << host.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(host.waitForLine(kLost, shown)) << host.lines().join(u'\n').toStdString();
         stopHost(host);
     }
 
@@ -178,7 +178,10 @@ TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
                             QStringLiteral("--output"), m_prefix + QStringLiteral("-client-in:") + m_prefix + QStringLiteral(" in")}));
     ASSERT_TRUE(host.waitForLine(QStringLiteral("kalo: the editor is open; close its window to end")))
         << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
-    EXPECT_EQ(host.lines().filter(QStringLiteral("kalo: Console:")).last(), kOffline);
+    EXPECT_EQ(host.lines().filter(QStringLiteral("kalo: Console:")).last(),
+              QStringLiteral("kalo: Console: waiting for the console on %1-client-out:%1 out (not there) / "
+                             "%1-client-in:%1 in (not there) (no answer yet)")
+                  .arg(m_prefix));
     const qsizetype before = host.lines().size();
     Child console;
     startConsole(console);
@@ -196,6 +199,46 @@ TEST_F(HostOverJack, WithoutChosenPortsTheWindowSaysSo)
     EXPECT_TRUE(host.waitForLine(QStringLiteral("kalo: Console: no port chosen")))
         << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
     stopHost(host);
+}
+
+// The status line through a link's life: ports chosen with a console that does not answer yet,
+// the console answering, the console falling silent, and answering again.
+TEST_F(HostOverJack, TheStatusSaysWhatTheLinkIsWaitingFor)
+{
+    Child console;
+    ASSERT_TRUE(console.start(QStringLiteral(KALO_FAKE_CONSOLE), {m_prefix})) << console.errors().toStdString();
+    ASSERT_TRUE(console.waitForLine(QStringLiteral("ready"))) << console.errors().toStdString();
+    Child host;
+    ASSERT_TRUE(host.start(QStringLiteral(KALO_HOST_PROGRAM),
+                           {QStringLiteral("--input"), m_prefix + QStringLiteral(" out"), QStringLiteral("--output"),
+                            m_prefix + QStringLiteral(" in")}));
+    const QString waiting =
+        QStringLiteral("kalo: Console: waiting for the console on %1-client-out:%1 out / %1-client-in:%1 in (no answer yet)")
+            .arg(m_prefix);
+    ASSERT_TRUE(host.waitForLine(waiting)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
+    // Until the console answers, the line waits (the watchdog's first period is no answer).
+    const qsizetype started = host.lines().size();
+    EXPECT_EQ(host.lines().filter(QStringLiteral("kalo: Console:")), QStringList{waiting})
+        << host.lines().join(u'\n').toStdString();
+
+    qsizetype before = console.lines().size();
+    ASSERT_TRUE(console.process().write("alive 200\n"));
+    ASSERT_TRUE(console.waitForLine(QStringLiteral("loaded"), before));
+    ASSERT_TRUE(host.waitForLine(kOnline, started)) << host.lines().join(u'\n').toStdString();
+
+    const qsizetype online = host.lines().size();
+    before = console.lines().size();
+    ASSERT_TRUE(console.process().write("alive 0\n"));
+    ASSERT_TRUE(console.waitForLine(QStringLiteral("loaded"), before));
+    ASSERT_TRUE(host.waitForLine(kLost, online)) << host.lines().join(u'\n').toStdString();
+
+    const qsizetype lost = host.lines().size();
+    before = console.lines().size();
+    ASSERT_TRUE(console.process().write("alive 200\n"));
+    ASSERT_TRUE(console.waitForLine(QStringLiteral("loaded"), before));
+    EXPECT_TRUE(host.waitForLine(kOnline, lost)) << host.lines().join(u'\n').toStdString();
+    stopHost(host);
+    stopConsole(console);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtWidgets/QWidget>
 
 #include <deque>
 #include <vector>
@@ -18,12 +19,14 @@ public:
         QString caption;
         QString text;
         QMessageBox::StandardButtons buttons = {}; // a question's buttons
+        const QWidget *parent = nullptr;
     };
     struct FileDialog
     {
         QString caption;
         QString start;
         QString filter;
+        const QWidget *parent = nullptr;
     };
 
     FakeUserDialogs() { m_previous = NS_Utilities::setUserDialogs(this); }
@@ -41,42 +44,42 @@ public:
     std::vector<FileDialog> openDialogs;
     std::vector<QUrl> opened;
 
-    QMessageBox::StandardButton question(QWidget *, const QString &caption, const QString &text,
+    QMessageBox::StandardButton question(QWidget *parent, const QString &caption, const QString &text,
                                          QMessageBox::StandardButtons buttons,
                                          QMessageBox::StandardButton,
                                          QMessageBox::StandardButton escape) override
     {
-        boxes.push_back({QStringLiteral("question"), caption, text, buttons});
+        boxes.push_back({QStringLiteral("question"), caption, text, buttons, parent});
         if (answers.empty())
             return escape;
         const QMessageBox::StandardButton answer = answers.front();
         answers.pop_front();
         return answer;
     }
-    void critical(QWidget *, const QString &caption, const QString &text) override
+    void critical(QWidget *parent, const QString &caption, const QString &text) override
     {
-        boxes.push_back({QStringLiteral("critical"), caption, text});
+        boxes.push_back({QStringLiteral("critical"), caption, text, {}, parent});
     }
-    void warning(QWidget *, const QString &caption, const QString &text) override
+    void warning(QWidget *parent, const QString &caption, const QString &text) override
     {
-        boxes.push_back({QStringLiteral("warning"), caption, text});
+        boxes.push_back({QStringLiteral("warning"), caption, text, {}, parent});
     }
-    void information(QWidget *, const QString &caption, const QString &text) override
+    void information(QWidget *parent, const QString &caption, const QString &text) override
     {
-        boxes.push_back({QStringLiteral("information"), caption, text});
+        boxes.push_back({QStringLiteral("information"), caption, text, {}, parent});
     }
-    QString getSaveFileName(QWidget *, const QString &caption, const QString &start,
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &start,
                             const QString &filter, QString *selectedFilter) override
     {
-        saveDialogs.push_back({caption, start, filter});
+        saveDialogs.push_back({caption, start, filter, parent});
         if (selectedFilter)
             *selectedFilter = filterAnswer;
         return fileAnswer;
     }
-    QString getOpenFileName(QWidget *, const QString &caption, const QString &start,
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &start,
                             const QString &filter, QString *selectedFilter) override
     {
-        openDialogs.push_back({caption, start, filter});
+        openDialogs.push_back({caption, start, filter, parent});
         if (selectedFilter)
             *selectedFilter = filterAnswer;
         return fileAnswer;

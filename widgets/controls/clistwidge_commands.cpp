@@ -15,12 +15,12 @@
 
 namespace {
 
-// The progress dialog of Store and Clear: modal, without a parent, a title bar and a dialog
+// The progress dialog of Store and Clear: modal, above the window that asks, a title bar and a dialog
 // border but no system menu, cancelled with "Stop". It shows itself only when the command runs
 // long (QProgressDialog's minimum duration).
-QProgressDialog *makeProgressDialog(int total)
+QProgressDialog *makeProgressDialog(QWidget *asking, int total)
 {
-    auto *dialog = new QProgressDialog(QString(), QStringLiteral("Stop"), 0, total, nullptr,
+    auto *dialog = new QProgressDialog(QString(), QStringLiteral("Stop"), 0, total, asking->window(),
                                        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog->setModal(true);
     return dialog;
@@ -174,7 +174,7 @@ void CListWidge::Store()
     goClearAllUndo(true);
 
     const QPointer<CListWidge> self(this);
-    const QPointer<QProgressDialog> dialog(makeProgressDialog(total));
+    const QPointer<QProgressDialog> dialog(makeProgressDialog(this, total));
     setUpdatesEnabled(false);
     bool asked = false;
     int position = 0;
@@ -258,7 +258,7 @@ void CListWidge::Clear()
     // Asked whatever the preferences say.
     if (askConfirmation(QStringLiteral("Are you sure you want to clear selection?")) && self) {
         goClearAllUndo(true);
-        const QPointer<QProgressDialog> dialog(makeProgressDialog(total));
+        const QPointer<QProgressDialog> dialog(makeProgressDialog(this, total));
         int position = 0;
         for (const QPersistentModelIndex &index : rows) {
             if (!self || !dialog || dialog->wasCanceled())

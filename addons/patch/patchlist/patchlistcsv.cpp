@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
+#include <QtWidgets/QApplication>
 
 #include <array>
 
@@ -154,7 +155,7 @@ QString PatchList::askFolder(const QString &name, const QString &caption, const 
                              const QString &second)
 {
     const QString start = !first.isNull() ? first : !second.isNull() ? second : QDir::currentPath();
-    return NS_Utilities::userDialogs()->getExistingDirectory(nullptr, name, caption, start);
+    return NS_Utilities::userDialogs()->getExistingDirectory(QApplication::activeWindow(), name, caption, start);
 }
 
 void PatchList::importEvent()

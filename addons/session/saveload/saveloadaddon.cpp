@@ -113,7 +113,7 @@ void SaveLoadHelper::performAction()
             QString text;
             m_api->MAPI_translateErrorCode(result, &text);
             NS_Utilities::userDialogs()->warning(
-                nullptr, QString(), QStringLiteral("Load operation not complete due to an error.\n\n%1").arg(text));
+                parent, QString(), QStringLiteral("Load operation not complete due to an error.\n\n%1").arg(text));
         }
         deleteLater();
         return;
@@ -125,7 +125,7 @@ void SaveLoadHelper::performAction()
         result = E_FAIL;
     }
     if (result != S_OK && !NS_Utilities::aborted(result))
-        NS_Utilities::userDialogs()->warning(nullptr, QString(),
+        NS_Utilities::userDialogs()->warning(parent, QString(),
                                              QStringLiteral("Action failed!\n\n[error:%1]").arg(result));
     deleteLater();
 }

@@ -259,7 +259,7 @@ HRes AskUser2SyncIEditorExtensions::EX_execute()
                 if (status != 0 && !NS_Utilities::aborted(status)) {
                     QString codeText;
                     api->MAPI_translateErrorCode(status, &codeText);
-                    NS_Utilities::userDialogs()->warning(nullptr, windowTitle(), failureText(status, result, codeText));
+                    NS_Utilities::userDialogs()->warning(this, windowTitle(), failureText(status, result, codeText));
                 }
             }
         }

@@ -10,6 +10,7 @@
 #include "memapi/imemapi.h"
 #include "utilities/widgethelpers.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -85,6 +86,7 @@ Sync::Sync(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags)
     languageChange();
     resize(QSize(136, 57).expandedTo(minimumSizeHint()));
     connect(online_offline_button, &QAbstractButton::clicked, this, &Sync::doOnline);
+    online_offline_button->installEventFilter(this);
     connect(resync_button, &QAbstractButton::clicked, this, &Sync::doReSync);
 }
 
@@ -100,6 +102,24 @@ void Sync::postInitialize(int)
 {
     if (IMemAPI *api = memapi())
         api->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(handle_onlineChanged(bool)), true);
+    showLinkState();
+}
+
+void Sync::showLinkState()
+{
+    IMemAPI *api = memapi();
+    IClientServices *services = api ? api->MAPI_cs() : nullptr;
+    QString text;
+    if (services && services->CS_linkState(nullptr, &text) == S_OK)
+        online_offline_button->setToolTip(text);
+}
+
+bool Sync::eventFilter(QObject *watched, QEvent *event)
+{
+    // The switch's tooltip is the link as it stands when asked for.
+    if (watched == online_offline_button && event->type() == QEvent::ToolTip)
+        showLinkState();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Sync::handle_onlineChanged(bool online)
@@ -108,6 +128,8 @@ void Sync::handle_onlineChanged(bool online)
     if (!api)
         return;
     online_offline_button->setChecked(online && (api->MAPI_online() & 3u) == 3u);
+    // Later, outside the memory API's lock that the notification holds (the shell's lock comes second).
+    QMetaObject::invokeMethod(this, &Sync::showLinkState, Qt::QueuedConnection);
 }
 
 void Sync::doOnline()

@@ -25,6 +25,9 @@ public:
     virtual IMemAPI *memapi() const { return nullptr; }
     // Connects the memory API's onlineChanged(bool) to handle_onlineChanged.
     virtual void postInitialize(int);
+    // The switch's tooltip: the console link as the status bar shows it (the shell's text).
+    void showLinkState();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
     // The switch shows on exactly when `online` is true and both bits of the online word are set.

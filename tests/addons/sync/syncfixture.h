@@ -68,6 +68,16 @@ public:
 class SyncServices : public FakeServices
 {
 public:
+    // The link as the shell describes it; none while empty.
+    QString linkText;
+    HRes CS_linkState(std::int32_t *state, QString *text) override
+    {
+        if (state)
+            *state = 0;
+        if (text)
+            *text = linkText;
+        return linkText.isEmpty() ? E_FAIL : S_OK;
+    }
     HRes CS_openEditor(const QUuid &kind, int number, QWidget **out, const QRect *, bool) override
     {
         ++openCalls;

@@ -4,6 +4,7 @@
 #include "memapi/csimplenotifier.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -391,6 +392,26 @@ TEST_F(SyncWindow, NotificationSetsTheSwitchOnlyWithBothBits)
         emitOnline(c.online);
         EXPECT_EQ(sw->isChecked(), c.on) << c.word << " " << c.online;
     }
+    delete window;
+}
+
+// The switch's tooltip is the shell's text of the link: at opening, after a notification and
+// whenever the tooltip is asked for.
+TEST_F(SyncWindow, TheSwitchShowsTheLinkAsTheShellDescribesIt)
+{
+    services.linkText = QStringLiteral("Console: waiting for the console on Desk:out / Desk:in (no answer yet)");
+    QWidget *window = open();
+    ASSERT_NE(window, nullptr);
+    QAbstractButton *sw = button(window, "online_offline_button");
+    EXPECT_EQ(sw->toolTip(), services.linkText);
+    services.linkText = QStringLiteral("Console: online");
+    api().MAPI_setOnline(3);
+    emitOnline(true);
+    QTRY_VERIFY(sw->toolTip() == services.linkText);
+    services.linkText = QStringLiteral("Console: connection lost");
+    QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), sw->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(sw, &ask);
+    EXPECT_EQ(sw->toolTip(), services.linkText);
     delete window;
 }
 

@@ -81,8 +81,8 @@ protected:
         m_window->show();
         ASSERT_TRUE(m_session->open(m_window->container(), QRect(QPoint(0, 0), m_window->container()->size())));
         m_sync = static_cast<CompIMPInitialise *>(m_session->component())->teardownState();
-        ASSERT_TRUE(pumpUntil([&] { return TLinkStatus::textOf(m_session->linkState()) == QStringLiteral("Console: online"); }))
-            << TLinkStatus::textOf(m_session->linkState()).toStdString();
+        ASSERT_TRUE(pumpUntil([&] { return m_session->linkReading().text == QStringLiteral("Console: online"); }))
+            << m_session->linkReading().text.toStdString();
     }
     void TearDown() override
     {
