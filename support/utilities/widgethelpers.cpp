@@ -1,6 +1,7 @@
 // NS_Utilities pixmap and widget helpers.
 #include "utilities/widgethelpers.h"
 
+#include "utilities/missingimages.h"
 #include "utilities/modulelocation.h"
 #include "utilities/utilities.h"
 
@@ -61,13 +62,25 @@ bool loadFirst(QPixmap &pixmap, const QStringList &names)
     return false;
 }
 
+QMutex &missingMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// Guarded by missingMutex().
+QSet<QString> &missingNames()
+{
+    static QSet<QString> names;
+    return names;
+}
+
 // Says once per name that an image was asked for and is nowhere; later requests stay quiet.
 void reportMissingOnce(const QString &name, const char *why)
 {
-    static QMutex mutex;
-    static QSet<QString> reported;
+    QSet<QString> &reported = missingNames();
     {
-        QMutexLocker lock(&mutex);
+        QMutexLocker lock(&missingMutex());
         if (reported.contains(name))
             return;
         reported.insert(name);
@@ -96,6 +109,14 @@ QPixmap loadPixmap(const QString &name)
                                 "resource directory's images folder");
     }
     return pixmap;
+}
+
+QStringList missingImageNames()
+{
+    QMutexLocker lock(&missingMutex());
+    QStringList names(missingNames().cbegin(), missingNames().cend());
+    names.sort();
+    return names;
 }
 
 void drawPartialPixmap(QPainter &painter, const QPoint &cell, const QPixmap &strip,

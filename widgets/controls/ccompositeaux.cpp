@@ -182,13 +182,18 @@ void CAuxChild::paintEventPrimitive(QPainter &painter) const
     const QPixmap &bar = c->barImage(m_selector);
     const QPixmap &thumb = c->thumbNail(m_selector);
     const int p = PositionFromValue(m_value);
-    if (p <= 0)
-        return;
     // Sizes and cuts in logical pixels: the same on a plain and a high-density screen.
     const QSize barSize = NS_Utilities::cellSize(bar, QSize(1, 1));
     const QSize thumbSize = NS_Utilities::cellSize(thumb, QSize(1, 1));
     const int tw = thumbSize.width();
     const QPoint at = m_geometry.topLeft();
+    if (p <= 0) {
+        // At the lowest level the thumb rests at the bar's start: the send still shows whether it
+        // is taken before or after the fader.
+        if (tw > 0)
+            NS_Utilities::drawPixmapPart(painter, at, thumb, QRect(QPoint(0, 0), thumbSize));
+        return;
+    }
     if (tw > 0) {
         if (p - tw > 0)
             NS_Utilities::drawPixmapPart(painter, at, bar, QRect(0, 0, p - tw, barSize.height()));

@@ -44,9 +44,11 @@ QImage render(const ImageEntry &e, int ratio)
     return image;
 }
 
+// "name@2x.png" for "name.png" (the extension kept as written, ".PNG" too): the name under which
+// the image lookup asks for the ratio-2 picture.
 QString highDensityName(const QString &name)
 {
-    return name.left(name.size() - 4) + QStringLiteral("@2x.png");
+    return name.left(name.size() - 4) + QStringLiteral("@2x") + name.right(4);
 }
 
 // All frames of every image, each image's frames side by side (wrapped) under its name; the

@@ -26,7 +26,9 @@ const QList<KindInfo> &kinds()
         {ImageKind::Button, "button", {"text", "color", "shape"}},
         {ImageKind::Lamp, "lamp", {"colors", "shape", "text"}},
         {ImageKind::Meter, "meter", {"state", "style", "segments", "fill", "color"}},
-        {ImageKind::Background, "background", {"color", "heading", "label", "frame"}},
+        {ImageKind::Background, "background",
+         {"color", "heading", "header", "label", "frame", "highlight", "sends", "pitch", "margin", "first",
+          "columns", "prefix", "names", "gaps", "bar", "cols", "rows"}},
         {ImageKind::Text, "text", {"text", "colors", "background", "align", "size", "font", "weight"}},
         {ImageKind::Note, "note", {"note", "color"}},
     };
@@ -150,6 +152,27 @@ QString checkKindOptions(const ImageEntry &e)
             if (!re.match(label).hasMatch())
                 return QStringLiteral("label must read \"x,y,w,h:text\"");
         }
+        for (const QString &key : {QStringLiteral("cols"), QStringLiteral("rows")}) {
+            static const QRegularExpression re(
+                QStringLiteral("^(?:@[0-9]+ )?-?[0-9]+,-?[0-9]+,[0-9]+,[1-9][0-9]*,[0-9]+(?:/[0-9]+)*:"));
+            for (const QString &value : e.values(key)) {
+                if (!re.match(value).hasMatch())
+                    return QStringLiteral("%1 must read \"[@row ]x,y,thickness,cell,gap[/gap...]:words\"").arg(key);
+            }
+        }
+        if (!e.values(QStringLiteral("bar")).isEmpty()) {
+            static const QRegularExpression re(QStringLiteral("^[0-9]+x[0-9]+$"));
+            if (!re.match(e.option(QStringLiteral("bar"))).hasMatch())
+                return QStringLiteral("bar must read WxH");
+        }
+        for (const QString &key : {QStringLiteral("sends"), QStringLiteral("pitch"), QStringLiteral("margin"),
+                                   QStringLiteral("header"), QStringLiteral("first"), QStringLiteral("columns")}) {
+            bool ok = true;
+            if (!e.option(key).isEmpty() && (e.option(key).toInt(&ok) < 0 || !ok))
+                return QStringLiteral("%1 must be a whole number of 0 or more").arg(key);
+        }
+        if (e.option(QStringLiteral("pitch")) == u"0" || e.option(QStringLiteral("columns")) == u"0")
+            return QStringLiteral("pitch and columns must be at least 1");
         break;
     default:
         break;
@@ -198,7 +221,7 @@ QString kindName(ImageKind kind)
 bool parseManifest(const QString &text, const QString &fileName, QList<ImageEntry> &entries,
                    QStringList &errors)
 {
-    static const QRegularExpression nameRe(QStringLiteral("^[A-Za-z0-9_.+-]+\\.png$"));
+    static const QRegularExpression nameRe(QStringLiteral("^[A-Za-z0-9_.+-]+\\.(png|PNG)$"));
     QSet<QString> seen;
     for (const ImageEntry &e : entries)
         seen.insert(e.name);
@@ -222,7 +245,7 @@ bool parseManifest(const QString &text, const QString &fileName, QList<ImageEntr
         e.name = tokens.at(0);
         e.origin = origin;
         if (!nameRe.match(e.name).hasMatch() || e.name.contains(QStringLiteral("@2x"))) {
-            refuse(QStringLiteral("image name \"%1\" must be a plain file name ending in .png, "
+            refuse(QStringLiteral("image name \"%1\" must be a plain file name ending in .png or .PNG, "
                                   "without @2x").arg(e.name));
             continue;
         }

@@ -3,6 +3,7 @@
 
 #include "widgets/controls/notevalues.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -285,10 +286,142 @@ void drawMeter(QPainter &p, const ImageEntry &e, int, int row, const QRectF &f)
     }
 }
 
+// The words of a "|"-separated list; a word "pA..Bs" (A and B whole numbers, p and s any text)
+// stands for pAs, p(A+1)s, … pBs (or downwards), so that a heading of 48 numbers reads "1..48"
+// and 16 slot outputs "S1-1..16". A range of more than 4096 words stays one word as written.
+QStringList expandWords(const QString &text)
+{
+    QStringList out;
+    static const QRegularExpression range(QStringLiteral("^(.*?)([0-9]+)\\.\\.([0-9]+)(.*)$"));
+    for (const QString &word : text.split(u'|')) {
+        const QRegularExpressionMatch m = range.match(word);
+        if (!m.hasMatch()) {
+            out << word;
+            continue;
+        }
+        const int from = m.captured(2).toInt(), to = m.captured(3).toInt();
+        if (std::abs(to - from) >= 4096) {
+            out << word;
+            continue;
+        }
+        const int step = from <= to ? 1 : -1;
+        for (int n = from; n != to + step; n += step)
+            out << m.captured(1) + QString::number(n) + m.captured(4);
+    }
+    return out;
+}
+
+// One heading of a cell grid: "[@row ]x,y,thickness,cell,gap[/gap...]:WORDS". Cell i starts at
+// x + Σ(cell + gap[j mod gaps]) over j < i (columns) or at y + the same sum (rows), so that the cells
+// line up with a grid control's cells; word i is drawn in cell i. `row` limits the heading to one
+// frame row of the image.
+struct CellHeading
+{
+    int frameRow = -1;
+    int x = 0, y = 0, thickness = 0, cell = 0;
+    QList<int> gaps;
+    QStringList words;
+};
+
+bool parseCellHeading(const QString &value, CellHeading &out)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(?:@([0-9]+) )?(-?[0-9]+),(-?[0-9]+),([0-9]+),([0-9]+),([0-9]+(?:/[0-9]+)*):(.*)$"));
+    const QRegularExpressionMatch m = re.match(value);
+    if (!m.hasMatch())
+        return false;
+    out.frameRow = m.captured(1).isEmpty() ? -1 : m.captured(1).toInt();
+    out.x = m.captured(2).toInt();
+    out.y = m.captured(3).toInt();
+    out.thickness = m.captured(4).toInt();
+    out.cell = m.captured(5).toInt();
+    for (const QString &g : m.captured(6).split(u'/'))
+        out.gaps << g.toInt();
+    out.words = expandWords(m.captured(7));
+    return true;
+}
+
+// Draws the words of a heading into its cells: along x (`across`) or down y. Each cell gets a
+// darker plate so that neighbouring numbers never run together, and the text is fitted to the
+// cell (smaller type, never clipped letters).
+void drawCellHeading(QPainter &p, const QRectF &f, const CellHeading &h, bool across, const QColor &ink)
+{
+    qreal at = across ? h.x : h.y;
+    for (qsizetype i = 0; i < h.words.size(); ++i) {
+        const QRectF cell = across ? QRectF(f.left() + at, f.top() + h.y, h.cell, h.thickness)
+                                   : QRectF(f.left() + h.x, f.top() + at, h.thickness, h.cell);
+        p.fillRect(cell, Palette::panel);
+        const QString &word = h.words.at(i);
+        const qreal size = across ? std::min<qreal>(h.thickness * 0.8, 9.0) : std::min<qreal>(h.cell * 0.8, 10.0);
+        if (across && h.thickness >= 2 * h.cell) { // names over narrow, tall cells stand upright
+            p.save();
+            p.translate(cell.center());
+            p.rotate(-90);
+            const QRectF upright(-cell.height() / 2, -cell.width() / 2, cell.height(), cell.width());
+            drawFittedText(p, upright, word, fontFor(QStringLiteral("sans"), false, std::min<qreal>(h.cell * 0.8, 10.0)),
+                           Qt::AlignLeft, ink);
+            p.restore();
+        } else {
+            drawFittedText(p, cell, word, fontFor(QStringLiteral("sans"), false, size), Qt::AlignHCenter, ink);
+        }
+        at += h.cell + h.gaps.at(i % h.gaps.size());
+    }
+}
+
+// The send rows of a send composite's background: a heading band of `header` pixels, then groups
+// of four rows (gap[k] pixels above group k) at a pitch of `pitch`; each row shows its send's name
+// in the margin left of the bar (the group's first row brighter) and the bar's empty track, so that
+// a send at its lowest level still reads as a send. columns=N repeats the rows across the width.
+void drawSendRows(QPainter &p, const ImageEntry &e, const QRectF &f)
+{
+    const int sends = e.option(QStringLiteral("sends")).toInt();
+    const int pitch = e.option(QStringLiteral("pitch"), QStringLiteral("8")).toInt();
+    const int margin = e.option(QStringLiteral("margin"), QStringLiteral("9")).toInt();
+    const int header = e.option(QStringLiteral("header"), QStringLiteral("0")).toInt();
+    const int first = e.option(QStringLiteral("first"), QStringLiteral("1")).toInt();
+    const int columns = std::max(1, e.option(QStringLiteral("columns"), QStringLiteral("1")).toInt());
+    const QString prefix = e.option(QStringLiteral("prefix"));
+    const QStringList names = e.words(QStringLiteral("names"));
+    QStringList gaps = e.words(QStringLiteral("gaps"));
+    if (gaps.isEmpty())
+        gaps << QStringLiteral("0");
+    QSize bar(26, 6);
+    static const QRegularExpression sizeRe(QStringLiteral("^([0-9]+)x([0-9]+)$"));
+    if (const auto m = sizeRe.match(e.option(QStringLiteral("bar"))); m.hasMatch())
+        bar = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    const qreal columnWidth = f.width() / columns;
+    for (int column = 0; column < columns; ++column) {
+        const qreal left = f.left() + column * columnWidth;
+        qreal y = f.top() + header;
+        for (int i = 0; i < sends; ++i) {
+            const int group = i / 4;
+            if (i % 4 == 0) {
+                const int gap = wordAt(gaps, group).toInt();
+                const qreal groupHeight = gap + 4 * pitch;
+                // Every second group of four on a lighter ground, a line over each group.
+                if (group % 2 == 1)
+                    p.fillRect(QRectF(left + 1, y, columnWidth - 2, groupHeight), QColor(0x35, 0x38, 0x42));
+                p.fillRect(QRectF(left + 1, y, columnWidth - 2, 1), Palette::line);
+                y += gap;
+            }
+            const QString name = i < names.size() ? names.at(i) : prefix + QString::number(first + i);
+            const QRectF label(left + 1, y + (bar.height() - pitch) / 2.0, margin - 1, pitch);
+            drawFittedText(p, label, name, fontFor(QStringLiteral("sans"), i % 4 == 0, pitch),
+                           Qt::AlignRight, i % 4 == 0 ? Palette::text : Palette::dimText);
+            const QRectF track(left + margin, y, std::min<qreal>(bar.width(), columnWidth - margin - 1), bar.height());
+            p.fillRect(track, Palette::disabledFill);
+            p.setPen(QPen(Palette::panel, 1.0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(track.adjusted(0.5, 0.5, -0.5, -0.5));
+            y += pitch;
+        }
+    }
+}
+
 void drawBackground(QPainter &p, const ImageEntry &e, int, int row, const QRectF &f)
 {
     QColor base = colorOption(e, QStringLiteral("color"), Palette::window);
-    if (row > 0) // further rows are the highlighted states of the same picture
+    if (row > 0 && e.option(QStringLiteral("highlight")) != u"none") // further rows: highlighted states
         base = base.lighter(100 + 35 * row);
     p.fillRect(f, base);
     if (e.option(QStringLiteral("frame")) == u"on") {
@@ -298,11 +431,24 @@ void drawBackground(QPainter &p, const ImageEntry &e, int, int row, const QRectF
     }
     const QString heading = e.option(QStringLiteral("heading"));
     if (!heading.isEmpty()) {
-        const qreal band = std::min<qreal>(18.0, f.height());
+        const int header = e.option(QStringLiteral("header")).toInt();
+        const qreal band = std::min<qreal>(header > 0 ? header : 18.0, f.height());
         const QRectF top(f.left(), f.top(), f.width(), band);
         p.fillRect(top, Palette::panel);
         drawFittedText(p, top, heading, fontFor(QStringLiteral("big"), true, band * 0.7),
                        Qt::AlignHCenter, Palette::text);
+    }
+    if (e.option(QStringLiteral("sends")).toInt() > 0)
+        drawSendRows(p, e, f);
+    for (const QString &value : e.values(QStringLiteral("cols"))) {
+        CellHeading h;
+        if (parseCellHeading(value, h) && (h.frameRow < 0 || h.frameRow == row))
+            drawCellHeading(p, f, h, true, Palette::text);
+    }
+    for (const QString &value : e.values(QStringLiteral("rows"))) {
+        CellHeading h;
+        if (parseCellHeading(value, h) && (h.frameRow < 0 || h.frameRow == row))
+            drawCellHeading(p, f, h, false, Palette::text);
     }
     for (const QString &label : e.values(QStringLiteral("label"))) {
         const qsizetype colon = label.indexOf(u':');

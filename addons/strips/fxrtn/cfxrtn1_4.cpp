@@ -46,12 +46,12 @@ std::vector<StripRow> layoutRows()
          R(nullptr, W::HeadAmpDial, "HA_Gain", {2, 26, 33, 31}).img("kalo_fxrtn_layr_knb_left_61plusdisabled.png", 62)
              .table(-3).extra("kXR412/kXR412Gain1"),
          "FAkPatchInInput", "F9kPatchInInput");
-    t.push_back(layer("High_Pass_Filter", 0, 96, 78, 26, "kalo_fxrtn_layr_bak_fxrtn_hpf.png"));
+    t.push_back(layer("High_Pass_Filter", 0, 96, 78, 26, "layr_bak_fxrtn_hpf.PNG"));
     pair("onofHpfL", "onofHpfR", button("High_Pass_Filter", 2, 1, "kalo_fxrtn_layr_nsw_hpf.png"),
          "FAkInputHPF/kEQHPFOn", "F9kInputHPF/kEQHPFOn");
     pair("lblHpfL", "lblHpfR", R(nullptr, W::TextSlider, "High_Pass_Filter", {2, 14, 36, 11}).table(10).f(Editable),
          "FAkInputHPF/kEQHPFFreq", "F9kInputHPF/kEQHPFFreq", 38);
-    t.push_back(layer("Phase", 0, 122, 78, 13, "kalo_fxrtn_layr_bak_fxrtn_phase.png"));
+    t.push_back(layer("Phase", 0, 122, 78, 13, "kalo_layr_bak_fxrtn_phase.png"));
     pair("cOnOffButton126", "cOnOffButton127", button("Phase", 2, 1, "kalo_stin_layr_nsw_phase.png"),
          "FAkInputPhase/kPhase", "F9kInputPhase/kPhase");
     t.push_back(layer("Equalizer", 0, 135, 78, 138, "kalo_fxrtn_layr_bak_fxrtn_eq.png"));

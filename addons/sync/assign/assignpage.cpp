@@ -137,7 +137,7 @@ void AssignPage::buildSection(int index, const SectionShape &shape)
     // Left: group controls over the numbers picture.
     section.groupFrame = make<QFrame>(m_pageWidget, shape.group);
     setBackgroundImage(section.groupFrame, shape.groupImage);
-    row->addWidget(section.groupFrame);
+    row->addWidget(section.groupFrame, 0, Qt::AlignTop); // level with the grid, not with its scroll bar
 
     // Middle: header, grid and its lines (and the mute-safe row), scrolled together.
     auto *frame = make<QFrame>(m_pageWidget, shape.gridFrame);
@@ -194,7 +194,7 @@ void AssignPage::buildSection(int index, const SectionShape &shape)
     section.scroll->setFixedHeight(frameHeight + section.scroll->horizontalScrollBar()->sizeHint().height());
     section.scroll->setMaximumWidth(shape.width);
     setBackground(section.scroll, kBackground);
-    row->addWidget(section.scroll, 1);
+    row->addWidget(section.scroll, 1, Qt::AlignTop);
     connect(section.grid, &CGrid::kbCursorMoved, this, &AssignPage::kbCursorMoved);
 
     // Right: one clear button per grid row.
@@ -213,7 +213,7 @@ void AssignPage::buildSection(int index, const SectionShape &shape)
         clearIds->addButton(button, k);
     }
     connect(clearIds, &QButtonGroup::idClicked, this, index == 0 ? &AssignPage::clearInputGrid : &AssignPage::clearOutputGrid);
-    row->addWidget(right);
+    row->addWidget(right, 0, Qt::AlignTop);
     if (shape.filler) {
         auto *filler = make<QFrame>(m_pageWidget, shape.filler);
         filler->setMinimumWidth(0);

@@ -12,10 +12,12 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <ostream>
+#include <string>
 
 namespace addontest {
 
@@ -91,6 +93,30 @@ inline void expectStrip(const QWidget *root, const StripRow &strip)
     EXPECT_EQ(size.height() % strip.frames, 0) << strip.image;
     EXPECT_EQ(w->property("nSubImages").toInt(), strip.frames) << strip.name;
     EXPECT_EQ(QSize(size.width(), size.height() / strip.frames), w->size()) << strip.name;
+}
+
+// True when every pixel of `image` has the same colour (an empty image counts as one colour): a
+// drawn area that a reader could not tell from a blank one.
+inline bool isSingleColour(const QImage &image)
+{
+    if (image.isNull())
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+// The heading cells `first` and `second` of `heading` (a grab of a picture over a grid's first two
+// columns or rows) each name their column: neither is blank, and they differ from each other.
+inline void expectHeadingCells(const QImage &heading, const QRect &first, const QRect &second, const std::string &what)
+{
+    ASSERT_TRUE(heading.rect().contains(first) && heading.rect().contains(second)) << what;
+    EXPECT_FALSE(isSingleColour(heading.copy(first))) << what << ": the first heading cell is blank";
+    EXPECT_FALSE(isSingleColour(heading.copy(second))) << what << ": the second heading cell is blank";
+    EXPECT_FALSE(heading.copy(first) == heading.copy(second)) << what << ": two cells read the same";
 }
 
 // Saves `w` as <dir>/<name>@1x.png and @2x.png, rendered at those device-pixel ratios over `fill`.

@@ -240,6 +240,28 @@ INSTANTIATE_TEST_SUITE_P(RecallSafe, Form, ::testing::ValuesIn(kForm),
 
 // --- rows, labels and the grids ---------------------------------------------------------------------
 
+// The panel's picture heads every column of both grids (upright names over the 13-pixel columns)
+// and the tables' label columns, right above the tables.
+TEST_F(RecallSafeFixture, ThePictureHeadsEveryColumnOfBothGrids)
+{
+    open();
+    const QPixmap picture = NS_Utilities::loadPixmap(QStringLiteral("kalo_recl_bak_win_image.png"));
+    ASSERT_EQ(picture.deviceIndependentSize().toSize(), QSize(695, 514));
+    auto *panel = child<QFrame>(QStringLiteral("background"));
+    ASSERT_NE(panel, nullptr);
+    const QImage shot = panel->grab().toImage();
+    // Columns of a grid by their set-all buttons, which stand under them.
+    auto over = [&](const char *button) {
+        const QRect b = child<QWidget>(QLatin1String(button))->geometry();
+        return QRect(b.left(), 40, b.width(), 64);
+    };
+    addontest::expectHeadingCells(shot, over("input_set_all_att"), over("input_set_all_eq"), "input columns");
+    addontest::expectHeadingCells(shot, over("input_set_all_fader"), over("input_set_all_mixsend"), "input columns");
+    addontest::expectHeadingCells(shot, over("output_set_all_eq"), over("output_set_all_comp"), "output columns");
+    addontest::expectHeadingCells(shot, over("output_set_all_tomatrix"), over("output_set_all_chtomix"), "output columns");
+    EXPECT_FALSE(addontest::isSingleColour(shot.copy(QRect(3, 92, 130, 12)))) << "input label columns";
+}
+
 TEST_F(RecallSafeFixture, TablesHaveTheirRowsAndLabels)
 {
     open();

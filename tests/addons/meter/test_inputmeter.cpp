@@ -2,6 +2,7 @@
 #include "meterfixture.h"
 
 #include "meter/common/nsmetercommon.h"
+#include "utilities/widgethelpers.h"
 #include "widgets/controls/conoffbutton.h"
 #include "widgets/controls/cpopup.h"
 #include "widgets/controls/statedisplaywidget.h"
@@ -73,6 +74,27 @@ TEST_F(InputMeterPage, RecordIsTheSameForEveryEditorNumber)
 }
 
 // The form before binding: the table's rows, the 64 strips where the layout puts them, the pair strips.
+// The page's picture names every strip: its channel number right above it and its section above
+// the row, so that no one has to count strips.
+TEST_F(InputMeterPage, EveryStripIsNumberedOnThePicture)
+{
+    ASSERT_NE(open(kInputMeter), nullptr);
+    const QPixmap picture = NS_Utilities::loadPixmap(QStringLiteral("kalo_metr_bak_input.png"));
+    ASSERT_EQ(picture.deviceIndependentSize().toSize(), QSize(702, 570));
+    const QList<QFrame *> s = meterStrips();
+    ASSERT_EQ(s.size(), 64);
+    const QImage shot = base()->grab().toImage();
+    // The number cell over a strip: as wide as the strip, 13 pixels above its top.
+    auto over = [&](int index) {
+        const QRect strip(s.at(index - 1)->mapTo(base(), QPoint(0, 0)), s.at(index - 1)->size());
+        return QRect(strip.left(), strip.top() - 13, strip.width(), 12);
+    };
+    for (const auto &[a, b] : {std::pair{1, 2}, {24, 25}, {48, 49}, {56, 57}})
+        addontest::expectHeadingCells(shot, over(a), over(b), "strips " + std::to_string(a) + " and " + std::to_string(b));
+    // The section's name over the first row.
+    EXPECT_FALSE(addontest::isSingleColour(shot.copy(QRect(over(1).topLeft() - QPoint(0, 13), over(24).topRight() - QPoint(0, 2)))));
+}
+
 TEST_F(InputMeterPage, FormIsItsTable)
 {
     std::unique_ptr<QWidget> page(addOn(kInputMeter)->GP_create(1, nullptr));

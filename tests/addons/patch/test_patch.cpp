@@ -613,6 +613,59 @@ INSTANTIATE_TEST_SUITE_P(Windows, Images,
                              return name;
                          });
 
+struct HeadingCase
+{
+    const char *name;
+    const QUuid *window;
+    int grid;          // the grid under the heading: 0 the left one, 1 the right one
+    const char *image; // the column heading picture
+    QSize size;
+};
+
+void PrintTo(const HeadingCase &c, std::ostream *os) { *os << c.name; }
+
+class ColumnHeadings : public PatchAddOns, public ::testing::WithParamInterface<HeadingCase>
+{
+};
+
+// The picture over a grid names every column in column order: over the grid's first two columns
+// the drawn heading shows two different names.
+TEST_P(ColumnHeadings, NameEachColumnOfTheirGrid)
+{
+    QWidget *window = open(*GetParam().window);
+    ASSERT_NE(window, nullptr);
+    const QPixmap picture = NS_Utilities::loadPixmap(QString::fromLatin1(GetParam().image));
+    ASSERT_EQ(picture.deviceIndependentSize().toSize(), GetParam().size);
+    QFrame *heading = nullptr;
+    for (QFrame *frame : window->findChildren<QFrame *>())
+        if (!heading && frame->size() == GetParam().size && frame->autoFillBackground())
+            heading = frame;
+    ASSERT_NE(heading, nullptr);
+    CGrid *g = grid(GetParam().grid);
+    ASSERT_NE(g, nullptr);
+    const QImage shot = heading->grab().toImage();
+    const QRect names(0, 16, shot.width(), shot.height() - 16); // below the group titles
+    EXPECT_FALSE(addontest::isSingleColour(shot.copy(names)));
+    auto cell = [&](int c) { return QRect(g->cellLeft(c), names.top(), g->cellRight(c) - g->cellLeft(c), names.height()); };
+    addontest::expectHeadingCells(shot, cell(0), cell(1), std::string(GetParam().name) + " first columns");
+    // The last columns the picture reaches (it may end before a wider grid does).
+    int last = g->cols() - 1;
+    while (last > 1 && g->cellRight(last) > shot.width())
+        --last;
+    addontest::expectHeadingCells(shot, cell(last - 1), cell(last), std::string(GetParam().name) + " last columns");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ColumnHeadings,
+    ::testing::Values(HeadingCase{"InputPatch", &kInputPatch, 0, "kalo_ptch_bak_inputpach_upperframe.png", {2115, 49}},
+                      HeadingCase{"OutputPatch", &kOutputPatch, 0, "kalo_ptch_bak_output_l_upperframe.png", {1245, 49}},
+                      HeadingCase{"DirectOutPatch", &kDirectOutPatch, 0, "kalo_ptch_bak_directout_upperframe.png", {1013, 49}},
+                      HeadingCase{"InsertInSends", &kInputInsertPatch, 0, "kalo_ptch_bak_inputinsert_l_upperframe.png", {1405, 49}},
+                      HeadingCase{"InsertInReturns", &kInputInsertPatch, 1, "kalo_ptch_bak_inputinsert_r_upperframe.png", {2245, 49}},
+                      HeadingCase{"InsertOutSends", &kOutputInsertPatch, 0, "kalo_ptch_bak_outputinsert_l_upperframe.png", {1405, 49}},
+                      HeadingCase{"InsertOutReturns", &kOutputInsertPatch, 1, "kalo_ptch_bak_outputinsert_r_upperframe.png", {2245, 49}}),
+    [](const ::testing::TestParamInfo<HeadingCase> &info) { return std::string(info.param.name); });
+
 TEST_F(PatchAddOns, Screenshots)
 {
     for (const auto &[id, name] : {std::pair{kInputPatch, "inputpatch"}, {kOutputPatch, "outputpatch"},

@@ -4,6 +4,7 @@
 #include "addons/common/formtable.h"
 #include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
+#include "utilities/missingimages.h"
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/ccompositeaux.h"
 #include "widgets/controls/cfader.h"
@@ -440,6 +441,50 @@ TEST_P(StripForm, ScreenshotsAtRatioOneAndTwo)
         sends->forceAnUpdate(); // the picture of the laid-out sends, now
     }
     addontest::saveScreenshots(w, QStringLiteral(KALO_STRIPS_SCREENSHOT_DIR), QLatin1String(GetParam().label));
+}
+
+// At the console's default levels every send rests at its lowest level and draws no bar: the send
+// areas still show their heading, each send's name and the thumb that tells pre- from post-fader.
+TEST_P(StripForm, SendAreasReadAtTheLowestLevels)
+{
+    QWidget *w = open(*GetParam().id, 1);
+    const QList<CCompositeAux *> areas = w->findChildren<CCompositeAux *>();
+    if (GetParam().id == &kDCA)
+        ASSERT_TRUE(areas.isEmpty());
+    else
+        ASSERT_FALSE(areas.isEmpty());
+    for (CCompositeAux *sends : areas) {
+        const std::string name = sends->objectName().toStdString();
+        ASSERT_TRUE(pumpUntil([&] {
+            return !sends->auxChildren().isEmpty() && sends->auxChildren().last()->geometry().y() > sends->height() / 2;
+        })) << name;
+        sends->forceAnUpdate();
+        const QImage shot = sends->grab().toImage();
+        EXPECT_FALSE(addontest::isSingleColour(shot)) << name;
+        EXPECT_FALSE(addontest::isSingleColour(shot.copy(0, 0, shot.width(), sends->headerHeight()))) << name;
+        const CAuxChild *first = sends->auxChildren().first();
+        ASSERT_LE(first->PositionFromValue(first->value()), 0) << name;
+        const QRect bar = first->geometry();
+        EXPECT_FALSE(addontest::isSingleColour(shot.copy(0, bar.top() - 1, sends->margin(), bar.height() + 2)))
+            << name << ": the first send's name";
+        const QPixmap thumb = sends->thumbNail(first->getSelectorState());
+        ASSERT_FALSE(thumb.isNull()) << name;
+        EXPECT_EQ(shot.pixelColor(bar.topLeft()), thumb.toImage().pixelColor(0, 0)) << name << ": the resting thumb";
+    }
+}
+
+// Every picture the strip forms ask for is in an image collection.
+TEST_F(StripSession, EveryPictureTheFormsNameIsInACollection)
+{
+    for (const QUuid *id : {&kLayer, &kStereo, &kDCA, &kMix, &kMatrix, &kMainStereo, &kFxRtn}) {
+        QWidget *w = open(*id, 1);
+        ASSERT_NE(w, nullptr);
+        // Pictures a control takes only once it is bound are asked for by now.
+        for (CCompositeAux *sends : w->findChildren<CCompositeAux *>())
+            sends->forceAnUpdate();
+    }
+    const QStringList missing = NS_Utilities::missingImageNames();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, StripForm, ::testing::ValuesIn(kForms),

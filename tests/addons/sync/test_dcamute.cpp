@@ -126,6 +126,62 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"DcaStereoBGroup8", &kDca, "dcag_out_cGrid", 33, 1, "FEkStereoDCA/kDCAAssign", 2, 7, 0x40}),
     [](const auto &info) { return std::string(info.param.name); });
 
+namespace {
+
+struct HeadingCase
+{
+    const char *name;
+    const QUuid *page;
+    const char *grid;
+    const char *header; // the column heading over the grid
+    const char *group;  // the frame left of the grid, beside its rows
+};
+
+void PrintTo(const HeadingCase &c, std::ostream *os) { *os << c.name; }
+
+class Headings : public AssignPages, public ::testing::WithParamInterface<HeadingCase>
+{
+};
+
+} // namespace
+
+// Every grid of the pages is headed: each column by its channel over the grid, each row by its
+// group number beside it, so that no one has to count cells.
+TEST_P(Headings, NameTheColumnsAndRowsOfTheirGrid)
+{
+    const HeadingCase &c = GetParam();
+    QWidget *page = open(*c.page);
+    ASSERT_NE(page, nullptr);
+    auto *grid = page->findChild<CGrid *>(QLatin1String(c.grid));
+    auto *header = page->findChild<QWidget *>(QLatin1String(c.header));
+    auto *group = page->findChild<QWidget *>(QLatin1String(c.group));
+    ASSERT_TRUE(grid && header && group);
+    ASSERT_EQ(header->width(), grid->width() + 2);
+    const QImage columns = header->grab().toImage();
+    const QRect numbers(0, 17, columns.width(), 15); // below the section names
+    EXPECT_FALSE(addontest::isSingleColour(columns.copy(numbers)));
+    auto column = [&](int x) { return QRect(grid->cellLeft(x), numbers.top(), grid->cellRight(x) - grid->cellLeft(x), numbers.height()); };
+    addontest::expectHeadingCells(columns, column(0), column(1), std::string(c.name) + " first columns");
+    const int last = grid->cols() - 1;
+    addontest::expectHeadingCells(columns, column(last - 1), column(last), std::string(c.name) + " last columns");
+    // Rows: the grid stands below the 33-pixel heading; the group frame starts level with the
+    // heading, so that each group's number, name or master stands beside its row.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    EXPECT_EQ(group->mapTo(page, QPoint(0, 33)).y(), grid->mapTo(page, QPoint(0, 0)).y());
+    const QImage rows = group->grab().toImage();
+    auto row = [&](int y) { return QRect(4, 33 + grid->cellTop(y), 32, grid->cellBottom(y) - grid->cellTop(y)); };
+    addontest::expectHeadingCells(rows, row(0), row(1), std::string(c.name) + " first rows");
+    addontest::expectHeadingCells(rows, row(grid->rows() - 2), row(grid->rows() - 1), std::string(c.name) + " last rows");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AssignPages, Headings,
+    ::testing::Values(HeadingCase{"DcaInputs", &kDca, "dcag_in_cGrid", "dcag_in_label", "dcag_in_group"},
+                      HeadingCase{"DcaOutputs", &kDca, "dcag_out_cGrid", "dcag_out_label", "dcag_out_group"},
+                      HeadingCase{"MuteInputs", &kMute, "mutg_in_cGrid", "mutg_in_label", "mutg_in_group"},
+                      HeadingCase{"MuteOutputs", &kMute, "mutg_out_cGrid", "mutg_out_label", "mutg_out_group"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Every mute-safe button binds (the input ones' channel codes are zero-padded) and switches its
 // channel's mute safe.
 TEST_F(AssignPages, EveryMuteSafeButtonBindsAndSwitchesItsChannel)

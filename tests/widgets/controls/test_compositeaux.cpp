@@ -236,6 +236,33 @@ TEST_F(CompositeAux, TheBarsAreDrawnIntoTheOffscreenPicture)
     EXPECT_EQ(picture.pixelColor(bar->geometry().left() + 5, bar->geometry().top() + 2), QColor(Qt::green));
 }
 
+// A send at its lowest level draws no bar, but its thumb rests at the bar's start in the colour of
+// its position: a pre-fader send reads differently from a post-fader one.
+TEST_F(CompositeAux, AtTheLowestLevelTheThumbShowsPreOrPostFader)
+{
+    CCompositeAux c;
+    build(c);
+    QPixmap post(3, kBarHeight), pre(3, kBarHeight);
+    post.fill(Qt::white);
+    pre.fill(Qt::yellow);
+    c.setThumbNailPostImage(post);
+    c.setThumbNailPreImage(pre);
+    c.show();
+    bindAndLayout(c);
+    CAuxChild *bar = c.auxChildren()[0];
+    ASSERT_EQ(level(1), 0);
+    const QPoint thumbAt = bar->geometry().topLeft() + QPoint(1, 2);
+    const QPoint beyond = bar->geometry().topLeft() + QPoint(10, 2);
+    bar->process(nullptr, TMemProxyBasic::kRefresh, 0);
+    c.forceAnUpdate();
+    EXPECT_EQ(c.picture().toImage().pixelColor(thumbAt), QColor(Qt::white));
+    EXPECT_NE(c.picture().toImage().pixelColor(beyond), QColor(Qt::white)); // no bar beyond the thumb
+    ASSERT_EQ(set(Lib::kInputToMix, levelParam(1) - 1, 3, 1), S_OK); // pre-fader
+    bar->process(nullptr, TMemProxyBasic::kRefresh, 0);
+    c.forceAnUpdate();
+    EXPECT_EQ(c.picture().toImage().pixelColor(thumbAt), QColor(Qt::yellow));
+}
+
 // Children replaced by a new count are deleted: none of them is left behind.
 TEST_F(CompositeAux, ANewChildCountDeletesTheChildrenItReplaces)
 {

@@ -62,6 +62,18 @@ TEST(ImageManifest, AcceptsAPlusSignInAName)
     EXPECT_EQ(entries.first().name, QStringLiteral("kalo_slch_nsw_+48v.png"));
 }
 
+// A window may name a picture with an upper-case extension ("….PNG"); the name stays as written.
+TEST(ImageManifest, AcceptsAnUpperCaseExtensionAsWritten)
+{
+    QList<NS_Images::ImageEntry> entries;
+    QStringList errors;
+    EXPECT_TRUE(NS_Images::parseManifest(QStringLiteral("layr_bak_fxrtn_hpf.PNG 77x26 1x1 background frame=on\n"),
+                                         QStringLiteral("m.images"), entries, errors))
+        << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().name, QStringLiteral("layr_bak_fxrtn_hpf.PNG"));
+}
+
 TEST_P(RefusedLine, IsRefusedWithItsPlaceAndReason)
 {
     QList<ImageEntry> entries;
@@ -106,7 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"kalo_a.png 40x40 1x1 background color=", "color=\"\" is not a colour"},
         BadLine{"kalo_a.png 40x40 1x1 fader color=#E5533", "color=\"#E5533\" is not a colour"},
         BadLine{"kalo_a.png 40x40 1x1 text background=#GG0000", "is not a colour"},
-        BadLine{"kalo_a.png 10x20 1x2 lamp colors=#3A3D48|", "colors=\"#3A3D48|\" is not a colour"}));
+        BadLine{"kalo_a.png 10x20 1x2 lamp colors=#3A3D48|", "colors=\"#3A3D48|\" is not a colour"},
+        BadLine{"kalo_a.png 40x40 1x1 background cols=\"0,0:1..8\"", "cols must read"},
+        BadLine{"kalo_a.png 40x40 1x1 background rows=\"0,0,13,0,2:1..8\"", "rows must read"},
+        BadLine{"kalo_a.png 40x40 1x1 background sends=4 bar=26", "bar must read WxH"},
+        BadLine{"kalo_a.png 40x40 1x1 background sends=-4", "whole number of 0 or more"},
+        BadLine{"kalo_a.png 40x40 1x1 background sends=4 pitch=0", "at least 1"}));
 
 TEST(ImageManifest, ANameGivenInTwoFilesIsRefusedInTheSecond)
 {
