@@ -102,6 +102,12 @@ void Sync::postInitialize(int)
         api->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(handle_onlineChanged(bool)), true);
 }
 
+void Sync::showLinkState()
+{
+    IMemAPI *api = memapi();
+    online_offline_button->setChecked(api && (api->MAPI_online() & 3u) == 3u);
+}
+
 void Sync::handle_onlineChanged(bool online)
 {
     IMemAPI *api = memapi();
@@ -144,6 +150,7 @@ HRes SyncIEditorExtensions::EX_postInitialize(IMemAPI *api)
         CSimpleNotifier::Create(*api, this, QString::fromLatin1(address), -1, SLOT(handleSceneChange(int)));
     postInitialize(0);
     api->MAPI_assignServer(this, 0);
+    showLinkState();
     return S_OK;
 }
 

@@ -25,6 +25,9 @@ public:
     virtual IMemAPI *memapi() const { return nullptr; }
     // Connects the memory API's onlineChanged(bool) to handle_onlineChanged.
     virtual void postInitialize(int);
+    // Shows the switch on exactly when both bits of the online word are set now (link enabled and
+    // console answering); off without a memory API.
+    void showLinkState();
 
 public slots:
     // The switch shows on exactly when `online` is true and both bits of the online word are set.
