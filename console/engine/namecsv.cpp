@@ -285,15 +285,21 @@ const PatchRow *patchRow(std::uint32_t row)
 }
 
 std::uint32_t parseItems(const char *data, std::uint32_t size, std::uint32_t pos, const ItemRules &rules,
-                         const ItemSink &sink)
+                         const ItemSink &sink, std::uint32_t *empty)
 {
+    if (empty)
+        *empty = 0;
     enum class State { LineStart, Number, Text, Skip } state = State::LineStart;
     std::uint32_t digits = 0, number = 0, chars = 0, taken = 0;
     char text[32];
     const std::uint32_t maxChars = std::min<std::uint32_t>(rules.maxChars, sizeof(text));
     auto commit = [&] {
-        if (chars > 0 && sink(number, text))
+        if (chars == 0) {
+            if (empty)
+                ++*empty;
+        } else if (sink(number, text)) {
             ++taken;
+        }
     };
     if (!data)
         return 0;
@@ -514,18 +520,33 @@ std::uint32_t packName(const char *text)
            | (std::uint32_t(std::uint8_t(text[2])) << 8) | std::uint32_t(std::uint8_t(text[3]));
 }
 
+// The characters a name file carries for the stored name `v` (first character in the top byte): the
+// bytes up to the first NUL, each byte outside 32-126 as a space. Returns how many (0-4).
+std::uint32_t nameText(std::uint32_t v, char *out)
+{
+    std::uint32_t n = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const auto b = std::uint8_t(v >> shift);
+        if (b == 0)
+            break;
+        out[n++] = b >= 0x20 && b <= 0x7E ? char(b) : ' ';
+    }
+    return n;
+}
+
+std::uint32_t storedName(const ParamAccess &params, const Kind &kd, std::uint16_t ch)
+{
+    return ch < params.channels(kd.element) ? std::uint32_t(params.value(kd.element, kNameParam, ch)) : 0x20202020u;
+}
+
 void WriteNameCore(const ParamAccess &params, const Kind &kd, std::uint32_t *pos, char *buffer)
 {
     for (std::uint32_t n = 1; n <= kd.count; ++n) {
         buffer[(*pos)++] = '_';
         putNumber(buffer, pos, n, 2);
         buffer[(*pos)++] = ',';
-        const std::uint16_t ch = std::uint16_t(kd.first + n - 1);
-        const std::uint32_t v = ch < params.channels(kd.element)
-                                    ? std::uint32_t(params.value(kd.element, kNameParam, ch))
-                                    : 0x20202020u;
-        const char text[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        putText(buffer, pos, text, 4);
+        char text[4];
+        putText(buffer, pos, text, nameText(storedName(params, kd, std::uint16_t(kd.first + n - 1)), text));
         putLineEnd(buffer, pos);
     }
 }
@@ -571,13 +592,21 @@ std::int32_t ReadNameCore(ParamAccess &params, const Kind &kd, const char *data,
 {
     const ItemRules rules{2, 1, kd.count, 4, ' '};
     const std::uint32_t channels = params.channels(kd.element);
-    counts.applied = parseItems(data, size, pos, rules, [&](std::uint32_t n, const char *text) {
-        const std::uint32_t ch = kd.first + n - 1;
-        return ch < channels
-               && params.setValue(kd.element, kNameParam, std::uint16_t(ch), std::int32_t(packName(text)));
-    });
+    std::uint32_t empty = 0;
+    counts.applied = parseItems(
+        data, size, pos, rules,
+        [&](std::uint32_t n, const char *text) {
+            const std::uint32_t ch = kd.first + n - 1;
+            if (ch >= channels)
+                return false;
+            char shown[4] = {' ', ' ', ' ', ' '};
+            nameText(storedName(params, kd, std::uint16_t(ch)), shown);
+            return std::memcmp(shown, text, 4) == 0
+                   || params.setValue(kd.element, kNameParam, std::uint16_t(ch), std::int32_t(packName(text)));
+        },
+        &empty);
     const std::uint32_t lines = countLines(data, size, pos);
-    counts.refused = lines - std::min(counts.applied, lines);
+    counts.refused = lines - std::min(counts.applied + empty, lines);
     return counts.applied ? 0 : kBadText;
 }
 

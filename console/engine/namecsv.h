@@ -93,9 +93,11 @@ struct ItemRules
 // Called for every item line: the number and `maxChars` characters. Answers whether the item was
 // taken.
 using ItemSink = std::function<bool(std::uint32_t number, const char *text)>;
-// Parses item lines from `pos`; never reads at or beyond `size`. Returns the number of items taken.
+// Parses item lines from `pos`; never reads at or beyond `size`. Returns the number of items taken;
+// `empty` (may be null) gets the number of lines with a number in range and nothing after the comma.
 KALO_CONSOLE_EXPORT std::uint32_t parseItems(const char *data, std::uint32_t size, std::uint32_t pos,
-                                             const ItemRules &rules, const ItemSink &sink);
+                                             const ItemRules &rules, const ItemSink &sink,
+                                             std::uint32_t *empty = nullptr);
 
 // Whether every patch point of rows first .. first + count - 1 has its line from `pos` on, in table
 // order: label, ",", the rest of the line ending before the data does, and, when `maxSource` is
@@ -135,7 +137,8 @@ public:
 };
 
 // Lines of a read file that were applied, and lines that were not: for a refused patch file every
-// line after the header; for a taken one the lines whose source is not a known name.
+// line after the header; for a taken one the lines whose source is not a known name. A name line
+// with nothing after the comma (how an empty name is written) is neither.
 struct ReadCounts
 {
     std::uint32_t applied = 0;
@@ -150,10 +153,14 @@ enum class PatchReading : std::uint8_t {
 
 // Kinds 0-5 (else kBadKind). `*size` is the buffer's capacity on entry (at least the kind's table
 // size, else kBufferTooSmall with nothing written) and the file size after. A patch point whose
-// value has no name, or that the store lacks, is written "????", which no reader takes.
+// value has no name, or that the store lacks, is written "????", which no reader takes. A name is
+// written as its characters up to the first NUL byte (an empty name as an empty field), each byte
+// outside 32-126 as a space: what the reader takes back as the same name.
 KALO_CONSOLE_EXPORT std::int32_t writeFile(std::uint32_t kind, const ParamAccess &params, char *buffer,
                                            std::uint32_t *size);
-// Kinds 0-5 (else kBadKind). Answers as mem_ReadNameCSV; `counts` (may be null) gets the lines.
+// Kinds 0-5 (else kBadKind). Answers as mem_ReadNameCSV; `counts` (may be null) gets the lines. A
+// name line that reads as the name the channel shows now (its written form, padded with spaces) is
+// taken without a write, so a file just written changes nothing when read back.
 KALO_CONSOLE_EXPORT std::int32_t readFile(std::uint32_t kind, ParamAccess &params, const char *data,
                                           std::uint32_t size, PatchReading mode, ReadCounts *counts);
 // File forms of writeFile and readFile, with the rules of mem_SaveNameCSVFile and mem_LoadNameCSVFile.

@@ -5,6 +5,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QRegularExpressionValidator>
 
+#include <utility>
+
 const QString &CNameEditor::acceptedPattern()
 {
     // Qt 3 wrote the double quote, # and the backslash as the octal escapes \0042, \0043 and
@@ -15,13 +17,32 @@ const QString &CNameEditor::acceptedPattern()
     return pattern;
 }
 
+namespace {
+
+// The pattern's rule, within the characters a console name holds (U+0020 to U+007E): the
+// pattern's white space alone would also take a TAB, a no-break space or other Unicode spaces,
+// which the console's names and the name files cannot carry.
+class NameValidator final : public QRegularExpressionValidator
+{
+public:
+    using QRegularExpressionValidator::QRegularExpressionValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        for (const QChar c : std::as_const(input))
+            if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+                return Invalid;
+        return QRegularExpressionValidator::validate(input, pos);
+    }
+};
+
+} // namespace
+
 CNameEditor::CNameEditor(QWidget *parent, const char *name) : QLineEdit(parent)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
-    // White space as Qt 3 knew it: every character QChar::isSpace accepts.
     const QRegularExpression accepted(acceptedPattern(), QRegularExpression::UseUnicodePropertiesOption);
-    m_validator = new QRegularExpressionValidator(accepted, this);
+    m_validator = new NameValidator(accepted, this);
     setValidator(m_validator);
 }
 

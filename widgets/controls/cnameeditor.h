@@ -7,9 +7,9 @@
 
 class QValidator;
 
-// A line edit that takes only letters A–Z and a–z, digits, white space, / ! $ % & * + , - . : ;
+// A line edit that takes only letters A–Z and a–z, digits, the space, / ! $ % & * + , - . : ;
 // < = > ? @ ^ _ ' `, parentheses, square brackets, the double quote, # and the backslash; anything
-// else ({ } | ~, letters beyond ASCII …) cannot be typed. setText trims the given text as
+// else ({ } | ~, TAB and other white space, letters beyond ASCII …) cannot be typed or pasted. setText trims the given text as
 // trancateMode says. An edit begins when the field gains the focus and ends with exactly one
 // signal: acceptEdit on Return, Enter or focus loss, abortEdit on Escape; after Return, Enter or
 // Escape the focus goes back to the parent widget. The owner reads text() on acceptEdit.
@@ -29,7 +29,8 @@ public:
     };
     Q_ENUM(TrancateMode)
 
-    // The pattern of the characters accepted (a sequence of them, the whole text).
+    // The pattern of the characters accepted (a sequence of them, the whole text); of its white
+    // space only the space is taken.
     static const QString &acceptedPattern();
 
     explicit CNameEditor(QWidget *parent = nullptr, const char *name = nullptr);

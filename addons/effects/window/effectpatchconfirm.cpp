@@ -35,6 +35,8 @@ EffectPatchConfirm::EffectPatchConfirm(IMemAPI *api, CPopup *popup, const char *
 
 int EffectPatchConfirm::servedChannel() const { return m_popup ? m_popup->channel : -1; }
 
+short EffectPatchConfirm::textChannel(int ch) const { return short(ch); }
+
 QString EffectPatchConfirm::channelName(int ch) const
 {
     if (!m_popup || std::uint16_t(ch) > 7)

@@ -10,7 +10,8 @@ namespace NSEffectEditor {
 
 // Shared part: the pop-up's bound channel is the unit, its bound parameter the side (0 left,
 // otherwise right). The question names "<prefix> <unit + 1><L|R>", or nothing for a channel
-// outside 0 … 7. Owned by its pop-up (a Qt child); the pop-up's message boxes are parented to it.
+// outside 0 … 7; its value texts are looked up on the unit's channel. Owned by its pop-up (a Qt
+// child); the pop-up's message boxes are parented to it.
 class EffectPatchConfirm : public NSPatchCommon::PatchConfirmation
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ protected:
                        std::span<const OwnerRange> owners);
     int servedChannel() const override;
     QString channelName(int ch) const override;
+    short textChannel(int ch) const override;
 
     QPointer<CPopup> m_popup;
 

@@ -123,6 +123,7 @@ int PatchList::loadCSVFile(const QString &folder)
     }
     std::uint32_t applied = 0, refused = 0;
     bool anyRead = false;
+    bool fileRefused = false; // a patch file refused whole, or a file that could not be read
     QStringList lines;
     for (int kind = 0; kind < kCSVKindCount; ++kind) {
         const QString name = QString::fromLatin1(kFiles[std::size_t(kind)].name);
@@ -136,18 +137,25 @@ int PatchList::loadCSVFile(const QString &folder)
         applied += counts.applied;
         refused += counts.refused;
         if (res == -3) {
+            fileRefused = true;
             lines << tr("%1: not a readable file").arg(name);
             continue;
         }
         anyRead = true;
-        if (res != 0 && kind >= kInPatch)
+        if (res != 0 && kind >= kInPatch) {
+            fileRefused = true;
             lines << tr("%1: refused, nothing changed (%2 rows)").arg(name).arg(counts.refused);
-        else
+        } else {
             lines << tr("%1: %2 rows applied, %3 refused").arg(name).arg(counts.applied).arg(counts.refused);
+        }
     }
-    NS_Utilities::userDialogs()->information(
-        this, tr("Import CSV Files"),
-        tr("%1 rows applied, %2 rows refused.\n\n%3").arg(applied).arg(refused).arg(lines.join(QLatin1Char('\n'))));
+    const QString summary =
+        tr("%1 rows applied, %2 rows refused.\n\n%3").arg(applied).arg(refused).arg(lines.join(QLatin1Char('\n')));
+    // Something the user asked for was not done: a warning; otherwise an information.
+    if (refused > 0 || fileRefused)
+        NS_Utilities::userDialogs()->warning(this, tr("Import CSV Files"), summary);
+    else
+        NS_Utilities::userDialogs()->information(this, tr("Import CSV Files"), summary);
     return anyRead ? 0 : -1;
 }
 

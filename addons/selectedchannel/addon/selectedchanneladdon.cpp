@@ -78,11 +78,10 @@ TGP_Information *selectedChannelAddOn::GP_inforamtion(int n, HRes *status)
 
 QWidget *selectedChannelAddOn::GP_create(int n, HRes *status)
 {
-    if (n != kMainView && n != kAdditionalView) {
-        setStatus(status, E_FAIL);
-        return nullptr;
-    }
+    // An editor number the add-on does not have makes no window, and that is no failure.
     setStatus(status, S_OK);
+    if (n != kMainView && n != kAdditionalView)
+        return nullptr;
     auto *w = new selectedChannelIEditorExtensions(n == kAdditionalView, this);
     w->setAttribute(Qt::WA_DeleteOnClose);
     using NSLibraryCommon::libHelper;

@@ -60,13 +60,15 @@ PatchConfirmation::PatchConfirmation(IMemAPI *api, QWidget *parent, int choiceLi
 
 PatchConfirmation::~PatchConfirmation() = default;
 
-QString PatchConfirmation::listText(int list, int value) const
+QString PatchConfirmation::listText(int list, int value, short channel) const
 {
     QString text;
     if (m_api)
-        m_api->MAPI_getDisplayStringForValue(0, list, &text, nullptr, value, 0, 0, 0);
+        m_api->MAPI_getDisplayStringForValue(channel, list, &text, nullptr, value, 0, 0, 0);
     return text;
 }
+
+short PatchConfirmation::textChannel(int) const { return 0; }
 
 QString PatchConfirmation::channelName(int ch) const { return listText(kChannelNameList, ch); }
 
@@ -106,12 +108,13 @@ int PatchConfirmation::CUA_accept(QWidget *, int current, int proposed)
         return kCancelled;
     Names names;
     names.channel = channelName(ch);
-    names.current = listText(m_choiceList, current);
-    names.proposed = listText(m_choiceList, proposed);
+    const short textCh = textChannel(ch);
+    names.current = listText(m_choiceList, current, textCh);
+    names.proposed = listText(m_choiceList, proposed, textCh);
     int ownerList = 0;
     names.owner_value = ownerOf(proposed, &ownerList);
     if (ownerList != 0)
-        names.owner = listText(ownerList, names.owner_value);
+        names.owner = listText(ownerList, names.owner_value, textCh);
 
     if (!always && !mustAsk(ch, current, proposed, names.owner_value))
         return 0;

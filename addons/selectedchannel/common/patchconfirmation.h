@@ -65,7 +65,11 @@ protected:
     virtual bool mustAsk(int ch, int current, int proposed, int owner) const;
     virtual QString questionText(const Names &names, int proposed) const = 0;
 
-    QString listText(int list, int value) const;
+    // The display text of `value` in value table `list`, asked on channel `channel`.
+    QString listText(int list, int value, short channel = 0) const;
+    // The channel on which the choice and owner texts of a question about channel `ch` are looked
+    // up: 0 here, where the tables do not depend on a channel.
+    virtual short textChannel(int ch) const;
     // The owner of `proposed` (0 when free or outside every range) and its list.
     int ownerOf(int proposed, int *nameList) const;
 

@@ -241,13 +241,16 @@ void MixerSetup::doRecalc_ui(bool toConsole)
     const int mode = value(kSurroundMode, 0);
     for (int pair = 0; pair < kBusPairs; ++pair) {
         const int channel = 2 * pair;
-        const bool surround = isSurroundBus(mode, groupStart, channel);
         QComboBox *box = cb_mix[pair];
         if (toConsole) {
-            if (!surround)
+            // The pairs as they were shown: the surround settings just written may free a pair whose
+            // box holds only "SURROUND", and that item is no mix type.
+            if (!m_shownSurround[pair])
                 send(kMixType, channel, box->currentIndex());
             continue;
         }
+        const bool surround = isSurroundBus(mode, groupStart, channel);
+        m_shownSurround[pair] = surround;
         box->clear();
         if (surround)
             box->addItem(tr("SURROUND"));

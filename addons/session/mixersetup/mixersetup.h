@@ -80,6 +80,8 @@ private:
 
     IMemAPI *m_api = nullptr; // not owned
     int m_pending = 0;
+    // Whether each bus pair's box was last filled as "SURROUND" (then OK writes no type for it).
+    bool m_shownSurround[kBusPairs] = {};
 };
 
 // The dialog as the shell's editor: run modally by EX_execute, then discarded.

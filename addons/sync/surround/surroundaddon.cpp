@@ -106,13 +106,21 @@ QWidget *SurroundAddOn::GP_create(int n, HRes *status)
     case kPairing:
         window = new PairingIEditorExtensions(nullptr, nullptr);
         break;
-    case kSync:
-        window = new SyncIEditorExtensions(this, nullptr);
+    case kSync: {
+        auto *sync = new SyncIEditorExtensions(this, nullptr);
+        m_syncWindows.removeAll(nullptr);
+        m_syncWindows.append(sync);
+        window = sync;
         break;
+    }
     case kOfflineEdit:
         // Bit 0 (link enabled) is inverted in one atomic step; bit 1 belongs to the console link.
-        if (m_api)
+        if (m_api) {
             m_api->MAPI_updateOnline(~0u, 1u);
+            for (const QPointer<SyncIEditorExtensions> &sync : std::as_const(m_syncWindows))
+                if (sync)
+                    sync->showLinkState();
+        }
         break;
     case kReSync:
         window = new AskUser2SyncIEditorExtensions(this, nullptr);

@@ -3,7 +3,9 @@
 
 #include "addonbase.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 
 class IClientServices;
 class IMemAPI;
@@ -31,6 +33,8 @@ private:
     IMemAPI *m_api;
 };
 
+class SyncIEditorExtensions;
+
 class SurroundAddOn final : public NSSyncCommon::AddOnBase
 {
 public:
@@ -54,6 +58,9 @@ private:
     IClientServices *m_services = nullptr; // not reference-counted
     IMemAPI *m_api = nullptr;              // not reference-counted
     SurroundQObject *m_menuObject = nullptr;
+    // The sync windows made by GP_create(3); a closed one drops out. "Offline Edit" makes no
+    // notification, so after the toggle these windows read the link's state again.
+    QList<QPointer<SyncIEditorExtensions>> m_syncWindows;
 };
 
 } // namespace NSSurroundAddOn

@@ -105,7 +105,7 @@ void Sync::postInitialize(int)
     showLinkState();
 }
 
-void Sync::showLinkState()
+void Sync::showLinkText()
 {
     IMemAPI *api = memapi();
     IClientServices *services = api ? api->MAPI_cs() : nullptr;
@@ -118,8 +118,15 @@ bool Sync::eventFilter(QObject *watched, QEvent *event)
 {
     // The switch's tooltip is the link as it stands when asked for.
     if (watched == online_offline_button && event->type() == QEvent::ToolTip)
-        showLinkState();
+        showLinkText();
     return QWidget::eventFilter(watched, event);
+}
+
+void Sync::showLinkState()
+{
+    IMemAPI *api = memapi();
+    online_offline_button->setChecked(api && (api->MAPI_online() & 3u) == 3u);
+    showLinkText();
 }
 
 void Sync::handle_onlineChanged(bool online)
@@ -129,7 +136,7 @@ void Sync::handle_onlineChanged(bool online)
         return;
     online_offline_button->setChecked(online && (api->MAPI_online() & 3u) == 3u);
     // Later, outside the memory API's lock that the notification holds (the shell's lock comes second).
-    QMetaObject::invokeMethod(this, &Sync::showLinkState, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &Sync::showLinkText, Qt::QueuedConnection);
 }
 
 void Sync::doOnline()

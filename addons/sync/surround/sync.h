@@ -25,8 +25,11 @@ public:
     virtual IMemAPI *memapi() const { return nullptr; }
     // Connects the memory API's onlineChanged(bool) to handle_onlineChanged.
     virtual void postInitialize(int);
-    // The switch's tooltip: the console link as the status bar shows it (the shell's text).
+    // Shows the switch on exactly when both bits of the online word are set now (link enabled and
+    // console answering), off without a memory API, and its tooltip.
     void showLinkState();
+    // The switch's tooltip: the console link as the status bar shows it (the shell's text).
+    void showLinkText();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:

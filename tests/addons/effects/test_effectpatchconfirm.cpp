@@ -173,4 +173,42 @@ TEST(EffectPatchTexts, AreFilledWithPositionalArguments)
               "Change Patch?\n[FXOUT 1R] : %2 -> %1\n\n%6 Already Patched to %1\n\nCancel the Existing FXOUT 1R Patch.");
 }
 
+// A memory API whose display texts name the channel they were asked on.
+class ChannelTexts : public TestMemAPI
+{
+public:
+    ChannelTexts() : TestMemAPI(352, 2, 64) {}
+    HRes MAPI_getDisplayStringForValue(short channel, int table, QString *text, QPixmap *, int value, int, short,
+                                       short) const override
+    {
+        *text = QStringLiteral("t%1v%2c%3").arg(table).arg(value).arg(channel);
+        return S_OK;
+    }
+};
+
+// The value texts of a question are those of the pop-up's effect unit.
+TEST(EffectPatchTexts, AreThoseOfTheUnit)
+{
+    ChannelTexts api;
+    FakePrefs prefs;
+    prefs.properties.insert(5, true);
+    FakeServices services;
+    FakePort port;
+    ASSERT_EQ(api.MAPI_associate(&port, &prefs, 0, &services), S_OK);
+    CPopup in, out;
+    in.element = 351; in.param = 1; in.channel = 5;
+    out.element = 350; out.param = 0; out.channel = 5;
+    api.MAPI_setIndParam(121, 0, 0, 6, api.MAPI_dirtyAllFlags(), IMemAPI::kPostNone); // destination 1 fed by 6
+    auto *inConfirm = new NSEffectEditor::EffectInPatchConfirm(&api, &in);
+    auto *outConfirm = new NSEffectEditor::EffectOutPatchConfirm(&api, &out);
+    FakeUserDialogs dialogs;
+    dialogs.answers = {QMessageBox::Yes, QMessageBox::Yes};
+    EXPECT_EQ(inConfirm->CUA_accept(&in, 3, 4), 0);
+    EXPECT_EQ(outConfirm->CUA_accept(&out, 2, 1), 0);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].text, "Change Patch?\n[FXIN 6R] : t16v3c5 -> t16v4c5");
+    EXPECT_EQ(dialogs.boxes[1].text, "Change Patch?\n[FXOUT 6L] : t37v2c5 -> t37v1c5\n\nt15v6c5 Already Patched to "
+                                     "t37v1c5\n\nCancel the Existing FXOUT 6L Patch.");
+}
+
 } // namespace

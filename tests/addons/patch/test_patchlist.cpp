@@ -506,6 +506,55 @@ INSTANTIATE_TEST_SUITE_P(
                     "OUTPATCH.CSV: not a readable file"}),
     [](const ::testing::TestParamInfo<HostileCase> &info) { return std::string(info.param.name); });
 
+// Empty names (NUL bytes) and a name holding a byte beyond ASCII are exported as what the import
+// takes back as the same name: a re-import of the files just exported changes no byte of the memory
+// and is reported as an information.
+TEST_F(PatchListWindow, ReImportingWhatWasExportedChangesNothing)
+{
+    for (short ch = 0; ch < 64; ++ch)
+        set(127, 0, ch, 0); // empty names
+    set(127, 0, 2, pack("M\xFCll"));
+    set(127, 0, 3, pack("AB\0\0"));
+    set(127, 0, 4, pack("Kick"));
+    ASSERT_NE(open(), nullptr);
+    exportAll();
+    const QByteArray names = readFile(path(0));
+    EXPECT_TRUE(names.startsWith("IN,NAME\r\n_01,\r\n_02,\r\n_03,M ll\r\n_04,AB\r\n_05,Kick\r\n_06,\r\n"))
+        << names.left(60).toStdString();
+    for (int kind = 0; kind < 3; ++kind)
+        for (const char c : readFile(path(kind)))
+            ASSERT_TRUE((c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n') << kFileNames[kind] << " " << int(c);
+
+    const QByteArray before = memory();
+    press("importButton");
+    EXPECT_EQ(memory(), before);
+    EXPECT_EQ(get(127, 0, 0), 0);
+    EXPECT_EQ(get(127, 0, 2), pack("M\xFCll"));
+    ASSERT_EQ(folders.warnings.size(), 1);
+    EXPECT_TRUE(folders.captions.isEmpty()) << "an information, not a warning";
+    EXPECT_TRUE(folders.warnings.first().startsWith(QStringLiteral("366 rows applied, 0 rows refused.")))
+        << folders.warnings.first().toStdString();
+}
+
+// An import that leaves rows out is reported as a warning. The graphic equaliser's outputs are no
+// input-channel source the memory takes, also from a file: that row is refused and counted.
+TEST_F(PatchListWindow, AnImportWithRefusedRowsIsAWarning)
+{
+    fillMemory();
+    ASSERT_NE(open(), nullptr);
+    exportAll();
+    for (int kind : {0, 1, 2, 4})
+        ASSERT_TRUE(QFile::remove(path(kind)));
+    writeFile(path(3), replaced(readFile(path(3)), "CH 6,NONE", "CH 6,GEQ1"));
+    EXPECT_EQ(api().MAPI_setIndParam(121, 0, 5, 137, api().MAPI_dirtyAllFlags(), IMemAPI::kPostSend), -1);
+    press("importButton");
+    EXPECT_EQ(get(121, 0, 5), 0);
+    ASSERT_EQ(folders.warnings.size(), 1);
+    EXPECT_EQ(folders.captions, QStringList{QStringLiteral("Import CSV Files")});
+    EXPECT_TRUE(folders.warnings.first().contains(QStringLiteral("INPATCH.CSV: 225 rows applied, 1 refused")))
+        << folders.warnings.first().toStdString();
+}
+
 // A name file writes every valid row (its name matched regardless of case) and counts the others.
 TEST_F(PatchListWindow, NameFileAppliesItsValidRows)
 {
@@ -647,7 +696,8 @@ TEST_F(PatchListWindow, ExportReplacesAFileOfAnotherCase)
     OverwriteAnswers answers({QStringLiteral("y_button")});
     press("exportButton");
     EXPECT_EQ(answers.texts.size(), 1);
-    EXPECT_EQ(readFile(m_dir.filePath(QStringLiteral("stName.csv"))).size(), 89);
+    // The fresh memory's stereo names are empty: eight empty fields.
+    EXPECT_EQ(readFile(m_dir.filePath(QStringLiteral("stName.csv"))), QByteArray("ST,NAME\r\n") + QByteArray("_01,\r\n_02,\r\n_03,\r\n_04,\r\n_05,\r\n_06,\r\n_07,\r\n_08,\r\n"));
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("STNAME.CSV"))));
 }
 

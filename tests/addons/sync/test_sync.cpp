@@ -277,7 +277,7 @@ TEST_F(SyncWindow, FormIsTheTable)
     }
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Sync"));
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
-    EXPECT_FALSE(button(window, "online_offline_button")->isChecked()); // not read at opening
+    EXPECT_FALSE(button(window, "online_offline_button")->isChecked()); // offline
     IEditorExtensions *extensions = dynamic_cast<IEditorExtensions *>(window);
     IGenericEditorPluginInterface *module = nullptr;
     EXPECT_EQ(extensions->EX_module(&module), S_OK);
@@ -413,6 +413,33 @@ TEST_F(SyncWindow, TheSwitchShowsTheLinkAsTheShellDescribesIt)
     QCoreApplication::sendEvent(sw, &ask);
     EXPECT_EQ(sw->toolTip(), services.linkText);
     delete window;
+}
+
+// The switch shows the link as it is when the window opens, and again after "Offline Edit",
+// which makes no notification.
+TEST_F(SyncWindow, TheSwitchReadsTheLinkAtOpeningAndAfterOfflineEdit)
+{
+    for (const auto &[word, on] : {std::pair{3u, true}, std::pair{2u, false}, std::pair{1u, false}, std::pair{0u, false}}) {
+        api().MAPI_setOnline(word);
+        QWidget *window = open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(button(window, "online_offline_button")->isChecked(), on) << word;
+        delete window;
+    }
+    api().MAPI_setOnline(3);
+    QWidget *window = open();
+    ASSERT_NE(window, nullptr);
+    QAbstractButton *sw = button(window, "online_offline_button");
+    IGenericEditorPluginInterface *object = addOn(kSurround);
+    object->GP_create(4, nullptr);
+    EXPECT_EQ(api().MAPI_online(), 2u);
+    EXPECT_FALSE(sw->isChecked());
+    object->GP_create(4, nullptr);
+    EXPECT_EQ(api().MAPI_online(), 3u);
+    EXPECT_TRUE(sw->isChecked());
+    delete window;
+    object->GP_create(4, nullptr); // with the window gone
+    EXPECT_EQ(api().MAPI_online(), 2u);
 }
 
 // The re-synchronise button opens editor 5 through the shell and runs it.

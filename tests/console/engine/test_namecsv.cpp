@@ -757,6 +757,50 @@ TEST_F(NameCSVTest, NameFilesApplyTheirValidLinesAndCountTheOthers)
     EXPECT_EQ(counts.refused, 3u) << "_09, xx and _3; blank lines are not rows";
 }
 
+// What a stored name is written as: only bytes the file carries, read back as the same name.
+struct StoredNameCase
+{
+    const char *what;
+    const char stored[4];
+    const char *written; // the field after "_01,"
+};
+
+void PrintTo(const StoredNameCase &c, std::ostream *os) { *os << c.what; }
+
+class StoredNames : public NameCSVTest, public ::testing::WithParamInterface<StoredNameCase>
+{
+};
+
+// Written, then read back into the same memory: no byte of the memory changes and no line is refused.
+TEST_P(StoredNames, AreWrittenAsTheReaderTakesThemBack)
+{
+    const StoredNameCase &c = GetParam();
+    EngineParams params(m_engine);
+    const std::int32_t res = e(kNames)->SetIndParamAndDirty(48, 0, std::int32_t(pack(c.stored)), 0x1FFF, kPreviewAutomatic);
+    ASSERT_TRUE(res == 0 || res == -4) << res;
+    const std::string text = write(1);
+    EXPECT_EQ(text.substr(0, 15 + std::strlen(c.written)), "ST,NAME\r\n_01," + std::string(c.written) + "\r\n");
+    for (const char ch : text)
+        ASSERT_TRUE((ch >= 0x20 && ch <= 0x7E) || ch == '\r' || ch == '\n') << int(ch);
+    const std::vector<std::uint8_t> before = memoryImage(m_engine);
+    NS_NameCSV::ReadCounts counts;
+    NS_NameCSV::readFile(1, params, text.data(), std::uint32_t(text.size()), NS_NameCSV::PatchReading::WholeFileOrNothing,
+                         &counts);
+    EXPECT_EQ(memoryImage(m_engine), before);
+    EXPECT_EQ(counts.refused, 0u);
+    EXPECT_EQ(counts.applied + (c.written[0] ? 0u : 1u), 8u) << "an empty field is neither applied nor refused";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StoredNames,
+    ::testing::Values(StoredNameCase{"Plain", {'K', 'i', 'c', 'k'}, "Kick"},
+                      StoredNameCase{"Blank", {' ', ' ', ' ', ' '}, "    "},
+                      StoredNameCase{"Empty", {0, 0, 0, 0}, ""},
+                      StoredNameCase{"EndsAtTheFirstNul", {'A', 'B', 0, 'x'}, "AB"},
+                      StoredNameCase{"Latin1Letter", {'M', char(0xFC), 'l', 'l'}, "M ll"},
+                      StoredNameCase{"ControlAndDelete", {'a', '\t', char(0x7F), 'b'}, "a  b"}),
+    [](const auto &info) { return std::string(info.param.what); });
+
 // A path that is there but is no regular file is not replaced by an export.
 TEST_F(NameCSVTest, SaveLeavesWhatIsNoRegularFile)
 {

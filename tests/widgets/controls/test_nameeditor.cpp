@@ -11,12 +11,12 @@
 
 namespace {
 
-// What the console can show: letters, digits, white space and these.
+// What the console can show: letters, digits, the space and these.
 bool acceptedByTheConsole(char16_t c)
 {
     if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
         return true;
-    return QStringView(u" \t/!$%&*+,-.:;<=>?@^_'`()[]\"#\\").contains(QChar(c));
+    return QStringView(u" /!$%&*+,-.:;<=>?@^_'`()[]\"#\\").contains(QChar(c));
 }
 
 TEST(NameEditor, TakesExactlyThePrintableCharactersTheConsoleShows)
@@ -30,7 +30,8 @@ TEST(NameEditor, TakesExactlyThePrintableCharactersTheConsoleShows)
         const bool accepted = validator->validate(text, position) == QValidator::Acceptable;
         EXPECT_EQ(accepted, acceptedByTheConsole(c)) << "character 0x" << std::hex << int(c);
     }
-    for (const char16_t c : {u'\u00E9', u'\u20AC', u'\u00FC'}) {
+    // Beyond ASCII, and white space other than the space: a console name cannot hold them.
+    for (const char16_t c : {u'\u00E9', u'\u20AC', u'\u00FC', u'\t', u'\n', u'\u00A0', u'\u2003', u'\u3000'}) {
         QString text = QString(QChar(c));
         int position = 1;
         EXPECT_EQ(validator->validate(text, position), QValidator::Invalid) << "character " << int(c);
@@ -76,8 +77,24 @@ INSTANTIATE_TEST_SUITE_P(Typing, NameEditorTyping,
                                            TypedCase{"Hash", "#1", "#1"}, TypedCase{"Backslash", "a\\b", "a\\b"},
                                            TypedCase{"BarAndTilde", "x|y~", "xy"},
                                            TypedCase{"NonAscii", "caf\xC3\xA9", "caf"},
+                                           TypedCase{"Umlaut", "M\xC3\xBCll", "Mll"},
+                                           TypedCase{"NoBreakSpace", "a\xC2\xA0" "b", "ab"},
+                                           TypedCase{"EmSpace", "a\xE2\x80\x83" "b", "ab"},
                                            TypedCase{"Punctuation", "1+2,3-4.5", "1+2,3-4.5"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Pasted text holding a character a console name cannot hold is refused whole.
+TEST(NameEditor, RefusesPastedTextWithOtherWhiteSpace)
+{
+    CNameEditor editor;
+    editor.insert(QStringLiteral("Kick"));
+    EXPECT_EQ(editor.text(), QStringLiteral("Kick"));
+    editor.clear();
+    editor.insert(QStringLiteral("K\tck"));
+    EXPECT_EQ(editor.text(), QString());
+    editor.insert(QStringLiteral("K\u00A0ck"));
+    EXPECT_EQ(editor.text(), QString());
+}
 
 struct TrimCase
 {

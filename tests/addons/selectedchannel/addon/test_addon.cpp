@@ -69,17 +69,17 @@ class BadNumbers : public AddOnFixture, public ::testing::WithParamInterface<int
 {
 };
 
-// An unknown editor number is a failure for the record and for the window alike.
-TEST_P(BadNumbers, AnswerNullWithFailure)
+// An unknown editor number has no record (a failure) and makes no window (status 0).
+TEST_P(BadNumbers, AnswerNull)
 {
     IGenericEditorPluginInterface *a = addOn();
     ASSERT_NE(a, nullptr);
     HRes status = S_OK;
     EXPECT_EQ(a->GP_inforamtion(GetParam(), &status), nullptr);
     EXPECT_EQ(status, E_FAIL);
-    status = S_OK;
+    status = E_FAIL;
     EXPECT_EQ(a->GP_create(GetParam(), &status), nullptr);
-    EXPECT_EQ(status, E_FAIL);
+    EXPECT_EQ(status, S_OK);
     EXPECT_EQ(a->GP_releaseInformation(nullptr), E_FAIL);
 }
 
