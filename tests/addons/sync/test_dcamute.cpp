@@ -381,6 +381,7 @@ TEST_F(AssignPages, FormsAreTheirTables)
     QWidget *mute = mutePage.get();
     ASSERT_NE(mute, nullptr);
     expectRows(mute, {
+        {"MuteGroupAssign", "NSMuteAddOn::MUTE_Group_Assign", "", {}, nullptr},
         {"page", "QWidget", "MuteGroupAssign", {}, nullptr},
         {"mutg_in_group", "QFrame", "page", {}, nullptr},
         {"mutg_in_muteBGroup", "QFrame", "mutg_in_group", QRect(0, 0, 81, 169), nullptr},
@@ -414,6 +415,7 @@ TEST_F(AssignPages, FormsAreTheirTables)
     QWidget *dca = dcaPage.get();
     ASSERT_NE(dca, nullptr);
     expectRows(dca, {
+        {"DCAMuteGroupAssign", "NSDCAAddOn::DCA_Group_Assign", "", {}, nullptr},
         {"page", "QWidget", "DCAMuteGroupAssign", {}, nullptr},
         {"dcag_in_name1", "CNameEditor", "dcag_in_group", QRect(39, 36, 37, 9), nullptr},
         {"dcag_in_name8", "CNameEditor", "dcag_in_group", QRect(39, 141, 37, 9), nullptr},
@@ -442,6 +444,7 @@ TEST_F(AssignPages, FormsAreTheirTables)
         {"page1", "QWidget", "widgetStack1", {}, nullptr},
         {"page2", "QWidget", "widgetStack1", {}, nullptr},
     });
+    EXPECT_TRUE(window->inherits("NSDcaMuteAddOn::DCA_MUTE_Group_Assign"));
     screenshot(window, QStringLiteral("dcamute"));
 }
 
