@@ -76,7 +76,7 @@ private:
     {
         auto *field = new CNameEditor(groupFrame(section));
         field->setObjectName(name);
-        field->setGeometry(39, rowTop(section, k - 1) + 3, 37, 9);
+        field->setGeometry(39, rowTop(section, k - 1) + 2, 37, 9);
         QPalette palette = field->palette();
         palette.setColor(QPalette::Text, QColor(254, 254, 0));
         palette.setColor(QPalette::Base, QColor(48, 48, 112));

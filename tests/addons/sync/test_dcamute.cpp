@@ -417,9 +417,9 @@ TEST_F(AssignPages, FormsAreTheirTables)
     expectRows(dca, {
         {"DCAMuteGroupAssign", "NSDCAAddOn::DCA_Group_Assign", "", {}, nullptr},
         {"page", "QWidget", "DCAMuteGroupAssign", {}, nullptr},
-        {"dcag_in_name1", "CNameEditor", "dcag_in_group", QRect(39, 36, 37, 9), nullptr},
-        {"dcag_in_name8", "CNameEditor", "dcag_in_group", QRect(39, 141, 37, 9), nullptr},
-        {"dcag_out_name2", "CNameEditor", "dcag_out_group", QRect(39, 51, 37, 9), nullptr},
+        {"dcag_in_name1", "CNameEditor", "dcag_in_group", QRect(39, 35, 37, 9), nullptr},
+        {"dcag_in_name8", "CNameEditor", "dcag_in_group", QRect(39, 140, 37, 9), nullptr},
+        {"dcag_out_name2", "CNameEditor", "dcag_out_group", QRect(39, 50, 37, 9), nullptr},
         {"dcag_in_label", "StateDisplayWidget", "dcag_in_grid", QRect(0, 0, 928, 33), "00kSetupPairMode/kPairMode"},
         {"dcag_in_cGrid", "CGrid", "dcag_in_grid", QRect(0, 33, 926, 118), "FEkInputDCA/kDCAAssign"},
         {"dcag_out_cGrid", "CGrid", "dcag_out_grid", QRect(0, 33, 491, 28),
