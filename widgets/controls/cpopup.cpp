@@ -162,6 +162,8 @@ void CPopup::setSelection(int index)
     m_current = index;
     if (textMode())
         setText(m_labels.at(index));
+    else
+        update(); // the picture face shows the choice's label
     writeValue(calculateValueFromIndex(index) + m_valueOffset);
     emit selectionChanged(index);
     emit selectionChanged(index, this);
@@ -209,6 +211,8 @@ void CPopup::setSelectText(int n, bool byValue)
     createDynamicStringList();
     if (textMode())
         setText(labelOrFirst(n));
+    else
+        update();
 }
 
 void CPopup::forceDynamicListRecreation(int)
@@ -344,10 +348,23 @@ void CPopup::paintEvent(QPaintEvent *event)
 {
     if (!textMode()) {
         COnOffButton::paintEvent(event);
+        drawPictureLabel();
         return;
     }
     QPainter painter(this);
     drawAll(&painter);
+}
+
+void CPopup::drawPictureLabel()
+{
+    // Before the first choice and while disabled without greyOnDisable nothing is chosen to show.
+    if (m_current < 0 || m_current >= m_labels.size() || !changeAllowed())
+        return;
+    const QString shown = NS_Widgets::displayText(m_labels.at(m_current));
+    QPainter painter(this);
+    painter.setPen(isEnabled() ? m_buttonTextColor : QColor(128, 128, 128));
+    painter.setFont(NS_Widgets::fittedFont(font(), shown, width(), height()));
+    painter.drawText(rect(), int(m_alignment), shown);
 }
 
 void CPopup::changeEvent(QEvent *event)

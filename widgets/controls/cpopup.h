@@ -17,7 +17,8 @@ class CPopupItem;
 class QPainter;
 
 // Picks one value of its parameter out of named choices. The face shows the current choice's
-// label (text mode, nSubImages 0) or, with a combined image, the on/off button's frames. A press
+// label (text mode, nSubImages 0) or, with a combined image, the on/off button's frame with the
+// current choice's label over it (in buttonTextColor, with the alignment). A press
 // opens a CPopupItem grid window; a choice there goes through setSelectionConfirm (the optional
 // confirmation hook) and writes choice value + value offset, where the offset is the parameter's
 // minimum, taken at every value read. A choice's value is its index, or — once choices were
@@ -182,6 +183,8 @@ private:
 
     bool textMode() const { return nSubImages() <= 0; }
     bool changeAllowed() const { return isEnabled() || m_greyOnDisable; }
+    // Draws the current choice's label over the picture face; nothing without a current choice.
+    void drawPictureLabel();
     // The label shown for choice `index`: label 0 when out of range, empty without labels.
     QString labelOrFirst(int index) const;
     // The mapped value of `index` for the confirmation: the index itself without a mapping,

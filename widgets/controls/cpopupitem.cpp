@@ -2,12 +2,14 @@
 #include "widgets/controls/cpopupitem.h"
 
 #include "widgets/controls/cpopup.h"
+#include "widgets/controls/displaytext.h"
 #include "widgets/controls/popupgrid.h"
 
 #include "utilities/utilities.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -26,7 +28,41 @@ CPopupLabel::CPopupLabel(QWidget *parent) : QPushButton(parent)
 void CPopupLabel::setLabelText(const QString &text)
 {
     m_text = text;
+    updateToolTip();
     update();
+}
+
+QFont CPopupLabel::shownFont() const
+{
+    return NS_Widgets::fittedFont(font(), NS_Widgets::displayText(m_text), width(), height());
+}
+
+QString CPopupLabel::shownText() const
+{
+    const QString shown = NS_Widgets::displayText(m_text);
+    const QFontMetrics metrics(shownFont());
+    if (metrics.horizontalAdvance(shown) <= width())
+        return shown;
+    return metrics.elidedText(shown, Qt::ElideRight, textRoom());
+}
+
+void CPopupLabel::updateToolTip()
+{
+    const QString shown = NS_Widgets::displayText(m_text);
+    setToolTip(shownText() == shown ? QString() : shown);
+}
+
+void CPopupLabel::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    updateToolTip();
+}
+
+void CPopupLabel::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateToolTip();
 }
 
 bool CPopupLabel::event(QEvent *event)
@@ -117,8 +153,8 @@ void CPopupLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    painter.setFont(shownFont());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 
 // --- CPopupItem: construction --------------------------------------------------------------------------

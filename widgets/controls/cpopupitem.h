@@ -14,8 +14,10 @@ class CPopup;
 class QGridLayout;
 
 // One cell of the grid window: paints its whole rectangle in the Button colour of its current
-// palette and its label left-aligned in ButtonText. Three palettes (normal, hover, selected) are
-// made at polish; the hover palette is pushed over the current one and popped again.
+// palette and its label left-aligned in ButtonText. A label wider than the cell is drawn in a
+// smaller font (fittedFont) and, when even the smallest does not hold it, elided with the whole
+// label as the cell's tool tip. Three palettes (normal, hover, selected) are made at polish; the
+// hover palette is pushed over the current one and popped again.
 class KALO_WIDGETS_EXPORT CPopupLabel : public QPushButton
 {
     Q_OBJECT
@@ -27,6 +29,11 @@ public:
     // is shown literally and makes no shortcut).
     QString labelText() const { return m_text; }
     void setLabelText(const QString &text);
+    // What the cell draws: the label's display text, fitted to the cell (elided only when the
+    // smallest font is still too wide), and the font it is drawn in. Valid after the cell's size
+    // and font are set; GUI thread.
+    QString shownText() const;
+    QFont shownFont() const;
 
     void setNormalPalette();
     void setSelectedPalette();
@@ -55,9 +62,15 @@ protected:
     bool event(QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void polishPalettes();
+    // The text's room: the cell less a pixel at each side.
+    int textRoom() const { return width() - 2; }
+    // Sets the tool tip to the whole label while the cell shows it elided.
+    void updateToolTip();
     void usePalette(QPalette *palette);
 
     QPalette m_normal;

@@ -23,7 +23,7 @@ const QList<KindInfo> &kinds()
     static const QList<KindInfo> table{
         {ImageKind::Dial, "dial", {"disabled", "order", "color", "arc"}},
         {ImageKind::Fader, "fader", {"color"}},
-        {ImageKind::Button, "button", {"text", "color", "shape"}},
+        {ImageKind::Button, "button", {"text", "color", "shape", "mark"}},
         {ImageKind::Lamp, "lamp", {"colors", "shape", "text"}},
         {ImageKind::Meter, "meter", {"state", "style", "segments", "fill", "color"}},
         {ImageKind::Background, "background",

@@ -172,6 +172,25 @@ QPainterPath shapePath(const QString &shape, const QRectF &r)
     return path;
 }
 
+// An equaliser shelf curve across `f` in `ink`: raised at the low end (shelf-low) or the high end.
+void drawShelfMark(QPainter &p, const QString &mark, const QRectF &f, const QColor &ink)
+{
+    const QRectF r = f.adjusted(f.width() * 0.2, f.height() * 0.28, -f.width() * 0.2, -f.height() * 0.28);
+    const bool low = mark == u"shelf-low";
+    const qreal from = low ? r.top() : r.bottom();
+    const qreal to = low ? r.bottom() : r.top();
+    QPainterPath curve(QPointF(r.left(), from));
+    curve.lineTo(QPointF(r.left() + r.width() * 0.3, from));
+    curve.cubicTo(QPointF(r.center().x(), from), QPointF(r.center().x(), to), QPointF(r.right() - r.width() * 0.3, to));
+    curve.lineTo(QPointF(r.right(), to));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, std::max(1.0, f.height() / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+    p.restore();
+}
+
 // Button rows: 0 on, 1 off, 2 pressed, 3 disabled.
 void drawButton(QPainter &p, const ImageEntry &e, int column, int row, const QRectF &f)
 {
@@ -187,6 +206,11 @@ void drawButton(QPainter &p, const ImageEntry &e, int column, int row, const QRe
     p.setPen(QPen(border, 1.0));
     p.setBrush(fill);
     p.drawPath(shapePath(shape, f.adjusted(0.5, 0.5, -0.5, -0.5)));
+    const QString mark = e.option(QStringLiteral("mark"), QString());
+    if (!mark.isEmpty()) {
+        drawShelfMark(p, mark, f, ink);
+        return;
+    }
     const QString word = wordAt(e.words(QStringLiteral("text")), column);
     if (!shape.startsWith(u"arrow-"))
         drawFittedText(p, f, word, fontFor(QStringLiteral("sans"), true, f.height() * 0.62),

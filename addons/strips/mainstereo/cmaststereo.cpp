@@ -37,7 +37,7 @@ std::vector<StripRow> layoutRows()
     t.push_back(R(frame, W::Frame, nullptr, {0, 0, CMastStereo::kWidth, CMastStereo::kHeight}));
     t.push_back(layer("Equalizer", 0, 46, "kalo_mste_mstr_bak_stereo_eq.png"));
     t.push_back(button("onofEq", "Equalizer", 21, 2, "kalo_mste_mstr_nsw_eq.png", "FEkStereoEQ/kEQOn"));
-    t.push_back(R("eqEq", W::EqCurve, "Equalizer", {20, 15, 36, 31}).img("kalo_mste_bak_mix_eq_gr.png").addr("FEkStereoEQ"));
+    t.push_back(R("eqEq", W::EqCurve, "Equalizer", {20, 15, 36, 31}).img("kalo_mste_bak_mix_eq_gr.png").addr("FEkStereoEQ;"));
     t.push_back(layer("Compressor", 46, 24, "kalo_mste_mstr_bak_stereo_comp.png"));
     t.push_back(button("onofComp", "Compressor", 21, 1, "kalo_mste_mstr_nsw_comp.png", "FEkStereoComp/kCompOn"));
     t.push_back(R("metComp", W::Threshold, "Compressor", {24, 14, 30, 8}).img("kalo_mste_mstr_lmt_comp.png", 7).table(6)

@@ -59,7 +59,7 @@ std::vector<StripRow> layoutRows()
     t.push_back(R("cStateDisplayMulti1", W::StateMulti, "MatrixFader", {32, 103, 6, 124}).addr("FEkMatrixDCA/kDCAAssign")
                     .extra("00kMatrixGroup/kMuteAssign;0100kSetupRecallSafeMatrix/kRecallSafeOn;0100kMuteSafeMatrix/kMuteSafeOn"));
     // The value label sits right above the cue key, as in the other strips, so it hides no key.
-    t.push_back(R("faderDisplay", W::Label, "MatrixFader", {1, 218, 36, 9}).f(Editable));
+    t.push_back(R("faderDisplay", W::Label, "MatrixFader", {1, 229, 36, 9}).f(Editable));
     t.push_back(R("selectButton", W::Select, "MatrixFader", {2, 13, 35, 11}).img("kalo_mtxl_mstr_nsw_select.png", 3)
                     .addr("FEkBackupKeySelect/kKeySelectSelCh"));
     t.push_back(R("nameEdName", W::NameEdit, "MatrixFader", {5, 36, 30, 11}));

@@ -37,7 +37,7 @@ std::vector<StripRow> layoutRows()
     t.push_back(R(whole, W::Frame, nullptr, {0, 0, MixerChannelStrip::kWidth, MixerChannelStrip::kHeight}));
     t.push_back(layer("EQ", 0, 45, "kalo_mixl_mstr_bak_mix_eq.png"));
     t.push_back(button("eqButton", "EQ", 2, 2, "kalo_mixl_mstr_nsw_eq.png", "FEkMixEQ/kEQOn"));
-    t.push_back(R("eqCurve", W::EqCurve, "EQ", {1, 13, 36, 31}).img("kalo_mixl_mstr_bak_mix_eq_gr.png").addr("FEkMixEQ"));
+    t.push_back(R("eqCurve", W::EqCurve, "EQ", {1, 13, 36, 31}).img("kalo_mixl_mstr_bak_mix_eq_gr.png").addr("FEkMixEQ;"));
     t.push_back(layer("Comp", 45, 24, "kalo_mixl_mstr_bak_mix_comp.png"));
     t.push_back(button("compButton", "Comp", 2, 1, "kalo_mixl_mstr_nsw_comp.png", "FEkMixComp/kCompOn"));
     t.push_back(R("cMeter", W::Threshold, "Comp", {5, 14, 30, 8}).img("kalo_mixl_mstr_lmt_comp.png", 7).table(6)

@@ -36,13 +36,24 @@ const NSSyncAssign::PageShape kPage{
 
 } // namespace
 
+// The form of the DCA assign page: the shared sections built to this page's shape.
+class DCA_Group_Assign : public NSSyncAssign::AssignPage
+{
+    Q_OBJECT
+public:
+    DCA_Group_Assign(IGenericEditorPluginInterface *addOn, QWidget *parent, const char *name, Qt::WindowFlags flags)
+        : AssignPage(kPage, addOn, parent, name, flags)
+    {
+    }
+};
+
 // The DCA assign page: the groups' short names on the left (groups 7 and 8 in both sections).
-class DCAIEditorExtensions final : public NSSyncAssign::AssignPage
+class DCAIEditorExtensions final : public DCA_Group_Assign
 {
 public:
     DCAIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent, const char *name,
                          Qt::WindowFlags flags)
-        : AssignPage(kPage, addOn, parent, name, flags)
+        : DCA_Group_Assign(addOn, parent, name, flags)
     {
         setAttribute(Qt::WA_DeleteOnClose);
         for (int k = 1; k <= 8; ++k)
@@ -65,7 +76,7 @@ private:
     {
         auto *field = new CNameEditor(groupFrame(section));
         field->setObjectName(name);
-        field->setGeometry(39, rowTop(section, k - 1) + 3, 37, 9);
+        field->setGeometry(39, rowTop(section, k - 1) + 2, 37, 9);
         QPalette palette = field->palette();
         palette.setColor(QPalette::Text, QColor(254, 254, 0));
         palette.setColor(QPalette::Base, QColor(48, 48, 112));
@@ -93,6 +104,8 @@ public:
 const H_GUID DCAAddOn::guid{0xA0C5F605, 0x06AE, 0x42A5, 0xBC, 0x95, 0x36, 0xF4, 0xEF, 0xB7, 0xD5, 0x63};
 
 } // namespace NSDCAAddOn
+
+#include "dcaaddon.moc"
 
 KALO_ADDON_FACTORY IGenericEditorPluginInterface *kalo_factory()
 {

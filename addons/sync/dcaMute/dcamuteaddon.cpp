@@ -23,20 +23,14 @@ void setBackground(QWidget *widget)
 
 } // namespace
 
-// The two-tab window: each tab's page is the editor of another add-on, opened through the shell the
-// first time the tab is shown and moved into the page, as in the tab window frame but at once and
-// on a form of its own. Texts are made on the heap (see
-// surroundaddon.h). GUI thread.
-class DcaMuteIEditorExtensions final : public QWidget, public IEditorExtensions
+// The form of the two-tab window: a tab widget over a stack of two empty pages. GUI thread.
+class DCA_MUTE_Group_Assign : public QWidget
 {
     Q_OBJECT
 public:
-    DcaMuteIEditorExtensions(IGenericEditorPluginInterface *addOn, IClientServices *services, QWidget *parent,
-                             const char *name, Qt::WindowFlags flags)
-        : QWidget(parent, flags), m_addOn(addOn), m_services(services)
+    DCA_MUTE_Group_Assign(QWidget *parent, const char *name, Qt::WindowFlags flags) : QWidget(parent, flags)
     {
         setObjectName(QString::fromLatin1(name ? name : "DCA_MUTE_Group_Assign"));
-        setAttribute(Qt::WA_DeleteOnClose);
         setMinimumSize(578, 598);
         setMaximumSize(1160, 598);
         setBackground(this);
@@ -68,9 +62,34 @@ public:
             m_stack->addWidget(page);
         }
         layout->addWidget(m_tabs, 0, 0);
+        languageChange();
+        resize(QSize(666, 598).expandedTo(minimumSizeHint()));
+    }
+
+protected slots:
+    virtual void languageChange()
+    {
         setWindowTitle(tr("DCA/Mute Group"));
         m_tabs->setTitleString(tr("DCA GROUP ASSIGN;MUTE GROUP ASSIGN"));
-        resize(QSize(666, 598).expandedTo(minimumSizeHint()));
+    }
+
+protected:
+    CVQTabWidget *m_tabs;
+    QStackedWidget *m_stack;
+};
+
+// The two-tab window: each tab's page is the editor of another add-on, opened through the shell the
+// first time the tab is shown and moved into the page, as in the tab window frame but at once.
+// Texts are made on the heap (see surroundaddon.h). GUI thread.
+class DcaMuteIEditorExtensions final : public DCA_MUTE_Group_Assign, public IEditorExtensions
+{
+    Q_OBJECT
+public:
+    DcaMuteIEditorExtensions(IGenericEditorPluginInterface *addOn, IClientServices *services, QWidget *parent,
+                             const char *name, Qt::WindowFlags flags)
+        : DCA_MUTE_Group_Assign(parent, name, flags), m_addOn(addOn), m_services(services)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
         connect(m_tabs, &CVQTabWidget::tabChanged, this, &DcaMuteIEditorExtensions::raisePage);
         m_pages[0] = {{0xA0C5F605, 0x06AE, 0x42A5, 0xBC, 0x95, 0x36, 0xF4, 0xEF, 0xB7, 0xD5, 0x63},
                       m_stack->widget(0), nullptr};
@@ -113,8 +132,6 @@ private:
     IMemAPI *m_api = nullptr;
     IGenericEditorPluginInterface *m_addOn; // not reference-counted
     IClientServices *m_services;            // not reference-counted
-    CVQTabWidget *m_tabs;
-    QStackedWidget *m_stack;
     NSTabCommon::tabDialogInfo m_pages[2];
 };
 

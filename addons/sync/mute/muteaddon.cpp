@@ -62,14 +62,25 @@ const NSSyncAssign::PageShape kPage{
 
 } // namespace
 
+// The form of the mute assign page: the shared sections built to this page's shape.
+class MUTE_Group_Assign : public NSSyncAssign::AssignPage
+{
+    Q_OBJECT
+public:
+    MUTE_Group_Assign(IGenericEditorPluginInterface *addOn, QWidget *parent, const char *name, Qt::WindowFlags flags)
+        : AssignPage(kPage, addOn, parent, name, flags)
+    {
+    }
+};
+
 // The mute assign page: masters on the left (both sections' buttons of a group switch the same
 // master), mute-safe switches under the grids.
-class MuteIEditorExtensions final : public NSSyncAssign::AssignPage
+class MuteIEditorExtensions final : public MUTE_Group_Assign
 {
 public:
     MuteIEditorExtensions(IGenericEditorPluginInterface *addOn, QWidget *parent, const char *name,
                           Qt::WindowFlags flags)
-        : AssignPage(kPage, addOn, parent, name, flags)
+        : MUTE_Group_Assign(addOn, parent, name, flags)
     {
         setAttribute(Qt::WA_DeleteOnClose);
         addMasters(0, "mutg_in_muteBGroup", "mutg_in_mute%1_2", "kalo_dcamga_mutg_in_left_bak.png");
@@ -132,6 +143,8 @@ public:
 const H_GUID MuteAddOn::guid{0xECBC421C, 0xA96B, 0x47A8, 0x86, 0x0F, 0xC6, 0xDB, 0x13, 0x31, 0x31, 0x40};
 
 } // namespace NSMuteAddOn
+
+#include "muteaddon.moc"
 
 KALO_ADDON_FACTORY IGenericEditorPluginInterface *kalo_factory()
 {

@@ -11,6 +11,10 @@
 #include "shell/igenericeditorplugininterface.h"
 #include "shell/taddonlist.h"
 #include "widgets/controls/cpopup.h"
+#include "widgets/controls/cpopupitem.h"
+#include "widgets/controls/displaytext.h"
+
+#include <QtGui/QFontMetrics>
 
 #include <QtWidgets/QProgressBar>
 
@@ -77,6 +81,36 @@ inline void expectFormRow(QWidget *w, const FormRow &row, IMemAPI &api, int chan
     } else if (proxy) {
         EXPECT_EQ(proxy->parsedAddress().count, 0) << row.name;
     }
+}
+
+// Opens `popup`'s grid window and checks that every choice can be read: each cell lies inside the
+// window, no two cells overlap, and each cell's text fits the cell in the font it is drawn in; a
+// text shown shortened carries the whole label as the cell's tool tip. The open window is saved as
+// <dir>/<name>@1x.png and @2x.png, then closed.
+inline void expectReadableCells(CPopup *popup, const QString &dir, const QString &name)
+{
+    popup->dynamicPopup();
+    CPopupItem *item = popup->PopupItem();
+    ASSERT_NE(item, nullptr) << popup->objectName().toStdString();
+    item->adjustSize();
+    const QRect inside = item->contentsRect();
+    QList<QRect> placed;
+    for (int i = 0; i < item->labels().size(); ++i) {
+        CPopupLabel *cell = item->cell(i);
+        ASSERT_NE(cell, nullptr) << i;
+        const std::string label = item->labels().at(i).toStdString();
+        EXPECT_TRUE(inside.contains(cell->geometry())) << label;
+        for (const QRect &other : std::as_const(placed))
+            EXPECT_FALSE(other.intersects(cell->geometry())) << label;
+        placed.append(cell->geometry());
+        const QString whole = NS_Widgets::displayText(item->labels().at(i));
+        EXPECT_LE(QFontMetrics(cell->shownFont()).horizontalAdvance(cell->shownText()), cell->width()) << label;
+        if (cell->shownText() != whole) {
+            EXPECT_EQ(cell->toolTip(), whole) << label;
+        }
+    }
+    saveScreenshots(item, dir, name);
+    popup->cancel();
 }
 
 // Records every message the memory API hands its port, whole.

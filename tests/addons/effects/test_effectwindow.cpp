@@ -417,6 +417,23 @@ TEST_F(Window, TheTypePopupDropsTheListNumber)
     EXPECT_EQ(window->effect_type->text(), name.size() > 4 ? name.mid(4) : name);
 }
 
+// The type list and the patch lists show every choice whole, each in its own cell, in the font the
+// shell gives the window.
+TEST_F(Window, PopupListsShowEveryChoiceReadably)
+{
+    open();
+    QFont font = window->font(); // as the shell gives every editor window
+    font.setPointSize(8);
+    window->setFont(font);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (CPopup *popup : {window->effect_type, window->leftInputChMenu, window->rightInputChMenu,
+                          window->leftOutputChMenu, window->rightOutputChMenu}) {
+        SCOPED_TRACE(popup->objectName().toStdString());
+        expectReadableCells(popup, QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR), QStringLiteral("effect_list_") + popup->objectName());
+    }
+}
+
 TEST_F(Window, ABurstOfChangesGivesOneRefresh)
 {
     open();

@@ -249,5 +249,17 @@ INSTANTIATE_TEST_SUITE_P(Geq, GeqModelPatches,
                                            ModelCase{5, 60, 60, true, QColor(255, 165, 165)},
                                            ModelCase{0, 93, 93, false, QColor()}));
 
+// The insert list shows every insert point whole ("INS CH16", not "INS CH1"), each in its own cell.
+TEST_F(GeqFixture, InsertListShowsEveryPointReadably)
+{
+    openGeq();
+    QFont font = geq->font(); // as the shell gives every editor window
+    font.setPointSize(8);
+    geq->setFont(font);
+    geq->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(geq.get()));
+    expectReadableCells(geq->insert, QStringLiteral(KALO_GEQ_SCREENSHOT_DIR), QStringLiteral("geq_insert_list"));
+}
+
 
 } // namespace

@@ -153,7 +153,7 @@ const std::vector<FormRow> kMixRows = {
     {"wholeStrip", "QFrame", "ChannelStrip1", {0, 0, 38, 527}, nullptr},
     {"EQ", "QFrame", M, {0, 0, 38, 45}, nullptr},
     {"eqButton", "COnOffButton", "EQ", {2, 2, 35, 11}, "FEkMixEQ/kEQOn"},
-    {"eqCurve", "CEqCurve", "EQ", {1, 13, 36, 31}, "FEkMixEQ"},
+    {"eqCurve", "CEqCurve", "EQ", {1, 13, 36, 31}, "FEkMixEQ;"},
     {"Comp", "QFrame", M, {0, 45, 38, 24}, nullptr},
     {"compButton", "COnOffButton", "Comp", {2, 1, 35, 11}, "FEkMixComp/kCompOn"},
     {"cMeter", "CThresholdMeter", "Comp", {5, 14, 30, 8}, "FEkMeterMixRaw/kMeterOutCompGR"},
@@ -250,7 +250,7 @@ const std::vector<FormRow> kMatrixRows = {
     {"onButton", "COnOffButton", "MatrixFader", {2, 25, 35, 11}, "FEkMatrixOn/kChannelOn"},
     {"cueButton", "COnOffButton", "MatrixFader", {2, 229, 35, 11}, "FEkSetupCueMatrix/kCueOn"},
     {"cStateDisplayMulti1", "CStateDisplayMulti", "MatrixFader", {32, 103, 6, 124}, "FEkMatrixDCA/kDCAAssign"},
-    {"faderDisplay", "CLabelDisplay", "MatrixFader", {1, 218, 36, 9}, nullptr}, // above the cue key, not over it
+    {"faderDisplay", "CLabelDisplay", "MatrixFader", {1, 229, 36, 9}, nullptr}, // over the cue key, created after it
     {"selectButton", "CSelectButton", "MatrixFader", {2, 13, 35, 11}, "FEkBackupKeySelect/kKeySelectSelCh"},
     {"nameEdName", "CNameEditor", "MatrixFader", {5, 36, 30, 11}, nullptr},
     {"matrixMeter", "CMeter", "MatrixFader", {27, 57, 3, 160}, "FEkMeterMatrixRaw/kMeterOutPostOn"},
@@ -263,7 +263,7 @@ const std::vector<FormRow> kMainStereoRows = {
     {"frame3", "QFrame", "ChannelStrip1", {0, 0, 78, 494}, nullptr},
     {"Equalizer", "QFrame", S, {0, 0, 78, 46}, nullptr},
     {"onofEq", "COnOffButton", "Equalizer", {21, 2, 35, 11}, "FEkStereoEQ/kEQOn"},
-    {"eqEq", "CEqCurve", "Equalizer", {20, 15, 36, 31}, "FEkStereoEQ"},
+    {"eqEq", "CEqCurve", "Equalizer", {20, 15, 36, 31}, "FEkStereoEQ;"},
     {"Compressor", "QFrame", S, {0, 46, 78, 24}, nullptr},
     {"onofComp", "COnOffButton", "Compressor", {21, 1, 35, 11}, "FEkStereoComp/kCompOn"},
     {"metComp", "CThresholdMeter", "Compressor", {24, 14, 30, 8}, "FEkMeterStereoRaw/kMeterOutCompGR"},
@@ -497,6 +497,22 @@ TEST_F(StripSession, TheImageCollectionHoldsEveryStripImage)
     ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_STRIPS_MANIFEST), entries));
     open(kLayer, 1); // registers the collection
     addontest::expectDrawnAtTheirSize(entries);
+}
+
+// Pictures drawn at the sizes their strips give them, also where that is not their frame's size.
+TEST_F(StripSession, PicturesHaveTheSizesTheStripsGive)
+{
+    open(kLayer, 1); // registers the collection
+    const std::pair<const char *, QSize> pictures[] = {
+        {"kalo_mste_mstr_bak_stereo_eq.png", {77, 45}},      {"kalo_mste_mstr_bak_stereo_comp.png", {78, 24}},
+        {"kalo_mste_mstr_bak_stereo_insert.png", {77, 13}},  {"kalo_mste_mstr_bak_stereo_delay.png", {77, 26}},
+        {"kalo_mste_mstr_bak_stereo_number.png", {77, 14}},  {"kalo_mste_mstr_bak_stereo_matrix_all.png", {39, 77}},
+        {"kalo_mste_mstr_bak_stereo_balance.png", {77, 52}}, {"kalo_mste_mstr_bak_stereo_rest.png", {77, 259}},
+        {"kalo_fxrtn_layr_bak_fxrtn_hagain.png", {77, 66}},  {"kalo_fxrtn_layr_bak_fxrtn_hagain_disabled.png", {77, 64}},
+        {"kalo_fxrtn_layr_bak_fxrtn_hagain_L.png", {77, 66}}, {"kalo_fxrtn_layr_bak_fxrtn_hagain_R.png", {77, 66}},
+    };
+    for (const auto &[name, size] : pictures)
+        EXPECT_EQ(NS_Utilities::loadPixmap(QString::fromLatin1(name)).deviceIndependentSize().toSize(), size) << name;
 }
 
 } // namespace

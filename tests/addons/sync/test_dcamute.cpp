@@ -437,6 +437,7 @@ TEST_F(AssignPages, FormsAreTheirTables)
     QWidget *mute = mutePage.get();
     ASSERT_NE(mute, nullptr);
     expectRows(mute, {
+        {"MuteGroupAssign", "NSMuteAddOn::MUTE_Group_Assign", "", {}, nullptr},
         {"page", "QWidget", "MuteGroupAssign", {}, nullptr},
         {"mutg_in_group", "QFrame", "page", {}, nullptr},
         {"mutg_in_muteBGroup", "QFrame", "mutg_in_group", QRect(0, 0, 81, 169), nullptr},
@@ -470,10 +471,11 @@ TEST_F(AssignPages, FormsAreTheirTables)
     QWidget *dca = dcaPage.get();
     ASSERT_NE(dca, nullptr);
     expectRows(dca, {
+        {"DCAMuteGroupAssign", "NSDCAAddOn::DCA_Group_Assign", "", {}, nullptr},
         {"page", "QWidget", "DCAMuteGroupAssign", {}, nullptr},
-        {"dcag_in_name1", "CNameEditor", "dcag_in_group", QRect(39, 36, 37, 9), nullptr},
-        {"dcag_in_name8", "CNameEditor", "dcag_in_group", QRect(39, 141, 37, 9), nullptr},
-        {"dcag_out_name2", "CNameEditor", "dcag_out_group", QRect(39, 51, 37, 9), nullptr},
+        {"dcag_in_name1", "CNameEditor", "dcag_in_group", QRect(39, 35, 37, 9), nullptr},
+        {"dcag_in_name8", "CNameEditor", "dcag_in_group", QRect(39, 140, 37, 9), nullptr},
+        {"dcag_out_name2", "CNameEditor", "dcag_out_group", QRect(39, 50, 37, 9), nullptr},
         {"dcag_in_label", "StateDisplayWidget", "dcag_in_grid", QRect(0, 0, 928, 33), "00kSetupPairMode/kPairMode"},
         {"dcag_in_cGrid", "CGrid", "dcag_in_grid", QRect(0, 33, 926, 118), "FEkInputDCA/kDCAAssign"},
         {"dcag_out_cGrid", "CGrid", "dcag_out_grid", QRect(0, 33, 491, 28),
@@ -498,6 +500,7 @@ TEST_F(AssignPages, FormsAreTheirTables)
         {"page1", "QWidget", "widgetStack1", {}, nullptr},
         {"page2", "QWidget", "widgetStack1", {}, nullptr},
     });
+    EXPECT_TRUE(window->inherits("NSDcaMuteAddOn::DCA_MUTE_Group_Assign"));
     screenshot(window, QStringLiteral("dcamute"));
 }
 

@@ -2,6 +2,8 @@
 // driven with real input events.
 #include "syncfixture.h"
 
+#include <cstdlib>
+
 #include "memapi/csimplenotifier.h"
 #include "memapi/ieditorextensions.h"
 #include "utilities/widgethelpers.h"
@@ -394,6 +396,41 @@ TEST_F(SurroundEditor, FollowsTheSelectedChannelPair)
     QTest::mouseClick(child("next_channel_button"), Qt::LeftButton);
     QTRY_COMPARE(selected(), 1); // no wrap below the first channel
     QTRY_COMPARE(channelOf(child("link_button")), 1);
+}
+
+// Counts the pixels of `face` within a small distance of `colour`.
+int pixelsNear(const QImage &face, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x) {
+            const QColor c = face.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue()) < 60)
+                ++count;
+        }
+    return count;
+}
+
+// The channel selector shows the selected channel's name over its picture, so a reader sees which
+// channel of the pair the link buttons follow.
+TEST_F(SurroundEditor, ChannelSelectorShowsTheSelectedChannel)
+{
+    setMode(2);
+    select(8);
+    ASSERT_NE(open(), nullptr);
+    auto *popup = child<CPopup>("channel_select_popup");
+    ASSERT_NE(popup, nullptr);
+    QTRY_COMPARE(popup->currentSelection(), 8);
+    QString name;
+    api().MAPI_getDisplayStringForValue(0, 23, &name, nullptr, 8, 0, 0, 0);
+    EXPECT_EQ(popup->labelList().value(8), name);
+    const QImage nine = popup->grab().toImage();
+    EXPECT_GT(pixelsNear(nine, popup->buttonTextColor()), 10); // the name's letters over the grey bar
+    select(9);
+    QTRY_COMPARE(popup->currentSelection(), 9);
+    EXPECT_NE(popup->grab().toImage(), nine);
+    screenshot(m_window, QStringLiteral("surround-channel10"));
 }
 
 struct PresetCase

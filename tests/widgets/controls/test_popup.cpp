@@ -352,3 +352,25 @@ TEST(PopupFace, DrawsTheModelsInfinityCodeAsTheInfinitySign)
     EXPECT_EQ(face(QString::fromUtf16(u"-\u20ACdB;0dB")), face(QString::fromUtf16(u"-\u221EdB;0dB")));
     EXPECT_NE(face(QString::fromUtf16(u"-\u20ACdB;0dB")), face(QStringLiteral("-EdB;0dB")));
 }
+
+// With a picture the face shows the picture with the current choice's label over it; before the
+// first choice only the picture.
+TEST(PopupFace, APictureFaceShowsTheChoicesLabel)
+{
+    QPixmap picture(60, 28);
+    picture.fill(QColor(58, 61, 72));
+    const auto face = [&](int choice) {
+        CPopup popup(nullptr, "popup");
+        popup.setCombinedImage(picture);
+        popup.setnSubImages(2);
+        popup.resize(60, 14);
+        popup.setLabels(QStringLiteral("CH 9;CH 10"));
+        if (choice >= 0)
+            popup.setSelectText(choice, false);
+        return popup.grab().toImage();
+    };
+    const QImage bare = face(-1);
+    EXPECT_NE(face(0), bare);
+    EXPECT_NE(face(1), bare);
+    EXPECT_NE(face(0), face(1));
+}

@@ -9,6 +9,8 @@
 #include "selectedchannel/form/selectedchannel.h"
 #include "utilities/widgethelpers.h"
 
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 
@@ -394,6 +396,26 @@ TEST(FormImages, CollectionHoldsEveryImageWithItsFrameGrid)
     for (const char *picture : {"kalo_slch_bak.png", "kalo_slch_hagain_dial_bak_disabled.png", "kalo_slch_skb_red.png",
                                 "kalo_slch_nsw_+48v.png", "kalo_slch_mix_num24.png", "kalo_slch_nsw_h_green.png"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(picture))) << picture;
+}
+
+// Every word on a button picture is whole: it fits its frame, less a pixel each side, at the
+// generator's smallest lettering (5-pixel bold condensed sans), so no toggle shows a cut word.
+TEST(FormImages, ButtonWordsFitTheirFrames)
+{
+    QList<NS_Images::ImageEntry> entries;
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_SELCH_MANIFEST), entries));
+    QFont smallest(QStringLiteral("DejaVu Sans Condensed"));
+    smallest.setPixelSize(5);
+    smallest.setBold(true);
+    smallest.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(smallest);
+    for (const NS_Images::ImageEntry &e : entries) {
+        if (e.kind != NS_Images::ImageKind::Button || e.option(QStringLiteral("shape")).startsWith(QLatin1String("arrow-")))
+            continue;
+        for (const QString &word : e.words(QStringLiteral("text")))
+            EXPECT_LE(metrics.horizontalAdvance(word), e.frameSize().width() - 2)
+                << e.name.toStdString() << ": " << word.toStdString();
+    }
 }
 
 } // namespace
