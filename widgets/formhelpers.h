@@ -8,8 +8,11 @@
 #include <QtCore/QList>
 #include <QtCore/QRect>
 #include <QtGui/QColor>
+#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPalette>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <deque>
@@ -38,6 +41,29 @@ inline void setTextColour(QWidget *w, const QColor &text)
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, text);
     w->setPalette(palette);
+}
+
+// Shows `text` in `label` in the label's own font, or, where that is wider than the label, in the
+// largest smaller size (down to 6 pixels) that fits, elided beyond that; a text that does not show
+// whole at the label's own size has itself as tool tip. The label's own font is the one it had at
+// the first call.
+inline void setFittedText(QLabel *label, const QString &text)
+{
+    QVariant base = label->property("kaloOwnFont");
+    if (!base.isValid()) {
+        base = label->font();
+        label->setProperty("kaloOwnFont", base);
+    }
+    QFont font = base.value<QFont>();
+    const int indent = label->indent() > 0 ? label->indent() : 0;
+    const qreal room = label->contentsRect().width() - indent - label->margin() * 2;
+    int size = QFontInfo(font).pixelSize();
+    while (size > 6 && QFontMetricsF(font).horizontalAdvance(text) > room)
+        font.setPixelSize(--size);
+    const bool whole = QFontMetricsF(font).horizontalAdvance(text) <= room;
+    label->setFont(font);
+    label->setText(whole ? text : QFontMetricsF(font).elidedText(text, Qt::ElideRight, room));
+    label->setToolTip(font == base.value<QFont>() ? QString() : text);
 }
 
 // Draws `pixmap` as the widget's background.

@@ -559,7 +559,7 @@ void EFFECT::performUnitChange()
     effect_type->setSelection(typeNumber(position));
     QString io;
     api->MAPI_effectIOtype(&io, position);
-    effect_ioType->setText(io);
+    NSFormHelpers::setFittedText(effect_ioType, io);
 
     for (int p = 0; p < kDisplayPositions; ++p) {
         QString groupName, nameLabel, valueLabel;

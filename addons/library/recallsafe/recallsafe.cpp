@@ -8,6 +8,7 @@
 #include "widgets/controls/cgrid.h"
 #include "widgets/controls/cnameeditor.h"
 #include "widgets/controls/conoffbutton.h"
+#include "widgets/formhelpers.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
@@ -531,10 +532,11 @@ void RecallSafe::setupInputLabels()
     const bool vertical = getVerticalPairMode();
     for (int r = 0; r < kInputRows; ++r) {
         const QString channel = r < kInputChannels ? getChannelLabel(true, static_cast<signed char>(r), vertical) : QString();
-        auto *label = new QLabel(getInputChannelNumberString(r, channel), input_labels_frame);
+        auto *label = new QLabel(input_labels_frame);
         label->setObjectName(QStringLiteral("input_ch_%1").arg(r + 1));
         label->setGeometry(2, getButtonPos(r), 45, 13);
         label->setIndent(2);
+        NSFormHelpers::setFittedText(label, getInputChannelNumberString(r, channel));
         setColours(label, r < kInputChannels ? s_colInputCh : s_colHa, nullptr);
         label->show();
         m_inputLabels.push_back(label);
@@ -545,7 +547,7 @@ void RecallSafe::slotPairModeChange()
 {
     const bool vertical = getVerticalPairMode();
     for (int r = 0; r < int(m_inputLabels.size()); ++r)
-        m_inputLabels[size_t(r)]->setText(getInputChannelNumberString(
+        NSFormHelpers::setFittedText(m_inputLabels[size_t(r)], getInputChannelNumberString(
             r, r < kInputChannels ? getChannelLabel(true, static_cast<signed char>(r), vertical) : QString()));
 }
 

@@ -1,5 +1,5 @@
 // Checks shared by the add-on tests: one row of a form table against a created widget tree, its named
-// address, a film strip against its widget, and the screenshots of a window at device-pixel ratio 1 and 2.
+// address, a film strip against its widget, and a window rendered at device-pixel ratio 1 and 2 (saved when asked).
 #pragma once
 
 #include "memapi/tmemproxy.h"
@@ -119,16 +119,43 @@ inline void expectHeadingCells(const QImage &heading, const QRect &first, const 
     EXPECT_FALSE(heading.copy(first) == heading.copy(second)) << what << ": two cells read the same";
 }
 
-// Saves `w` as <dir>/<name>@1x.png and @2x.png, rendered at those device-pixel ratios over `fill`.
+// The folder that screenshots go to, named by KALO_SCREENSHOT_DIR (scripts/screenshots.sh sets it);
+// empty when unset: the tests then save nothing.
+inline QString screenshotFolder()
+{
+    return qEnvironmentVariable("KALO_SCREENSHOT_DIR");
+}
+
+// Whether `image` holds more than one colour.
+inline bool hasSeveralColours(const QImage &image)
+{
+    return !isSingleColour(image);
+}
+
+// Renders `w` at device-pixel ratio 1 and 2 over `fill` and checks that each rendering shows
+// something (more than one colour). When the screenshot folder is set, saves them there as
+// <group>-<name>@1x.png and @2x.png, the group being what `dir` holds below "screenshots/".
 inline void saveScreenshots(QWidget *w, const QString &dir, const QString &name, const QColor &fill = Qt::black)
 {
-    ASSERT_TRUE(QDir().mkpath(dir)) << dir.toStdString();
+    const QString folder = screenshotFolder();
+    const qsizetype below = dir.lastIndexOf(QLatin1String("/screenshots"));
+    QString group = below < 0 ? QString() : dir.mid(below + 12);
+    while (group.startsWith(u'/'))
+        group.remove(0, 1);
+    group.replace(u'/', u'-');
+    const QString file = group.isEmpty() ? name : group + u'-' + name;
+    if (!folder.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
+    }
     for (int ratio : {1, 2}) {
         QPixmap shot(w->size() * ratio);
         shot.setDevicePixelRatio(ratio);
         shot.fill(fill);
         w->render(&shot);
-        const QString path = dir + QStringLiteral("/%1@%2x.png").arg(name).arg(ratio);
+        EXPECT_TRUE(hasSeveralColours(shot.toImage())) << file.toStdString() << " at ratio " << ratio << " is one colour";
+        if (folder.isEmpty())
+            continue;
+        const QString path = folder + QStringLiteral("/%1@%2x.png").arg(file).arg(ratio);
         ASSERT_TRUE(shot.save(path)) << path.toStdString();
     }
 }
