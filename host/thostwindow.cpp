@@ -2,6 +2,7 @@
 #include "thostwindow.h"
 
 #include "teditorsession.h"
+#include "utilities/iopenfile.h"
 #include "utilities/tdocusaveload.h"
 #include "utilities/usersettings.h"
 
@@ -40,11 +41,15 @@ THostWindow::THostWindow(TEditorSession &session, QWidget *parent) : QMainWindow
         return action;
     };
     add("newAction", QStringLiteral("&New"), QKeySequence::New, [this] {
+        if (NS_Utilities::askAboutOpenFiles(this) != S_OK)
+            return;
         if (NS_Utilities::TDocuSaveLoad *doc = document())
             doc->DSL_newSession();
         refreshTitle();
     });
     add("openAction", QStringLiteral("&Open…"), QKeySequence::Open, [this] {
+        if (NS_Utilities::askAboutOpenFiles(this) != S_OK)
+            return;
         if (NS_Utilities::TDocuSaveLoad *doc = document())
             runDocumentOperation(doc->DSL_load(this, 0));
     });
@@ -102,6 +107,8 @@ int THostWindow::openFile(const QString &path)
     NS_Utilities::TDocuSaveLoad *doc = document();
     if (!doc)
         return E_FAIL;
+    if (NS_Utilities::askAboutOpenFiles(this) != S_OK)
+        return E_ABORT;
     return runDocumentOperation(doc->DSL_loadFile(this, 0, QFileInfo(path).absoluteFilePath()));
 }
 
@@ -149,7 +156,8 @@ void THostWindow::resizeEvent(QResizeEvent *event)
 void THostWindow::closeEvent(QCloseEvent *event)
 {
     NS_Utilities::TDocuSaveLoad *doc = document();
-    if (doc && doc->DSL_documentDirty() && doc->DSL_discardCurrentDocument(this, 0) != S_OK) {
+    if (NS_Utilities::askAboutOpenFiles(this) != S_OK
+        || (doc && doc->DSL_documentDirty() && doc->DSL_discardCurrentDocument(this, 0) != S_OK)) {
         // Cancelled, or the save that was asked for failed: the window and the session stay.
         refreshTitle();
         event->ignore();

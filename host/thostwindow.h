@@ -17,8 +17,9 @@ class TDocuSaveLoad;
 
 // The "File" menu drives the session document: New, Open, Open Recent, Save, Save As and Quit.
 // Its questions and file dialogs go through the utilities' dialog seam (IUserDialogs). Closing
-// the window (Quit, the window's close button) first offers to save a modified document; a
-// cancel keeps the window open. The title shows the document's name and a modified mark. GUI
+// the window (Quit, the window's close button) first offers to save each modified file the
+// editor's pages hold open (library and scene files of every window and tab) and then a modified
+// document; a cancel keeps the window open. New and Open ask about those files first too. The title shows the document's name and a modified mark. GUI
 // thread only.
 class THostWindow final : public QMainWindow
 {

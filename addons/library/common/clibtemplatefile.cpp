@@ -48,9 +48,13 @@ constexpr int kSceneExtraLast = 244;
 CLibTemplateFile::CLibTemplateFile()
 {
     DSL_registerExtension(QStringLiteral(".KLV"), QStringLiteral("Console File."));
+    NS_Utilities::registerOpenFile(this);
 }
 
-CLibTemplateFile::~CLibTemplateFile() = default;
+CLibTemplateFile::~CLibTemplateFile()
+{
+    NS_Utilities::unregisterOpenFile(this);
+}
 
 QString CLibTemplateFile::kindName(int kind)
 {
@@ -382,6 +386,31 @@ void CLibTemplateFile::DSL_updateDocumentStatus(QString &path)
     m_saved = true;
     m_dirty = false;
     setFileName();
+}
+
+// --- the open file ------------------------------------------------------------------------------
+
+bool CLibTemplateFile::openFileModified() const
+{
+    return m_dirty && AnyValid();
+}
+
+QString CLibTemplateFile::openFileTitle() const
+{
+    if (m_name.isNull())
+        return DSL_documentKind() + QStringLiteral(" (no file yet)");
+    const qsizetype slash = m_name.lastIndexOf(u'/');
+    return DSL_documentKind() + QStringLiteral(" \"%1\"").arg(slash >= 0 ? m_name.mid(slash + 1) : m_name);
+}
+
+HRes CLibTemplateFile::openFileSave(QWidget *)
+{
+    return doSave();
+}
+
+void CLibTemplateFile::openFileDiscard()
+{
+    m_dirty = false;
 }
 
 // --- closing -----------------------------------------------------------------------------------------

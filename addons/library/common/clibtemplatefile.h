@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/common/clibtemplatelistitem.h"
+#include "utilities/iopenfile.h"
 #include "utilities/tdocusaveload.h"
 
 #include <QtCore/QByteArray>
@@ -24,7 +25,7 @@ namespace NSLibTemplate {
 // at most the library's slot size, have an even length, and pass the library's own record check;
 // anything the container reader refuses, a record of a kind the page does not take, or an entry
 // the library refuses refuses the file. GUI thread only.
-class CLibTemplateFile : public NS_Utilities::TDocuSaveLoad, public ILibFileStatus
+class CLibTemplateFile : public NS_Utilities::TDocuSaveLoad, public ILibFileStatus, public NS_Utilities::IOpenFile
 {
 public:
     static constexpr int kMinRecordLength = kMinEntryLength;
@@ -85,6 +86,13 @@ public:
     void DSL_updateDocumentStatus(QString &path) override;
     const char *DSL_hostAppName() const override { return "KALO Editor"; }
     QString DSL_documentKind() const override;
+
+    // The open file that quitting asks about: modified while the pane holds an entry that is not
+    // on disk; named by its library ("Gate Library") and file name ("no file yet" without one).
+    bool openFileModified() const override;
+    QString openFileTitle() const override;
+    HRes openFileSave(QWidget *parent) override;
+    void openFileDiscard() override;
 
     // The kind's name: "Scene" … "HA", "???" outside 0–11.
     static QString kindName(int kind);
