@@ -47,7 +47,7 @@ constexpr int kSceneExtraLast = 244;
 
 CLibTemplateFile::CLibTemplateFile()
 {
-    DSL_registerExtension(QStringLiteral(".KLV"), QStringLiteral("Console File."));
+    DSL_registerExtension(QStringLiteral(".KLV"), QStringLiteral("Console File"));
     NS_Utilities::registerOpenFile(this);
 }
 

@@ -156,6 +156,8 @@ TEST_F(FilePaneFixture, PaneRunsFromTheFirstWritableSlotUpAndStartsWithoutFile)
     EXPECT_FALSE(pane->bRecallAllowed);
     EXPECT_EQ(label.text(), QStringLiteral("NO FILE"));
     EXPECT_EQ(doc.DSL_documentKind(), QStringLiteral("Gate Library"));
+    // The one filter form of the editor's file dialogs, without a stray mark after the description.
+    EXPECT_EQ(doc.DSL_prompt(), QStringLiteral("Console File( *.KLV)"));
     EXPECT_FALSE(doc.AnyValid());
 }
 
