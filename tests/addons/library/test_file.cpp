@@ -94,14 +94,14 @@ protected:
         doc.setListWidge(pane.get());
         doc.setMemApi(&api());
         doc.setFileNameDisp(&label);
-        doc.getValues(kGate);
+        doc.getValues(kind());
         ASSERT_GT(pane->rowCount(), 3);
         // A real entry of the library: its last preset.
-        const int preset = lib(kGate)->GetReadOnlyMax();
-        entry.resize(int(lib(kGate)->GetDataSize()));
-        ASSERT_EQ(api().MAPI_getLibData(false, kGate, short(preset), 0, reinterpret_cast<unsigned char *>(entry.data()), int(entry.size()), nullptr),
+        const int preset = lib(kind())->GetReadOnlyMax();
+        entry.resize(int(lib(kind())->GetDataSize()));
+        ASSERT_EQ(api().MAPI_getLibData(false, kind(), short(preset), 0, reinterpret_cast<unsigned char *>(entry.data()), int(entry.size()), nullptr),
                   S_OK);
-        entry.resize(int(lib(kGate)->GetDataSize(std::uint16_t(entry[19]))));
+        entry.resize(int(lib(kind())->GetDataSize(std::uint16_t(entry[19]))));
         ASSERT_GE(entry.size(), CLibTemplateFile::kMinRecordLength);
     }
     void TearDown() override
@@ -110,6 +110,8 @@ protected:
         LibraryFixture::TearDown();
     }
 
+    // The library of the pane.
+    virtual int kind() const { return kGate; }
     CLibTemplateListItem *fileRow(int index) const { return static_cast<CLibTemplateListItem *>(pane->rowAt(index)); }
     int firstSlot() const { return pane->rowAt(0)->getItemNo(); }
     QByteArray bufferOf(int index) const
@@ -211,6 +213,33 @@ TEST_F(FilePaneFixture, SavingAnEmptyPaneWritesNothing)
     ASSERT_FALSE(dialogs.boxes.empty());
     EXPECT_EQ(dialogs.boxes.back().text, QStringLiteral("There is currently no data to save"));
 }
+
+// An everyday file of every library (entries at the first and the last slot of the pane) loads and
+// saves back byte for byte.
+class EverydayFiles : public FilePaneFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    int kind() const override { return GetParam(); }
+};
+
+TEST_P(EverydayFiles, LoadAndSaveBackByteForByte)
+{
+    const QByteArray file
+        = handWritten(CLibTemplateFile::fileIdOf(kind()), allSlots({{0, entry}, {pane->rowCount() - 1, entry}}));
+    const QString in = dir.filePath(QStringLiteral("everyday.KLV"));
+    writeAll(in, file);
+    ASSERT_EQ(load(in), S_OK) << (dialogs.boxes.empty() ? std::string() : dialogs.boxes.back().text.toStdString());
+    EXPECT_EQ(bufferOf(0), entry);
+    EXPECT_EQ(bufferOf(pane->rowCount() - 1), entry);
+    const QString out = dir.filePath(QStringLiteral("again"));
+    dialogs.fileAnswer = out;
+    ASSERT_EQ(doc.doSaveAs(), S_OK);
+    EXPECT_EQ(readAll(out + QStringLiteral(".KLV")), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, EverydayFiles, ::testing::Range(0, 12), [](const auto &info) {
+    return CLibTemplateFile::kindName(info.param).remove(u' ').toStdString();
+});
 
 // A save the encoder refuses fails and keeps the old file (it used to be replaced by an empty one).
 TEST_F(FilePaneFixture, RefusedSaveKeepsTheOldFile)
