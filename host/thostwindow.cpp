@@ -3,6 +3,7 @@
 
 #include "teditorsession.h"
 #include "tlinkstatus.h"
+#include "utilities/iopenfile.h"
 #include "utilities/tdocusaveload.h"
 #include "utilities/usersettings.h"
 
@@ -179,6 +180,8 @@ void THostWindow::placeOnScreen()
 
 void THostWindow::newDocument()
 {
+    if (NS_Utilities::askAboutOpenFiles(this) != S_OK)
+        return;
     if (NS_Utilities::TDocuSaveLoad *doc = document())
         doc->DSL_newSession();
     refreshTitle();
@@ -186,6 +189,8 @@ void THostWindow::newDocument()
 
 void THostWindow::openDocument()
 {
+    if (NS_Utilities::askAboutOpenFiles(this) != S_OK)
+        return;
     if (NS_Utilities::TDocuSaveLoad *doc = document())
         runDocumentOperation(doc->DSL_load(this, 0));
 }
@@ -234,6 +239,8 @@ int THostWindow::openFile(const QString &path)
     NS_Utilities::TDocuSaveLoad *doc = document();
     if (!doc)
         return E_FAIL;
+    if (NS_Utilities::askAboutOpenFiles(this) != S_OK)
+        return E_ABORT;
     return runDocumentOperation(doc->DSL_loadFile(this, 0, QFileInfo(path).absoluteFilePath()));
 }
 
@@ -281,7 +288,8 @@ void THostWindow::resizeEvent(QResizeEvent *event)
 void THostWindow::closeEvent(QCloseEvent *event)
 {
     NS_Utilities::TDocuSaveLoad *doc = document();
-    if (doc && doc->DSL_documentDirty() && doc->DSL_discardCurrentDocument(this, 0) != S_OK) {
+    if (NS_Utilities::askAboutOpenFiles(this) != S_OK
+        || (doc && doc->DSL_documentDirty() && doc->DSL_discardCurrentDocument(this, 0) != S_OK)) {
         // Cancelled, or the save that was asked for failed: the window and the session stay.
         refreshTitle();
         event->ignore();

@@ -24,9 +24,11 @@ class TDocuSaveLoad;
 // function (newDocument(), openDocument(), saveDocument(), saveDocumentAs(), quit()), from its
 // menu entry and its shortcut alike. Questions and file dialogs go through the utilities' dialog
 // seam (IUserDialogs), parented to this window. Closing the window (Quit, the window's close
-// button) first offers to save a modified document; a cancel keeps the window open. The title
-// shows the document's name and a modified mark; the status bar shows the console link. The
-// window's size and place are kept in the user's settings for the next start. GUI thread only.
+// button) first offers to save each modified file the editor's pages hold open (library and scene
+// files of every window and tab) and then a modified document; a cancel keeps the window open. New
+// and Open ask about those files first too. The title shows the document's name and a modified mark; the
+// status bar shows the console link. The window's size and place are kept in the user's settings
+// for the next start. GUI thread only.
 class THostWindow final : public QMainWindow
 {
 public:

@@ -27,6 +27,7 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
 
 #include <algorithm>
 #include <chrono>
@@ -261,7 +262,27 @@ void CUserInterfaceServer::createUIElements()
         pair.descriptor->addOn->GP_releaseInformation(info);
     }
     UI_setupDefaultMenus();
+    tellRefusedAddOns();
     m_component->doNotifyAboutUIEvent(kUIEventMenusBuilt);
+}
+
+void CUserInterfaceServer::tellRefusedAddOns()
+{
+    TAddOnList *modules = m_component->modules();
+    if (!modules || !m_menuBar)
+        return;
+    const QStringList refused = modules->takeUntoldRefusals();
+    if (refused.isEmpty())
+        return;
+    // Not modal: the editor starts whatever the user does with the box.
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Add-ons not loaded"),
+                                tr("These add-ons could not be loaded; their windows are missing:"),
+                                QMessageBox::Ok, m_menuBar->window());
+    box->setObjectName(QStringLiteral("addOnRefusals"));
+    box->setInformativeText(refused.join(u'\n'));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void CUserInterfaceServer::UI_setupDefaultMenus()

@@ -211,6 +211,9 @@ private:
     template <typename Action>
     bool windowCommand(QObject *target, Action action);
     static void scaleMarkedFonts(QWidget *widget);
+    // Once per refused add-on: a box (not modal, object name "addOnRefusals") over the menu bar's
+    // window that names each add-on the shell could not load and why. Nothing without a menu bar.
+    void tellRefusedAddOns();
 
     CompIMPInitialise *m_component;
     TModalDialogObserver *m_modalObserver;

@@ -5,6 +5,7 @@
 #include "utilities/modulelocation.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -16,7 +17,12 @@
 
 TAddOnLibrary::TAddOnLibrary(const QString &path) : m_path(path)
 {
+    dlerror(); // an older error must not be taken for this one
     m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle) {
+        const char *reason = dlerror();
+        m_error = reason ? QString::fromLocal8Bit(reason) : QStringLiteral("dlopen failed");
+    }
 }
 
 TAddOnLibrary::~TAddOnLibrary()
@@ -54,6 +60,9 @@ TAddOnList::~TAddOnList()
 }
 
 namespace {
+
+// Refusals at warning level; each add-on loaded at info level (QT_LOGGING_RULES="kalo.addons.info=true").
+Q_LOGGING_CATEGORY(lcAddOns, "kalo.addons", QtWarningMsg)
 
 // Any function of this library: its address names the file the shell was loaded from.
 void shellAnchor() {}
@@ -192,27 +201,49 @@ int TAddOnList::discover(const QString &folder)
              at = QFileInfo(at).absolutePath())
             trusted = isTrustedFolder(at);
         if (!trusted) {
-            qWarning("Add-on %s skipped: its folder is writable by others", qPrintable(path));
+            refuse(path, QStringLiteral("its folder is writable by others"));
             continue;
         }
         // dlopen maps segments without checking that the file holds them: a cut file faults.
         const QString refusal = elfRefusal(path);
         if (!refusal.isEmpty()) {
-            qWarning("Add-on %s skipped: %s", qPrintable(path), qPrintable(refusal));
+            refuse(path, refusal);
             continue;
         }
         auto library = std::make_unique<TAddOnLibrary>(path);
-        if (!library->isLoaded())
+        if (!library->isLoaded()) {
+            refuse(path, library->error());
             continue;
+        }
         const auto factory = reinterpret_cast<TKaloFactory>(library->resolve(kKaloFactorySymbol));
-        IGenericEditorPluginInterface *addOn = factory ? factory() : nullptr;
-        if (!addOn)
+        if (!factory) {
+            refuse(path, QStringLiteral("it exports no %1").arg(QLatin1String(kKaloFactorySymbol)));
             continue; // not ours: the library is unloaded with `library`
+        }
+        IGenericEditorPluginInterface *addOn = factory();
+        if (!addOn) {
+            refuse(path, QStringLiteral("its factory made no add-on"));
+            continue;
+        }
+        qCInfo(lcAddOns, "Add-on %s loaded", qPrintable(path));
         m_items.push_back(std::make_unique<TAddOnDescriptor>(std::move(library), addOn,
                                                              QFileInfo(path).absoluteDir()));
         ++added;
     }
     return added;
+}
+
+void TAddOnList::refuse(const QString &path, const QString &reason)
+{
+    qCWarning(lcAddOns, "Add-on %s not loaded: %s", qPrintable(path), qPrintable(reason));
+    m_refusals << QFileInfo(path).fileName() + QStringLiteral(": ") + reason;
+}
+
+QStringList TAddOnList::takeUntoldRefusals()
+{
+    const QStringList untold = m_refusals.mid(m_told);
+    m_told = m_refusals.size();
+    return untold;
 }
 
 bool TAddOnList::initialize(IMemAPI *api, IClientServices *services)

@@ -27,11 +27,14 @@ public:
     Q_DISABLE_COPY(TAddOnLibrary)
 
     bool isLoaded() const { return m_handle != nullptr; }
+    // Why dlopen refused the file (dlerror's text); empty when it is loaded.
+    QString error() const { return m_error; }
     void *resolve(const char *symbol) const;
     QString path() const { return m_path; }
 
 private:
     QString m_path;
+    QString m_error;
     void *m_handle = nullptr;
 };
 
@@ -83,11 +86,20 @@ public:
     // Loads every loadable file below `folder` (name order ignoring case, each subfolder at its
     // place, symbolic links neither listed nor followed) that exports kalo_factory and whose
     // factory answers an object. Nothing is loaded when `folder` or the resource folder above it
-    // is not a trusted folder; a file is skipped, with a log line, when a folder between it and
-    // `folder` is not trusted or elfRefusal names a reason. Every other library is unloaded
-    // again. Appends to the list; a missing or empty folder adds nothing. Returns the number of
-    // add-ons appended.
+    // is not a trusted folder; a file is skipped when a folder between it and `folder` is not
+    // trusted or elfRefusal names a reason. Every other library is unloaded again. Each file
+    // skipped or unloaded (its folder, elfRefusal, dlopen's error, no kalo_factory, a factory
+    // that answers null) gets one log line with the file and the reason, and one line in
+    // refusals(). Appends to the list; a missing or empty folder adds nothing. Returns the
+    // number of add-ons appended.
     int discover(const QString &folder);
+
+    // "<file name>: <reason>" for every file below the plug-in folder that discover could not
+    // load, in discovery order.
+    QStringList refusals() const { return m_refusals; }
+    // The refusals the user has not been told of yet; marks them told, so the next call answers
+    // an empty list until discover refuses another file.
+    QStringList takeUntoldRefusals();
 
     // GP_initialize(api, services) on every add-on in list order, once for the life of the
     // list. Without a memory API nothing is called and the list stays uninitialised, so a
@@ -110,6 +122,10 @@ public:
     TAddOnDescriptor *at(int i) const { return m_items.at(std::size_t(i)).get(); }
 
 private:
+    void refuse(const QString &path, const QString &reason);
+
     std::vector<std::unique_ptr<TAddOnDescriptor>> m_items;
+    QStringList m_refusals;
+    qsizetype m_told = 0; // refusals the user was told of
     bool m_initialized = false;
 };

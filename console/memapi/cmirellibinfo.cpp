@@ -1,6 +1,7 @@
 // Library entry information objects: properties over a library back end, with the object's own undo list.
 #include "console/memapi/cmirellibinfo.h"
 
+#include "console/engine/enginetypes.h"
 #include "console/memapi/ilibaccessor.h"
 #include "console/memapi/mirelimemapi.h"
 
@@ -290,6 +291,15 @@ QString CMirelLibInfoBase::lib_recallstoreerr() const
         return QString();
     QMutexLocker locker(m_mutex);
     return m_accessor->getRecallStoreError();
+}
+
+QString CMirelLibInfoBase::lib_recordRefusal(const QByteArray &record) const
+{
+    if (!usable())
+        return ILibAccessor::recordRefusalText(NS_Engine::kNotAvailable);
+    QMutexLocker locker(m_mutex);
+    return ILibAccessor::recordRefusalText(
+        m_accessor->checkRecord(record.constData(), std::uint32_t(record.size())));
 }
 
 // --- writes -------------------------------------------------------------------------------------------

@@ -124,6 +124,11 @@ public:
     bool lib_recallorsafe() const;
     bool lib_recallsafeonoff() const;
     QString lib_recallstoreerr() const;
+    // Why the entry would refuse `record` as its data ("" when it would take it): the library's own
+    // checks of length, variant, version, checksum and ranges. Nothing is stored and the undo list
+    // is untouched. Any thread; takes the memory API's lock. Called by name (a file pane checks a
+    // whole library file before it changes any entry).
+    Q_INVOKABLE QString lib_recordRefusal(const QByteArray &record) const;
 
 public slots:
     // The property writers. The action properties (clear, undo, clear undo, recall, store) act on

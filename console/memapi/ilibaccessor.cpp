@@ -202,6 +202,44 @@ QDateTime ILibAccessor::fromDateTimeRecord(const DateTimeRecord &r)
     return QDateTime(QDate(r.b[0] + 2000, r.b[1] + 1, r.b[2] + 1), QTime(r.b[3], r.b[4], r.b[5]));
 }
 
+std::int32_t ILibAccessor::checkRecord(const void *data, std::uint32_t size) const
+{
+    if (!m_library)
+        return NS_Engine::kNotAvailable;
+    if (!data || size == 0)
+        return NS_Engine::kNoData;
+    if (size > m_library->GetDataSize())
+        return NS_Collection::kWrongSize;
+    const std::uint32_t record = recordSizeIn(m_library, data, size);
+    // The check imports into the library's work buffer and selects the record's variant.
+    const std::uint16_t variant = m_library->GetVariant();
+    const std::int32_t result = m_library->CheckSetDataValidity(data, record);
+    m_library->SetVariant(variant);
+    return result;
+}
+
+QString ILibAccessor::recordRefusalText(std::int32_t code)
+{
+    switch (code) {
+    case 0:
+        return QString();
+    case NS_Engine::kOutOfRange:
+        return QStringLiteral("a value is out of range");
+    case NS_Engine::kNoData:
+        return QStringLiteral("its checksum does not match its data");
+    case NS_Engine::kNotAvailable:
+        return QStringLiteral("the library is not available");
+    case NS_Collection::kWrongSize:
+        return QStringLiteral("its length does not match its kind");
+    case NS_Collection::kDifferentKind:
+        return QStringLiteral("it is of a variant this library does not know");
+    case NS_Collection::kWrongVersion:
+        return QStringLiteral("it is of a version this library does not know");
+    default:
+        return QStringLiteral("the library refuses it (code %1)").arg(code);
+    }
+}
+
 std::uint32_t ILibAccessor::recordSizeIn(const CLibraryBase *library, const void *data, std::uint32_t size)
 {
     if (!library || !data || size < NS_Collection::kHeaderSize)

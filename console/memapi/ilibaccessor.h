@@ -180,6 +180,14 @@ public:
     // the buffer is larger (entries are handed out in buffers of the library's largest record),
     // else `size`. Bytes past the record are never read.
     static std::uint32_t recordSizeIn(const CLibraryBase *library, const void *data, std::uint32_t size);
+    // The library's verdict on `size` bytes of `data` as an entry record, as SetData of the file
+    // side gives it (length, variant, version, checksum, every value's range), without storing
+    // anything: 0 when the record would be taken, else the library's result code (-6 for a record
+    // longer than the library's data size, -3 without a library). The library's current variant
+    // is kept. The caller holds the memory API's lock.
+    std::int32_t checkRecord(const void *data, std::uint32_t size) const;
+    // Why a record was refused, for a result of checkRecord ("" for 0).
+    static QString recordRefusalText(std::int32_t code);
 
 protected:
     // Allocates *buffer with the library's data size, zero-filled, when it is null; stores the size.

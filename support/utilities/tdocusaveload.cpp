@@ -59,13 +59,19 @@ TDocuSaveLoad::~TDocuSaveLoad() = default;
 HRes TDocuSaveLoad::DSL_saveAs(QWidget *parent, int value)
 {
     const bool wasSaved = m_saved;
+    const bool wasDirty = m_dirty;
     m_saved = false;
     m_saveFormat = -1;
     const HRes result = DSL_save(parent, value);
-    // A cancelled Save As, and a Save As to an export format (whatever its outcome), leave the
-    // document with its file: only the document's own format gives it another.
-    if (result == E_ABORT || m_saveFormat > 0)
+    // A cancelled or failed Save As, and a Save As to an export format (whatever its outcome),
+    // leave the document with its file: only the document's own format gives it another. A
+    // failed one also keeps its modified state.
+    if (result == E_ABORT || m_saveFormat > 0) {
         m_saved = wasSaved;
+    } else if (result != S_OK) {
+        m_saved = wasSaved;
+        m_dirty = wasDirty;
+    }
     return result;
 }
 

@@ -50,9 +50,9 @@ public:
     // DSL_load of `path` without the file dialog (a null path asks for one). The format follows
     // the path's extension when it is a registered one, else the default.
     virtual HRes DSL_loadFile(QWidget *parent, int, const QString &path);
-    // Forgets the document's file, then saves (so a file name is asked for). A cancel, or a
-    // save in an export format (any extension but the default), leaves the document with the
-    // file it had.
+    // Forgets the document's file, then saves (so a file name is asked for). A cancel, a failed
+    // save (also keeping the modified state), or a save in an export format (any extension but
+    // the default), leaves the document with the file it had.
     virtual HRes DSL_saveAs(QWidget *parent, int);
     virtual bool DSL_documentDirty() const;
     virtual bool DSL_documentSaved() const;

@@ -1,6 +1,9 @@
 // The host program as a process without a display: help and version answered, otherwise one line and a failure.
+#include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,6 +109,35 @@ TEST(HostProgram, ShowsTheSelectedChannelWindowFromItsMenu)
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("kalo: window \"Selected Channel\" shown\n"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("kalo: Load done\n"))) << run.out.toStdString();
+}
+
+// The running editor holds every add-on of the built plug-in folder: each is logged as loaded,
+// none as refused.
+TEST(HostProgram, HoldsEveryAddOnOfThePluginFolder)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QProcessEnvironment env = withoutDisplay(config.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), QStringLiteral(KALO_BUILD_RESOURCE_DIR));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kalo.addons.info=true"));
+    const THostRun run = runHost({QStringLiteral("--exit")}, env);
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    QStringList inFolder;
+    QDirIterator files(QStringLiteral(KALO_BUILD_RESOURCE_DIR "/Plugins"), {QStringLiteral("*.so")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+        inFolder << QFileInfo(files.next()).fileName();
+    QStringList loaded;
+    const QRegularExpression line(QStringLiteral("Add-on (\\S+) loaded$"));
+    for (const QString &text : run.err.split(u'\n'))
+        if (const QRegularExpressionMatch m = line.match(text); m.hasMatch())
+            loaded << QFileInfo(m.captured(1)).fileName();
+    inFolder.sort();
+    loaded.sort();
+    EXPECT_EQ(inFolder.size(), 42);
+    EXPECT_EQ(loaded.join(u' ').toStdString(), inFolder.join(u' ').toStdString());
+    EXPECT_FALSE(run.err.contains(QStringLiteral("not loaded"))) << run.err.toStdString();
 }
 
 // Every add-on of the build offers its entries: the program lists its "Windows" menu, then opens

@@ -10,6 +10,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -135,6 +139,9 @@ struct RefusalCase
     QStringList events;       // what happened to the case's add-on
     bool elfRefused = false;  // elfRefusal names a reason for the file
     bool needsRoot = false;
+    // What the loader's refusal line says after "<file>.so: "; null when the file is passed over
+    // without one (not a loadable file at all, or the whole folder is refused).
+    const char *told = nullptr;
 };
 
 void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
@@ -147,26 +154,27 @@ bool patch(const QString &file, qint64 at, QByteArray bytes)
 
 const RefusalCase kRefusals[] = {
     {"truncated_library", "echo",
-     [](const QString &file, const QString &) { return QFile::resize(file, 6000); }, {"alpha"}, {}, true},
+     [](const QString &file, const QString &) { return QFile::resize(file, 6000); }, {"alpha"}, {}, true, false,
+     "truncated"},
     {"not_elf", "echo",
      [](const QString &file, const QString &) {
          QFile f(file);
          return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(QByteArray(4096, 'x')) == 4096;
      },
-     {"alpha"}, {}, true},
+     {"alpha"}, {}, true, false, "not an ELF file"},
     {"wrong_class", "echo",
      [](const QString &file, const QString &) { return patch(file, EI_CLASS, QByteArray(1, ELFCLASS32)); },
-     {"alpha"}, {}, true},
+     {"alpha"}, {}, true, false, "another kind of machine"},
     {"wrong_machine", "echo",
      [](const QString &file, const QString &) {
          return patch(file, offsetof(Elf64_Ehdr, e_machine), QByteArray("\x28\x00", 2)); // 32-bit ARM
      },
-     {"alpha"}, {}, true},
+     {"alpha"}, {}, true, false, "another kind of machine"},
     {"not_a_shared_object", "echo",
      [](const QString &file, const QString &) {
          return patch(file, offsetof(Elf64_Ehdr, e_type), QByteArray(1, ET_REL) + QByteArray(1, 0));
      },
-     {"alpha"}, {}, true},
+     {"alpha"}, {}, true, false, "not a shared library"},
     {"foreign_owner", "echo",
      [](const QString &file, const QString &) { return chown(QFile::encodeName(file).constData(), 65534, 65534) == 0; },
      {"alpha"}, {}, false, true},
@@ -174,7 +182,7 @@ const RefusalCase kRefusals[] = {
      [](const QString &file, const QString &) {
          return chmod(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), 0777) == 0;
      },
-     {"alpha"}, {}},
+     {"alpha"}, {}, false, false, "writable by others"},
     {"writable_resource_folder", "echo",
      [](const QString &, const QString &resources) {
          return chmod(QFile::encodeName(resources).constData(), 0775) == 0;
@@ -192,9 +200,12 @@ const RefusalCase kRefusals[] = {
      },
      {"alpha"}, {}, true},
     {"missing_factory", "foreign", [](const QString &, const QString &) { return true; }, {"alpha"},
-     {"load", "unload"}},
+     {"load", "unload"}, false, false, "exports no kalo_factory"},
     {"factory_returning_null", "november", [](const QString &, const QString &) { return true; }, {"alpha"},
-     {"load", "unload"}},
+     {"load", "unload"}, false, false, "its factory made no add-on"},
+    // A symbol that no library of the process defines: dlopen refuses the file and says which.
+    {"unresolved_symbol", "oscar", [](const QString &, const QString &) { return true; }, {"alpha"}, {}, false,
+     false, "kalo_test_symbol_nobody_defines"},
 };
 
 class RefusalTest : public ShellFixture, public ::testing::WithParamInterface<RefusalCase>
@@ -230,6 +241,17 @@ TEST_P(RefusalTest, SkipsTheFileAndLoadsTheRest)
     if (QFileInfo(file).isFile()) { // dlopen would wait on a pipe
         EXPECT_FALSE(TPluginTree::isMapped(file));
     }
+    if (c.told) {
+        ASSERT_EQ(list.refusals().size(), 1) << list.refusals().join(u'|').toStdString();
+        const QString line = list.refusals().constFirst();
+        EXPECT_TRUE(line.startsWith(QLatin1String(c.addOn) + QStringLiteral(".so: "))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(c.told))) << line.toStdString();
+    } else {
+        EXPECT_TRUE(list.refusals().isEmpty()) << list.refusals().join(u'|').toStdString();
+    }
+    // The user is told once.
+    EXPECT_EQ(list.takeUntoldRefusals(), list.refusals());
+    EXPECT_TRUE(list.takeUntoldRefusals().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusalTest, ::testing::ValuesIn(kRefusals),
@@ -385,3 +407,38 @@ TEST_F(LoaderTest, LastReleaseFromAnotherThreadReturnsWithEveryAddOnUnloaded)
 }
 
 } // namespace
+
+// The user sees once which files of the plug-in folder could not be loaded, and why.
+TEST_F(LoaderTest, UserIsToldOnceWhichAddOnsWereNotLoaded)
+{
+    CompIMPInitialise *component = newComponent();
+    ASSERT_NE(component, nullptr);
+    CUserInterfaceServer *server = component->userInterfaceServer();
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(component->modules()->refusals().size(), 2) << component->modules()->refusals().join(u'|').toStdString();
+    auto window = std::make_unique<QMainWindow>();
+    QMdiArea *area = server->workspace(window.get());
+    window->setCentralWidget(area);
+    server->UI_assignContext(window->menuBar(), area);
+    server->createUIElements();
+    const auto shownBoxes = [&] {
+        QList<QMessageBox *> shown;
+        for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("addOnRefusals")))
+            if (box->isVisible())
+                shown << box;
+        return shown;
+    };
+    const QList<QMessageBox *> boxes = shownBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(boxes.first()->isModal());
+    const QString text = boxes.first()->informativeText();
+    EXPECT_TRUE(text.contains(QStringLiteral("foreign.so: it exports no kalo_factory"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("november.so: its factory made no add-on"))) << text.toStdString();
+    boxes.first()->close();
+    // The menus built again (the page shown again) tell nothing new.
+    server->UI_assignContext(window->menuBar(), area);
+    server->createUIElements();
+    EXPECT_TRUE(shownBoxes().isEmpty());
+    releaseAndSettle(component);
+    window.reset();
+}

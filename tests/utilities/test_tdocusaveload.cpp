@@ -347,6 +347,29 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                  : "StreamFails");
     });
 
+// A Save As in the document's own format that fails keeps the document's earlier file and its
+// modified state: the next Save writes the earlier file without asking.
+TEST_F(DocuSaveLoad, FailedSaveAsKeepsTheEarlierFileAndModifiedState)
+{
+    for (const bool dirty : {true, false}) {
+        ASSERT_TRUE(writeAll(path("song.HSE"), "old contents"));
+        doc.setState(dirty, true, path("song.HSE"));
+        doc.saveFault = TestDocument::SaveFault::WriteFails;
+        dialogs.fileAnswer = path("other");
+        dialogs.filterAnswer = kEditorFilter;
+        EXPECT_EQ(doc.DSL_saveAs(nullptr, 0), E_FAIL);
+        EXPECT_FALSE(QFile::exists(path("other.HSE")));
+        EXPECT_EQ(doc.DSL_documentName(), path("song.HSE"));
+        EXPECT_TRUE(doc.DSL_documentSaved());
+        EXPECT_EQ(doc.DSL_documentDirty(), dirty);
+    }
+    doc.saveFault = TestDocument::SaveFault::None;
+    const std::size_t asked = dialogs.saveDialogs.size();
+    EXPECT_EQ(doc.DSL_save(nullptr, 0), S_OK);
+    EXPECT_EQ(dialogs.saveDialogs.size(), asked);
+    EXPECT_EQ(readAll(path("song.HSE")).left(8), QByteArray("KALOTEST"));
+}
+
 TEST_F(DocuSaveLoad, OverwriteQuestionAnsweredNoKeepsTheFile)
 {
     ASSERT_TRUE(writeAll(path("song.HSE"), "old contents"));

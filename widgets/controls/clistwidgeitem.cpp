@@ -5,6 +5,8 @@
 #include "widgets/controls/clistwidge_p.h"
 
 #include <QtCore/QStringList>
+
+#include <algorithm>
 #include <QtGui/QBrush>
 #include <QtGui/QPainter>
 #include <QtGui/QPen>
@@ -95,8 +97,14 @@ void CListWidgeItem::paintCell(QPainter *painter, const QPalette &, int column, 
                 }
             } else {
                 const QPixmap picture = getPixmap(c, selected);
-                // At most the sub-column's own width of the picture.
-                painter->drawPixmap(x, 0, picture, 0, 0, w, h);
+                // At most the sub-column's own width of the picture, in logical pixels; the source
+                // rectangle is in the picture's device pixels.
+                const qreal ratio = picture.devicePixelRatio();
+                const QSizeF logical = picture.deviceIndependentSize();
+                const qreal cw = std::min<qreal>(w, logical.width());
+                const qreal ch = std::min<qreal>(h, logical.height());
+                if (cw > 0 && ch > 0)
+                    painter->drawPixmap(QRectF(x, 0, cw, ch), picture, QRectF(0, 0, cw * ratio, ch * ratio));
             }
         }
         x = x2;

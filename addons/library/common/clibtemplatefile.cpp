@@ -47,10 +47,14 @@ constexpr int kSceneExtraLast = 244;
 
 CLibTemplateFile::CLibTemplateFile()
 {
-    DSL_registerExtension(QStringLiteral(".KLV"), QStringLiteral("Console File."));
+    DSL_registerExtension(QStringLiteral(".KLV"), QStringLiteral("Console File"));
+    NS_Utilities::registerOpenFile(this);
 }
 
-CLibTemplateFile::~CLibTemplateFile() = default;
+CLibTemplateFile::~CLibTemplateFile()
+{
+    NS_Utilities::unregisterOpenFile(this);
+}
 
 QString CLibTemplateFile::kindName(int kind)
 {
@@ -192,6 +196,8 @@ bool CLibTemplateFile::encodeData(CVqtDataEncoder &encoder, unsigned fileId)
             if (encoder.SetData(std::uint8_t(fileId), number, entry.constData(), std::size_t(entry.size()))
                 != std::size_t(entry.size()))
                 return false;
+        } else if (row->isValid()) {
+            return false; // the pane shows an entry that cannot be read: the file would lose it
         } else {
             // An empty record answers 0 also when it is taken.
             encoder.SetData(std::uint8_t(fileId), number, nullptr, 0);
@@ -259,7 +265,7 @@ HRes CLibTemplateFile::saveWith(HRes (TDocuSaveLoad::*save)(QWidget *, int))
 bool CLibTemplateFile::decodeData(CVqtDataDecoder &decoder, unsigned fileId, bool apply)
 {
     const std::uint32_t size = slotSize();
-    const QList<CLibTemplateListItem *> rows = apply ? visibleRows() : QList<CLibTemplateListItem *>();
+    const QList<CLibTemplateListItem *> rows = visibleRows();
     const int firstSlot = rows.isEmpty() ? 0 : rows.first()->getItemNo();
     unsigned short kind = 0;
     short number = 0;
@@ -279,13 +285,24 @@ bool CLibTemplateFile::decodeData(CVqtDataDecoder &decoder, unsigned fileId, boo
                             .arg(size);
             return false;
         }
-        if (!apply || length == 0 || number < firstSlot)
+        if (length == 0 || number < firstSlot)
             continue;
         const qsizetype index = qsizetype(number) - firstSlot;
         if (index >= rows.size())
             continue;
         CLibTemplateListItem *row = rows.at(index);
-        row->setBuffer(QByteArray(static_cast<const char *>(data), qsizetype(length)));
+        const QByteArray record(static_cast<const char *>(data), qsizetype(length));
+        if (!apply) {
+            // Entries are runs of 16- and 32-bit items.
+            const QString why = length % 2 != 0 ? QStringLiteral("its length of %1 bytes is odd").arg(length)
+                                                : row->recordRefusal(record);
+            if (!why.isEmpty()) {
+                m_refusal = QStringLiteral("%1 entry %2 is refused: %3.").arg(kindName(m_kind)).arg(number).arg(why);
+                return false;
+            }
+            continue;
+        }
+        row->setBuffer(record);
         row->repaint();
     }
     if (decoder.error() != CVqtDataDecoder::Error::None) {
@@ -369,6 +386,31 @@ void CLibTemplateFile::DSL_updateDocumentStatus(QString &path)
     m_saved = true;
     m_dirty = false;
     setFileName();
+}
+
+// --- the open file ------------------------------------------------------------------------------
+
+bool CLibTemplateFile::openFileModified() const
+{
+    return m_dirty && AnyValid();
+}
+
+QString CLibTemplateFile::openFileTitle() const
+{
+    if (m_name.isNull())
+        return DSL_documentKind() + QStringLiteral(" (no file yet)");
+    const qsizetype slash = m_name.lastIndexOf(u'/');
+    return DSL_documentKind() + QStringLiteral(" \"%1\"").arg(slash >= 0 ? m_name.mid(slash + 1) : m_name);
+}
+
+HRes CLibTemplateFile::openFileSave(QWidget *)
+{
+    return doSave();
+}
+
+void CLibTemplateFile::openFileDiscard()
+{
+    m_dirty = false;
 }
 
 // --- closing -----------------------------------------------------------------------------------------

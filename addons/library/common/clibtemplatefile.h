@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/common/clibtemplatelistitem.h"
+#include "utilities/iopenfile.h"
 #include "utilities/tdocusaveload.h"
 
 #include <QtCore/QByteArray>
@@ -21,9 +22,10 @@ namespace NSLibTemplate {
 //
 // Library files are outside input: a file is checked whole before anything in the pane changes.
 // A non-empty record must hold at least an entry header and checksum (kMinRecordLength bytes) and
-// at most the library's slot size; anything the container reader refuses, a record of a kind the
-// page does not take, or a record of the wrong length refuses the file. GUI thread only.
-class CLibTemplateFile : public NS_Utilities::TDocuSaveLoad, public ILibFileStatus
+// at most the library's slot size, have an even length, and pass the library's own record check;
+// anything the container reader refuses, a record of a kind the page does not take, or an entry
+// the library refuses refuses the file. GUI thread only.
+class CLibTemplateFile : public NS_Utilities::TDocuSaveLoad, public ILibFileStatus, public NS_Utilities::IOpenFile
 {
 public:
     static constexpr int kMinRecordLength = kMinEntryLength;
@@ -54,10 +56,14 @@ public:
     int libraryKind() const { return m_kind; }
     CListWidge *fileList() const { return m_list; }
 
-    // Writes one record per row; false when the encoder refuses one.
+    // Writes one record per row; false when the encoder refuses one or a row that shows an entry
+    // cannot hand it out (a save never writes fewer entries than the pane shows).
     bool encodeData(CVqtDataEncoder &encoder, unsigned fileId);
-    // Walks every record; with apply, hands the entries to their rows. False, with m_refusal set,
-    // on the first record the page does not take or the reader refuses. Applying checks first.
+    // Walks every record; with apply, hands the entries to their rows. Without apply (the trial
+    // read) every entry of the pane's slots is also put to the library's own record check (length,
+    // variant, version, checksum, ranges). False, with m_refusal set (naming the entry and the
+    // reason), on the first record the page does not take or the reader or library refuses.
+    // Applying runs the trial first.
     bool decodeData(CVqtDataDecoder &decoder, unsigned fileId, bool apply);
     // Reads the whole device of `stream`: S_OK (also for an empty file) or E_FAIL.
     HRes readStream(QDataStream &stream, bool apply);
@@ -80,6 +86,13 @@ public:
     void DSL_updateDocumentStatus(QString &path) override;
     const char *DSL_hostAppName() const override { return "KALO Editor"; }
     QString DSL_documentKind() const override;
+
+    // The open file that quitting asks about: modified while the pane holds an entry that is not
+    // on disk; named by its library ("Gate Library") and file name ("no file yet" without one).
+    bool openFileModified() const override;
+    QString openFileTitle() const override;
+    HRes openFileSave(QWidget *parent) override;
+    void openFileDiscard() override;
 
     // The kind's name: "Scene" … "HA", "???" outside 0–11.
     static QString kindName(int kind);

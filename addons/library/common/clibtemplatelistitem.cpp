@@ -5,6 +5,7 @@
 #include "utilities/iuserdialogs.h"
 #include "widgets/controls/clistwidge.h"
 
+#include <QtCore/QMetaObject>
 #include <QtWidgets/QHeaderView>
 
 namespace NSLibTemplate {
@@ -156,6 +157,17 @@ void CLibTemplateListItem::setBuffer(const QByteArray &buffer)
     CBaseListItem::setBuffer(buffer);
     if (m_file)
         m_file->updateStatus();
+}
+
+QString CLibTemplateListItem::recordRefusal(const QByteArray &record) const
+{
+    QObject *info = getLibInfo();
+    QString why;
+    if (!info
+        || !QMetaObject::invokeMethod(info, "lib_recordRefusal", Qt::DirectConnection, Q_RETURN_ARG(QString, why),
+                                      Q_ARG(QByteArray, record)))
+        return QStringLiteral("the library cannot check it");
+    return why;
 }
 
 void CLibTemplateMemApi::getValues(int kind)

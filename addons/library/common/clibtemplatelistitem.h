@@ -58,6 +58,9 @@ public:
     // Writes "lib_buffer" when the record fits the slot (entryFits); a file-pane row then tells
     // its file document.
     void setBuffer(const QByteArray &buffer) override;
+    // Why the slot's library would refuse `record` as the row's entry (its own checks of length,
+    // variant, version, checksum and ranges), empty when it would take it; nothing is stored.
+    QString recordRefusal(const QByteArray &record) const;
 
     // The cell of visible column `column` in the list widget's coordinates (left one pixel inside
     // the column); the empty rectangle when the column has no width or the row is not shown.

@@ -94,14 +94,14 @@ protected:
         doc.setListWidge(pane.get());
         doc.setMemApi(&api());
         doc.setFileNameDisp(&label);
-        doc.getValues(kGate);
+        doc.getValues(kind());
         ASSERT_GT(pane->rowCount(), 3);
         // A real entry of the library: its last preset.
-        const int preset = lib(kGate)->GetReadOnlyMax();
-        entry.resize(int(lib(kGate)->GetDataSize()));
-        ASSERT_EQ(api().MAPI_getLibData(false, kGate, short(preset), 0, reinterpret_cast<unsigned char *>(entry.data()), int(entry.size()), nullptr),
+        const int preset = lib(kind())->GetReadOnlyMax();
+        entry.resize(int(lib(kind())->GetDataSize()));
+        ASSERT_EQ(api().MAPI_getLibData(false, kind(), short(preset), 0, reinterpret_cast<unsigned char *>(entry.data()), int(entry.size()), nullptr),
                   S_OK);
-        entry.resize(int(lib(kGate)->GetDataSize(std::uint16_t(entry[19]))));
+        entry.resize(int(lib(kind())->GetDataSize(std::uint16_t(entry[19]))));
         ASSERT_GE(entry.size(), CLibTemplateFile::kMinRecordLength);
     }
     void TearDown() override
@@ -110,6 +110,8 @@ protected:
         LibraryFixture::TearDown();
     }
 
+    // The library of the pane.
+    virtual int kind() const { return kGate; }
     CLibTemplateListItem *fileRow(int index) const { return static_cast<CLibTemplateListItem *>(pane->rowAt(index)); }
     int firstSlot() const { return pane->rowAt(0)->getItemNo(); }
     QByteArray bufferOf(int index) const
@@ -156,6 +158,8 @@ TEST_F(FilePaneFixture, PaneRunsFromTheFirstWritableSlotUpAndStartsWithoutFile)
     EXPECT_FALSE(pane->bRecallAllowed);
     EXPECT_EQ(label.text(), QStringLiteral("NO FILE"));
     EXPECT_EQ(doc.DSL_documentKind(), QStringLiteral("Gate Library"));
+    // The one filter form of the editor's file dialogs, without a stray mark after the description.
+    EXPECT_EQ(doc.DSL_prompt(), QStringLiteral("Console File( *.KLV)"));
     EXPECT_FALSE(doc.AnyValid());
 }
 
@@ -209,6 +213,33 @@ TEST_F(FilePaneFixture, SavingAnEmptyPaneWritesNothing)
     ASSERT_FALSE(dialogs.boxes.empty());
     EXPECT_EQ(dialogs.boxes.back().text, QStringLiteral("There is currently no data to save"));
 }
+
+// An everyday file of every library (entries at the first and the last slot of the pane) loads and
+// saves back byte for byte.
+class EverydayFiles : public FilePaneFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    int kind() const override { return GetParam(); }
+};
+
+TEST_P(EverydayFiles, LoadAndSaveBackByteForByte)
+{
+    const QByteArray file
+        = handWritten(CLibTemplateFile::fileIdOf(kind()), allSlots({{0, entry}, {pane->rowCount() - 1, entry}}));
+    const QString in = dir.filePath(QStringLiteral("everyday.KLV"));
+    writeAll(in, file);
+    ASSERT_EQ(load(in), S_OK) << (dialogs.boxes.empty() ? std::string() : dialogs.boxes.back().text.toStdString());
+    EXPECT_EQ(bufferOf(0), entry);
+    EXPECT_EQ(bufferOf(pane->rowCount() - 1), entry);
+    const QString out = dir.filePath(QStringLiteral("again"));
+    dialogs.fileAnswer = out;
+    ASSERT_EQ(doc.doSaveAs(), S_OK);
+    EXPECT_EQ(readAll(out + QStringLiteral(".KLV")), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, EverydayFiles, ::testing::Range(0, 12), [](const auto &info) {
+    return CLibTemplateFile::kindName(info.param).remove(u' ').toStdString();
+});
 
 // A save the encoder refuses fails and keeps the old file (it used to be replaced by an empty one).
 TEST_F(FilePaneFixture, RefusedSaveKeepsTheOldFile)
@@ -307,6 +338,109 @@ const BadFile kBadFiles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(LibraryFile, BadFiles, ::testing::ValuesIn(kBadFiles),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// An entry of valid length that the library itself refuses refuses the whole file with a message
+// that names the entry and the reason: the pane keeps what it showed, and a Save afterwards writes
+// the earlier file again byte for byte (the refused entries used to vanish from pane and file).
+struct BadEntry
+{
+    const char *name;
+    // The damaged copy of a valid entry record of `library`.
+    std::function<QByteArray(QByteArray entry, CLibraryBase *library)> damage;
+    const char *says; // in the refusal's text
+};
+
+void PrintTo(const BadEntry &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BadEntries : public FilePaneFixture, public ::testing::WithParamInterface<BadEntry>
+{};
+
+TEST_P(BadEntries, RefuseTheWholeFileAndLeavePaneAndFileAsTheyWere)
+{
+    const QString good = dir.filePath(QStringLiteral("good.KLV"));
+    writeAll(good, handWritten(kGateFileId, allSlots({{0, entry}, {3, entry}})));
+    ASSERT_EQ(load(good), S_OK);
+    const QByteArray goodBytes = readAll(good);
+
+    const QByteArray damaged = GetParam().damage(entry, lib(kGate));
+    ASSERT_FALSE(damaged.isEmpty());
+    const int damagedSlot = pane->rowAt(2)->getItemNo();
+    const QString bad = dir.filePath(QStringLiteral("bad.KLV"));
+    const QByteArray badBytes = handWritten(kGateFileId, allSlots({{1, entry}, {2, damaged}}));
+    writeAll(bad, badBytes);
+
+    dialogs.boxes.clear();
+    EXPECT_LT(load(bad), 0);
+    ASSERT_TRUE(refusedWithDifferentKinds());
+    const QString text = dialogs.boxes.back().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Gate entry %1 is refused").arg(damagedSlot))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String(GetParam().says))) << text.toStdString();
+    EXPECT_EQ(bufferOf(0), entry);
+    EXPECT_TRUE(bufferOf(1).isEmpty());
+    EXPECT_TRUE(bufferOf(2).isEmpty());
+    EXPECT_EQ(bufferOf(3), entry);
+    EXPECT_EQ(label.text(), QStringLiteral("good.KLV"));
+    EXPECT_FALSE(doc.DSL_documentDirty());
+    EXPECT_EQ(readAll(bad), badBytes);
+
+    ASSERT_EQ(doc.doSave(), S_OK);
+    EXPECT_EQ(readAll(good), goodBytes);
+}
+
+// The checksum sits in the last whole word of the record.
+int checksumAt(const QByteArray &record)
+{
+    return int(record.size() & ~3) - 4;
+}
+
+const BadEntry kBadEntries[] = {
+    {"FlippedChecksumByte",
+     [](QByteArray e, CLibraryBase *) {
+         e[checksumAt(e) + 3] = char(e[checksumAt(e) + 3] ^ 0x01);
+         return e;
+     },
+     "checksum"},
+    {"TitleEditedWithoutNewChecksum",
+     [](QByteArray e, CLibraryBase *library) {
+         const QByteArray sum = e.mid(checksumAt(e), 4);
+         if (library->SetBufferTitle(e.data(), std::uint32_t(e.size()), "EDITED BY HAND  ") != 0)
+             return QByteArray();
+         e.replace(checksumAt(e), 4, sum);
+         return e;
+     },
+     "checksum"},
+    {"UnknownVariant",
+     [](QByteArray e, CLibraryBase *) {
+         e[19] = char(0x7E);
+         CCollectionBase::WriteCheckSum(e.data(), std::uint32_t(e.size()));
+         return e;
+     },
+     "variant"},
+    {"ValueOutOfRange",
+     [](QByteArray e, CLibraryBase *library) {
+         // The first item the library holds a range for, set far outside it (checksum renewed).
+         const std::uint16_t variant = library->GetVariant();
+         for (int at = 20; at + 2 <= checksumAt(e); at += 2) {
+             QByteArray d = e;
+             d[at] = char(0x7F);
+             d[at + 1] = char(0xF0);
+             CCollectionBase::WriteCheckSum(d.data(), std::uint32_t(d.size()));
+             const std::int32_t verdict = library->CheckSetDataValidity(d.constData(), std::uint32_t(d.size()));
+             library->SetVariant(variant);
+             if (verdict == -1)
+                 return d;
+         }
+         return QByteArray();
+     },
+     "out of range"},
+    {"OddLength", [](QByteArray e, CLibraryBase *) { return e.left(e.size() - 1); }, "odd"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LibraryFile, BadEntries, ::testing::ValuesIn(kBadEntries),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FilePaneFixture, EmptyFileLoadsAsAllSlotsEmpty)

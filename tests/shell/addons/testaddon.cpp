@@ -16,12 +16,23 @@
 // Asked through GP_queryInterface; every test add-on answers it with its own object.
 #include "testaddonids.h"
 
+#if defined(TEST_ADDON_UNRESOLVED)
+// Defined nowhere: a loader that resolves every symbol at load refuses the module.
+extern "C" void kalo_test_symbol_nobody_defines();
+#endif
+
 namespace TEST_ADDON_NAMESPACE {
 
 // Load and unload of the module itself.
 struct ModuleLifetime
 {
-    ModuleLifetime() { kaloProbeRecord(TEST_ADDON_NAME, "load"); }
+    ModuleLifetime()
+    {
+        kaloProbeRecord(TEST_ADDON_NAME, "load");
+#if defined(TEST_ADDON_UNRESOLVED)
+        kalo_test_symbol_nobody_defines();
+#endif
+    }
     ~ModuleLifetime() { kaloProbeRecord(TEST_ADDON_NAME, "unload"); }
 };
 ModuleLifetime g_lifetime;

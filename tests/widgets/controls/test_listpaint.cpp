@@ -241,6 +241,32 @@ TEST_F(ListPaint, EmptyTextsAreNotDrawnAndPicturesAskForTheirSelectedForm)
     EXPECT_EQ(image.pixelColor(75, r.top() + 5), kSelBack);
 }
 
+// A picture made for device-pixel ratio 2 (the library lists' cells on such a screen) is drawn
+// whole at its logical size: the source rectangle is taken in the picture's device pixels.
+TEST_F(ListPaint, PicturesOfRatioTwoAreDrawnWhole)
+{
+    build("A", "30:40:60");
+    QImage art(80, 48, QImage::Format_RGB32);
+    art.fill(QColor(0, 255, 0));
+    QPainter paint(&art);
+    paint.fillRect(QRect(40, 0, 40, 48), QColor(0, 0, 255)); // the right half
+    paint.fillRect(QRect(0, 24, 80, 24), QColor(255, 0, 255)); // the lower half
+    paint.end();
+    QPixmap picture = QPixmap::fromImage(art);
+    picture.setDevicePixelRatio(2);
+    ASSERT_EQ(picture.deviceIndependentSize(), QSizeF(40, 24));
+    TestRow *row = rows[0];
+    row->pictures.insert(list->getRealColumn(0, 1), picture);
+
+    const QImage image = rowsImage();
+    const QRect r = rowRect(row);
+    ASSERT_GE(r.height(), 20);
+    EXPECT_EQ(image.pixelColor(32, r.top() + 3), QColor(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(67, r.top() + 3), QColor(0, 0, 255)) << "the right half is drawn";
+    EXPECT_EQ(image.pixelColor(32, r.top() + 16), QColor(255, 0, 255)) << "the lower half is drawn";
+    EXPECT_EQ(image.pixelColor(72, r.top() + 3), kBase);
+}
+
 TEST_F(ListPaint, DropMarks)
 {
     build("A;B", "60;50", 4);

@@ -1,0 +1,44 @@
+// IOpenFile: the files that editor pages hold open beside the session document, and the one question about all of them before they go.
+#pragma once
+
+#include "utilities/hresult.h"
+#include "utilities/utilities_global.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+class QWidget;
+
+namespace NS_Utilities {
+
+// A file an editor page holds open (a library or scene file of a file pane). It registers itself
+// while it exists, so that quitting, a new session or opening another one can ask about it
+// whichever window or tab shows it. GUI thread only.
+class KALO_UTILITIES_EXPORT IOpenFile
+{
+public:
+    virtual ~IOpenFile();
+
+    // True when it holds changes that would be lost.
+    virtual bool openFileModified() const = 0;
+    // How the question names it: its kind and its file, e.g. Gate Library "gate.KLV".
+    virtual QString openFileTitle() const = 0;
+    // Saves it, asking for a name when it has none: S_OK, E_ABORT when the user cancelled, else a
+    // failure (already told to the user).
+    virtual HRes openFileSave(QWidget *parent) = 0;
+    // Lets its changes go: it no longer counts as modified.
+    virtual void openFileDiscard() = 0;
+};
+
+// Registration, in the order of first registration; a file registers once however often asked.
+KALO_UTILITIES_EXPORT void registerOpenFile(IOpenFile *file);
+KALO_UTILITIES_EXPORT void unregisterOpenFile(IOpenFile *file);
+KALO_UTILITIES_EXPORT QList<IOpenFile *> openFiles();
+
+// Asks about each modified open file in turn, Save / Discard / Cancel (through IUserDialogs; the
+// question names the file's kind and file), and saves or lets go as answered. S_OK when every one
+// was saved or let go (or none was modified); E_ABORT when the user cancelled or a save did not
+// complete: nothing further is asked and every file stays open as it is.
+KALO_UTILITIES_EXPORT HRes askAboutOpenFiles(QWidget *parent);
+
+} // namespace NS_Utilities
