@@ -442,9 +442,9 @@ HRes writeConsoleData(MirelIMemAPI &api, QByteArray &out)
     return result;
 }
 
-// Loads checked records through the one import path. On the GUI thread a progress dialog shows
-// each record; elsewhere none is made. The first refusal is the result; the other records are
-// still loaded.
+// Loads records checked by checkConsoleData through the one import path, without checking them
+// again. On the GUI thread a progress dialog shows each record; elsewhere none is made. The first
+// refusal is the result; the other records are still loaded.
 HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &records, qsizetype total)
 {
     CAppServer::PrepareForBusyAction();
@@ -471,8 +471,8 @@ HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &recor
         }
         if (!record.load)
             continue;
-        const HRes r = api.MAPI_setLibData(record.row->library, short(record.number), 0, record.data,
-                                           int(record.length), true);
+        const HRes r = api.setCheckedLibData(record.row->library, short(record.number), record.data,
+                                             int(record.length), true);
         if (r != S_OK && result == S_OK)
             result = r;
     }
@@ -485,8 +485,8 @@ HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &recor
             break;
         if (record.load && record.row->library != kPluginStore
             && (record.row->library < 0 || record.id == kCurrentDataId))
-            result = api.MAPI_setLibData(record.row->library, short(record.number), 0, record.data,
-                                         int(record.length), true);
+            result = api.setCheckedLibData(record.row->library, short(record.number), record.data,
+                                           int(record.length), true);
     }
     if (dialog) {
         dialog->setValue(steps);
