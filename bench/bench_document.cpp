@@ -28,8 +28,9 @@ MirelIMemAPI *makeAPI()
     return static_cast<MirelIMemAPI *>(static_cast<IMemAPI *>(out));
 }
 
-// Stores the current data into every writable entry of every library and fills every plug-in card.
-void fillSession(MirelIMemAPI &api)
+// Stores the current data into every writable entry of every library and fills every plug-in card;
+// `distinct`: each entry gets its own title, so that no two records of a library are equal.
+void fillSession(MirelIMemAPI &api, bool distinct = false)
 {
     QMutexLocker locker(&api.apiLock());
     MirelCMixerMemory *mixer = api.mixer();
@@ -37,8 +38,13 @@ void fillSession(MirelIMemAPI &api)
         CLibraryBase *library = mixer->GetLibrary(id);
         if (!library)
             continue;
-        for (int n = library->GetReadOnlyMax() + 1; n <= library->GetLibNumMax(); ++n)
+        for (int n = library->GetReadOnlyMax() + 1; n <= library->GetLibNumMax(); ++n) {
             library->Store(0, 0, std::uint16_t(n), kNoSend);
+            if (distinct) {
+                const QByteArray title = QByteArray("Entry ").append(QByteArray::number(n)).leftJustified(16, ' ');
+                library->SetTitle(std::uint16_t(n), title.constData(), kNoSend);
+            }
+        }
     }
     std::vector<unsigned char> card(CPlugin::kRecordSize, 0x5A);
     for (std::uint16_t scene = 1; scene < CPlugin::kScenes; ++scene)
@@ -95,12 +101,13 @@ void BM_CheckFullSession(benchmark::State &state)
 BENCHMARK(BM_CheckFullSession)->Unit(benchmark::kMillisecond);
 
 // Check and load of that file through the host's stream slot, on the GUI thread (with the
-// progress dialog) and off it.
+// progress dialog) and off it; with every entry of a library alike (as stored from one state) and
+// with every entry titled apart.
 void BM_LoadFullSession(benchmark::State &state)
 {
     const bool offGuiThread = state.range(0) != 0;
     MirelIMemAPI *api = makeAPI();
-    fillSession(*api);
+    fillSession(*api, state.range(1) != 0);
     HRes result = S_OK;
     QByteArray bytes = save(*api, result);
     for (auto _ : state) {
@@ -122,9 +129,11 @@ void BM_LoadFullSession(benchmark::State &state)
     api->Release();
 }
 BENCHMARK(BM_LoadFullSession)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("off_gui_thread")
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->ArgNames({"off_gui_thread", "distinct_entries"})
     ->UseRealTime() // the load off the GUI thread runs on another thread
     ->Unit(benchmark::kMillisecond);
 

@@ -368,9 +368,18 @@ void CMirelLibInfoBase::set_lib_clear(const bool)
 {
     if (!usable())
         return;
-    addUndo(CUndoData::kData);
     QMutexLocker locker(m_mutex);
-    clearEntry(number());
+    const std::size_t records = m_undo.size();
+    addUndo(CUndoData::kData);
+    if (clearEntry(number()) != S_OK)
+        dropRefusedUndo(records);
+}
+
+void CMirelLibInfoBase::dropRefusedUndo(std::size_t records)
+{
+    // The console side puts a refused entry back as it was: its record would undo nothing.
+    if (m_accessor->getFileSide() == 0 && m_undo.size() > records)
+        m_undo.pop_back();
 }
 
 void CMirelLibInfoBase::set_lib_undo(const bool)
@@ -416,10 +425,14 @@ void CMirelLibInfoBase::set_lib_store(const bool)
 {
     if (!usable())
         return;
-    addUndo(CUndoData::kData);
     QMutexLocker locker(m_mutex);
+    const std::size_t records = m_undo.size();
+    addUndo(CUndoData::kData);
+    // Only a store the console took is stamped (the stamp goes to the console too).
     if (m_accessor->Store(number(), ILibAccessor::kAllConsumers) == S_OK)
         stampDateTime();
+    else
+        dropRefusedUndo(records);
 }
 
 void CMirelLibInfoBase::set_lib_data_time(const QDateTime &dateTime)

@@ -156,6 +156,9 @@ protected:
     void addUndo(CUndoData::eUndoType kind);
     // Under the lock: stamps the entry with the current date and time (after a successful change).
     void stampDateTime();
+    // Under the lock, after a store or clear that failed: drops the undo record it added on the
+    // console side, where a failed action leaves the entry as it was. `records`: the count before.
+    void dropRefusedUndo(std::size_t records);
     // Under the lock: the title of `number` (null when it cannot be read).
     QString readTitle(unsigned short number) const;
     // Under the lock: writes `title` (16 characters as set_lib_title makes them) to `number`.

@@ -8,10 +8,46 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QMutexLocker>
 
+#include <vector>
+
 namespace Lib = NS_LibMap;
 using namespace NS_LibraryStore;
 
 namespace {
+
+// An entry as it stood before a store or clear that the console may refuse: whether it held data,
+// and its record. Caller holds the API lock.
+struct TEntryBefore
+{
+    bool valid = false;
+    std::vector<std::uint8_t> record;
+};
+
+TEntryBefore entryBefore(CLibraryBase &library, std::uint16_t number)
+{
+    TEntryBefore before;
+    before.valid = library.HasValidData(number, false);
+    if (before.valid) {
+        before.record.assign(library.GetDataSize(), 0);
+        before.valid = library.GetData(number, before.record.data(), std::uint32_t(before.record.size())) == 0;
+    }
+    return before;
+}
+
+// Puts an entry back as `before` holds it (validity, data, title, date), for every consumer but
+// the console: the console refused the change or never answered, so it still holds the entry as
+// it was and nothing is sent. Caller holds the API lock.
+void putBack(MirelIMemAPI &api, CLibraryBase &library, std::uint16_t number, const TEntryBefore &before)
+{
+    const std::uint32_t flags = api.MAPI_dirtyAllFlags() & ~api.MAPI_vqFlags();
+    if (before.valid) {
+        const auto size = std::uint32_t(before.record.size());
+        library.SetData(number, before.record.data(), ILibAccessor::recordSizeIn(&library, before.record.data(), size),
+                        flags, true);
+    } else {
+        library.ClearSingle(number);
+    }
+}
 
 // Before a scene is stored, each library the scene links to (input patch, output patch, head amp)
 // gets the entry the scene will link to: a new entry when the library was edited since its last
@@ -42,7 +78,14 @@ public:
                 m_api->MAPI_setIndParam(Lib::kBackupLibraryTitle, p, short(m_libraryId), word, flags,
                                         IMemAPI::kPostSend);
             }
+            // The linked store gets its own answer from the console: a refusal puts the linked
+            // entry back and is kept for the caller.
+            m_api->takeConsoleResult();
+            const TEntryBefore before = entryBefore(*m_linked, n);
             m_linked->Store(0, 0, n, flags);
+            m_refusal = m_api->takeConsoleResult();
+            if (m_refusal != S_OK)
+                putBack(*m_api, *m_linked, n, before);
             linkOn = 1;
         } else {
             linkOn = m_api->MAPI_getIndParam(short(m_linkElement), Lib::P_kSceneInPatchLink::kLinkOn, 0, false) > 0;
@@ -52,6 +95,8 @@ public:
         m_api->MAPI_setIndParam(short(m_linkElement), Lib::P_kSceneInPatchLink::kLinkOn, 0, linkOn, flags,
                                 IMemAPI::kPostSend);
     }
+    // The console's refusal of the linked store (S_OK when it took it or nothing was stored).
+    HRes refusal() const { return m_refusal; }
 
 private:
     int backupLibrary(std::uint16_t param) const
@@ -74,6 +119,7 @@ private:
     CLibraryBase *m_scene;
     std::uint16_t m_linkElement; // kSceneInPatchLink, kSceneOutPatchLink or kSceneHALink
     std::uint16_t m_libraryId;
+    HRes m_refusal = S_OK;
 };
 
 } // namespace
@@ -101,6 +147,7 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
         return E_FAIL;
     }
     m_api->takeConsoleResult(); // what came before is not this store's
+    HRes linkedRefusal = S_OK;
     if (m_libraryId == kLibScene) {
         MirelCMixerMemory *mixer = m_api->mixer();
         static constexpr struct {
@@ -113,23 +160,35 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
             AutoStoreHelper helper(m_api, mixer ? mixer->GetLibrary(link.library) : nullptr, m_library,
                                    link.linkElement);
             helper.autoStore(flags);
+            if (linkedRefusal == S_OK)
+                linkedRefusal = helper.refusal();
         }
     }
+    const TEntryBefore before = entryBefore(*m_library, number);
     if (result(m_library->Store(variant, channel, number, flags)) != S_OK)
         return E_FAIL;
+    const HRes console = consoleResult();
+    if (console != S_OK)
+        putBack(*m_api, *m_library, number, before);
+    else if (linkedRefusal != S_OK)
+        setConsoleError(linkedRefusal); // the scene is stored; the text says which link is not
     refreshWindows();
     wakeWorker();
-    return consoleResult();
+    return console;
+}
+
+void CLibAccessMapi::setConsoleError(HRes code)
+{
+    QString text;
+    m_api->MAPI_translateErrorCode(code, &text);
+    setError(text);
 }
 
 HRes CLibAccessMapi::consoleResult()
 {
     const HRes console = m_api->takeConsoleResult();
-    if (console != S_OK) {
-        QString text;
-        m_api->MAPI_translateErrorCode(console, &text);
-        setError(text);
-    }
+    if (console != S_OK)
+        setConsoleError(console);
     return console;
 }
 
@@ -161,10 +220,16 @@ HRes CLibAccessMapi::Clear(std::uint16_t number)
     // Libraries with entry editing clear through it (their plain clear is not available).
     const bool edit = m_libraryId == kLibScene || m_library->GetEditSupport() != 0;
     m_api->takeConsoleResult();
+    const TEntryBefore before = entryBefore(*m_library, number);
     if (result(edit ? m_library->EditClear(number, true, kAllConsumers) : m_library->Clear(number, kAllConsumers))
         != S_OK)
         return E_FAIL;
-    return consoleResult();
+    const HRes console = consoleResult();
+    if (console != S_OK) {
+        putBack(*m_api, *m_library, number, before);
+        refreshWindows();
+    }
+    return console;
 }
 
 HRes CLibAccessMapi::StoreUndo(std::uint32_t flags)

@@ -14,7 +14,11 @@ public:
     ~CLibAccessMapi() override;
 
     // Store and Clear answer the console's result when the library did its part but the console
-    // refused the command or did not answer it (1460); its text is then the error text.
+    // refused the command or did not answer it (1460); its text is then the error text, and the
+    // entry is put back as it was before (validity, data, title, date) without sending anything,
+    // since the console still holds it so. A scene store puts back a linked entry whose own store
+    // the console refused in the same way; the scene's result stays its own, the text names the
+    // refusal.
     HRes Store(std::uint16_t number, std::uint32_t flags) override;
     HRes Recall(std::uint16_t number, std::uint32_t flags) override;
     HRes Clear(std::uint16_t number) override;
@@ -63,6 +67,8 @@ private:
     // The console's result of what the operation sent (0 when it took it or nothing was sent);
     // a refusal becomes the error text.
     HRes consoleResult();
+    // Sets the error text of a console result.
+    void setConsoleError(HRes code);
     // 0 -> S_OK; anything else sets the error text and gives 0x80000008.
     HRes result(std::int32_t code);
 };

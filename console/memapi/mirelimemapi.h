@@ -338,6 +338,9 @@ public:
     // a negative library code: -3 no such target, -6 wrong size, or the library's own refusal.
     HRes MAPI_setLibData(int library, short number, short reserved, const unsigned char *data, int size,
                          bool flag) override;
+    // MAPI_setLibData of a record the session document's load test has already checked whole against
+    // this model (layout, checksum, value ranges): the value check is not made a second time.
+    HRes setCheckedLibData(int library, short number, const unsigned char *data, int size, bool flag);
     // Library facts in `data` and, for libraries 0-11 with `object`, the information object of the
     // entry (console or file side; `fileId` names the card of a plug-in card file: 242-244).
     HRes MAPI_getLibInfo(int library, short number, QObject **object, TLibData *data, bool fileSide,
@@ -473,6 +476,8 @@ protected:
 
 private:
     Q_DISABLE_COPY(MirelIMemAPI)
+    // MAPI_setLibData; `checked`: the record has passed the same check already.
+    HRes setLibData(int library, short number, const unsigned char *data, int size, bool flag, bool checked);
     // --- library access: information objects ---------------------------------------------------------
     // The information object of a library (0-11) entry, from the cache or made with its back end;
     // *object null when the library has none. Called by MAPI_getLibInfo with `object` given.

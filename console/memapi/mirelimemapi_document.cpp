@@ -30,6 +30,9 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Lib = NS_LibMap;
@@ -164,9 +167,35 @@ bool readRemaining(QDataStream &stream, QByteArray &out)
     return out.size() <= kMaxDocumentBytes;
 }
 
+// Records of one console file already found valid, by library or collection id and content. A
+// record's verdict depends on its own bytes and on the model outside it, which a check does not
+// change: a record equal to one already judged valid for the same target is valid (a full session
+// holds many entries stored from the same state).
+class TValidRecords
+{
+public:
+    bool contains(int library, const unsigned char *data, std::uint32_t length) const
+    {
+        const auto found = m_valid.find(library);
+        return found != m_valid.end() && found->second.count(view(data, length)) != 0;
+    }
+    void insert(int library, const unsigned char *data, std::uint32_t length)
+    {
+        m_valid[library].insert(view(data, length));
+    }
+
+private:
+    static std::string_view view(const unsigned char *data, std::uint32_t length)
+    {
+        return {reinterpret_cast<const char *>(data), length};
+    }
+    // Views into the checked bytes, which outlive the check.
+    std::unordered_map<int, std::unordered_set<std::string_view>> m_valid;
+};
+
 // Checks one record of a console file against what MAPI_setLibData will do with it, with the
 // engine's own import checks. Caller holds the API lock. False refuses the file.
-bool checkRecord(MirelIMemAPI &api, TLoadRecord &record)
+bool checkRecord(MirelIMemAPI &api, TLoadRecord &record, TValidRecords &valid)
 {
     const TCAT_ID_Plus_LibKind &row = *record.row;
     MirelCMixerMemory *mixer = api.mixer();
@@ -199,11 +228,16 @@ bool checkRecord(MirelIMemAPI &api, TLoadRecord &record)
         }
         // The same check as the import, on the record its buffer holds; it leaves the library on the
         // record's variant: give it back its own.
+        const std::uint32_t size = ILibAccessor::recordSizeIn(library, record.data, record.length);
+        if (valid.contains(row.library, record.data, size))
+            return true;
         const std::uint16_t variant = library->GetVariant();
-        const std::int32_t valid = library->CheckSetDataValidity(
-            record.data, ILibAccessor::recordSizeIn(library, record.data, record.length));
+        const std::int32_t verdict = library->CheckSetDataValidity(record.data, size);
         library->SetVariant(variant);
-        return valid == 0;
+        if (verdict != 0)
+            return false;
+        valid.insert(row.library, record.data, size);
+        return true;
     }
     // A memory area (collection): its current-data items 0 ... count - 1.
     const std::uint32_t index = std::uint32_t(-row.library - 1);
@@ -212,7 +246,12 @@ bool checkRecord(MirelIMemAPI &api, TLoadRecord &record)
     if (!collection || record.id < 0 || record.id >= row.currentCount || record.length == 0)
         return false;
     record.number = record.id;
-    return collection->CheckSetDataValidity(record.data, record.length) == 0;
+    if (valid.contains(row.library, record.data, record.length))
+        return true;
+    if (collection->CheckSetDataValidity(record.data, record.length) != 0)
+        return false;
+    valid.insert(row.library, record.data, record.length);
+    return true;
 }
 
 // Why a file was refused; each has its sentence for the user (refusalText).
@@ -243,6 +282,7 @@ TRefusal checkConsoleData(MirelIMemAPI &api, const unsigned char *data, qsizetyp
     unsigned short kind = 0;
     short id = 0;
     unsigned long length = 0;
+    TValidRecords valid;
     while (const void *bytes = decoder.GetData(&kind, &id, &length)) {
         TLoadRecord record;
         record.row = rowOfKind(kind);
@@ -251,7 +291,7 @@ TRefusal checkConsoleData(MirelIMemAPI &api, const unsigned char *data, qsizetyp
         record.id = id;
         record.data = static_cast<const unsigned char *>(bytes);
         record.length = std::uint32_t(length);
-        if (length > std::uint32_t(INT_MAX) || !checkRecord(api, record))
+        if (length > std::uint32_t(INT_MAX) || !checkRecord(api, record, valid))
             return TRefusal::Damaged;
         records.push_back(record);
     }
@@ -442,9 +482,9 @@ HRes writeConsoleData(MirelIMemAPI &api, QByteArray &out)
     return result;
 }
 
-// Loads checked records through the one import path. On the GUI thread a progress dialog shows
-// each record; elsewhere none is made. The first refusal is the result; the other records are
-// still loaded.
+// Loads records checked by checkConsoleData through the one import path, without checking them
+// again. On the GUI thread a progress dialog shows each record; elsewhere none is made. The first
+// refusal is the result; the other records are still loaded.
 HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &records, qsizetype total)
 {
     CAppServer::PrepareForBusyAction();
@@ -472,8 +512,8 @@ HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &recor
         }
         if (!record.load)
             continue;
-        const HRes r = api.MAPI_setLibData(record.row->library, short(record.number), 0, record.data,
-                                           int(record.length), true);
+        const HRes r = api.setCheckedLibData(record.row->library, short(record.number), record.data,
+                                             int(record.length), true);
         if (r != S_OK && result == S_OK)
             result = r;
     }
@@ -486,8 +526,8 @@ HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &recor
             break;
         if (record.load && record.row->library != kPluginStore
             && (record.row->library < 0 || record.id == kCurrentDataId))
-            result = api.MAPI_setLibData(record.row->library, short(record.number), 0, record.data,
-                                         int(record.length), true);
+            result = api.setCheckedLibData(record.row->library, short(record.number), record.data,
+                                           int(record.length), true);
     }
     if (dialog) {
         dialog->setValue(steps);

@@ -115,6 +115,16 @@ HRes MirelIMemAPI::MAPI_getLibData(bool flag, int library, short number, short, 
 
 HRes MirelIMemAPI::MAPI_setLibData(int library, short number, short, const unsigned char *data, int size, bool flag)
 {
+    return setLibData(library, number, data, size, flag, false);
+}
+
+HRes MirelIMemAPI::setCheckedLibData(int library, short number, const unsigned char *data, int size, bool flag)
+{
+    return setLibData(library, number, data, size, flag, true);
+}
+
+HRes MirelIMemAPI::setLibData(int library, short number, const unsigned char *data, int size, bool flag, bool checked)
+{
     if (!isKnownId(library) || size < 0)
         return E_FAIL;
     QMutexLocker locker(&m_apiLock);
@@ -146,7 +156,7 @@ HRes MirelIMemAPI::MAPI_setLibData(int library, short number, short, const unsig
             return kNotAvailableResult;
         if (!data)
             return NS_Engine::kNoData;
-        if (size > 0)
+        if (size > 0 && !checked)
             r = collection->CheckSetDataValidity(data, bytes);
         if (r == 0)
             r = collection->SetCurrentData(0, bank, flags, data, bytes, !flag);
@@ -170,7 +180,8 @@ HRes MirelIMemAPI::MAPI_setLibData(int library, short number, short, const unsig
                 else if ((r = lib->SetProtect(entry, false, flags)) == 0)
                     r = lib->Clear(entry, flags);
             } else {
-                r = lib->CheckSetDataValidity(data, record);
+                if (!checked)
+                    r = lib->CheckSetDataValidity(data, record);
                 if (r == 0)
                     r = lib->SetData(entry, data, record, flags, true);
             }
@@ -180,7 +191,8 @@ HRes MirelIMemAPI::MAPI_setLibData(int library, short number, short, const unsig
             if (!currentDataAddress(library, number, variant, channel))
                 return kNotAvailableResult;
             if (size > 0) {
-                r = lib->CheckSetDataValidity(data, record);
+                if (!checked)
+                    r = lib->CheckSetDataValidity(data, record);
                 if (r == 0)
                     r = lib->SetCurrentData(variant, channel, flags, data, record, !flag);
             }

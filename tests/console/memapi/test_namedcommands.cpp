@@ -227,7 +227,23 @@ struct ConsoleAnswer
     const char *name;
     int result;         // the console's result in its acknowledgement
     const char *error;  // "lib_recallstoreerr" afterwards
+    bool answers = true; // false: the console never answers
     friend void PrintTo(const ConsoleAnswer &c, std::ostream *os) { *os << c.name; }
+};
+
+// What a window reads of an entry through its information object.
+struct EntryView
+{
+    bool valid;
+    QByteArray data;
+    QString title;
+    QDateTime time;
+    bool operator==(const EntryView &) const = default;
+    friend void PrintTo(const EntryView &v, std::ostream *os)
+    {
+        *os << (v.valid ? "stored " : "empty ") << v.title.toStdString() << " "
+            << v.time.toString(Qt::ISODate).toStdString() << " (" << v.data.size() << " bytes)";
+    }
 };
 
 class ConsoleAnswers : public NamedCommands, public ::testing::WithParamInterface<ConsoleAnswer>
@@ -239,40 +255,106 @@ protected:
         EXPECT_EQ(api().MAPI_getLibInfo(0, short(n), &info, nullptr, false, 0), S_OK);
         return info;
     }
+    static EntryView view(QObject *info)
+    {
+        return {info->property("lib_valid").toBool(), info->property("lib_buffer").toByteArray(),
+                info->property("lib_title").toString(), info->property("lib_data_time").toDateTime()};
+    }
+    // A stored scene entry with its own title and date, unlike the current data a store would take.
+    void storeScene(int n, const char *title)
+    {
+        NamedCommands::storeScene(n);
+        ASSERT_EQ(locked([&] { return library(0)->SetTitle(std::uint16_t(n), title, kAll & ~kSendMark); }), 0);
+        const DateTimeRecord date{20, 2, 3, 4, 5, 6};
+        ASSERT_EQ(locked([&] { return library(0)->SetDateTime(std::uint16_t(n), date, kAll & ~kSendMark); }), 0);
+    }
+    bool sent(const char *command)
+    {
+        for (const QByteArray &m : written())
+            if (m.mid(5, 8) == command)
+                return true;
+        return false;
+    }
 };
 
 } // namespace
 
 // A store made through an entry's information object, as a window makes it: only the console's
-// acceptance marks the entry stored (its time stamp); a refusal leaves the entry unmarked and says
-// why. A clear reports the console's refusal the same way.
+// acceptance marks the entry stored (its data, title and time stamp); a refusal or no answer puts
+// the entry back as it was, sends no time stamp and says why. A clear refused by the console
+// leaves the entry stored.
 TEST_P(ConsoleAnswers, DecideWhatTheEntryShows)
 {
     const ConsoleAnswer &c = GetParam();
+    const bool taken = c.answers && c.result == 0;
+    storeScene(11, "Kept title");
     QObject *stored = entry(11);
     ASSERT_NE(stored, nullptr);
+    const EntryView storedBefore = view(stored);
+    ASSERT_TRUE(storedBefore.valid);
     m_replying.result = c.result;
+    m_replying.replies = c.answers;
+    written().clear();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     stored->setProperty("lib_store", true);
-    EXPECT_EQ(m_replying.repliesSent, 1);
+    EXPECT_EQ(m_replying.repliesSent, c.answers ? 1 : 0);
     // The text of the last operation: read before anything else is asked of the entry.
     EXPECT_EQ(stored->property("lib_recallstoreerr").toString(), QString::fromLatin1(c.error));
     const QDateTime stamp = stored->property("lib_data_time").toDateTime();
-    EXPECT_EQ(stamp.isValid() && stamp >= before, c.result == 0) << stamp.toString().toStdString();
+    EXPECT_EQ(stamp.isValid() && stamp >= before, taken) << stamp.toString().toStdString();
+    EXPECT_EQ(sent("LibTime_"), taken);
+    if (taken) {
+        EXPECT_NE(view(stored), storedBefore);
+    } else {
+        EXPECT_EQ(view(stored), storedBefore);
+        EXPECT_FALSE(stored->property("lib_has_undo").toBool()) << "a record that would undo nothing";
+    }
 
-    storeScene(12);
+    storeScene(12, "Cleared title");
     QObject *cleared = entry(12);
     ASSERT_NE(cleared, nullptr);
+    const EntryView clearedBefore = view(cleared);
     cleared->setProperty("lib_clear", true);
-    EXPECT_EQ(m_replying.repliesSent, 2);
+    EXPECT_EQ(m_replying.repliesSent, c.answers ? 2 : 0);
     EXPECT_EQ(cleared->property("lib_recallstoreerr").toString(), QString::fromLatin1(c.error));
+    EXPECT_EQ(cleared->property("lib_valid").toBool(), !taken);
+    if (!taken)
+        EXPECT_EQ(view(cleared), clearedBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Results, ConsoleAnswers,
     ::testing::Values(ConsoleAnswer{"Taken", 0, ""}, ConsoleAnswer{"Protected", -11, "Protected error. (-11)"},
-                      ConsoleAnswer{"Unknown", 3, "unknown error (3)"}),
+                      ConsoleAnswer{"Unknown", 3, "unknown error (3)"},
+                      ConsoleAnswer{"NoAnswer", 0, "Timeout error. (1460)", false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A refused store into an empty entry leaves it empty; a refused store of a scene puts back the
+// linked head-amp entry the scene's auto store made, and the scene's own refusal is the text.
+TEST_F(ConsoleAnswers, ARefusedStoreOfAnEmptySceneLeavesItAndItsLinkedEntryEmpty)
+{
+    QObject *scene = entry(20);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_FALSE(scene->property("lib_valid").toBool());
+    // The head-amp library was edited since its last store: the scene's store stores it first.
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, 11, 1,
+                                     kAll & ~kSendMark, IMemAPI::kPostNone),
+              S_OK);
+    QObject *headAmp = nullptr;
+    const std::uint16_t free = locked([&] { return std::uint16_t(library(11)->GetLeastAvailableLibIndex()); });
+    ASSERT_EQ(api().MAPI_getLibInfo(11, short(free), &headAmp, nullptr, false, 0), S_OK);
+    ASSERT_NE(headAmp, nullptr);
+    ASSERT_FALSE(headAmp->property("lib_valid").toBool());
+    m_replying.result = -11;
+    written().clear();
+    scene->setProperty("lib_store", true);
+    EXPECT_GE(m_replying.repliesSent, 2) << "the linked stores and the scene's";
+    EXPECT_EQ(scene->property("lib_recallstoreerr").toString(), QStringLiteral("Protected error. (-11)"));
+    EXPECT_FALSE(scene->property("lib_valid").toBool());
+    EXPECT_TRUE(scene->property("lib_buffer").toByteArray().isEmpty());
+    EXPECT_FALSE(headAmp->property("lib_valid").toBool());
+    EXPECT_FALSE(sent("LibTime_"));
+}
 
 TEST_F(NamedCommands, RecallTitleAndProtectOfTheEngineAreSentByteExact)
 {
