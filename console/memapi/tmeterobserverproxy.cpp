@@ -319,13 +319,8 @@ void TMeterObserverProxy::updateMeter()
     }
     m_updatePosted.store(false);
     emit meterUpdate();
-    // One timer: a cycle started again while one runs does not run twice as often. Offline no
-    // level comes: the cycle rests until the console answers again (what comes meanwhile is
-    // delivered as it comes, see receive).
-    if (m_lastOnline.load())
-        m_updateTimer->start(m_updateMs);
-    else
-        m_updateTimer->stop();
+    // One timer: a cycle started again while one runs does not run twice as often.
+    m_updateTimer->start(m_updateMs);
 }
 
 void TMeterObserverProxy::updateMeter_bridge(QObject *target)
@@ -340,27 +335,21 @@ void TMeterObserverProxy::process(const quint8 *, int, quint32) {}
 
 void TMeterObserverProxy::receive(const quint8 *msg, int length)
 {
-    {
-        QMutexLocker locker(&m_api->apiLock());
-        if (suspended() || m_api->meterRequestCount() <= 0)
-            return;
-        Sync::MeterData data;
-        if (!Sync::parseMeterData(msg, length, &data))
-            return;
-        for (int i = 0; i < data.count; ++i) {
-            CMeterObserverElement *e = m_elements[std::size_t(data.slot + i)];
-            if (!e)
-                continue;
-            if (data.kind == Sync::kMeterKindClip)
-                e->updateParam((data.clipBits >> i) & 1u ? Sync::kMeterFullScale : 0);
-            else
-                e->updateParam(int(data.values[2 * i]) * 128 + int(data.values[2 * i + 1]));
-        }
+    QMutexLocker locker(&m_api->apiLock());
+    if (suspended() || m_api->meterRequestCount() <= 0)
+        return;
+    Sync::MeterData data;
+    if (!Sync::parseMeterData(msg, length, &data))
+        return;
+    for (int i = 0; i < data.count; ++i) {
+        CMeterObserverElement *e = m_elements[std::size_t(data.slot + i)];
+        if (!e)
+            continue;
+        if (data.kind == Sync::kMeterKindClip)
+            e->updateParam((data.clipBits >> i) & 1u ? Sync::kMeterFullScale : 0);
+        else
+            e->updateParam(int(data.values[2 * i]) * 128 + int(data.values[2 * i + 1]));
     }
-    // Without the update cycle (offline) what comes is delivered at once; outside the lock, as the
-    // cycle delivers.
-    if (!m_lastOnline.load())
-        updateMeter();
 }
 
 void TMeterObserverProxy::suspend()
@@ -410,8 +399,6 @@ void TMeterObserverProxy::handleResetMeter(bool online)
 {
     if (online == m_lastOnline)
         return;
-    m_lastOnline.store(online);
+    m_lastOnline = online;
     emit meterReset();
-    // Shows the reset levels, and starts the cycle again when back online.
-    updateMeter();
 }

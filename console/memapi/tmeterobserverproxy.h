@@ -168,7 +168,7 @@ private:
     CSimpleNotifier *m_inpPointNotifier = nullptr;
     CSimpleNotifier *m_outPointNotifier = nullptr;
     std::atomic<int> m_suspendCount{0};
-    std::atomic<bool> m_lastOnline{true}; // set on the GUI thread; the update cycle runs while true
+    bool m_lastOnline = true;
     std::array<CMeterObserverElement *, NS_SyncUtil::kMeterSlotCount> m_elements{};
     QMap<std::uint32_t, int> m_groupUsage;
     QTimer *m_requestTimer = nullptr;
