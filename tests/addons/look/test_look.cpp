@@ -7,6 +7,8 @@
 #include "widgets/controls/cpopup.h"
 #include "widgets/controls/cpopupitem.h"
 
+#include <vector>
+
 #include <QtCore/QRegularExpression>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QAbstractScrollArea>
@@ -47,20 +49,9 @@ struct KnownFault
     const char *why;
 };
 
-const KnownFault kKnownFaults[] = {
-    // Item 1: the effect editor's patch and type lists and the graphic-EQ window's insert list cut
-    // their labels ("INS CH10", "001 REVERB HALL") in cells narrower than the labels.
-    {"Effect Editor/* > pop-up of effect_main/*", "CPopupLabel", Check::TextFits, 0, "item 1: effect editor pop-up lists"},
-    {"GEQ Editor/* > pop-up of main_frame/insert", "CPopupLabel", Check::TextFits, 0, "item 1: graphic-EQ insert list"},
-    // Item 1's cause in the other windows' pop-up lists: a grid cell narrower than its label
-    // ("POST FADER", "SELF POST EQ", "2TR D1L"); mended with the pop-up cells of item 1.
-    {"Selected Channel/* > pop-up of *", "CPopupLabel", Check::TextFits, 0, "item 1: pop-up cells narrower than their labels"},
-    {"Meter/* > pop-up of *", "CPopupLabel", Check::TextFits, 0, "item 1: pop-up cells narrower than their labels"},
-    {"INPUT CH/* > pop-up of *", "CPopupLabel", Check::TextFits, 0, "item 1: pop-up cells narrower than their labels"},
-    // Item 2: the surround editor's channel selector draws its picture but not the chosen channel.
-    {"Surround Editor", "main_frame/channel_select_popup", Check::TextFits, 0, "item 2: surround channel selector"},
-    // Not local: the scene lists' "OUTPUT" column is narrower than its title in the list's row
-    // layout, which the library and scene lists share.
+const std::vector<KnownFault> kKnownFaults = {
+    // The scene lists' "OUTPUT" column is narrower than its title in the list's row layout, which
+    // the library and scene lists share.
     {"Scene/Scene Memory", "*/QHeaderView/qt_scrollarea_viewport", Check::TextFits, 0, "scene list column title wider than its column"},
 };
 

@@ -631,11 +631,12 @@ TEST_F(ListCommands, FailedRecallIsShownUnderTheApplicationsCaption)
 
 TEST_F(ListCommands, StopEndsStoreAfterTheCurrentSlot)
 {
-    rows[1]->onStore = [](CommandRow &) {
+    rows[1]->onStore = [this](CommandRow &) {
         QProgressDialog *dialog = openProgressDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->isModal());
-        EXPECT_EQ(dialog->parentWidget(), nullptr);
+        // Above the window that asks.
+        EXPECT_EQ(dialog->parentWidget(), list->window());
         QPushButton *stop = stopButton(dialog);
         ASSERT_NE(stop, nullptr);
         stop->click();
