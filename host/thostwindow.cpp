@@ -157,6 +157,8 @@ bool THostWindow::openSession()
     const bool opened = m_session.open(m_container, QRect(QPoint(0, 0), m_container->size()));
     adoptPageMenus();
     refreshTitle();
+    // The status bar shows the link of the editor just opened without waiting for the timer.
+    m_linkStatus->poll();
     return opened;
 }
 

@@ -31,13 +31,14 @@ public:
     // The MPLinkState shown now.
     std::int32_t state() const { return m_reading.state; }
 
+    // Reads the link now, as the next timer tick would.
+    void poll();
+
 signals:
     // The text shown changed (also emitted for the first text shown).
     void stateChanged(std::int32_t state, const QString &text);
 
 private:
-    void poll();
-
     std::function<TLinkReading()> m_source;
     TLinkReading m_reading{-1, QString()};
     QTimer m_timer;

@@ -178,7 +178,9 @@ TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
                             QStringLiteral("--output"), m_prefix + QStringLiteral("-client-in:") + m_prefix + QStringLiteral(" in")}));
     ASSERT_TRUE(host.waitForLine(QStringLiteral("kalo: the editor is open; close its window to end")))
         << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
-    EXPECT_EQ(host.lines().filter(QStringLiteral("kalo: Console:")).last(),
+    const QStringList states = host.lines().filter(QStringLiteral("kalo: Console:"));
+    ASSERT_FALSE(states.isEmpty()) << host.lines().join(u'\n').toStdString();
+    EXPECT_EQ(states.last(),
               QStringLiteral("kalo: Console: waiting for the console on %1-client-out:%1 out (not there) / "
                              "%1-client-in:%1 in (not there) (no answer yet)")
                   .arg(m_prefix));
