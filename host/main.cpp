@@ -185,7 +185,16 @@ int main(int argc, char **argv)
     out << "kalo: loaded " << shell.path() << '\n';
 
     int status = EXIT_FAILURE;
-    THostPorts ports(TMIDIPortList::defaultApi());
+    // A JACK server that does not answer at once is there but stalled: its ports are watched.
+    THostPorts ports(TMIDIPortWatcher::defaultApi(2000));
+    QObject::connect(&ports.watcher(), &TMIDIPortWatcher::portAdded, &app, [&out](const TMIDIPortEntry &entry) {
+        out << "kalo: MIDI port added: " << entry.name << '\n';
+        out.flush();
+    });
+    QObject::connect(&ports.watcher(), &TMIDIPortWatcher::portRemoved, &app, [&out](const TMIDIPortEntry &entry) {
+        out << "kalo: MIDI port removed: " << entry.name << '\n';
+        out.flush();
+    });
     if (!listWindows) {
         const auto chosen = [&](const QCommandLineOption &option, TMIDIDirection direction) {
             return parser.isSet(option) ? ports.identityOf(parser.value(option), direction) : QUuid();
@@ -256,7 +265,10 @@ int main(int argc, char **argv)
         window.close();
     });
     QApplication::setQuitOnLastWindowClosed(false);
-    quitOnTerminateSignals(&app);
+    quitOnTerminateSignals(&app, [&out] {
+        out << "kalo: the editor answers\n";
+        out.flush();
+    });
     app.exec();
     session.close();
     out << "kalo: done\n";

@@ -6,8 +6,13 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QSettings>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -67,6 +72,65 @@ private:
 };
 
 } // namespace
+
+// The two ports and the thread that opens and closes them, one job after the other. The thread
+// holds the object while it runs, so a job that the MIDI system holds up outlives the host object.
+struct THostPorts::PortThread
+{
+    PortThread(TMIDIApi api) : out(api, QStringLiteral("kalo-out")), in(api, QStringLiteral("kalo-in")) {}
+
+    // Queues `job`; when the thread was idle, waits at most `timeoutMs` for it and says whether it
+    // ran. A thread already busy (held up by the MIDI system) is not waited for: false at once.
+    // GUI thread.
+    bool run(std::function<void()> job, int timeoutMs)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        const bool idle = jobs.empty() && !busy;
+        const quint64 ticket = ++queued;
+        jobs.push_back(std::move(job));
+        wake.notify_one();
+        if (!idle)
+            return false;
+        return finishedJob.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return finished >= ticket; });
+    }
+    // Ends the thread once its queue is done. GUI thread.
+    void stop()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+        wake.notify_one();
+    }
+    static void loop(const std::shared_ptr<PortThread> &self)
+    {
+        std::unique_lock<std::mutex> guard(self->lock);
+        for (;;) {
+            self->wake.wait(guard, [&] { return self->stopping || !self->jobs.empty(); });
+            if (self->jobs.empty())
+                return;
+            std::function<void()> job = std::move(self->jobs.front());
+            self->jobs.pop_front();
+            self->busy = true;
+            guard.unlock();
+            job();
+            guard.lock();
+            self->busy = false;
+            ++self->finished;
+            self->finishedJob.notify_all();
+        }
+    }
+
+    TMIDIOutputPort out; // opened and closed by the thread; sent to from any thread
+    TMIDIInputPort in;   // opened and closed by the thread
+
+    std::mutex lock; // guards everything below
+    std::condition_variable wake;
+    std::condition_variable finishedJob;
+    std::deque<std::function<void()>> jobs;
+    quint64 queued = 0;
+    quint64 finished = 0;
+    bool busy = false;
+    bool stopping = false;
+};
 
 // A part of the host object: its queries go to the host; uses are not counted.
 template <typename Interface>
@@ -161,12 +225,13 @@ public:
 };
 
 THostPorts::THostPorts(TMIDIApi api, QObject *parent)
-    : QObject(parent), m_watcher(api, 1000), m_out(api, QStringLiteral("kalo-out")),
-      m_in(api, QStringLiteral("kalo-in")), m_information(std::make_unique<Information>(this)),
+    : QObject(parent), m_watcher(api), m_ports(std::make_shared<PortThread>(api)),
+      m_information(std::make_unique<Information>(this)),
       m_assignment(std::make_unique<Assignment>(this)), m_container(std::make_unique<Container>(this)),
       m_point(std::make_unique<Point>(this)), m_output(std::make_unique<Output>(this))
 {
-    m_in.setHandler([this](const QByteArray &message) { deliver(message); });
+    std::thread([ports = m_ports] { PortThread::loop(ports); }).detach();
+    m_ports->in.setHandler([this](const QByteArray &message) { deliver(message); });
     // Queued: the shell answers by re-reading the lists, which must not happen inside a reading.
     connect(&m_watcher, &TMIDIPortWatcher::portsChanged, this, &THostPorts::notifyPortsChanged,
             Qt::QueuedConnection);
@@ -174,8 +239,14 @@ THostPorts::THostPorts(TMIDIApi api, QObject *parent)
 
 THostPorts::~THostPorts()
 {
-    m_in.close();
-    m_out.close();
+    m_ports->in.setHandler(nullptr); // from here on nothing received reaches this object
+    m_ports->run(
+        [ports = m_ports.get()] {
+            ports->in.close();
+            ports->out.close();
+        },
+        kCloseWaitMs);
+    m_ports->stop();
     setEventFilter(nullptr);
     if (m_sink)
         std::exchange(m_sink, nullptr)->Release();
@@ -271,7 +342,6 @@ HRes THostPorts::fillPortList(bool output, void *record)
     auto *list = static_cast<tagMPPORTLIST *>(record);
     if (!list)
         return E_POINTER;
-    m_watcher.refresh();
     const QList<TMIDIPortEntry> ports = m_watcher.ports(output ? TMIDIDirection::Output : TMIDIDirection::Input);
     list->count = 0;
     list->entries = nullptr;
@@ -305,31 +375,42 @@ HRes THostPorts::assign(std::int32_t operation, const H_GUID *port)
     if (!port)
         return E_POINTER;
     const QUuid id = port->toUuid();
-    // The same steps for the output and the input port.
-    const auto release = [&id](auto &midiPort, std::atomic<std::uint32_t> &number) {
-        if (midiPort.isOpen() && midiPort.identity() == id) {
-            number = 0;
-            midiPort.close();
-        }
-    };
-    const auto open = [&id, this](auto &midiPort, std::atomic<std::uint32_t> &number) {
+    PortThread *ports = m_ports.get();
+    // The same steps for the output and the input port. A close is waited for a short time: it
+    // goes on alone when the MIDI system holds it up.
+    const auto release = [&id, ports](auto *midiPort, QUuid &opened, std::atomic<std::uint32_t> &number) {
+        if (opened.isNull() || opened != id)
+            return;
         number = 0;
-        const HRes opened = midiPort.open(id);
-        if (SUCCEEDED(opened))
+        opened = QUuid();
+        ports->run([midiPort] { midiPort->close(); }, kCloseWaitMs);
+    };
+    // An open that does not end in time fails, and the port is closed again once it has opened.
+    const auto open = [&id, this, ports](auto *midiPort, QUuid &opened, std::atomic<std::uint32_t> &number) {
+        number = 0;
+        opened = QUuid();
+        auto result = std::make_shared<HRes>(E_FAIL);
+        if (!ports->run([midiPort, result, id] { *result = midiPort->open(id); }, kOpenWaitMs)) {
+            ports->run([midiPort] { midiPort->close(); }, 0);
+            return E_FAIL;
+        }
+        if (SUCCEEDED(*result)) {
+            opened = id;
             number = numberOf(id);
-        return opened;
+        }
+        return *result;
     };
     if (operation == kMPPortRelease) {
-        release(m_out, m_outNumber);
-        release(m_in, m_inNumber);
+        release(&ports->out, m_outIdentity, m_outNumber);
+        release(&ports->in, m_inIdentity, m_inNumber);
         return S_OK;
     }
     if (operation != kMPPortAssign && operation != kMPPortChange)
         return E_INVALIDARG;
     if (m_watcher.find(id, TMIDIDirection::Output).index >= 0)
-        return open(m_out, m_outNumber);
+        return open(&ports->out, m_outIdentity, m_outNumber);
     if (m_watcher.find(id, TMIDIDirection::Input).index >= 0)
-        return open(m_in, m_inNumber);
+        return open(&ports->in, m_inIdentity, m_inNumber);
     return E_INVALIDARG;
 }
 
@@ -346,7 +427,7 @@ HRes THostPorts::send(const tagMPEVENT *events, std::uint32_t count)
             return E_FAIL;
         QByteArray message(1, char(0xF0));
         message.append(static_cast<const char *>(event.data), qsizetype(event.length));
-        if (FAILED(m_out.send(message)))
+        if (FAILED(m_ports->out.send(message)))
             return E_FAIL;
     }
     return S_OK;

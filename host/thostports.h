@@ -6,6 +6,8 @@
 #include "transport/tmidioutputport.h"
 #include "transport/tmidiportwatcher.h"
 
+#include <functional>
+
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
@@ -23,15 +25,23 @@
 //
 // Thread: created, queried and assigned on the GUI thread (the host's thread here); MPSend from
 // any thread; the event filter is called on the input port's delivery thread. Uses are not
-// counted: the object outlives the connection it serves.
+// counted: the object outlives the connection it serves. The GUI thread never calls into the MIDI
+// system: the lists come from the watcher, and the ports are opened and closed on a thread of
+// their own, which the GUI thread waits for a bounded time only (see assign).
 class THostPorts final : public QObject, public IUnknown
 {
     Q_OBJECT
 
 public:
     explicit THostPorts(TMIDIApi api, QObject *parent = nullptr);
-    // Closes both ports (the event filter is not called any more) and drops the sink.
+    // Closes both ports (the event filter is not called any more) and drops the sink. Waits at
+    // most kCloseWaitMs for the ports to close; a MIDI system that holds them longer keeps them
+    // on their own thread.
     ~THostPorts() override;
+
+    // Longest waits of the GUI thread for the port thread.
+    static constexpr int kOpenWaitMs = 4000;
+    static constexpr int kCloseWaitMs = 400;
     Q_DISABLE_COPY(THostPorts)
 
     HRes QueryInterface(const H_GUID &iid, void **out) override;
@@ -39,6 +49,8 @@ public:
     std::uint32_t Release() override { return 1; }
 
     IMPAsyncOutput *output();
+    // The port lists as the host sees them. GUI thread.
+    const TMIDIPortWatcher &watcher() const { return m_watcher; }
     // The filter that takes what the input port receives; null stops the delivery. Takes one use
     // of the filter and gives back the one held before.
     void setEventFilter(IMPEventFilter *filter);
@@ -62,6 +74,7 @@ private:
     class Container;
     class Point;
     class Output;
+    struct PortThread;
 
     HRes fillPortList(bool output, void *list);
     HRes assign(std::int32_t operation, const H_GUID *port);
@@ -71,8 +84,9 @@ private:
     std::uint32_t numberOf(const QUuid &identity);
 
     TMIDIPortWatcher m_watcher;
-    TMIDIOutputPort m_out;
-    TMIDIInputPort m_in;
+    std::shared_ptr<PortThread> m_ports; // the ports, shared with their thread
+    QUuid m_outIdentity;                 // GUI thread: the port opened for output, null when none
+    QUuid m_inIdentity;                  // GUI thread: the port opened for input, null when none
     QHash<QUuid, std::uint32_t> m_numbers; // GUI thread
     std::atomic<std::uint32_t> m_outNumber{0};
     std::atomic<std::uint32_t> m_inNumber{0};

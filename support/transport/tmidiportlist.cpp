@@ -348,10 +348,12 @@ QList<TMIDIPortEntry> TMIDIPortList::ports(TMIDIDirection direction, HRes *resul
     }
     // ALSA refuses at construction when there is no sequencer: asked once, not on every call.
     if (missing && (!tried || m_api == TMIDIApi::Jack)) {
+        // A name of its own each time, as for the helper: a client that takes the name of one
+        // closed a moment ago (here or in another process) meets that one's remains in libjack.
         if (input)
-            d->input = makeInput(m_api, QStringLiteral("kalo-list-in"), d->sink);
+            d->input = makeInput(m_api, QString::fromUtf8(helperClientName("list-in")), d->sink);
         else
-            d->output = makeOutput(m_api, QStringLiteral("kalo-list-out"), d->sink);
+            d->output = makeOutput(m_api, QString::fromUtf8(helperClientName("list-out")), d->sink);
     }
     tried = true;
     RtMidi *midi = input ? static_cast<RtMidi *>(d->input.get()) : d->output.get();

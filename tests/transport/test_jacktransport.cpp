@@ -315,9 +315,11 @@ bool named(const QList<QVariant> &signal, const QString &client)
     return signal.at(0).value<TMIDIPortEntry>().name.startsWith(client);
 }
 
-TEST_F(JackTest, WatcherReportsAPortThatComesAndGoes)
+// The server tells the watcher of a port that comes and goes: nobody asks it to read the lists.
+TEST_F(JackTest, WatcherIsToldOfAPortThatComesAndGoes)
 {
-    TMIDIPortWatcher watcher(TMIDIApi::Jack, 0);
+    TMIDIPortWatcher watcher(TMIDIApi::Jack);
+    EXPECT_TRUE(watcher.isAvailable());
     QSignalSpy added(&watcher, &TMIDIPortWatcher::portAdded);
     QSignalSpy removed(&watcher, &TMIDIPortWatcher::portRemoved);
     QSignalSpy changed(&watcher, &TMIDIPortWatcher::portsChanged);
@@ -331,20 +333,18 @@ TEST_F(JackTest, WatcherReportsAPortThatComesAndGoes)
                 return s.at(0).value<TMIDIPortEntry>();
         return TMIDIPortEntry{};
     };
-    ASSERT_TRUE(waitUntil([&] {
-        watcher.refresh();
-        return !addedOurs().identity.isNull();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return !addedOurs().identity.isNull(); }));
     const TMIDIPortEntry entry = addedOurs();
     EXPECT_EQ(entry.direction, TMIDIDirection::Output);
     EXPECT_EQ(entry.identity,
               TMIDIPortList::identity(TMIDIApi::Jack, TMIDIDirection::Output, entry.name));
     EXPECT_EQ(watcher.find(entry.identity, TMIDIDirection::Output).name, entry.name);
+    // The index is the port's place in RtMidi's list, which opening a port by index relies on.
+    EXPECT_EQ(TMIDIPortList(TMIDIApi::Jack).find(entry.identity, TMIDIDirection::Output).index, entry.index);
     EXPECT_GE(changed.count(), 1);
 
     port.reset();
     ASSERT_TRUE(waitUntil([&] {
-        watcher.refresh();
         for (const QList<QVariant> &s : removed)
             if (s.at(0).value<TMIDIPortEntry>().identity == entry.identity)
                 return true;
@@ -353,12 +353,15 @@ TEST_F(JackTest, WatcherReportsAPortThatComesAndGoes)
     EXPECT_EQ(watcher.find(entry.identity, TMIDIDirection::Output).index, -1);
 }
 
-TEST_F(JackTest, WatcherTimerNoticesWithoutBeingAsked)
+// A second watcher of the process starts with the lists the first one has, and is told too; an
+// output port of ours is listed as a port that sends.
+TEST_F(JackTest, EveryWatcherIsTold)
 {
-    TMIDIPortWatcher watcher(TMIDIApi::Jack, 20);
-    EXPECT_EQ(watcher.interval(), 20);
-    QSignalSpy added(&watcher, &TMIDIPortWatcher::portAdded);
-    const QString client = clientName("timer");
+    TMIDIPortWatcher first(TMIDIApi::Jack);
+    TMIDIPortWatcher second(TMIDIApi::Jack);
+    EXPECT_EQ(first.ports(TMIDIDirection::Input), second.ports(TMIDIDirection::Input));
+    QSignalSpy added(&second, &TMIDIPortWatcher::portAdded);
+    const QString client = clientName("told");
     TMIDIOutputPort port(TMIDIApi::Jack, client);
     ASSERT_EQ(port.openVirtual(QStringLiteral("port")), S_OK);
     EXPECT_TRUE(waitUntil([&] {
@@ -367,21 +370,29 @@ TEST_F(JackTest, WatcherTimerNoticesWithoutBeingAsked)
                 return s.at(0).value<TMIDIPortEntry>().direction == TMIDIDirection::Input;
         return false;
     }));
+    EXPECT_TRUE(waitUntil([&] { return first.ports(TMIDIDirection::Input) == second.ports(TMIDIDirection::Input); }));
 }
 
-// Nothing changes between two readings: no signal at all.
+// A reading asked for while nothing changed emits nothing: once a port opened after the request
+// is reported, the only change reported is that port (when no other program changed the server).
 TEST_F(JackTest, WatcherIsQuietWhenNothingChanged)
 {
-    TMIDIPortWatcher watcher(TMIDIApi::Jack, 0);
+    TMIDIPortWatcher watcher(TMIDIApi::Jack);
+    QSignalSpy added(&watcher, &TMIDIPortWatcher::portAdded);
+    QSignalSpy removed(&watcher, &TMIDIPortWatcher::portRemoved);
     QSignalSpy changed(&watcher, &TMIDIPortWatcher::portsChanged);
-    // Other test programs may share the server: accept one reading that differs, then none.
     watcher.refresh();
-    const qsizetype once = changed.count();
-    const auto inputs = watcher.ports(TMIDIDirection::Input);
-    const auto outputs = watcher.ports(TMIDIDirection::Output);
-    watcher.refresh();
-    if (watcher.ports(TMIDIDirection::Input) == inputs && watcher.ports(TMIDIDirection::Output) == outputs) {
-        EXPECT_EQ(changed.count(), once);
+    const QString client = clientName("quiet");
+    TMIDIOutputPort port(TMIDIApi::Jack, client);
+    ASSERT_EQ(port.openVirtual(QStringLiteral("port")), S_OK);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QList<QVariant> &s : added)
+            if (named(s, client))
+                return true;
+        return false;
+    }));
+    if (added.count() == 1 && removed.isEmpty()) {
+        EXPECT_EQ(changed.count(), 1);
     }
 }
 

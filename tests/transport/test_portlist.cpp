@@ -157,6 +157,12 @@ TEST(NoMIDISystem, JackWithoutServerListsNothingAndRefusesToOpen)
     EXPECT_EQ(in.openVirtual(QStringLiteral("v")), E_FAIL);
     EXPECT_FALSE(in.isOpen());
     EXPECT_EQ(TMIDIPortList::defaultApi(), TMIDIApi::Alsa);
+    EXPECT_EQ(TMIDIPortWatcher::defaultApi(5000), TMIDIApi::Alsa);
+
+    TMIDIPortWatcher watcher(TMIDIApi::Jack);
+    EXPECT_FALSE(watcher.isAvailable());
+    EXPECT_TRUE(watcher.ports(TMIDIDirection::Input).isEmpty());
+    EXPECT_TRUE(watcher.ports(TMIDIDirection::Output).isEmpty());
 }
 
 TEST(NoMIDISystem, AlsaWithoutSequencerListsNothingAndRefusesToOpen)
@@ -180,11 +186,14 @@ TEST(NoMIDISystem, AlsaWithoutSequencerListsNothingAndRefusesToOpen)
     EXPECT_EQ(in.open(some), E_FAIL);
     EXPECT_EQ(in.openVirtual(QStringLiteral("v")), E_FAIL);
 
-    TMIDIPortWatcher watcher(TMIDIApi::Alsa, 0);
+    TMIDIPortWatcher watcher(TMIDIApi::Alsa);
+    EXPECT_FALSE(watcher.isAvailable());
     QSignalSpy changed(&watcher, &TMIDIPortWatcher::portsChanged);
     watcher.refresh();
+    QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(watcher.ports(TMIDIDirection::Input).isEmpty());
+    EXPECT_TRUE(watcher.ports(TMIDIDirection::Output).isEmpty());
 }
 
 TEST(NoMIDISystem, MIDIPortsWithoutAccessorListsNothing)
