@@ -161,6 +161,12 @@ NS_Utilities::TDocuSaveLoad *TEditorSession::document() const
     return m_document ? m_document->MPDocument() : nullptr;
 }
 
+void TEditorSession::reopenDocumentWindows()
+{
+    if (m_document)
+        m_document->MPReopenDocumentWindows();
+}
+
 void TEditorSession::close()
 {
     if (m_page) {

@@ -40,6 +40,8 @@ public:
     HRes load(QIODevice *device);
     // The session document (New, Open, Save, Save As); null while closed or before the connection.
     NS_Utilities::TDocuSaveLoad *document() const;
+    // After a load through document(): the windows of the layout that came with it open.
+    void reopenDocumentWindows();
     // The component while open (the host's own uses stay with the session).
     IMPInitialise *component() const { return m_component; }
 

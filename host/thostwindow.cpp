@@ -194,7 +194,7 @@ void THostWindow::openDocument()
     if (NS_Utilities::askAboutOpenFiles(this) != S_OK)
         return;
     if (NS_Utilities::TDocuSaveLoad *doc = document())
-        runDocumentOperation(doc->DSL_load(this, 0));
+        runLoad(doc->DSL_load(this, 0));
 }
 
 void THostWindow::saveDocument()
@@ -236,6 +236,13 @@ int THostWindow::runDocumentOperation(int result)
     return result;
 }
 
+int THostWindow::runLoad(int result)
+{
+    // Also after a failed or cancelled load: the load may have closed the windows already.
+    m_session.reopenDocumentWindows();
+    return runDocumentOperation(result);
+}
+
 int THostWindow::openFile(const QString &path)
 {
     NS_Utilities::TDocuSaveLoad *doc = document();
@@ -243,7 +250,7 @@ int THostWindow::openFile(const QString &path)
         return E_FAIL;
     if (NS_Utilities::askAboutOpenFiles(this) != S_OK)
         return E_ABORT;
-    return runDocumentOperation(doc->DSL_loadFile(this, 0, QFileInfo(path).absoluteFilePath()));
+    return runLoad(doc->DSL_loadFile(this, 0, QFileInfo(path).absoluteFilePath()));
 }
 
 QStringList THostWindow::recentFiles() const

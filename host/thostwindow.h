@@ -84,6 +84,8 @@ private:
     // Runs a document operation and then files the document under recent files when it now
     // belongs to a file.
     int runDocumentOperation(int result);
+    // The same after a load, which first has the windows of the loaded document's layout opened.
+    int runLoad(int result);
     void rememberDocument();
     void fillRecentMenu();
     // The File menu from the host's actions and the entries of `pageFile` (null: the host's alone).

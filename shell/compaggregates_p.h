@@ -147,4 +147,5 @@ public:
     explicit CompIMPSessionDocument(CompIMPInitialise *outer) : TAggregated(outer, IID_IMPSessionDocument) {}
     // The memory API's document frame; null without the component or a memory API.
     NS_Utilities::TDocuSaveLoad *MPDocument() override;
+    HRes MPReopenDocumentWindows() override;
 };

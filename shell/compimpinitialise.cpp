@@ -71,6 +71,14 @@ NS_Utilities::TDocuSaveLoad *CompIMPSessionDocument::MPDocument()
     return api ? dynamic_cast<NS_Utilities::TDocuSaveLoad *>(api->MAPI_qself()) : nullptr;
 }
 
+HRes CompIMPSessionDocument::MPReopenDocumentWindows()
+{
+    CompIMPInitialise *comp = component();
+    IMemAPI *api = comp ? comp->memAPI() : nullptr;
+    IClientServices *services = api ? api->MAPI_cs() : nullptr;
+    return services ? services->CS_reopenDefaultEditors(true) : E_FAIL;
+}
+
 // --- teardown helper ----------------------------------------------------------------------
 
 ObjectWrapper::ObjectWrapper(CompIMPInitialise *component) : m_component(component)

@@ -302,6 +302,10 @@ public:
     // The document, or null before the first MPConnect (no memory API yet). GUI thread only; the
     // pointer stays valid until the component's last Release.
     virtual NS_Utilities::TDocuSaveLoad *MPDocument() = 0;
+    // After a load through the document, whatever its result: opens the editor windows of the
+    // layout that came with the loaded document (the load closed every window). S_OK, or E_FAIL
+    // without a memory API. GUI thread only.
+    virtual HRes MPReopenDocumentWindows() = 0;
 };
 
 class IPropertyPage : public IUnknown

@@ -151,4 +151,27 @@ TEST_F(HostOpenFiles, ClosingTheWindowAsksAndADiscardedFileIsNotAskedAgain)
     settle();
 }
 
+// An editor file brings back the windows it was saved with, as the page's own Open did: the
+// load closes every window, and the layout that came with the file opens them again.
+TEST_F(HostOpenFiles, OpeningASessionBringsBackTheWindowsItWasSavedWith)
+{
+    const auto sceneWindow = [&] { return m_window->findChild<QWidget *>(QStringLiteral("SceneWindow")); };
+    openWindow("Scene", "Scene Memory");
+    ASSERT_TRUE(pumpUntil([&] { return sceneWindow() && sceneWindow()->isVisible(); }));
+    m_dialogs.fileAnswer = path(QStringLiteral("layout"));
+    m_dialogs.filterAnswer = QStringLiteral("Editor File( *.HSE)");
+    choose("saveAsAction");
+    ASSERT_TRUE(QFileInfo::exists(path(QStringLiteral("layout.HSE"))));
+
+    auto *frame = qobject_cast<QMdiSubWindow *>(sceneWindow()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->close();
+    ASSERT_TRUE(pumpUntil([&] { return !sceneWindow() || !sceneWindow()->isVisible(); }));
+
+    m_dialogs.fileAnswer = path(QStringLiteral("layout.HSE"));
+    choose("openAction");
+    EXPECT_TRUE(pumpUntil([&] { return sceneWindow() && sceneWindow()->isVisible(); }));
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("layout.HSE[*] - kalo"));
+}
+
 } // namespace
