@@ -4,6 +4,7 @@
 
 #include "appbridge/cappserver.h"
 #include "console/engine/ccollectionbase.h"
+#include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cplugin.h"
 #include "console/engine/librarymapnames_p.h"
@@ -482,6 +483,38 @@ HRes writeConsoleData(MirelIMemAPI &api, QByteArray &out)
     return result;
 }
 
+// The attribute byte of a current-data record (header byte 18) is collected from the header
+// element on its library's or memory area's channel, but the record's delivery leaves that element
+// alone: the load puts it back, so that the session holds what its file holds. Marked for every
+// consumer but the console (nothing loaded is sent). Caller holds the API lock.
+void putAttribute(MirelIMemAPI &api, const TLoadRecord &record)
+{
+    const int library = record.row->library;
+    if (!record.load || library == kPluginStore || (library >= 0 && record.id != kCurrentDataId)
+        || record.length <= NS_Collection::kAttributeAt)
+        return;
+    MirelCMixerMemory *mixer = api.mixer();
+    if (!mixer)
+        return;
+    const CCollectionBase *target = nullptr;
+    if (library >= 0) {
+        target = mixer->GetLibrary(std::uint32_t(library));
+    } else {
+        const auto index = std::uint32_t(-library - 1);
+        if (index < mixer->GetCollectionCount() && mixer->GetCollections())
+            target = mixer->GetCollections()[index];
+    }
+    CElement *attribute = mixer->GetElement(Lib::kBackupLibraryAttribute);
+    if (!target || !target->GetDescriptor() || !attribute)
+        return;
+    const std::uint32_t channel = NS_CollectionDesc::slotChannel(target->GetDescriptor());
+    if (channel >= attribute->GetNumChannels())
+        return;
+    attribute->SetIndParamAndDirty(channel, Lib::P_kBackupLibraryAttribute::kAttribute,
+                                   record.data[NS_Collection::kAttributeAt],
+                                   api.MAPI_dirtyAllFlags() & ~api.MAPI_vqFlags(), kPreviewAutomatic);
+}
+
 // Loads records checked by checkConsoleData through the one import path, without checking them
 // again. On the GUI thread a progress dialog shows each record; elsewhere none is made. The first
 // refusal is the result; the other records are still loaded.
@@ -514,6 +547,8 @@ HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &recor
             continue;
         const HRes r = api.setCheckedLibData(record.row->library, short(record.number), record.data,
                                              int(record.length), true);
+        if (r == S_OK)
+            putAttribute(api, record);
         if (r != S_OK && result == S_OK)
             result = r;
     }
