@@ -7,6 +7,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cplugin.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/cvqtdatadecoder.h"
 #include "console/memapi/cvqtdataencoder.h"
@@ -515,6 +516,39 @@ void putAttribute(MirelIMemAPI &api, const TLoadRecord &record)
                                    api.MAPI_dirtyAllFlags() & ~api.MAPI_vqFlags(), kPreviewAutomatic);
 }
 
+// The head-amp library's current data is collected after the setup's head-amp assignment
+// (kSetupXR412, every parameter) has been copied into its own, and its units' types follow the
+// setup's head-amp types (kSetupXR412Type), which reach a unit through the setup's procedure even
+// where the unit refuses every type but its default. The setup record carries the ports alone, so
+// this record is what a file holds of the rest: the load puts back the port validity of every unit,
+// and the setup's type of a unit whose type the delivery left unlike the record's. Marked as
+// putAttribute marks. Caller holds the API lock.
+void putHeadAmpSetup(MirelIMemAPI &api, const TLoadRecord &record)
+{
+    if (!record.load || record.row->library != NS_LibraryStore::kLibHA || record.id != kCurrentDataId)
+        return;
+    MirelCMixerMemory *mixer = api.mixer();
+    CLibraryBase *library = mixer ? mixer->GetLibrary(NS_LibraryStore::kLibHA) : nullptr;
+    CElement *setup = mixer ? mixer->GetElement(Lib::kSetupXR412) : nullptr;
+    CElement *setupType = mixer ? mixer->GetElement(Lib::kSetupXR412Type) : nullptr;
+    CElement *unit = mixer ? mixer->GetElement(Lib::kXR412) : nullptr;
+    if (!library || !setup || !setupType || !unit)
+        return;
+    const unsigned int flags = api.MAPI_dirtyAllFlags() & ~api.MAPI_vqFlags();
+    std::int32_t value = 0;
+    for (std::uint32_t u = 0; u < setup->GetNumChannels(); ++u)
+        if (library->ExtractIndParamCore(Lib::kXR412Setup, Lib::P_kXR412Setup::kXR412PortValidity, u, &value,
+                                         record.data, record.length)
+            == 0)
+            setup->SetIndParamAndDirty(u, Lib::P_kSetupXR412::kXR412PortValidity, value, flags, kPreviewAutomatic);
+    for (std::uint32_t u = 0; u < setupType->GetNumChannels() && u < unit->GetNumChannels(); ++u)
+        if (library->ExtractIndParamCore(Lib::kXR412, Lib::P_kXR412::kXR412Type, u, &value, record.data,
+                                         record.length)
+                == 0
+            && unit->GetIndParam(u, Lib::P_kXR412::kXR412Type, true, kPreviewAutomatic) != value)
+            setupType->SetIndParamAndDirty(u, Lib::P_kSetupXR412Type::kXR412Type, value, flags, kPreviewAutomatic);
+}
+
 // Loads records checked by checkConsoleData through the one import path, without checking them
 // again. On the GUI thread a progress dialog shows each record; elsewhere none is made. The first
 // refusal is the result; the other records are still loaded.
@@ -547,8 +581,10 @@ HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &recor
             continue;
         const HRes r = api.setCheckedLibData(record.row->library, short(record.number), record.data,
                                              int(record.length), true);
-        if (r == S_OK)
+        if (r == S_OK) {
             putAttribute(api, record);
+            putHeadAmpSetup(api, record);
+        }
         if (r != S_OK && result == S_OK)
             result = r;
     }

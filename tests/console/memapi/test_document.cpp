@@ -514,8 +514,9 @@ protected:
                 }
             return 0;
         });
-        // Current data of the scene and of the memory areas, as the file takes them.
-        for (auto [lib, number] : {std::pair{0, 512}, std::pair{-1, 512}, std::pair{-5, 512}, std::pair{-2, 513}}) {
+        // Current data of the scene, the head-amp library and the memory areas, as the file takes them.
+        for (auto [lib, number] :
+             {std::pair{0, 512}, std::pair{11, 512}, std::pair{-1, 512}, std::pair{-5, 512}, std::pair{-2, 513}}) {
             IMemAPI::TLibData info;
             EXPECT_EQ(api().MAPI_getLibInfo(lib, short(number), nullptr, &info, false, 0), S_OK);
             QByteArray data(qsizetype(info.dataSize), '\0');
@@ -835,6 +836,11 @@ const EverydayState kEverydayStates[] = {
                                   {Lib::kSetupSurrMonitor, Lib::P_kSetupSurrMonitor::kMonitorMatrix, 0, 0}}},
     {"SurroundMode1WithMatrix1", {{Lib::kSceneSurroundMode, 0, 0, 1},
                                   {Lib::kSetupSurrMonitor, Lib::P_kSetupSurrMonitor::kMonitorMatrix, 0, 1}}},
+    // Unit 8 takes no type of its own, only the setup's; no setup record carries the port validity.
+    {"HeadAmpUnit8OfSetupType2WithValidPorts",
+     {{Lib::kSetupXR412Type, Lib::P_kSetupXR412Type::kXR412Type, 8, 2},
+      {Lib::kSetupXR412, Lib::P_kSetupXR412::kXR412PortValidity, 3, 1},
+      {Lib::kSetupXR412, Lib::P_kSetupXR412::kXR412PortValidity, 8, 1}}},
 };
 
 class EverydaySessionTest : public RoundTripTest, public ::testing::WithParamInterface<EverydayState>
@@ -937,8 +943,8 @@ std::string differences(const Records &saved, const Records &loaded)
 class RandomSessionTest : public RoundTripTest, public ::testing::WithParamInterface<std::uint32_t>
 {
 protected:
-    // The values every memory area and every variant of every library carries, in record order.
-    // Left out: the record header and checksum, which the store writes itself.
+    // Every parameter of the elements every memory area and every variant of every library carries,
+    // in record order. Left out: the record header and checksum, which the store writes itself.
     std::vector<Site> sites()
     {
         return locked([&] {
@@ -950,7 +956,7 @@ protected:
                     if ((it.element >= Lib::kBackupLibraryTitle && it.element <= Lib::kBackupLibraryExtra)
                         || it.element == Lib::kBackupLibraryCheckSum)
                         continue;
-                    for (std::uint16_t p = it.firstParam; p <= it.lastParam; ++p)
+                    for (std::uint32_t p = 0; p < mixer->GetElement(it.element)->GetNumParams(); ++p)
                         if (std::find(params.begin(), params.end(), std::pair{short(it.element), short(p)})
                             == params.end())
                             params.push_back({short(it.element), short(p)});
@@ -970,6 +976,8 @@ protected:
                 }
                 l->SetVariant(variant);
             }
+            // The setup's head-amp types, which no record carries but the head-amp units' types follow.
+            params.push_back({Lib::kSetupXR412Type, Lib::P_kSetupXR412Type::kXR412Type});
             std::vector<Site> out;
             for (auto [e, p] : params)
                 for (std::uint32_t c = 0; c < mixer->GetElement(std::uint32_t(e))->GetNumChannels(); ++c)
