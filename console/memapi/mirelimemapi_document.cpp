@@ -256,6 +256,42 @@ bool checkRecord(MirelIMemAPI &api, TLoadRecord &record, TValidRecords &valid)
     return true;
 }
 
+// While it lives, the slot card the console reported for each slot reads as a card id that names
+// no card, written raw into the element (no procedure, mark or event) and put back when it goes.
+// A session does not carry the cards the console had when it was saved, so the slot formats it
+// holds are judged against every card: a format is refused only where no card admits it. Caller
+// holds the API lock.
+class TUnknownSlotCards
+{
+    Q_DISABLE_COPY(TUnknownSlotCards)
+
+public:
+    explicit TUnknownSlotCards(MirelCMixerMemory *mixer)
+    {
+        CElement *cards = mixer ? mixer->GetElement(Lib::kBackupDIOSlot) : nullptr;
+        for (std::uint32_t ch = 0; cards && ch < cards->GetNumChannels(); ++ch) {
+            std::uint8_t *at = nullptr;
+            std::uint32_t size = 0;
+            std::uint32_t bit = 0;
+            if (cards->GetIndParamAddess(ch, Lib::P_kBackupDIOSlot::kSlotCardID, &at, &size, &bit) != 0 || !at
+                || size != 1)
+                continue;
+            m_saved.push_back({at, *at});
+            *at = kNoCard;
+        }
+    }
+    ~TUnknownSlotCards()
+    {
+        for (const auto &[at, value] : m_saved)
+            *at = value;
+    }
+
+private:
+    // Beyond every card id the console reports (0-20).
+    static constexpr std::uint8_t kNoCard = 0xFF;
+    std::vector<std::pair<std::uint8_t *, std::uint8_t>> m_saved;
+};
+
 // Why a file was refused; each has its sentence for the user (refusalText).
 enum class TRefusal { None, NotOurs, NewerVersion, OtherVersion, Truncated, Unreadable, Damaged };
 
@@ -266,9 +302,10 @@ TRefusal containerFault(CVqtDataDecoder::Error error)
 }
 
 // Checks a whole console file: a container of kind 0x00 whose every record passes the container's
-// checks and the engine's. Records of kinds no mapping row has are left out. Caller holds the API
-// lock. An empty file, bytes that are no container or another kind are not ours; a container cut
-// short is truncated; one damaged record is damage.
+// checks and the engine's (with the slot cards unknown, TUnknownSlotCards). Records of kinds no
+// mapping row has are left out. Caller holds the API lock. An empty file, bytes that are no
+// container or another kind are not ours; a container cut short is truncated; one damaged record
+// is damage.
 TRefusal checkConsoleData(MirelIMemAPI &api, const unsigned char *data, qsizetype size,
                           std::vector<TLoadRecord> &records)
 {
@@ -285,6 +322,7 @@ TRefusal checkConsoleData(MirelIMemAPI &api, const unsigned char *data, qsizetyp
     short id = 0;
     unsigned long length = 0;
     TValidRecords valid;
+    const TUnknownSlotCards cards(api.mixer());
     while (const void *bytes = decoder.GetData(&kind, &id, &length)) {
         TLoadRecord record;
         record.row = rowOfKind(kind);

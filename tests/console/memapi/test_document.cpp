@@ -836,6 +836,9 @@ const EverydayState kEverydayStates[] = {
                                   {Lib::kSetupSurrMonitor, Lib::P_kSetupSurrMonitor::kMonitorMatrix, 0, 0}}},
     {"SurroundMode1WithMatrix1", {{Lib::kSceneSurroundMode, 0, 0, 1},
                                   {Lib::kSetupSurrMonitor, Lib::P_kSetupSurrMonitor::kMonitorMatrix, 0, 1}}},
+    // A format only the reported card admits; a fresh session knows no card.
+    {"SlotFormat0OfACardThatAdmitsOnly0", {{Lib::kBackupDIOSlot, Lib::P_kBackupDIOSlot::kSlotCardID, 0, 10},
+                                            {Lib::kSetupSlotParam, Lib::P_kSetupSlotParam::kSlotHighFsFormIn, 0, 0}}},
     // Unit 8 takes no type of its own, only the setup's; no setup record carries the port validity.
     {"HeadAmpUnit8OfSetupType2WithValidPorts",
      {{Lib::kSetupXR412Type, Lib::P_kSetupXR412Type::kXR412Type, 8, 2},
@@ -976,8 +979,10 @@ protected:
                 }
                 l->SetVariant(variant);
             }
-            // The setup's head-amp types, which no record carries but the head-amp units' types follow.
+            // Values no record carries but records follow: the setup's head-amp types (the units'
+            // types) and, first, the slot cards the console reports (the slot formats' ranges).
             params.push_back({Lib::kSetupXR412Type, Lib::P_kSetupXR412Type::kXR412Type});
+            params.insert(params.begin(), {Lib::kBackupDIOSlot, Lib::P_kBackupDIOSlot::kSlotCardID});
             std::vector<Site> out;
             for (auto [e, p] : params)
                 for (std::uint32_t c = 0; c < mixer->GetElement(std::uint32_t(e))->GetNumChannels(); ++c)
