@@ -196,7 +196,11 @@ private:
 };
 
 // Checks one record of a console file against what MAPI_setLibData will do with it, with the
-// engine's own import checks. Caller holds the API lock. False refuses the file.
+// engine's own import checks. A session holds what the editor collected, values included that the
+// elements hold outside the range another value now gives them (a fader start's port after its
+// type went to one without ports, a slot format the console's card admitted while a fresh session
+// knows no card): those are admitted within their parameters' own ranges and delivered as they
+// are. Caller holds the API lock. False refuses the file.
 bool checkRecord(MirelIMemAPI &api, TLoadRecord &record, TValidRecords &valid)
 {
     const TCAT_ID_Plus_LibKind &row = *record.row;
@@ -234,7 +238,9 @@ bool checkRecord(MirelIMemAPI &api, TLoadRecord &record, TValidRecords &valid)
         if (valid.contains(row.library, record.data, size))
             return true;
         const std::uint16_t variant = library->GetVariant();
+        library->SetAdmitHeldValues(true);
         const std::int32_t verdict = library->CheckSetDataValidity(record.data, size);
+        library->SetAdmitHeldValues(false);
         library->SetVariant(variant);
         if (verdict != 0)
             return false;
@@ -250,47 +256,14 @@ bool checkRecord(MirelIMemAPI &api, TLoadRecord &record, TValidRecords &valid)
     record.number = record.id;
     if (valid.contains(row.library, record.data, record.length))
         return true;
-    if (collection->CheckSetDataValidity(record.data, record.length) != 0)
+    collection->SetAdmitHeldValues(true);
+    const std::int32_t verdict = collection->CheckSetDataValidity(record.data, record.length);
+    collection->SetAdmitHeldValues(false);
+    if (verdict != 0)
         return false;
     valid.insert(row.library, record.data, record.length);
     return true;
 }
-
-// While it lives, the slot card the console reported for each slot reads as a card id that names
-// no card, written raw into the element (no procedure, mark or event) and put back when it goes.
-// A session does not carry the cards the console had when it was saved, so the slot formats it
-// holds are judged against every card: a format is refused only where no card admits it. Caller
-// holds the API lock.
-class TUnknownSlotCards
-{
-    Q_DISABLE_COPY(TUnknownSlotCards)
-
-public:
-    explicit TUnknownSlotCards(MirelCMixerMemory *mixer)
-    {
-        CElement *cards = mixer ? mixer->GetElement(Lib::kBackupDIOSlot) : nullptr;
-        for (std::uint32_t ch = 0; cards && ch < cards->GetNumChannels(); ++ch) {
-            std::uint8_t *at = nullptr;
-            std::uint32_t size = 0;
-            std::uint32_t bit = 0;
-            if (cards->GetIndParamAddess(ch, Lib::P_kBackupDIOSlot::kSlotCardID, &at, &size, &bit) != 0 || !at
-                || size != 1)
-                continue;
-            m_saved.push_back({at, *at});
-            *at = kNoCard;
-        }
-    }
-    ~TUnknownSlotCards()
-    {
-        for (const auto &[at, value] : m_saved)
-            *at = value;
-    }
-
-private:
-    // Beyond every card id the console reports (0-20).
-    static constexpr std::uint8_t kNoCard = 0xFF;
-    std::vector<std::pair<std::uint8_t *, std::uint8_t>> m_saved;
-};
 
 // Why a file was refused; each has its sentence for the user (refusalText).
 enum class TRefusal { None, NotOurs, NewerVersion, OtherVersion, Truncated, Unreadable, Damaged };
@@ -302,8 +275,8 @@ TRefusal containerFault(CVqtDataDecoder::Error error)
 }
 
 // Checks a whole console file: a container of kind 0x00 whose every record passes the container's
-// checks and the engine's (with the slot cards unknown, TUnknownSlotCards). Records of kinds no
-// mapping row has are left out. Caller holds the API lock. An empty file, bytes that are no
+// checks and the engine's (held values admitted, checkRecord). Records of kinds no mapping row has
+// are left out. Caller holds the API lock. An empty file, bytes that are no
 // container or another kind are not ours; a container cut short is truncated; one damaged record
 // is damage.
 TRefusal checkConsoleData(MirelIMemAPI &api, const unsigned char *data, qsizetype size,
@@ -322,7 +295,6 @@ TRefusal checkConsoleData(MirelIMemAPI &api, const unsigned char *data, qsizetyp
     short id = 0;
     unsigned long length = 0;
     TValidRecords valid;
-    const TUnknownSlotCards cards(api.mixer());
     while (const void *bytes = decoder.GetData(&kind, &id, &length)) {
         TLoadRecord record;
         record.row = rowOfKind(kind);

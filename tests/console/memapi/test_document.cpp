@@ -836,6 +836,10 @@ const EverydayState kEverydayStates[] = {
                                   {Lib::kSetupSurrMonitor, Lib::P_kSetupSurrMonitor::kMonitorMatrix, 0, 0}}},
     {"SurroundMode1WithMatrix1", {{Lib::kSceneSurroundMode, 0, 0, 1},
                                   {Lib::kSetupSurrMonitor, Lib::P_kSetupSurrMonitor::kMonitorMatrix, 0, 1}}},
+    // The port stays in memory (it reads 0 while the type has no port) and in the saved record.
+    {"FaderStartPortKeptThroughATypeWithoutPorts", {{Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 1},
+                                                    {Lib::kSetupFaderStart, Fs::kFaderStartParam1, 0, 12},
+                                                    {Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 0}}},
     // A format only the reported card admits; a fresh session knows no card.
     {"SlotFormat0OfACardThatAdmitsOnly0", {{Lib::kBackupDIOSlot, Lib::P_kBackupDIOSlot::kSlotCardID, 0, 10},
                                             {Lib::kSetupSlotParam, Lib::P_kSetupSlotParam::kSlotHighFsFormIn, 0, 0}}},
