@@ -840,6 +840,10 @@ const EverydayState kEverydayStates[] = {
     {"FaderStartPortKeptThroughATypeWithoutPorts", {{Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 1},
                                                     {Lib::kSetupFaderStart, Fs::kFaderStartParam1, 0, 12},
                                                     {Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 0}}},
+    // Ganged gains keep their distance: the gang moves the partner by the same step.
+    {"HeadAmpGainsGangedAtADistance", {{Lib::kXR412, Lib::P_kXR412::kXR412Gain1, 0, 30},
+                                       {Lib::kXR412, Lib::P_kXR412::kXR412Gain2, 0, 12},
+                                       {Lib::kXR412, Lib::P_kXR412::kXR412GainGang12, 0, 1}}},
     // A format only the reported card admits; a fresh session knows no card.
     {"SlotFormat0OfACardThatAdmitsOnly0", {{Lib::kBackupDIOSlot, Lib::P_kBackupDIOSlot::kSlotCardID, 0, 10},
                                             {Lib::kSetupSlotParam, Lib::P_kSetupSlotParam::kSlotHighFsFormIn, 0, 0}}},
