@@ -1014,9 +1014,10 @@ protected:
     // Sets every site to a random value of the range the editor offers for it at that moment (the
     // ranges that follow another value follow it as set before). A value the editor refuses is left.
     // First every site goes to its minimum, last site first, as a user clears a setting before
-    // changing what it depends on: a value left outside the range its controlling value now gives
-    // reads as its default, so the editor's set of that default writes nothing and the record
-    // keeps the hidden value.
+    // changing what it depends on. Without that, a value is left held outside what its controlling
+    // value now admits (setting its default writes nothing); the held values a range refuses load
+    // as saved (the fader start cases above), but one an exception procedure refuses on delivery
+    // (an engine monitor port after its input port changed) does not yet.
     void randomise(const std::vector<Site> &all, std::mt19937 &random)
     {
         for (auto s = all.rbegin(); s != all.rend(); ++s)
