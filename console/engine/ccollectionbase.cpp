@@ -923,6 +923,15 @@ std::int32_t CCollectionBase::ValidateValues(std::uint8_t *record, std::uint32_t
                                                     && std::uint32_t(v) <= std::uint32_t(hi));
             if (inRange)
                 continue;
+            if (m_admitHeld) {
+                const ParamDesc *pd = r.element->GetParamDesc(r.param);
+                const bool held = pd && pd->minMaxProc
+                                  && ((r.kind & 0x80) ? (v >= pd->minimum && v <= pd->maximum)
+                                                      : (std::uint32_t(v) >= std::uint32_t(pd->minimum)
+                                                         && std::uint32_t(v) <= std::uint32_t(pd->maximum)));
+                if (held)
+                    continue;
+            }
             if (r.item.element == kNumModulesElement && r.param == 0 && r.width == 2) {
                 setItem16(record + r.at + k * r.width, std::uint16_t(hi));
                 continue;

@@ -189,6 +189,11 @@ public:
     // (the input module count of element 0 set to its maximum) is made; `data` is never written.
     // Leaves the collection on the record's variant; a refused record keeps the current one.
     virtual std::int32_t CheckSetDataValidity(const void *data, std::uint32_t size);
+    // While on, the value check also admits a value outside the range another value gives it when
+    // it lies inside its parameter's own (descriptor) range: a value the elements hold while what
+    // it depends on leaves it no room, and which reads as its default until that changes back. For
+    // records the editor itself collected (a session); off, the default, for every other source.
+    void SetAdmitHeldValues(bool on) { m_admitHeld = on; }
     // Writes one value into a record of this kind. -4 when it is already stored, -1 when the record
     // holds no such value.
     virtual std::int32_t InsertIndParamToBuf(std::uint32_t element, std::uint32_t param, std::uint32_t channel,
@@ -305,6 +310,7 @@ protected:
     bool m_converted = false;
     bool m_initialized = false;
     bool m_setting = false;
+    bool m_admitHeld = false;
     DeliverFilter m_filter = nullptr;
     const std::uint32_t *m_desc = nullptr;
     std::uint16_t m_number = 0;

@@ -4,8 +4,10 @@
 
 #include "appbridge/cappserver.h"
 #include "console/engine/ccollectionbase.h"
+#include "console/engine/celement.h"
 #include "console/engine/clibrarybase.h"
 #include "console/engine/cplugin.h"
+#include "console/engine/libraryitemlists.h"
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/cvqtdatadecoder.h"
 #include "console/memapi/cvqtdataencoder.h"
@@ -194,7 +196,11 @@ private:
 };
 
 // Checks one record of a console file against what MAPI_setLibData will do with it, with the
-// engine's own import checks. Caller holds the API lock. False refuses the file.
+// engine's own import checks. A session holds what the editor collected, values included that the
+// elements hold outside the range another value now gives them (a fader start's port after its
+// type went to one without ports, a slot format the console's card admitted while a fresh session
+// knows no card): those are admitted within their parameters' own ranges and delivered as they
+// are. Caller holds the API lock. False refuses the file.
 bool checkRecord(MirelIMemAPI &api, TLoadRecord &record, TValidRecords &valid)
 {
     const TCAT_ID_Plus_LibKind &row = *record.row;
@@ -232,7 +238,9 @@ bool checkRecord(MirelIMemAPI &api, TLoadRecord &record, TValidRecords &valid)
         if (valid.contains(row.library, record.data, size))
             return true;
         const std::uint16_t variant = library->GetVariant();
+        library->SetAdmitHeldValues(true);
         const std::int32_t verdict = library->CheckSetDataValidity(record.data, size);
+        library->SetAdmitHeldValues(false);
         library->SetVariant(variant);
         if (verdict != 0)
             return false;
@@ -248,7 +256,10 @@ bool checkRecord(MirelIMemAPI &api, TLoadRecord &record, TValidRecords &valid)
     record.number = record.id;
     if (valid.contains(row.library, record.data, record.length))
         return true;
-    if (collection->CheckSetDataValidity(record.data, record.length) != 0)
+    collection->SetAdmitHeldValues(true);
+    const std::int32_t verdict = collection->CheckSetDataValidity(record.data, record.length);
+    collection->SetAdmitHeldValues(false);
+    if (verdict != 0)
         return false;
     valid.insert(row.library, record.data, record.length);
     return true;
@@ -264,9 +275,10 @@ TRefusal containerFault(CVqtDataDecoder::Error error)
 }
 
 // Checks a whole console file: a container of kind 0x00 whose every record passes the container's
-// checks and the engine's. Records of kinds no mapping row has are left out. Caller holds the API
-// lock. An empty file, bytes that are no container or another kind are not ours; a container cut
-// short is truncated; one damaged record is damage.
+// checks and the engine's (held values admitted, checkRecord). Records of kinds no mapping row has
+// are left out. Caller holds the API lock. An empty file, bytes that are no
+// container or another kind are not ours; a container cut short is truncated; one damaged record
+// is damage.
 TRefusal checkConsoleData(MirelIMemAPI &api, const unsigned char *data, qsizetype size,
                           std::vector<TLoadRecord> &records)
 {
@@ -482,6 +494,71 @@ HRes writeConsoleData(MirelIMemAPI &api, QByteArray &out)
     return result;
 }
 
+// The attribute byte of a current-data record (header byte 18) is collected from the header
+// element on its library's or memory area's channel, but the record's delivery leaves that element
+// alone: the load puts it back, so that the session holds what its file holds. Marked for every
+// consumer but the console (nothing loaded is sent). Caller holds the API lock.
+void putAttribute(MirelIMemAPI &api, const TLoadRecord &record)
+{
+    const int library = record.row->library;
+    if (!record.load || library == kPluginStore || (library >= 0 && record.id != kCurrentDataId)
+        || record.length <= NS_Collection::kAttributeAt)
+        return;
+    MirelCMixerMemory *mixer = api.mixer();
+    if (!mixer)
+        return;
+    const CCollectionBase *target = nullptr;
+    if (library >= 0) {
+        target = mixer->GetLibrary(std::uint32_t(library));
+    } else {
+        const auto index = std::uint32_t(-library - 1);
+        if (index < mixer->GetCollectionCount() && mixer->GetCollections())
+            target = mixer->GetCollections()[index];
+    }
+    CElement *attribute = mixer->GetElement(Lib::kBackupLibraryAttribute);
+    if (!target || !target->GetDescriptor() || !attribute)
+        return;
+    const std::uint32_t channel = NS_CollectionDesc::slotChannel(target->GetDescriptor());
+    if (channel >= attribute->GetNumChannels())
+        return;
+    attribute->SetIndParamAndDirty(channel, Lib::P_kBackupLibraryAttribute::kAttribute,
+                                   record.data[NS_Collection::kAttributeAt],
+                                   api.MAPI_dirtyAllFlags() & ~api.MAPI_vqFlags(), kPreviewAutomatic);
+}
+
+// The head-amp library's current data is collected after the setup's head-amp assignment
+// (kSetupXR412, every parameter) has been copied into its own, and its units' types follow the
+// setup's head-amp types (kSetupXR412Type), which reach a unit through the setup's procedure even
+// where the unit refuses every type but its default. The setup record carries the ports alone, so
+// this record is what a file holds of the rest: the load puts back the port validity of every unit,
+// and the setup's type of a unit whose type the delivery left unlike the record's. Marked as
+// putAttribute marks. Caller holds the API lock.
+void putHeadAmpSetup(MirelIMemAPI &api, const TLoadRecord &record)
+{
+    if (!record.load || record.row->library != NS_LibraryStore::kLibHA || record.id != kCurrentDataId)
+        return;
+    MirelCMixerMemory *mixer = api.mixer();
+    CLibraryBase *library = mixer ? mixer->GetLibrary(NS_LibraryStore::kLibHA) : nullptr;
+    CElement *setup = mixer ? mixer->GetElement(Lib::kSetupXR412) : nullptr;
+    CElement *setupType = mixer ? mixer->GetElement(Lib::kSetupXR412Type) : nullptr;
+    CElement *unit = mixer ? mixer->GetElement(Lib::kXR412) : nullptr;
+    if (!library || !setup || !setupType || !unit)
+        return;
+    const unsigned int flags = api.MAPI_dirtyAllFlags() & ~api.MAPI_vqFlags();
+    std::int32_t value = 0;
+    for (std::uint32_t u = 0; u < setup->GetNumChannels(); ++u)
+        if (library->ExtractIndParamCore(Lib::kXR412Setup, Lib::P_kXR412Setup::kXR412PortValidity, u, &value,
+                                         record.data, record.length)
+            == 0)
+            setup->SetIndParamAndDirty(u, Lib::P_kSetupXR412::kXR412PortValidity, value, flags, kPreviewAutomatic);
+    for (std::uint32_t u = 0; u < setupType->GetNumChannels() && u < unit->GetNumChannels(); ++u)
+        if (library->ExtractIndParamCore(Lib::kXR412, Lib::P_kXR412::kXR412Type, u, &value, record.data,
+                                         record.length)
+                == 0
+            && unit->GetIndParam(u, Lib::P_kXR412::kXR412Type, true, kPreviewAutomatic) != value)
+            setupType->SetIndParamAndDirty(u, Lib::P_kSetupXR412Type::kXR412Type, value, flags, kPreviewAutomatic);
+}
+
 // Loads records checked by checkConsoleData through the one import path, without checking them
 // again. On the GUI thread a progress dialog shows each record; elsewhere none is made. The first
 // refusal is the result; the other records are still loaded.
@@ -514,6 +591,10 @@ HRes loadConsoleRecords(MirelIMemAPI &api, const std::vector<TLoadRecord> &recor
             continue;
         const HRes r = api.setCheckedLibData(record.row->library, short(record.number), record.data,
                                              int(record.length), true);
+        if (r == S_OK) {
+            putAttribute(api, record);
+            putHeadAmpSetup(api, record);
+        }
         if (r != S_OK && result == S_OK)
             result = r;
     }

@@ -509,7 +509,10 @@ std::int32_t PluginProc(CElement **elements, ElemParamRec *rec, std::uint32_t)
 std::int32_t XR412Proc(CElement **elements, ElemParamRec *rec, std::uint32_t mask)
 {
     namespace X = P_kXR412;
-    if (CLibraryBase *ha = elements[0]->GetLibrary(NS_LibraryStore::kLibHA); ha && ha->GetLibRecalling(nullptr))
+    // A recall, and a whole current-data record set from a buffer, deliver every unit's values as
+    // one state: a gang must not move a partner that the same delivery sets.
+    if (CLibraryBase *ha = elements[0]->GetLibrary(NS_LibraryStore::kLibHA);
+        ha && (ha->GetLibRecalling(nullptr) || ha->SettingCurrentData()))
         return 1;
     if (rec->param == X::kXR412Type) {
         // The gains are rounded for the new type before it is stored; they do not depend on it.

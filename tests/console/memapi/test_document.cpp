@@ -7,6 +7,7 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/cvqtdatadecoder.h"
 #include "console/memapi/cvqtdataencoder.h"
+#include "console/memapi/ttotalrecalltask.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
@@ -17,8 +18,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QProgressDialog>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -510,8 +514,9 @@ protected:
                 }
             return 0;
         });
-        // Current data of the scene and of the memory areas, as the file takes them.
-        for (auto [lib, number] : {std::pair{0, 512}, std::pair{-1, 512}, std::pair{-5, 512}, std::pair{-2, 513}}) {
+        // Current data of the scene, the head-amp library and the memory areas, as the file takes them.
+        for (auto [lib, number] :
+             {std::pair{0, 512}, std::pair{11, 512}, std::pair{-1, 512}, std::pair{-5, 512}, std::pair{-2, 513}}) {
             IMemAPI::TLibData info;
             EXPECT_EQ(api().MAPI_getLibInfo(lib, short(number), nullptr, &info, false, 0), S_OK);
             QByteArray data(qsizetype(info.dataSize), '\0');
@@ -542,6 +547,25 @@ protected:
                                                                   std::uint32_t(m_card.size()), true);
                   }),
                   0);
+    }
+    // The editor file of the session, as the host's stream slot writes it.
+    QByteArray saveSession()
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        EXPECT_EQ(api().MAPI_saveViaStream(out), S_OK);
+        return bytes;
+    }
+    // Opens an editor file as the user does: the frame asks about the unsaved session (No), erases
+    // it and loads the file.
+    HRes openThroughTheFrame(const QString &file)
+    {
+        m_dialogs.answers = {QMessageBox::No};
+        m_dialogs.fileAnswer = file;
+        m_dialogs.filterAnswer = kEditorFilter;
+        const HRes result = doc().DSL_load(nullptr, 0);
+        m_dialogs.answers.clear();
+        return result;
     }
     QByteArray saveConsoleFile()
     {
@@ -812,6 +836,22 @@ const EverydayState kEverydayStates[] = {
                                   {Lib::kSetupSurrMonitor, Lib::P_kSetupSurrMonitor::kMonitorMatrix, 0, 0}}},
     {"SurroundMode1WithMatrix1", {{Lib::kSceneSurroundMode, 0, 0, 1},
                                   {Lib::kSetupSurrMonitor, Lib::P_kSetupSurrMonitor::kMonitorMatrix, 0, 1}}},
+    // The port stays in memory (it reads 0 while the type has no port) and in the saved record.
+    {"FaderStartPortKeptThroughATypeWithoutPorts", {{Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 1},
+                                                    {Lib::kSetupFaderStart, Fs::kFaderStartParam1, 0, 12},
+                                                    {Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 0}}},
+    // Ganged gains keep their distance: the gang moves the partner by the same step.
+    {"HeadAmpGainsGangedAtADistance", {{Lib::kXR412, Lib::P_kXR412::kXR412Gain1, 0, 30},
+                                       {Lib::kXR412, Lib::P_kXR412::kXR412Gain2, 0, 12},
+                                       {Lib::kXR412, Lib::P_kXR412::kXR412GainGang12, 0, 1}}},
+    // A format only the reported card admits; a fresh session knows no card.
+    {"SlotFormat0OfACardThatAdmitsOnly0", {{Lib::kBackupDIOSlot, Lib::P_kBackupDIOSlot::kSlotCardID, 0, 10},
+                                            {Lib::kSetupSlotParam, Lib::P_kSetupSlotParam::kSlotHighFsFormIn, 0, 0}}},
+    // Unit 8 takes no type of its own, only the setup's; no setup record carries the port validity.
+    {"HeadAmpUnit8OfSetupType2WithValidPorts",
+     {{Lib::kSetupXR412Type, Lib::P_kSetupXR412Type::kXR412Type, 8, 2},
+      {Lib::kSetupXR412, Lib::P_kSetupXR412::kXR412PortValidity, 3, 1},
+      {Lib::kSetupXR412, Lib::P_kSetupXR412::kXR412PortValidity, 8, 1}}},
 };
 
 class EverydaySessionTest : public RoundTripTest, public ::testing::WithParamInterface<EverydayState>
@@ -833,22 +873,6 @@ protected:
             ASSERT_EQ(locked([&] { return library(0)->Store(0, 0, std::uint16_t(state.storeScene), kAll & ~kSendMark); }),
                       0);
         }
-    }
-    QByteArray saveSession()
-    {
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        EXPECT_EQ(api().MAPI_saveViaStream(out), S_OK);
-        return bytes;
-    }
-    HRes openThroughTheFrame(const QString &file)
-    {
-        m_dialogs.answers = {QMessageBox::No};
-        m_dialogs.fileAnswer = file;
-        m_dialogs.filterAnswer = kEditorFilter;
-        const HRes result = doc().DSL_load(nullptr, 0);
-        m_dialogs.answers.clear();
-        return result;
     }
 };
 
@@ -886,6 +910,245 @@ TEST_P(EverydaySessionTest, ReopensAsSavedInTheSameAndInAFreshSession)
 
 INSTANTIATE_TEST_SUITE_P(States, EverydaySessionTest, ::testing::ValuesIn(kEverydayStates),
                          [](const ::testing::TestParamInfo<EverydayState> &info) { return std::string(info.param.name); });
+
+// --- a session of random values reopens byte for byte --------------------------------------------------
+
+// One value of the model a record carries: parameter `param` of `element` on `channel`.
+struct Site
+{
+    short element;
+    short param;
+    short channel;
+};
+
+// Every record the session holds, by name: each memory area's banks, each library's current data
+// (every row that addresses it) and stored entries, and the plug-in cards.
+using Records = std::vector<std::pair<std::string, QByteArray>>;
+
+// Names where two record sets differ: the record, each differing offset and both bytes (at most a
+// few offsets a record), empty when they are equal.
+std::string differences(const Records &saved, const Records &loaded)
+{
+    std::ostringstream out;
+    if (saved.size() != loaded.size())
+        out << saved.size() << " records saved, " << loaded.size() << " loaded\n";
+    for (std::size_t i = 0; i < std::min(saved.size(), loaded.size()); ++i) {
+        const auto &[name, a] = saved[i];
+        const QByteArray &b = loaded[i].second;
+        if (a == b)
+            continue;
+        out << name << " (" << a.size() << " bytes):";
+        if (a.size() != b.size())
+            out << " loaded " << b.size() << " bytes";
+        int shown = 0;
+        for (qsizetype k = 0; k < std::min(a.size(), b.size()) && shown < 8; ++k)
+            if (a[k] != b[k]) {
+                out << " [" << k << "] saved " << int(std::uint8_t(a[k])) << " loaded " << int(std::uint8_t(b[k]));
+                ++shown;
+            }
+        out << "\n";
+    }
+    return out.str();
+}
+
+class RandomSessionTest : public RoundTripTest, public ::testing::WithParamInterface<std::uint32_t>
+{
+protected:
+    // Every parameter of the elements every memory area and every variant of every library carries,
+    // in record order. Left out: the record header and checksum, which the store writes itself.
+    std::vector<Site> sites()
+    {
+        return locked([&] {
+            MirelCMixerMemory *mixer = console().mixer();
+            std::vector<std::pair<short, short>> params;
+            const auto add = [&](const ItemList *list) {
+                for (std::uint32_t i = 0; list && i < list->count; ++i) {
+                    const CollectionItem &it = list->items[i];
+                    if ((it.element >= Lib::kBackupLibraryTitle && it.element <= Lib::kBackupLibraryExtra)
+                        || it.element == Lib::kBackupLibraryCheckSum)
+                        continue;
+                    for (std::uint32_t p = 0; p < mixer->GetElement(it.element)->GetNumParams(); ++p)
+                        if (std::find(params.begin(), params.end(), std::pair{short(it.element), short(p)})
+                            == params.end())
+                            params.push_back({short(it.element), short(p)});
+                }
+            };
+            for (std::uint32_t i = 0; i < mixer->GetCollectionCount(); ++i)
+                if (CCollectionBase *c = mixer->GetCollections()[i])
+                    add(c->GetItemList(c->GetMemVersion()));
+            for (std::uint32_t id = 0; id < mixer->GetLibraryCount(); ++id) {
+                CLibraryBase *l = mixer->GetLibrary(id);
+                if (!l)
+                    continue;
+                const std::uint16_t variant = l->GetVariant();
+                for (std::uint16_t v = 0; v < l->GetNumVariant(); ++v) {
+                    l->SetVariant(v);
+                    add(l->GetItemList(l->GetMemVersion()));
+                }
+                l->SetVariant(variant);
+            }
+            // Values no record carries but records follow: the setup's head-amp types (the units'
+            // types) and, first, the slot cards the console reports (the slot formats' ranges).
+            params.push_back({Lib::kSetupXR412Type, Lib::P_kSetupXR412Type::kXR412Type});
+            params.insert(params.begin(), {Lib::kBackupDIOSlot, Lib::P_kBackupDIOSlot::kSlotCardID});
+            std::vector<Site> out;
+            for (auto [e, p] : params)
+                for (std::uint32_t c = 0; c < mixer->GetElement(std::uint32_t(e))->GetNumChannels(); ++c)
+                    out.push_back({e, p, short(c)});
+            // The title and attribute of each current-data record the file carries (the header
+            // element's channel of that record).
+            for (const TCAT_ID_Plus_LibKind *row = TTotalRecallTask::LibMappings();
+                 row->kind != TTotalRecallTask::kEndKind; ++row) {
+                if (!(row->flags & kTCAT_ConsoleFileCurrent) || row->library == 1965)
+                    continue;
+                const CCollectionBase *c = row->library >= 0 ? mixer->GetLibrary(std::uint32_t(row->library))
+                                                             : mixer->GetCollections()[-1 - row->library];
+                const auto slot = short(NS_CollectionDesc::slotChannel(c->GetDescriptor()));
+                for (short p = Lib::P_kBackupLibraryTitle::kTitle1; p <= Lib::P_kBackupLibraryTitle::kTitle4; ++p)
+                    out.push_back({Lib::kBackupLibraryTitle, p, slot});
+                out.push_back({Lib::kBackupLibraryAttribute, Lib::P_kBackupLibraryAttribute::kAttribute, slot});
+            }
+            return out;
+        });
+    }
+    // Sets every site to a random value of the range the editor offers for it at that moment (the
+    // ranges that follow another value follow it as set before). A value the editor refuses is left.
+    // First every site goes to its minimum, last site first, as a user clears a setting before
+    // changing what it depends on. Without that, a value is left held outside what its controlling
+    // value now admits (setting its default writes nothing); the held values a range refuses load
+    // as saved (the fader start cases above), but one an exception procedure refuses on delivery
+    // (an engine monitor port after its input port changed) does not yet.
+    void randomise(const std::vector<Site> &all, std::mt19937 &random)
+    {
+        for (auto s = all.rbegin(); s != all.rend(); ++s)
+            api().MAPI_setIndParam(s->element, s->param, s->channel,
+                                   api().MAPI_getIndParamMin(s->element, s->param, s->channel), kAll & ~kSendMark,
+                                   IMemAPI::kPostNone);
+        for (const Site &s : all) {
+            const std::uint32_t kind = element(s.element)->GetIndParamKind(std::uint32_t(s.param));
+            const auto widen = [&](int v) {
+                return (kind & 0x80) ? std::int64_t(v) : std::int64_t(std::uint32_t(v));
+            };
+            const std::int64_t lo = widen(api().MAPI_getIndParamMin(s.element, s.param, s.channel));
+            const std::int64_t hi = widen(api().MAPI_getIndParamMax(s.element, s.param, s.channel));
+            if (hi < lo)
+                continue;
+            const std::int64_t value = std::uniform_int_distribution<std::int64_t>(lo, hi)(random);
+            api().MAPI_setIndParam(s.element, s.param, s.channel, int(value), kAll & ~kSendMark,
+                                   IMemAPI::kPostNone);
+        }
+    }
+    // Stores the current data into user entry `index` of every library, once for each variant.
+    void storeEntries(int index)
+    {
+        locked([&] {
+            MirelCMixerMemory *mixer = console().mixer();
+            for (std::uint32_t id = 0; id < mixer->GetLibraryCount(); ++id) {
+                CLibraryBase *l = mixer->GetLibrary(id);
+                if (!l)
+                    continue;
+                for (std::uint16_t v = 0; v < l->GetNumVariant(); ++v) {
+                    const int number = l->GetReadOnlyMax() + 1 + index * int(l->GetNumVariant()) + v;
+                    if (number <= l->GetLibNumMax()) {
+                        EXPECT_EQ(l->Store(v, 0, std::uint16_t(number), kAll & ~kSendMark), 0)
+                            << "library " << id << " entry " << number;
+                    }
+                }
+            }
+            return 0;
+        });
+    }
+    // The records of the session. The event list's undo switches (kTCEventCanUndo) read 0 in
+    // each: setting the event list's current data ends its undo (the list's undo history is not
+    // part of a session), so after a load they are 0 whatever the saved session had.
+    Records records()
+    {
+        Records out;
+        const auto read = [&](const std::string &name, bool current, int library, int number) {
+            IMemAPI::TLibData info;
+            if (api().MAPI_getLibInfo(library, short(number), nullptr, &info, false, 0) != S_OK || info.dataSize <= 0)
+                return;
+            QByteArray data(qsizetype(info.dataSize), '\0');
+            if (api().MAPI_getLibData(current, library, short(number), 0, reinterpret_cast<unsigned char *>(data.data()),
+                                      int(data.size()), nullptr)
+                != S_OK)
+                data.clear();
+            out.emplace_back(name, data);
+        };
+        MirelCMixerMemory *mixer = console().mixer();
+        for (std::uint32_t i = 0; i < mixer->GetCollectionCount(); ++i) {
+            const int id = -1 - int(i);
+            for (std::uint32_t bank = 0; bank < std::max<std::uint32_t>(mixer->GetCollections()[i]->GetNumBanks(), 1);
+                 ++bank)
+                read("area " + std::to_string(id) + " bank " + std::to_string(bank), true, id, int(bank));
+        }
+        const auto eventList = std::find_if(out.begin(), out.end(), [](const auto &r) { return r.first == "area -7 bank 0"; });
+        EXPECT_NE(eventList, out.end());
+        if (eventList != out.end()) {
+            QByteArray &record = eventList->second;
+            CCollectionBase *c = mixer->GetCollections()[6];
+            for (std::uint32_t channel = 0; channel < 2; ++channel)
+                locked([&] {
+                    return c->InsertIndParamToBuf(Lib::kSetupTCEventSetting, Lib::P_kSetupTCEventSetting::kTCEventCanUndo,
+                                                  channel, 0, record.data(), std::uint32_t(record.size()));
+                });
+            CCollectionBase::WriteCheckSum(record.data(), std::uint32_t(record.size()));
+        }
+        for (const TCAT_ID_Plus_LibKind *row = TTotalRecallTask::LibMappings(); row->kind != TTotalRecallTask::kEndKind;
+             ++row)
+            if (row->library >= 0 && row->library != 1965)
+                for (int k = 0; k < row->currentCount; ++k)
+                    read("library " + std::to_string(row->library) + " current data " + std::to_string(row->currentBase + k),
+                         true, row->library, row->currentBase + k);
+        for (std::uint32_t id = 0; id < mixer->GetLibraryCount(); ++id) {
+            CLibraryBase *l = mixer->GetLibrary(id);
+            for (int n = l->GetReadOnlyMax() + 1; n <= l->GetLibNumMax(); ++n)
+                out.emplace_back("library " + std::to_string(id) + " entry " + std::to_string(n), entry(int(id), n));
+        }
+        QByteArray card(qsizetype(CPlugin::kRecordSize), '\0');
+        for (std::uint16_t scene = 1; scene < CPlugin::kScenes; ++scene)
+            for (std::uint16_t slot = 0; slot < CPlugin::kSlots; ++slot) {
+                locked([&] { return mixer->plugin()->GetData(scene, slot, card.data(), std::uint32_t(card.size())); });
+                out.emplace_back("plug-in card " + std::to_string(slot) + " scene " + std::to_string(scene), card);
+            }
+        return out;
+    }
+};
+
+TEST_P(RandomSessionTest, ReopensInAFreshSessionByteForByte)
+{
+    const std::uint32_t seed = GetParam();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::vector<Site> all = sites();
+    ASSERT_GT(all.size(), 1000u);
+    for (int round = 0; round < 2; ++round) {
+        randomise(all, random);
+        storeEntries(round);
+    }
+    randomise(all, random);
+    QByteArray card(qsizetype(CPlugin::kRecordSize), '\0');
+    for (char &b : card)
+        b = char(random());
+    // A card of scene 2, which the entries stored above hold (a card of an empty scene is not saved).
+    ASSERT_EQ(locked([&] {
+                  return console().mixer()->plugin()->SetData(2, 1, card.constData(), std::uint32_t(card.size()), true);
+              }),
+              0);
+    const Records saved = records();
+    const QString file = path("random.HSE");
+    ASSERT_TRUE(writeFile(file, saveSession()));
+
+    doc().DSL_eraseCurrentDocument(1);
+    ASSERT_FALSE(differences(saved, records()).empty());
+    ASSERT_EQ(openThroughTheFrame(file), S_OK);
+    EXPECT_EQ(differences(saved, records()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSessionTest, ::testing::Values(1u, 70u, 20261215u),
+                         [](const ::testing::TestParamInfo<std::uint32_t> &info) {
+                             return "Seed" + std::to_string(info.param);
+                         });
 
 // --- a load that fails after its check leaves the session as it was -------------------------------------
 
