@@ -3,6 +3,7 @@
 
 #include "memapi/iunknown.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -19,11 +20,21 @@
 class INameCSVFiles : public IUnknown
 {
 public:
-    // Lines of an imported file that were applied and lines that were not.
+    // A line of an imported patch file that was not applied: the line as "LABL,SRCE" (the source's
+    // first four characters), and whether its source is one this point names (then the memory
+    // refused the value, as it refuses the same choice made in a window) or no source at all.
+    struct RefusedRow
+    {
+        QString line;
+        bool knownSource = false;
+    };
+    // Lines of an imported file that were applied and lines that were not; for a patch file that
+    // was taken, the lines not applied in file order.
     struct Counts
     {
         std::uint32_t applied = 0;
         std::uint32_t refused = 0;
+        QList<RefusedRow> refusedRows;
     };
 
     // Writes the kind's file at `path` through a temporary file that replaces the old file only

@@ -625,10 +625,16 @@ std::int32_t ReadPatchNameCore(ParamAccess &params, const Kind &kd, const char *
                                        ? findPort(row.sources, source,
                                                   params.highest(row.element, std::uint16_t(p), std::uint16_t(ch)))
                                        : -1;
-                               if (index >= 0 && params.setValue(row.element, std::uint16_t(p), std::uint16_t(ch), index))
+                               if (index >= 0 && params.setValue(row.element, std::uint16_t(p), std::uint16_t(ch), index)) {
                                    ++counts.applied;
-                               else
-                                   ++counts.refused;
+                                   return;
+                               }
+                               ++counts.refused;
+                               ReadCounts::RefusedPatch refused{{'?', '?', '?', '?'}, {}, index >= 0};
+                               if (const char *label = portName(row.labels, ch * row.params + p))
+                                   std::memcpy(refused.label, label, 4);
+                               std::memcpy(refused.source, source, 4);
+                               counts.refusedPatches.push_back(refused);
                            });
 }
 

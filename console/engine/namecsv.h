@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QString;
 
@@ -143,6 +144,16 @@ struct ReadCounts
 {
     std::uint32_t applied = 0;
     std::uint32_t refused = 0;
+    // A taken patch file's lines that were not applied, in file order: the point's label and the
+    // first four characters of the source text; `known` when the text is one of the point's source
+    // names (the store refused that value), else the text names no source.
+    struct RefusedPatch
+    {
+        char label[4];
+        char source[4];
+        bool known;
+    };
+    std::vector<RefusedPatch> refusedPatches;
 };
 
 // How a patch file with a source text of 32 bytes or more is read.

@@ -80,8 +80,13 @@ public:
         MemApiAccess params(*m_api);
         ReadCounts read;
         const std::int32_t res = loadFile(kind, params, path, PatchReading::WholeFileOrNothing, &read);
-        if (counts)
-            *counts = Counts{read.applied, read.refused};
+        if (counts) {
+            *counts = Counts{read.applied, read.refused, {}};
+            for (const ReadCounts::RefusedPatch &row : read.refusedPatches)
+                counts->refusedRows.append(
+                    {QString::fromLatin1(row.label, 4) + QLatin1Char(',') + QString::fromLatin1(row.source, 4).trimmed(),
+                     row.known});
+        }
         return res;
     }
 

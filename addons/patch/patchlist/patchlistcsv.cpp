@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <array>
 
 namespace NSPatchList {
@@ -66,6 +67,9 @@ QString findEntry(const QString &folder, const QString &name)
     }
     return {};
 }
+
+// Refused rows of one file named in the import's report; the rest are counted.
+constexpr qsizetype kRefusedRowsShown = 10;
 
 const char *const kNoMemory = QT_TRANSLATE_NOOP("NSPatchList::PatchList",
                                                 "CSV files cannot be read or written without the console's memory.");
@@ -147,6 +151,15 @@ int PatchList::loadCSVFile(const QString &folder)
             lines << tr("%1: refused, nothing changed (%2 rows)").arg(name).arg(counts.refused);
         } else {
             lines << tr("%1: %2 rows applied, %3 refused").arg(name).arg(counts.applied).arg(counts.refused);
+            const qsizetype shown = std::min<qsizetype>(counts.refusedRows.size(), kRefusedRowsShown);
+            for (qsizetype i = 0; i < shown; ++i) {
+                const INameCSVFiles::RefusedRow &row = counts.refusedRows[i];
+                lines << (row.knownSource ? tr("    %1: this source cannot be patched there")
+                                          : tr("    %1: unknown source"))
+                             .arg(row.line);
+            }
+            if (counts.refusedRows.size() > shown)
+                lines << tr("    and %1 more").arg(counts.refusedRows.size() - shown);
         }
     }
     const QString summary =

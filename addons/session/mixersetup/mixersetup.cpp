@@ -242,14 +242,15 @@ void MixerSetup::doRecalc_ui(bool toConsole)
     for (int pair = 0; pair < kBusPairs; ++pair) {
         const int channel = 2 * pair;
         QComboBox *box = cb_mix[pair];
+        const bool surround = isSurroundBus(mode, groupStart, channel);
         if (toConsole) {
-            // The pairs as they were shown: the surround settings just written may free a pair whose
-            // box holds only "SURROUND", and that item is no mix type.
-            if (!m_shownSurround[pair])
+            // Only a pair that is a bus of its own both as shown and under the surround settings just
+            // written: a box shown as "SURROUND" holds no mix type, and the surround buses' types are
+            // the memory's to set.
+            if (!m_shownSurround[pair] && !surround)
                 send(kMixType, channel, box->currentIndex());
             continue;
         }
-        const bool surround = isSurroundBus(mode, groupStart, channel);
         m_shownSurround[pair] = surround;
         box->clear();
         if (surround)

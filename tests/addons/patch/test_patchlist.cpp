@@ -555,6 +555,81 @@ TEST_F(PatchListWindow, AnImportWithRefusedRowsIsAWarning)
         << folders.warnings.first().toStdString();
 }
 
+// Input-patch rows the memory does not take are named in the import's warning after their file's
+// count, as they stand in the file: a graphic equaliser's output (which no input channel takes,
+// from a window or a file) as a source that cannot be patched there, a text that names no source
+// as unknown; past ten rows the rest are counted.
+struct RefusedRowsCase
+{
+    const char *name;
+    QList<QPair<const char *, const char *>> rows; // the exported line, and what the file holds instead
+    QStringList reported;                          // the lines of INPATCH.CSV in the warning
+    QList<int> untouched;                          // input channels that keep "NONE"
+};
+
+void PrintTo(const RefusedRowsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PatchListRefusedRows : public PatchListWindow, public ::testing::WithParamInterface<RefusedRowsCase>
+{
+};
+
+TEST_P(PatchListRefusedRows, AreNamedInTheWarning)
+{
+    const RefusedRowsCase &c = GetParam();
+    ASSERT_NE(open(), nullptr);
+    exportAll();
+    for (int kind : {0, 1, 2, 4})
+        ASSERT_TRUE(QFile::remove(path(kind)));
+    QByteArray bytes = readFile(path(3));
+    for (const auto &[line, instead] : c.rows) {
+        ASSERT_TRUE(bytes.contains(line)) << line;
+        bytes = replaced(bytes, line, instead);
+    }
+    writeFile(path(3), bytes);
+    press("importButton");
+    for (int ch : c.untouched)
+        EXPECT_EQ(get(121, 0, short(ch)), 0) << ch;
+    ASSERT_EQ(folders.warnings.size(), 1);
+    EXPECT_EQ(folders.captions, QStringList{QStringLiteral("Import CSV Files")});
+    const QString expected = QStringLiteral("FXNAME.CSV: not found\n") + c.reported.join(u'\n')
+                             + QStringLiteral("\nOUTPATCH.CSV: not found");
+    EXPECT_TRUE(folders.warnings.first().endsWith(expected)) << folders.warnings.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PatchListWindow, PatchListRefusedRows,
+    ::testing::Values(
+        RefusedRowsCase{"GraphicEqOutput",
+                        {{"CH 6,NONE", "CH 6,GEQ1"}},
+                        {"INPATCH.CSV: 225 rows applied, 1 refused", "    CH 6,GEQ1: this source cannot be patched there"},
+                        {5}},
+        RefusedRowsCase{"LastGraphicEqOutputAndAnUnknownSource",
+                        {{"CH 7,NONE", "CH 7,GEQC"}, {"CH 8,NONE", "CH 8,ZZZZ"}},
+                        {"INPATCH.CSV: 224 rows applied, 2 refused",
+                         "    CH 7,GEQC: this source cannot be patched there", "    CH 8,ZZZZ: unknown source"},
+                        {6, 7}},
+        RefusedRowsCase{"TwelveRowsTenNamed",
+                        {{"CH 2,NONE", "CH 2,GEQ1"}, {"CH 3,NONE", "CH 3,GEQ2"}, {"CH 4,NONE", "CH 4,GEQ3"},
+                         {"CH 5,NONE", "CH 5,GEQ4"}, {"CH 6,NONE", "CH 6,GEQ5"}, {"CH 7,NONE", "CH 7,GEQ6"},
+                         {"CH 8,NONE", "CH 8,GEQ7"}, {"CH 9,NONE", "CH 9,GEQ8"}, {"CH10,NONE", "CH10,GEQ9"},
+                         {"CH11,NONE", "CH11,GEQA"}, {"CH12,NONE", "CH12,GEQB"}, {"CH13,NONE", "CH13,GEQC"}},
+                        {"INPATCH.CSV: 214 rows applied, 12 refused",
+                         "    CH 2,GEQ1: this source cannot be patched there",
+                         "    CH 3,GEQ2: this source cannot be patched there",
+                         "    CH 4,GEQ3: this source cannot be patched there",
+                         "    CH 5,GEQ4: this source cannot be patched there",
+                         "    CH 6,GEQ5: this source cannot be patched there",
+                         "    CH 7,GEQ6: this source cannot be patched there",
+                         "    CH 8,GEQ7: this source cannot be patched there",
+                         "    CH 9,GEQ8: this source cannot be patched there",
+                         "    CH10,GEQ9: this source cannot be patched there",
+                         "    CH11,GEQA: this source cannot be patched there", "    and 2 more"},
+                        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // A name file writes every valid row (its name matched regardless of case) and counts the others.
 TEST_F(PatchListWindow, NameFileAppliesItsValidRows)
 {

@@ -1,5 +1,8 @@
-// The mixer setup dialog through its menu entry: its record and form, the values it reads from the console memory, what OK writes and Cancel does not, the head-amp rule and console changes while it is open.
+// The mixer setup dialog through its menu entry: its record and form, the values it reads from the console memory, what OK writes and sends and Cancel does not, the head-amp rule and console changes while it is open.
 #include "sessionfixture.h"
+
+#include "console/engine/librarymapnames_p.h"
+#include "console/memapi/syncutil.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QGroupBox>
@@ -326,5 +329,138 @@ TEST_F(MixerSetupDialog, FollowsTheConsoleWhileOpenAndReadsAgainWhenOpenedAgain)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// Mix types through a series of OKs. Each step opens the dialog from its menu, clicks radio buttons,
+// may choose "FIXED" for one pair, and presses OK. After it the memory's type of every mix channel
+// is compared, and the mix types the editor sent to the console (through an output port chosen in
+// the system setup) are collected up to a later change, which shows the step's messages have all
+// gone out.
+struct MixStep
+{
+    QList<const char *> radios;
+    int fixedPair = -1;         // 0 = MIX 1/2 ... 11 = MIX 23/24
+    const char *types;          // the 24 mix channels' kMixTypeFix afterwards, "0" VARI, "1" FIXED
+    QList<QPair<int, int>> sent; // (mix channel, value) of the mix types sent in this step
+};
+
+struct MixSeries
+{
+    const char *name;
+    QList<MixStep> steps;
+};
+
+void PrintTo(const MixSeries &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MixTypesOnOk : public MixerSetupDialog, public ::testing::WithParamInterface<MixSeries>
+{
+protected:
+    void SetUp() override
+    {
+        MixerSetupDialog::SetUp();
+        ASSERT_TRUE(runSetup([&](QDialog *dialog) {
+            pick(portBox(dialog, true), 1);
+            click(dialog, "buttonOk");
+        }));
+    }
+    QString types() const
+    {
+        QString text;
+        for (int mix = 0; mix < 24; ++mix)
+            text += QString::number(get(kMixType, mix));
+        return text;
+    }
+    // The parameter changes sent from position `from` on, decoded; false when one is no parameter change.
+    bool changesSince(qsizetype from, QList<std::array<int, 4>> *changes) const
+    {
+        const auto sent = output.sent();
+        for (qsizetype i = from; i < sent.size(); ++i) {
+            const QByteArray &b = sent[i].bytes; // after F0: 43 1n 3E 0F group numbers value F7
+            if (b.size() < 5 || std::uint8_t(b[1]) >> 4 != 1)
+                continue;
+            const auto *group = reinterpret_cast<const std::uint8_t *>(b.constData()) + 4;
+            NS_SyncUtil::ParamChangeHeader h;
+            if (!NS_SyncUtil::parseParamChangeHeader(group, int(b.size() - 4), api()->MAPI_getNumElements(), &h)
+                || h.valuesAt + 5 > b.size() - 4)
+                return false;
+            changes->append({h.element, h.param, h.channelField - 1, NS_SyncUtil::readValue(group + h.valuesAt)});
+        }
+        return true;
+    }
+    // Writes `marker` to input 1's fader and waits until it was sent; the mix types sent before it.
+    QList<QPair<int, int>> mixTypesSentUpTo(qsizetype from, int marker)
+    {
+        EXPECT_EQ(api()->MAPI_setIndParam(NS_LibMap::kInputFader, 0, 0, marker, api()->MAPI_dirtyAllFlags(nullptr),
+                                          IMemAPI::kPostSend),
+                  S_OK);
+        QList<std::array<int, 4>> changes;
+        const bool markerSent = pumpUntil([&] {
+            changes.clear();
+            EXPECT_TRUE(changesSince(from, &changes));
+            for (const auto &c : changes)
+                if (c[0] == NS_LibMap::kInputFader && c[2] == 0 && c[3] == marker)
+                    return true;
+            return false;
+        });
+        EXPECT_TRUE(markerSent);
+        QList<QPair<int, int>> mixTypes;
+        for (const auto &c : changes) {
+            if (c[0] == NS_LibMap::kInputFader && c[3] == marker)
+                break;
+            if (c[0] == m_names[kMixType].element && c[1] == m_names[kMixType].param)
+                mixTypes.append({c[2], c[3]});
+        }
+        return mixTypes;
+    }
+};
+
+TEST_P(MixTypesOnOk, WriteAndSendOnlyTheTypesOfBusesOfTheirOwn)
+{
+    int marker = 100;
+    for (const MixStep &step : GetParam().steps) {
+        const qsizetype from = output.sent().size();
+        ASSERT_TRUE(runMixerSetup([&](QDialog *dialog) {
+            for (const char *name : step.radios) {
+                auto *radio = dialog->findChild<QRadioButton *>(QString::fromLatin1(name));
+                ASSERT_NE(radio, nullptr) << name;
+                QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+            }
+            if (step.fixedPair >= 0) {
+                MixerSetupDialog::step(busBox(dialog, step.fixedPair), 1);
+                EXPECT_EQ(busBox(dialog, step.fixedPair)->currentText(), QStringLiteral("FIXED"));
+            }
+            click(dialog, "buttonOk");
+        }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(types(), QString::fromLatin1(step.types)) << "after step " << marker - 99;
+        EXPECT_EQ(mixTypesSentUpTo(from, marker), step.sent) << "in step " << marker - 99;
+        ++marker;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MixerSetupDialog, MixTypesOnOk,
+    ::testing::Values(
+        // MIX 1/2 fixed; 5.1 makes MIX 1-6 the surround buses, fixed by the memory, and OK sends no
+        // type for the pairs that became surround buses; back in stereo the memory makes them
+        // variable again, and OK sends no type for the pairs it showed as SURROUND.
+        MixSeries{"FixedThenFiveOneThenStereo",
+                  {{{}, 0, "110000000000000000000000", {{0, 1}}},
+                   {{"surround_mode_rb3"}, -1, "111111000000000000000000", {}},
+                   {{"surround_mode_rb1"}, -1, "000000000000000000000000", {}}}},
+        // MIX 7/8 fixed; 6.1 on MIX 9-16; then stereo on MIX 1-8: on the way the allocation passes
+        // MIX 1-8 in 6.1 (MIX 7/8 made a surround bus and back), and OK gives MIX 7/8 its type again.
+        MixSeries{"SixOneUpperThenStereoLower",
+                  {{{}, 3, "000000110000000000000000", {{6, 1}}},
+                   {{"surround_mode_rb4", "surround_bus_range_rb2"}, -1, "000000111111111100000000", {}},
+                   {{"surround_mode_rb1", "surround_bus_range_rb1"}, -1, "000000110000000000000000", {{6, 1}}}}},
+        // 5.1 moved from MIX 1-8 to MIX 9-16 and back, MIX 7/8 fixed between.
+        MixSeries{"FiveOneMovesUpAndBack",
+                  {{{"surround_mode_rb3"}, 3, "111111110000000000000000", {{6, 1}}},
+                   {{"surround_bus_range_rb2"}, -1, "000000111111110000000000", {{6, 1}}},
+                   {{"surround_bus_range_rb1"}, -1, "111111110000000000000000", {{6, 1}}}}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
