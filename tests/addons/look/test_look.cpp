@@ -11,6 +11,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QAbstractButton>
@@ -70,12 +71,14 @@ const std::vector<KnownFault> kKnownFaults = {
 // as a user opens it: `button` is the object name of the button clicked in the window whose
 // "Windows" path matches `from` (a wildcard pattern), or, with no button, `from` is the menu path
 // of the entry chosen in the main window's menu bar. `dialog` is the object name of the dialog
-// that must show (its class when it has none).
+// that must show (its class when it has none). With `existing`, a folder asked for on the way is
+// answered with a fresh folder that holds a file of that name, so that the window asks about it.
 struct DialogTrigger
 {
     const char *from;
     const char *button;
     const char *dialog;
+    const char *existing = nullptr;
 };
 
 const std::vector<DialogTrigger> kDialogs = {
@@ -86,6 +89,7 @@ const std::vector<DialogTrigger> kDialogs = {
     {"GEQ Editor/Active Unit", "link_button", "*"},
     {"Surround Editor", "pair_button", "*"},
     {"Selected Channel/Main View", "pair_button", "*"},
+    {"Patch Editor/Patch List", "exportButton", "export_confirm", "INNAME.CSV"},
 };
 
 // The widget's object names from below `window` down to it; an unnamed widget shows its class.
@@ -283,12 +287,24 @@ protected:
 
     // Walks the dialog that `open` shows (modal or not) while it is shown, then closes it with its
     // rejection; answers the dialogs walked (more than one where the first opened another).
-    QStringList walkDialogsOf(const std::function<void()> &open, const QString &from, Check check)
+    QStringList walkDialogsOf(const std::function<void()> &open, const QString &from, Check check,
+                              const char *existing = nullptr)
     {
         QStringList walked;
+        QTemporaryDir folder;
+        if (existing) {
+            QFile file(folder.filePath(QString::fromLatin1(existing)));
+            EXPECT_TRUE(folder.isValid() && file.open(QIODevice::WriteOnly)) << existing;
+        }
         DialogHook hook([&](QDialog *dialog) {
-            if (qobject_cast<QFileDialog *>(dialog)) {
-                dialog->reject(); // the platform's, not ours
+            if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+                // The platform's, not ours: answered, not walked.
+                if (existing && files->fileMode() == QFileDialog::Directory) {
+                    files->setDirectory(folder.path());
+                    static_cast<QDialog *>(files)->accept(); // QFileDialog::accept, which checks the folder
+                } else {
+                    files->reject();
+                }
                 return;
             }
             const QString name = dialog->objectName().isEmpty() ? QLatin1String(dialog->metaObject()->className())
@@ -363,7 +379,7 @@ protected:
             auto *button = frame->findChild<QAbstractButton *>(QString::fromLatin1(t.button));
             if (!button || !button->isVisible() || !button->isEnabled())
                 continue;
-            checkDialogs(k, walkDialogsOf([&] { QTest::mouseClick(button, Qt::LeftButton); }, path, check));
+            checkDialogs(k, walkDialogsOf([&] { QTest::mouseClick(button, Qt::LeftButton); }, path, check, t.existing));
         }
     }
 
