@@ -60,9 +60,11 @@ struct KnownFault
 };
 
 const std::vector<KnownFault> kKnownFaults = {
-    // The platform style draws a group box's frame from a 98x38 picture of its own, made for
-    // ratio 1, as nine pieces whose edges and middle are stretched over the frame: the dialogs'
-    // group boxes ("groupBox1" and the setup dialogs' button groups) show it.
+    // The platform style draws a group box's frame from a 98x38 picture of its own (not one of
+    // our collections), made for ratio 1, as a nine-piece border whose edges and middle are
+    // stretched over the frame; at ratio 2 its corners come out soft. The dialogs' group boxes
+    // ("groupBox1", the setup dialogs' button groups) show it; mending it means a frame drawn by
+    // a style of our own for the dialogs.
     {"* > dialog *", "*", "picture 98x38 (ratio 1) drawn from *", Check::PicturesWhole, 0,
      "the platform style's group-box frame picture, stretched and of ratio 1"},
 };
@@ -389,9 +391,10 @@ protected:
         dialogsWalked[k] = true;
         ++dialogsSeen;
         EXPECT_FALSE(walked.isEmpty()) << kDialogs[k].from << " showed no dialog";
-        if (!walked.isEmpty())
+        if (!walked.isEmpty()) {
             EXPECT_TRUE(matches(kDialogs[k].dialog, walked.first()))
                 << kDialogs[k].from << " showed " << walked.join(u',').toStdString();
+        }
         std::cout << kDialogs[k].from << (kDialogs[k].button ? " > " : "")
                   << (kDialogs[k].button ? kDialogs[k].button : "") << ": " << walked.join(u',').toStdString() << '\n';
     }
