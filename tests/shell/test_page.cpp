@@ -1,6 +1,8 @@
 // The property page as the host drives it: main window in the host's container, menus, editors shown and reopened, and a document saved and loaded with its windows.
 #include "windowsfixture.h"
 
+#include "../common/screenshot.h"
+
 #include "appbridge/cforeignwindowwrapper.h"
 #include "shell/compipropertypage.h"
 #include "shell/genericeditorfactory.h"
@@ -299,10 +301,29 @@ TEST_F(Page, SaveThenLoadRestoresTheWindowsAndTheirPlaces)
     ASSERT_NE(again.editor(kSceneB, 1), nullptr);
     EXPECT_EQ(frameOf(again.editor(kSceneB, 1))->pos(), QPoint(15, 25));
 
-    // An artefact for a reader, not an assertion: the host's window with the editor open.
-    const QString out = QStringLiteral(KALO_TEST_OUTPUT_DIR);
-    QDir().mkpath(out);
-    hostWindow->grab().save(out + QStringLiteral("/mainwindow.png"));
+    // The host's window shows the loaded editor's frame where the document put it, drawn (not one
+    // colour) and standing out from the workspace beside it; saved when screenshots are asked for.
+    const QImage shot = hostWindow->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect frame(frameOf(meter)->mapTo(hostWindow.get(), QPoint()), frameOf(meter)->size());
+    const auto pixels = [&](const QRect &logical) {
+        return shot.copy(QRect((QPointF(logical.topLeft()) * ratio).toPoint(), (QSizeF(logical.size()) * ratio).toSize()));
+    };
+    const auto oneColour = [](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != image.pixel(0, 0))
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(hostWindow->rect().contains(frame));
+    EXPECT_FALSE(oneColour(pixels(frame))) << "the editor's frame is drawn";
+    const QRect beside(frame.right() + 20, frame.top(), 20, 20);
+    ASSERT_TRUE(hostWindow->rect().contains(beside));
+    EXPECT_TRUE(oneColour(pixels(beside))) << "the workspace beside it is empty";
+    EXPECT_NE(pixels(frame).pixel(pixels(frame).width() / 2, 2), pixels(beside).pixel(0, 0))
+        << "the frame's title stands out from the workspace";
+    EXPECT_TRUE(testcommon::saveScreenshot(shot, QStringLiteral("host-mainwindow@%1x").arg(qRound(ratio))));
 }
 
 // The layout kept at the last Deactivate belongs to the windows of before: a document loaded

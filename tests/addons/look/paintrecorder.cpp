@@ -72,9 +72,12 @@ public:
             return;
         ink.translate(p);
         QRectF space(QPointF(), m_deviceSize);
-        if (painter()->hasClipping())
-            space &= toDevice(painter()->clipBoundingRect());
-        m_record.texts.append({text, item.font(), toDevice(ink), space});
+        QRectF clip;
+        if (painter()->hasClipping()) {
+            clip = toDevice(painter()->clipBoundingRect());
+            space &= clip;
+        }
+        m_record.texts.append({text, item.font(), toDevice(ink), space, clip});
     }
 
 private:

@@ -10,14 +10,16 @@ class QWidget;
 
 namespace looktest {
 
-// One text item as drawn: its text and font, the ink of its glyphs and the space it could show in
-// (the widget's rectangle within the painter's clip at the time), both in device pixels.
+// One text item as drawn: its text and font, the ink of its glyphs, the space it could show in
+// (the widget's rectangle within the painter's clip at the time) and the painter's clip alone (null
+// when the painter did not clip), all in device pixels.
 struct DrawnText
 {
     QString text;
     QFont font;
     QRectF ink;
     QRectF space;
+    QRectF clip;
 };
 
 // One picture as drawn: the target in device pixels, the source rectangle in the picture's pixels,

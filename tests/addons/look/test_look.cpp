@@ -1,4 +1,4 @@
-// Every window of every add-on of the plug-in folder, opened from the shell's "Windows" menu at the process's device-pixel ratio: texts fit where they are drawn, selectors show their label, pictures are drawn whole and sharp.
+// Every window of every add-on of the plug-in folder, opened from the shell's "Windows" menu at the process's device-pixel ratio, and every dialog they and the add-ons' menu entries open: texts fit where they are drawn, selectors show their label, pictures are drawn whole and sharp.
 #include "paintrecorder.h"
 
 #include "addons/common/formtable.h"
@@ -9,10 +9,18 @@
 
 #include <vector>
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -37,22 +45,53 @@ struct Fault
     QString what;
 };
 
-// Faults that are known and being mended elsewhere; each line names its item. `window` and
-// `widget` are wildcard patterns over the fault's window and widget. The list empties as the
-// mends land: a line that matches nothing fails the test, so that it goes with its fault.
+// Faults that are known and being mended elsewhere; each line names its item. `window`, `widget`
+// and `what` are wildcard patterns over the fault's window, widget and description. The list
+// empties as the mends land: a line that matches nothing fails the test, so that it goes with its
+// fault.
 struct KnownFault
 {
     const char *window;
     const char *widget;
+    const char *what;
     Check check;
     int ratio; // 0: at both ratios
     const char *why;
 };
 
 const std::vector<KnownFault> kKnownFaults = {
-    // The scene lists' "OUTPUT" column is narrower than its title in the list's row layout, which
-    // the library and scene lists share.
-    {"Scene/Scene Memory", "*/QHeaderView/qt_scrollarea_viewport", Check::TextFits, 0, "scene list column title wider than its column"},
+    // The platform style draws a group box's frame from a 98x38 picture of its own (not one of
+    // our collections), made for ratio 1, as a nine-piece border whose edges and middle are
+    // stretched over the frame; at ratio 2 its corners come out soft. The dialogs' group boxes
+    // ("groupBox1", the setup dialogs' button groups) show it; mending it means a frame drawn by
+    // a style of our own for the dialogs.
+    {"* > dialog *", "*", "picture 98x38 (ratio 1) drawn from *", Check::PicturesWhole, 0,
+     "the platform style's group-box frame picture, stretched and of ratio 1"},
+};
+
+// A dialog that an add-on opens from inside one of its windows or from a menu entry of its own,
+// as a user opens it: `button` is the object name of the button clicked in the window whose
+// "Windows" path matches `from` (a wildcard pattern), or, with no button, `from` is the menu path
+// of the entry chosen in the main window's menu bar. `dialog` is the object name of the dialog
+// that must show (its class when it has none). With `existing`, a folder asked for on the way is
+// answered with a fresh folder that holds a file of that name, so that the window asks about it.
+struct DialogTrigger
+{
+    const char *from;
+    const char *button;
+    const char *dialog;
+    const char *existing = nullptr;
+};
+
+const std::vector<DialogTrigger> kDialogs = {
+    {"&File/System Setup...", nullptr, "SystemSetup"},
+    {"&File/Mixer Setup...", nullptr, "MixerSetup"},
+    {"&Help/Info for KALO Editor", nullptr, "*"},
+    {"&Synchronization/Re-Synchronize...", nullptr, "*"},
+    {"GEQ Editor/Active Unit", "link_button", "*"},
+    {"Surround Editor", "pair_button", "*"},
+    {"Selected Channel/Main View", "pair_button", "*"},
+    {"Patch Editor/Patch List", "exportButton", "export_confirm", "INNAME.CSV"},
 };
 
 // The widget's object names from below `window` down to it; an unnamed widget shows its class.
@@ -78,13 +117,32 @@ QString describe(const QRectF &r)
 }
 
 // The directions in which `w` scrolls its contents (a viewport of a scroll area with room to
-// scroll): text cut there is reached by scrolling.
+// scroll, or the viewport of a list's header, which scrolls with the list): text cut at its edge
+// there is reached by scrolling.
 std::pair<bool, bool> scrolls(const QWidget *w)
 {
     const auto *area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(w->parentWidget()) : nullptr;
     if (!area || area->viewport() != w)
         return {false, false};
+    if (const auto *header = qobject_cast<const QHeaderView *>(area)) {
+        const auto *list = header->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(header->parentWidget())
+                                                  : nullptr;
+        if (!list)
+            return {false, false};
+        const bool across = header->orientation() == Qt::Horizontal;
+        return {across && list->horizontalScrollBar()->maximum() > 0, !across && list->verticalScrollBar()->maximum() > 0};
+    }
     return {area->horizontalScrollBar()->maximum() > 0, area->verticalScrollBar()->maximum() > 0};
+}
+
+// Whether `ink` reaches beyond `space` along x (or y), by more than `slack`.
+bool beyondX(const QRectF &ink, const QRectF &space, qreal slack)
+{
+    return ink.left() < space.left() - slack || ink.right() > space.right() + slack;
+}
+bool beyondY(const QRectF &ink, const QRectF &space, qreal slack)
+{
+    return ink.top() < space.top() - slack || ink.bottom() > space.bottom() + slack;
 }
 
 // Texts of one widget as drawn: each within its space, none over another.
@@ -95,9 +153,11 @@ void checkTexts(const QWidget *w, const PaintRecord &record, qreal ratio, const 
     for (const DrawnText &t : record.texts) {
         if (!t.ink.intersects(t.space))
             continue; // drawn where nothing of it shows
-        const bool wide = t.ink.left() < t.space.left() - slack || t.ink.right() > t.space.right() + slack;
-        const bool tall = t.ink.top() < t.space.top() - slack || t.ink.bottom() > t.space.bottom() + slack;
-        if ((wide && !scrollsH) || (tall && !scrollsV))
+        // Where the widget scrolls, a text cut at its edge is reached by scrolling; one cut by the
+        // painter's clip (its cell, its section) is not.
+        const bool wide = scrollsH ? !t.clip.isNull() && beyondX(t.ink, t.clip, slack) : beyondX(t.ink, t.space, slack);
+        const bool tall = scrollsV ? !t.clip.isNull() && beyondY(t.ink, t.clip, slack) : beyondY(t.ink, t.space, slack);
+        if (wide || tall)
             fault(QStringLiteral("text \"%1\" (%2 %3px) drawn %4 in a space of %5")
                       .arg(t.text, t.font.family())
                       .arg(t.font.pixelSize() > 0 ? t.font.pixelSize() : qRound(t.font.pointSizeF() * 4 / 3))
@@ -227,7 +287,121 @@ protected:
         EXPECT_TRUE(shot.save(file)) << file.toStdString();
     }
 
+    // Walks the dialog that `open` shows (modal or not) while it is shown, then closes it with its
+    // rejection; answers the dialogs walked (more than one where the first opened another).
+    QStringList walkDialogsOf(const std::function<void()> &open, const QString &from, Check check,
+                              const char *existing = nullptr)
+    {
+        QStringList walked;
+        QTemporaryDir folder;
+        if (existing) {
+            QFile file(folder.filePath(QString::fromLatin1(existing)));
+            EXPECT_TRUE(folder.isValid() && file.open(QIODevice::WriteOnly)) << existing;
+        }
+        DialogHook hook([&](QDialog *dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+                // The platform's, not ours: answered, not walked.
+                if (existing && files->fileMode() == QFileDialog::Directory) {
+                    files->setDirectory(folder.path());
+                    static_cast<QDialog *>(files)->accept(); // QFileDialog::accept, which checks the folder
+                } else {
+                    files->reject();
+                }
+                return;
+            }
+            const QString name = dialog->objectName().isEmpty() ? QLatin1String(dialog->metaObject()->className())
+                                                                : dialog->objectName();
+            const QString path = from + QStringLiteral(" > dialog ") + name;
+            walked << name;
+            if (check == Check::TextFits)
+                screenshot(dialog, path);
+            walk(dialog, path, check);
+            dialog->reject();
+        });
+        open();
+        // A dialog shown without a loop of its own is walked here.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return walked;
+    }
+
+    // Watches the process for a dialog being shown; `act` runs on it from the event loop, once it
+    // is shown and laid out (inside a modal dialog's own loop).
+    class DialogHook : public QObject
+    {
+    public:
+        explicit DialogHook(std::function<void(QDialog *)> act) : m_act(std::move(act))
+        {
+            qApp->installEventFilter(this);
+        }
+        ~DialogHook() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (event->type() == QEvent::Show && dialog && dialog->isWindow()) {
+                const QPointer<QDialog> shown(dialog);
+                QTimer::singleShot(0, this, [this, shown] {
+                    if (shown && shown->isVisible())
+                        m_act(shown);
+                });
+            }
+            return false;
+        }
+
+    private:
+        std::function<void(QDialog *)> m_act;
+    };
+
+    // The entry `path` ("&File/Mixer Setup...") of the main window's menu bar, or null.
+    QAction *menuEntry(const QString &path) const
+    {
+        const QStringList parts = path.split(u'/');
+        QList<QAction *> actions = window->menuBar()->actions();
+        QAction *found = nullptr;
+        for (const QString &part : parts) {
+            found = nullptr;
+            for (QAction *a : std::as_const(actions))
+                if (a->text() == part)
+                    found = a;
+            if (!found)
+                return nullptr;
+            actions = found->menu() ? found->menu()->actions() : QList<QAction *>();
+        }
+        return found;
+    }
+
+    // Opens every dialog of kDialogs that the window `frame` (at "Windows" path `path`) opens.
+    void walkDialogsOfWindow(QWidget *frame, const QString &path, Check check)
+    {
+        for (size_t k = 0; k < kDialogs.size(); ++k) {
+            const DialogTrigger &t = kDialogs[k];
+            if (!t.button || dialogsWalked[k] || !matches(t.from, path))
+                continue;
+            auto *button = frame->findChild<QAbstractButton *>(QString::fromLatin1(t.button));
+            if (!button || !button->isVisible() || !button->isEnabled())
+                continue;
+            checkDialogs(k, walkDialogsOf([&] { QTest::mouseClick(button, Qt::LeftButton); }, path, check, t.existing));
+        }
+    }
+
+    // Records that trigger `k` showed `walked`, the first of them the dialog it names.
+    void checkDialogs(size_t k, const QStringList &walked)
+    {
+        dialogsWalked[k] = true;
+        ++dialogsSeen;
+        EXPECT_FALSE(walked.isEmpty()) << kDialogs[k].from << " showed no dialog";
+        if (!walked.isEmpty()) {
+            EXPECT_TRUE(matches(kDialogs[k].dialog, walked.first()))
+                << kDialogs[k].from << " showed " << walked.join(u',').toStdString();
+        }
+        std::cout << kDialogs[k].from << (kDialogs[k].button ? " > " : "")
+                  << (kDialogs[k].button ? kDialogs[k].button : "") << ": " << walked.join(u',').toStdString() << '\n';
+    }
+
     QList<Fault> faults;
+    std::vector<bool> dialogsWalked = std::vector<bool>(kDialogs.size(), false);
+    int dialogsSeen = 0;
     qsizetype textsSeen = 0;
     qsizetype picturesSeen = 0;
 };
@@ -254,12 +428,24 @@ TEST_P(EveryWindow, LooksWhole)
             screenshot(frame->widget(), path);
         walk(frame->widget(), path, check);
         walkPopups(frame->widget(), path, check);
+        walkDialogsOfWindow(frame->widget(), path, check);
     }
+    // The dialogs of the other menus, chosen as a user chooses them.
+    for (size_t k = 0; k < kDialogs.size(); ++k) {
+        if (kDialogs[k].button)
+            continue;
+        QAction *entry = menuEntry(QString::fromLatin1(kDialogs[k].from));
+        EXPECT_NE(entry, nullptr) << kDialogs[k].from;
+        if (entry)
+            checkDialogs(k, walkDialogsOf([entry] { entry->trigger(); }, QString::fromLatin1(kDialogs[k].from), check));
+    }
+    for (size_t k = 0; k < kDialogs.size(); ++k)
+        EXPECT_TRUE(dialogsWalked[k]) << "no window or menu entry opened the dialog of " << kDialogs[k].from;
     EXPECT_GT(walked, 40);
     // The walk saw what the windows draw (a recorder that saw nothing would pass every check).
     EXPECT_GT(textsSeen, 1000);
     EXPECT_GT(picturesSeen, 1000);
-    std::cout << "walked " << walked << " windows: " << textsSeen << " texts, " << picturesSeen << " pictures\n";
+    std::cout << "walked " << walked << " windows and " << dialogsSeen << " dialogs: " << textsSeen << " texts, " << picturesSeen << " pictures\n";
 
     const int ratio = qRound(qApp->devicePixelRatio());
     const auto applies = [&](const KnownFault &k) { return k.check == check && (k.ratio == 0 || k.ratio == ratio); };
@@ -268,7 +454,7 @@ TEST_P(EveryWindow, LooksWhole)
         bool known = false;
         for (size_t k = 0; k < std::size(kKnownFaults); ++k)
             if (applies(kKnownFaults[k]) && matches(kKnownFaults[k].window, f.window)
-                && matches(kKnownFaults[k].widget, f.widget)) {
+                && matches(kKnownFaults[k].widget, f.widget) && matches(kKnownFaults[k].what, f.what)) {
                 used[k] = true;
                 known = true;
             }

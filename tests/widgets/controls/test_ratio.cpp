@@ -1,6 +1,7 @@
 // Every control of the library at device-pixel ratio 1 and 2 (the program runs once at each ratio):
 // the same logical size and layout, finer detail at 2, and a disabled look told apart from the enabled one.
 #include "controlfixture.h"
+#include "../../common/screenshot.h"
 
 #include "utilities/widgethelpers.h"
 #include "widgets/controls/c48v.h"
@@ -423,13 +424,16 @@ const QList<Look> &looks()
     return table;
 }
 
-// After the run, one sheet for a reader: every control's picture of each ratio run so far, side by
-// side and enlarged to four times its logical size (gallery/controls-sheet.png).
+// After the run, when screenshots are asked for, one sheet for a reader: every control's picture of
+// each ratio run so far, side by side and enlarged to four times its logical size (controls-sheet.png
+// in the screenshot folder). A tool, not a test: scripts/screenshots.sh asks for it.
 class GallerySheet : public ::testing::Environment
 {
 public:
     void TearDown() override
     {
+        if (testcommon::screenshotFolder().isEmpty())
+            return;
         constexpr int kZoom = 4, kLabel = 220, kGap = 12;
         QList<QPair<QString, QList<QImage>>> rows;
         QSize sheet(0, kGap);
@@ -466,7 +470,7 @@ public:
             y += height + kGap;
         }
         painter.end();
-        out.save(QStringLiteral(KALO_GALLERY_DIR "/controls-sheet.png"));
+        testcommon::saveScreenshot(out, QStringLiteral("controls-sheet"));
     }
 };
 const auto *const gallerySheet = ::testing::AddGlobalTestEnvironment(new GallerySheet);

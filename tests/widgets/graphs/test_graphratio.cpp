@@ -3,6 +3,8 @@
 // on the offscreen platform with two screens (twoscreens.json); elsewhere the cases are skipped.
 #include "graphfixture.h"
 
+#include "../../common/screenshot.h"
+
 #include "widgets/graphs/ccompcurve.h"
 #include "widgets/graphs/ceqcurve.h"
 #include "widgets/graphs/cgeqcurve.h"
@@ -145,7 +147,8 @@ TEST_P(GraphRatio, SameLogicalLayoutAndFinerDetailAtRatioTwo)
         settle();
         EXPECT_EQ(w->size(), c.logical) << "ratio " << s + 1;
         grabs[std::size_t(s)] = w->grab().toImage();
-        grabs[std::size_t(s)].save(QStringLiteral(KALO_TEST_OUTPUT_DIR "/ratio%1-%2.png").arg(s + 1).arg(c.what));
+        EXPECT_TRUE(testcommon::saveScreenshot(grabs[std::size_t(s)],
+                                               QStringLiteral("graph-%1@%2x").arg(QLatin1String(c.what)).arg(s + 1)));
     }
     // A graph made on the ratio-1 screen and then moved to the ratio-2 one draws as one made there.
     std::unique_ptr<QWidget> moved = c.make();

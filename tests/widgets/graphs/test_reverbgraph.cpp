@@ -1,5 +1,6 @@
 // The reverb graph: zoom and auto zoom, types and defaults, knob conversions, binding, drags and the picture.
 #include "../controls/controlfixture.h"
+#include "../../common/screenshot.h"
 
 #include "widgets/graphs/creverbgraph.h"
 #include "widgets/graphs/reverbknob.h"
@@ -331,13 +332,13 @@ TEST_F(ReverbGraph, APaintWithoutBackgroundLeavesTheLayersMarked)
         EXPECT_FALSE(graph->recomputePending(layer)) << layer;
 }
 
-// The picture, written to the build tree; its layers are where the geometry puts them.
+// The picture (saved when screenshots are asked for): its layers are where the geometry puts them.
 TEST_F(ReverbGraph, ThePictureIsDrawnWhereTheGeometrySaysAndSaved)
 {
     graph->SetParameter(2, 10.0f);
     showGraph();
     const QImage image = graph->grab().toImage();
-    ASSERT_TRUE(image.save(QStringLiteral(KALO_TEST_OUTPUT_DIR "/reverbgraph.png")));
+    ASSERT_TRUE(testcommon::saveScreenshot(image, QStringLiteral("graph-reverb@%1x").arg(qRound(image.devicePixelRatio()))));
 
     EXPECT_EQ(graph->planeStart(0), QPoint(59, 273));
     EXPECT_EQ(graph->planeEnd(2), QPoint(399, 213));

@@ -1,5 +1,6 @@
 // The vintage-equaliser response graph bound to the console memory API: scales, zoom, sampling rate, drags, copy and paste.
 #include "../controls/controlfixture.h"
+#include "../../common/screenshot.h"
 
 #include "widgets/graphs/cveq.h"
 #include "widgets/graphs/cveqgraph.h"
@@ -382,7 +383,8 @@ TEST_F(BoundVEQGraph, FlatCentresTheLevelsAndSwitchesCutFiltersOff)
         EXPECT_EQ(value(kEffect, short(13 + 4 * b), 0), 180) << b;
 }
 
-// The picture goes to the build tree; its geometry is checked, not its pixels.
+// The picture (saved when screenshots are asked for): its frame colour and the total response's
+// curve where the raised band puts it.
 TEST_F(BoundVEQGraph, TheScreenshotShowsFrameCurvesAndPointers)
 {
     bind(0);
@@ -391,8 +393,7 @@ TEST_F(BoundVEQGraph, TheScreenshotShowsFrameCurvesAndPointers)
     ASSERT_TRUE(until([&] { return graph->model().GetEqLevValue(2) > 5.0; }));
     const QImage shot = graph->grab().toImage();
     ASSERT_EQ(shot.size(), QSize(520, 190));
-    const QString file = QDir(QStringLiteral(KALO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("veqgraph.png"));
-    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    EXPECT_TRUE(testcommon::saveScreenshot(shot, QStringLiteral("graph-veq@%1x").arg(qRound(shot.devicePixelRatio()))));
     const QRect r = graph->graphRect();
     EXPECT_EQ(shot.pixelColor(r.topLeft()), QColor(103, 119, 132));
     EXPECT_EQ(shot.pixelColor(r.bottomRight()), QColor(103, 119, 132));
