@@ -1,4 +1,5 @@
 // The property page as the host drives it: main window in the host's container, menus, editors shown and reopened, and a document saved and loaded with its windows.
+#include "common/testpaths.h"
 #include "windowsfixture.h"
 
 #include "appbridge/cforeignwindowwrapper.h"
@@ -300,7 +301,7 @@ TEST_F(Page, SaveThenLoadRestoresTheWindowsAndTheirPlaces)
     EXPECT_EQ(frameOf(again.editor(kSceneB, 1))->pos(), QPoint(15, 25));
 
     // An artefact for a reader, not an assertion: the host's window with the editor open.
-    const QString out = QStringLiteral(KALO_TEST_OUTPUT_DIR);
+    const QString out = kalotest::qpath("KALO_TEST_OUTPUT_DIR");
     QDir().mkpath(out);
     hostWindow->grab().save(out + QStringLiteral("/mainwindow.png"));
 }

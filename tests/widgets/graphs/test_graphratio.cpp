@@ -1,6 +1,7 @@
 // Every graph class on a screen of device-pixel ratio 1 and on one of ratio 2: the same logical size
 // and layout, and at ratio 2 detail finer than the ratio-1 picture doubled. Runs as widgets_graphs_ratio
 // on the offscreen platform with two screens (twoscreens.json); elsewhere the cases are skipped.
+#include "common/testpaths.h"
 #include "graphfixture.h"
 
 #include "widgets/graphs/ccompcurve.h"
@@ -145,7 +146,7 @@ TEST_P(GraphRatio, SameLogicalLayoutAndFinerDetailAtRatioTwo)
         settle();
         EXPECT_EQ(w->size(), c.logical) << "ratio " << s + 1;
         grabs[std::size_t(s)] = w->grab().toImage();
-        grabs[std::size_t(s)].save(QStringLiteral(KALO_TEST_OUTPUT_DIR "/ratio%1-%2.png").arg(s + 1).arg(c.what));
+        grabs[std::size_t(s)].save((kalotest::qpath("KALO_TEST_OUTPUT_DIR") + QStringLiteral("/ratio%1-%2.png")).arg(s + 1).arg(c.what));
     }
     // A graph made on the ratio-1 screen and then moved to the ratio-2 one draws as one made there.
     std::unique_ptr<QWidget> moved = c.make();

@@ -1,4 +1,5 @@
 // The reverb graph: zoom and auto zoom, types and defaults, knob conversions, binding, drags and the picture.
+#include "common/testpaths.h"
 #include "../controls/controlfixture.h"
 
 #include "widgets/graphs/creverbgraph.h"
@@ -337,7 +338,7 @@ TEST_F(ReverbGraph, ThePictureIsDrawnWhereTheGeometrySaysAndSaved)
     graph->SetParameter(2, 10.0f);
     showGraph();
     const QImage image = graph->grab().toImage();
-    ASSERT_TRUE(image.save(QStringLiteral(KALO_TEST_OUTPUT_DIR "/reverbgraph.png")));
+    ASSERT_TRUE(image.save(kalotest::qpath("KALO_TEST_OUTPUT_DIR") + QStringLiteral("/reverbgraph.png")));
 
     EXPECT_EQ(graph->planeStart(0), QPoint(59, 273));
     EXPECT_EQ(graph->planeEnd(2), QPoint(399, 213));

@@ -1,4 +1,5 @@
 // The vintage-equaliser response graph bound to the console memory API: scales, zoom, sampling rate, drags, copy and paste.
+#include "common/testpaths.h"
 #include "../controls/controlfixture.h"
 
 #include "widgets/graphs/cveq.h"
@@ -391,7 +392,7 @@ TEST_F(BoundVEQGraph, TheScreenshotShowsFrameCurvesAndPointers)
     ASSERT_TRUE(until([&] { return graph->model().GetEqLevValue(2) > 5.0; }));
     const QImage shot = graph->grab().toImage();
     ASSERT_EQ(shot.size(), QSize(520, 190));
-    const QString file = QDir(QStringLiteral(KALO_TEST_OUTPUT_DIR)).filePath(QStringLiteral("veqgraph.png"));
+    const QString file = QDir(kalotest::qpath("KALO_TEST_OUTPUT_DIR")).filePath(QStringLiteral("veqgraph.png"));
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
     const QRect r = graph->graphRect();
     EXPECT_EQ(shot.pixelColor(r.topLeft()), QColor(103, 119, 132));
