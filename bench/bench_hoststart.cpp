@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/testpaths.h"
+
 namespace {
 
 // Starts `kalo --exit` (offscreen, settings in a folder of its own, the build's resource folder
@@ -28,7 +30,7 @@ double secondsUntil(const char *marker)
     host.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
-    host.start(QStringLiteral(KALO_HOST_PROGRAM), {QStringLiteral("--exit")});
+    host.start(kalotest::qpath("KALO_HOST_PROGRAM"), {QStringLiteral("--exit")});
     double seconds = -1;
     QByteArray seen;
     while (seconds < 0 && host.waitForReadyRead(60000)) {

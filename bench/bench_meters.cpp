@@ -1,4 +1,5 @@
 // The meter pages: one meter cycle with every meter page open, every meter point updated from one console meter message set.
+#include "common/testpaths.h"
 #include "../tests/memapi/shelldoubles.h"
 #include "benchapp.h"
 
@@ -37,7 +38,7 @@ std::vector<IGenericEditorPluginInterface *> meterPages(IMemAPI *api)
 {
     std::vector<IGenericEditorPluginInterface *> out;
     for (const char *name : {"meter", "inputMeter", "outputMeter", "inputGRMeter", "outputGRMeter"}) {
-        const QByteArray path = QByteArray(KALO_PLUGIN_FOLDER "/libkalo_") + name + "_addon.so";
+        const QByteArray path = QByteArray(kalotest::path("KALO_PLUGIN_FOLDER").c_str()) + "/libkalo_" + name + "_addon.so";
         if (!QFileInfo::exists(QString::fromLocal8Bit(path)))
             continue;
         void *library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);

@@ -1,4 +1,5 @@
 // The strip windows: opening the 24-strip input window with every control bound, and a burst of console changes reaching its faders.
+#include "common/testpaths.h"
 #include "benchapp.h"
 #include "console/memapi/mirelimemapi.h"
 #include "shell/igenericeditorplugininterface.h"
@@ -25,7 +26,7 @@ IMemAPI *makeApi()
 IGenericEditorPluginInterface *inputAddOn(IMemAPI *api)
 {
     static IGenericEditorPluginInterface *addOn = [api]() -> IGenericEditorPluginInterface * {
-        void *library = dlopen(KALO_STRIPS_INPUT_ADDON, RTLD_NOW | RTLD_LOCAL);
+        void *library = dlopen(kalotest::path("KALO_STRIPS_INPUT_ADDON").c_str(), RTLD_NOW | RTLD_LOCAL);
         auto factory = library ? reinterpret_cast<TKaloFactory>(dlsym(library, kKaloFactorySymbol)) : nullptr;
         IGenericEditorPluginInterface *made = factory ? factory() : nullptr;
         if (made)

@@ -70,9 +70,10 @@ function(kalo_add_test name)
     # Test code is compiled for a quick build, not for speed: unoptimised, with line tables only
     # (enough for a backtrace); the libraries under test keep the build type's flags.
     target_compile_options(${target} PRIVATE ${KALO_WARNINGS} -O0 -g1)
-    target_compile_definitions(${target} PRIVATE
-        KALO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-    target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
+    # Folders and programs are looked up at run time (kalo_test_paths below), never compiled in: the
+    # compile command of a test source is then the same in every clone, which keeps the cache shared.
+    kalo_test_paths(${target} KALO_TEST_DATA_DIR "${CMAKE_CURRENT_SOURCE_DIR}/data")
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} kalo_test_paths GTest::gtest GTest::gmock)
     if(ARG_QTAPP)
         target_link_libraries(${target} PRIVATE kalo_test_qtmain)
     else()
@@ -101,6 +102,29 @@ function(kalo_add_test name)
     endif()
 endfunction()
 
+# kalo_test_paths(<target> <NAME> <path> [<NAME> <path> ...])
+# Records paths (generator expressions allowed) that the program <target> reads at run time with
+# kalotest::path("<NAME>") (tests/common/testpaths.h): the build writes them beside the program as
+# <program>.paths, so that the program finds them under CTest, from the scripts and when run by hand.
+function(kalo_test_paths target)
+    set(pairs ${ARGN})
+    list(LENGTH pairs count)
+    math(EXPR odd "${count} % 2")
+    if(count EQUAL 0 OR odd)
+        message(FATAL_ERROR "kalo_test_paths: expects pairs of a name and a path: ${ARGN}")
+    endif()
+    get_target_property(recorded ${target} KALO_TEST_PATHS)
+    if(NOT recorded)
+        # Written once per program, with every pair recorded by the end of the configure step.
+        file(GENERATE OUTPUT "$<TARGET_FILE:${target}>.paths"
+            CONTENT "$<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},KALO_TEST_PATHS>>,\n>\n")
+    endif()
+    while(pairs)
+        list(POP_FRONT pairs name value)
+        set_property(TARGET ${target} APPEND PROPERTY KALO_TEST_PATHS "${name}=${value}")
+    endwhile()
+endfunction()
+
 # kalo_add_benchmark(<name> SOURCES ... [LINKS ...])
 function(kalo_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
@@ -110,5 +134,5 @@ function(kalo_add_benchmark name)
     set_target_properties(${target} PROPERTIES AUTOMOC ON
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
     target_compile_options(${target} PRIVATE ${KALO_WARNINGS})
-    target_link_libraries(${target} PRIVATE ${ARG_LINKS} benchmark::benchmark_main)
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} kalo_test_paths benchmark::benchmark_main)
 endfunction()

@@ -26,6 +26,8 @@ done
 # The windows in the states the add-on tests set up (the tests render them at ratio 1 and 2 themselves).
 for program in "$tests"/test_addons_*; do
     [ "$(basename "$program")" = test_addons_look ] && continue
+    # Beside each program lies the list of paths it reads (<program>.paths), not a program.
+    [ -x "$program" ] || continue
     JACK_NO_START_SERVER=1 "$program" --gtest_brief=1 --gtest_filter='*Screenshot*' >/dev/null 2>&1 || true
 done
 

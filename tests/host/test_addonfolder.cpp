@@ -14,17 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "common/testpaths.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kPluginFolder = KALO_PLUGIN_FOLDER;
+const fs::path kPluginFolder = kalotest::path("KALO_PLUGIN_FOLDER");
 
 // The add-on files the build declares, one name a line.
 std::vector<std::string> builtAddOns()
 {
     std::vector<std::string> names;
-    std::ifstream list(KALO_ADDON_LIST);
+    std::ifstream list(kalotest::path("KALO_ADDON_LIST"));
     for (std::string line; std::getline(list, line);)
         if (!line.empty())
             names.push_back(line);
@@ -91,7 +93,7 @@ bool neededLibraries(const std::vector<char> &file, std::vector<std::string> &ne
 // The shell library, opened once for the whole program as the host opens it.
 void *shellLibrary()
 {
-    static void *handle = dlopen(KALO_SHELL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    static void *handle = dlopen(kalotest::path("KALO_SHELL_LIBRARY").c_str(), RTLD_NOW | RTLD_LOCAL);
     return handle;
 }
 

@@ -1,4 +1,5 @@
 // The host's documents through its real menus: New, Open, Open Recent, Save, Save As and Quit with a modified document, the title, refused files, and preferences kept between starts.
+#include "common/testpaths.h"
 #include "hostfixture.h"
 
 #include "console/engine/librarymapnames_p.h"
@@ -402,7 +403,7 @@ TEST_F(HostDocuments, TheProgramOpensTheFileNamedOnItsCommandLine)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
     env.insert(QStringLiteral("KALO_RESOURCE_DIR"), m_config.path() + QStringLiteral("/NoResources"));
     host.setProcessEnvironment(env);
-    host.start(QStringLiteral(KALO_HOST_PROGRAM), {QStringLiteral("--exit"), file});
+    host.start(kalotest::qpath("KALO_HOST_PROGRAM"), {QStringLiteral("--exit"), file});
     ASSERT_TRUE(host.waitForFinished(120000));
     const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());
     EXPECT_EQ(host.exitCode(), 0) << qPrintable(out);

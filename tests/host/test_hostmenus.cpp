@@ -1,4 +1,5 @@
 // The host's one menu bar with the build's add-ons: the File menu's entries and order, every shortcut unique and pressed in the real window, dialogs above the window, and the window's size and place.
+#include "common/testpaths.h"
 #include "hostfixture.h"
 
 #include "utilities/tdocusaveload.h"
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         HostFixture::SetUp();
-        useResources(QStringLiteral(KALO_BUILD_RESOURCE_DIR));
+        useResources(kalotest::qpath("KALO_BUILD_RESOURCE_DIR"));
     }
 };
 

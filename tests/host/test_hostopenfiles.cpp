@@ -1,4 +1,5 @@
 // The host's Quit, close, New and Open with a modified scene or library file in an editor window: each such file is asked about, through the real menu.
+#include "common/testpaths.h"
 #include "hostfixture.h"
 
 #include "utilities/iopenfile.h"
@@ -26,7 +27,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(plugins));
         for (const char *name : {"libtemplate", "recallsafe", "scene"}) {
             const QString file = QStringLiteral("/libkalo_%1_addon.so").arg(QLatin1String(name));
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KALO_BUILD_RESOURCE_DIR "/Plugins") + file, plugins + file)) << name;
+            ASSERT_TRUE(QFile::copy(kalotest::qpath("KALO_BUILD_RESOURCE_DIR") + QStringLiteral("/Plugins") + file, plugins + file)) << name;
         }
         useResources(m_root.filePath(QStringLiteral("Resources")));
         start();

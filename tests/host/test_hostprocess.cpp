@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "common/testpaths.h"
+
 namespace {
 
 // The environment of a session without any display: no X, no Wayland, no platform named.
@@ -35,7 +37,7 @@ THostRun runHost(const QStringList &arguments, const QProcessEnvironment &env)
 {
     QProcess host;
     host.setProcessEnvironment(env);
-    host.start(QStringLiteral(KALO_HOST_PROGRAM), arguments);
+    host.start(kalotest::qpath("KALO_HOST_PROGRAM"), arguments);
     THostRun run;
     if (!host.waitForStarted(30000) || !host.waitForFinished(120000)) {
         host.kill();
@@ -102,7 +104,7 @@ TEST(HostProgram, ShowsTheSelectedChannelWindowFromItsMenu)
     ASSERT_TRUE(config.isValid());
     QProcessEnvironment env = withoutDisplay(config.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), QStringLiteral(KALO_BUILD_RESOURCE_DIR));
+    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), kalotest::qpath("KALO_BUILD_RESOURCE_DIR"));
     const THostRun run = runHost({QStringLiteral("--window"), QStringLiteral("Selected Channel/Main View"),
                                   QStringLiteral("--exit")},
                                  env);
@@ -119,12 +121,12 @@ TEST(HostProgram, HoldsEveryAddOnOfThePluginFolder)
     ASSERT_TRUE(config.isValid());
     QProcessEnvironment env = withoutDisplay(config.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), QStringLiteral(KALO_BUILD_RESOURCE_DIR));
+    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), kalotest::qpath("KALO_BUILD_RESOURCE_DIR"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kalo.addons.info=true"));
     const THostRun run = runHost({QStringLiteral("--exit")}, env);
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     QStringList inFolder;
-    QDirIterator files(QStringLiteral(KALO_BUILD_RESOURCE_DIR "/Plugins"), {QStringLiteral("*.so")}, QDir::Files,
+    QDirIterator files(kalotest::qpath("KALO_BUILD_RESOURCE_DIR") + QStringLiteral("/Plugins"), {QStringLiteral("*.so")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext())
         inFolder << QFileInfo(files.next()).fileName();
@@ -148,7 +150,7 @@ TEST(HostProgram, OpensEveryEntryOfItsWindowsMenu)
     ASSERT_TRUE(config.isValid());
     QProcessEnvironment env = withoutDisplay(config.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), QStringLiteral(KALO_BUILD_RESOURCE_DIR));
+    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), kalotest::qpath("KALO_BUILD_RESOURCE_DIR"));
     const THostRun listed = runHost({QStringLiteral("--list-windows"), QStringLiteral("--exit")}, env);
     ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
     const QString prefix = QStringLiteral("kalo: menu entry ");
@@ -185,7 +187,7 @@ TEST(HostProgram, ListsItsWindowsAndExitsWithoutAWindow)
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     QProcessEnvironment env = withoutDisplay(config.path());
-    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), QStringLiteral(KALO_BUILD_RESOURCE_DIR));
+    env.insert(QStringLiteral("KALO_RESOURCE_DIR"), kalotest::qpath("KALO_BUILD_RESOURCE_DIR"));
     const THostRun run = runHost({QStringLiteral("--list-windows")}, env);
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("kalo: menu entry Selected Channel/Main View\n"))) << run.out.toStdString();

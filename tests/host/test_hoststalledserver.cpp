@@ -1,4 +1,5 @@
 // The host program over a JACK server of its own that is stopped while the editor runs: the editor keeps answering, ends on SIGTERM, and sees ports again once the server goes on.
+#include "common/testpaths.h"
 #include "transport/tmidiinputport.h"
 #include "transport/tmidiportlist.h"
 
@@ -127,7 +128,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), config);
-        env.insert(QStringLiteral("KALO_RESOURCE_DIR"), QStringLiteral(KALO_BUILD_RESOURCE_DIR));
+        env.insert(QStringLiteral("KALO_RESOURCE_DIR"), kalotest::qpath("KALO_BUILD_RESOURCE_DIR"));
         env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), m_name);
         env.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
         return env;
@@ -152,7 +153,7 @@ TEST_F(StalledServer, EditorAnswersEndsAndSeesPortsAgain)
     QProcess editor;
     editor.setProcessEnvironment(editorEnvironment(config.path()));
     editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    editor.start(QStringLiteral(KALO_HOST_PROGRAM), {QStringLiteral("--output"), sink});
+    editor.start(kalotest::qpath("KALO_HOST_PROGRAM"), {QStringLiteral("--output"), sink});
     ASSERT_TRUE(editor.waitForStarted(30000));
     TOutput out(editor);
     ASSERT_TRUE(out.waitFor(QStringLiteral("kalo: the editor is ready\n"), 120000)) << out.text().toStdString();

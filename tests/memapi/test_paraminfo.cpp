@@ -1,4 +1,5 @@
 // Tests of the 10-byte parameter-info records of copy, paste and undo.
+#include "common/testpaths.h"
 #include "testhelpers.h"
 
 #include "memapi/tparaminfo.h"
@@ -74,7 +75,7 @@ TEST(ParamInfo, ReaderWithoutAStreamReadsNothing)
 
 TEST(ParamInfo, UndoBufferFixturesReadRecordByRecordAndATruncatedTailFails)
 {
-    QFile good(QStringLiteral(KALO_TEST_DATA_DIR "/paraminfo_two_records.bin"));
+    QFile good(kalotest::qpath("KALO_TEST_DATA_DIR") + QStringLiteral("/paraminfo_two_records.bin"));
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     QDataStream in(&good);
     const TParamInfoReader first(&in);
@@ -87,7 +88,7 @@ TEST(ParamInfo, UndoBufferFixturesReadRecordByRecordAndATruncatedTailFails)
     EXPECT_EQ(in.status(), QDataStream::Ok);
     EXPECT_TRUE(in.atEnd());
 
-    QFile cut(QStringLiteral(KALO_TEST_DATA_DIR "/paraminfo_truncated.bin"));
+    QFile cut(kalotest::qpath("KALO_TEST_DATA_DIR") + QStringLiteral("/paraminfo_truncated.bin"));
     ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
     QDataStream tail(&cut);
     TParamInfoReader r(&tail);

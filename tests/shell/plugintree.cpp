@@ -1,4 +1,5 @@
 // TPluginTree: a temporary resource folder whose Plugins folder holds copies of the tiny test add-ons.
+#include "common/testpaths.h"
 #include "plugintree.h"
 
 #include <QtCore/QDir>
@@ -74,7 +75,7 @@ bool TPluginTree::isMapped(const QString &path)
 
 bool TPluginTree::copyAddOn(const QString &name, const QString &to, bool groupWritable)
 {
-    const QString from = QStringLiteral(KALO_TEST_ADDON_DIR "/") + name + QStringLiteral(".so");
+    const QString from = kalotest::qpath("KALO_TEST_ADDON_DIR") + QStringLiteral("/") + name + QStringLiteral(".so");
     if (!QFile::copy(from, to))
         return false;
     // Explicit modes, whatever the umask: only the owner may write, or the group too.

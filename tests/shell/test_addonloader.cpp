@@ -1,4 +1,5 @@
 // The add-on loader over a tree of tiny add-ons: what is loaded and in which order, what is skipped and unloaded, one-time initialisation and the last release from another thread.
+#include "common/testpaths.h"
 #include "shellfixture.h"
 
 #include "addons/testaddonids.h"
@@ -224,7 +225,7 @@ TEST_P(RefusalTest, SkipsTheFileAndLoadsTheRest)
     ASSERT_TRUE(QDir().mkpath(plugins + QStringLiteral("/sub")));
     for (const QString &folder : {resources, plugins, plugins + QStringLiteral("/sub")})
         ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0755), 0);
-    const QString addOns = QStringLiteral(KALO_TEST_ADDON_DIR "/");
+    const QString addOns = kalotest::qpath("KALO_TEST_ADDON_DIR") + QStringLiteral("/");
     ASSERT_TRUE(QFile::copy(addOns + QStringLiteral("alpha.so"), plugins + QStringLiteral("/alpha.so")));
     const QString file = plugins + QStringLiteral("/sub/") + QLatin1String(c.addOn) + QStringLiteral(".so");
     ASSERT_TRUE(QFile::copy(addOns + QLatin1String(c.addOn) + QStringLiteral(".so"), file));

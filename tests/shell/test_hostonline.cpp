@@ -1,4 +1,5 @@
 // The host program end to end over JACK, on a virtual X display: started with the stand-in console's ports it goes online, its window says so, an editor's change reaches the console, and the ports are kept for the next start.
+#include "common/testpaths.h"
 #include "../console/e2e/standinprocess.h"
 #include "../transport/jackfixture.h"
 
@@ -60,13 +61,13 @@ protected:
         ASSERT_TRUE(QDir().mkpath(plugins));
         for (const QString &folder : {m_root.filePath(QStringLiteral("Resources")), plugins})
             ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0755), 0);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALO_TEST_ADDON_DIR "/fader.so"), plugins + QStringLiteral("/fader.so")));
+        ASSERT_TRUE(QFile::copy(kalotest::qpath("KALO_TEST_ADDON_DIR") + QStringLiteral("/fader.so"), plugins + QStringLiteral("/fader.so")));
         ASSERT_EQ(chmod(QFile::encodeName(plugins + QStringLiteral("/fader.so")).constData(), 0755), 0);
         // What the children inherit: their own settings and resources, and a display of their own.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("config"))));
         qputenv("KALO_RESOURCE_DIR", QFile::encodeName(m_root.filePath(QStringLiteral("Resources"))));
         // Sanitizer builds: a leak report makes the host's exit status 1; system libraries' own are suppressed.
-        qputenv("LSAN_OPTIONS", "suppressions=" KALO_LSAN_SUPPRESSIONS);
+        qputenv("LSAN_OPTIONS", QByteArray("suppressions=") + kalotest::path("KALO_LSAN_SUPPRESSIONS").c_str());
         startDisplay();
         m_prefix = clientName("console");
     }
@@ -105,7 +106,7 @@ protected:
     // The stand-in console, sending console-alive every 200 ms.
     void startConsole(Child &console)
     {
-        ASSERT_TRUE(console.start(QStringLiteral(KALO_FAKE_CONSOLE), {m_prefix})) << console.errors().toStdString();
+        ASSERT_TRUE(console.start(kalotest::qpath("KALO_FAKE_CONSOLE"), {m_prefix})) << console.errors().toStdString();
         ASSERT_TRUE(console.waitForLine(QStringLiteral("ready")))
             << console.errors().toStdString() << " exit " << console.process().exitCode();
         const qsizetype before = console.lines().size();
@@ -142,7 +143,7 @@ TEST_F(HostOverJack, GoesOnlineWithTheStandInAndKeepsItsPortsForTheNextStart)
         return;
     {
         Child host;
-        ASSERT_TRUE(host.start(QStringLiteral(KALO_HOST_PROGRAM),
+        ASSERT_TRUE(host.start(kalotest::qpath("KALO_HOST_PROGRAM"),
                                {QStringLiteral("--input"), m_prefix + QStringLiteral(" out"), QStringLiteral("--output"),
                                 m_prefix + QStringLiteral(" in")}));
         ASSERT_TRUE(host.waitForLine(kOnline)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
@@ -162,7 +163,7 @@ TEST_F(HostOverJack, GoesOnlineWithTheStandInAndKeepsItsPortsForTheNextStart)
     if (HasFatalFailure())
         return;
     Child host;
-    ASSERT_TRUE(host.start(QStringLiteral(KALO_HOST_PROGRAM), {}));
+    ASSERT_TRUE(host.start(kalotest::qpath("KALO_HOST_PROGRAM"), {}));
     EXPECT_TRUE(host.waitForLine(kOnline)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
     stopHost(host);
     stopConsole(again);
@@ -173,7 +174,7 @@ TEST_F(HostOverJack, GoesOnlineWithTheStandInAndKeepsItsPortsForTheNextStart)
 TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
 {
     Child host;
-    ASSERT_TRUE(host.start(QStringLiteral(KALO_HOST_PROGRAM),
+    ASSERT_TRUE(host.start(kalotest::qpath("KALO_HOST_PROGRAM"),
                            {QStringLiteral("--input"), m_prefix + QStringLiteral("-client-out:") + m_prefix + QStringLiteral(" out"),
                             QStringLiteral("--output"), m_prefix + QStringLiteral("-client-in:") + m_prefix + QStringLiteral(" in")}));
     ASSERT_TRUE(host.waitForLine(QStringLiteral("kalo: the editor is open; close its window to end")))
@@ -197,7 +198,7 @@ TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
 TEST_F(HostOverJack, WithoutChosenPortsTheWindowSaysSo)
 {
     Child host;
-    ASSERT_TRUE(host.start(QStringLiteral(KALO_HOST_PROGRAM), {}));
+    ASSERT_TRUE(host.start(kalotest::qpath("KALO_HOST_PROGRAM"), {}));
     EXPECT_TRUE(host.waitForLine(QStringLiteral("kalo: Console: no port chosen")))
         << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
     stopHost(host);
@@ -208,10 +209,10 @@ TEST_F(HostOverJack, WithoutChosenPortsTheWindowSaysSo)
 TEST_F(HostOverJack, TheStatusSaysWhatTheLinkIsWaitingFor)
 {
     Child console;
-    ASSERT_TRUE(console.start(QStringLiteral(KALO_FAKE_CONSOLE), {m_prefix})) << console.errors().toStdString();
+    ASSERT_TRUE(console.start(kalotest::qpath("KALO_FAKE_CONSOLE"), {m_prefix})) << console.errors().toStdString();
     ASSERT_TRUE(console.waitForLine(QStringLiteral("ready"))) << console.errors().toStdString();
     Child host;
-    ASSERT_TRUE(host.start(QStringLiteral(KALO_HOST_PROGRAM),
+    ASSERT_TRUE(host.start(kalotest::qpath("KALO_HOST_PROGRAM"),
                            {QStringLiteral("--input"), m_prefix + QStringLiteral(" out"), QStringLiteral("--output"),
                             m_prefix + QStringLiteral(" in")}));
     const QString waiting =

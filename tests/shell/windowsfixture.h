@@ -1,6 +1,7 @@
 // Fixtures of the window tests: a connected component over the editor add-ons "kilo" and "lima", with or without a main window of the test's own.
 #pragma once
 
+#include "common/testpaths.h"
 #include "fakehost.h"
 #include "shellfixture.h"
 
@@ -66,7 +67,7 @@ protected:
         const QString plugins = m_root.filePath(QStringLiteral("Resources/Plugins"));
         ASSERT_TRUE(QDir().mkpath(plugins));
         for (const char *name : {"kilo", "lima"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KALO_TEST_ADDON_DIR "/%1.so").arg(QLatin1String(name)),
+            ASSERT_TRUE(QFile::copy((kalotest::qpath("KALO_TEST_ADDON_DIR") + QStringLiteral("/%1.so")).arg(QLatin1String(name)),
                                     QStringLiteral("%1/%2.so").arg(plugins, QLatin1String(name))));
         useResources(m_root.filePath(QStringLiteral("Resources")));
     }

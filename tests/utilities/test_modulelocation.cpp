@@ -1,4 +1,5 @@
 // Tests of the resource location, the directory listing and the help document opener.
+#include "common/testpaths.h"
 #include "fakeuserdialogs.h"
 
 #include "utilities/modulelocation.h"
@@ -16,7 +17,7 @@ namespace NS = NS_Utilities;
 
 namespace {
 
-const QString kResources = QStringLiteral(KALO_TEST_DATA_DIR "/resources");
+const QString kResources = kalotest::qpath("KALO_TEST_DATA_DIR") + QStringLiteral("/resources");
 
 class ResourceDir : public ::testing::Test
 {

@@ -1,4 +1,5 @@
 // Tests of the document frame: state, names, extensions, questions, safe saving and checked loading.
+#include "common/testpaths.h"
 #include "fakeuserdialogs.h"
 
 #include "utilities/tdocusaveload.h"
@@ -23,7 +24,7 @@ const QString kConsoleFilter = QStringLiteral("Console File( *.KLV)");
 
 QString fixture(const char *name)
 {
-    return QStringLiteral(KALO_TEST_DATA_DIR "/documents/") + QLatin1String(name);
+    return kalotest::qpath("KALO_TEST_DATA_DIR") + QStringLiteral("/documents/") + QLatin1String(name);
 }
 
 QByteArray readAll(const QString &path)

@@ -3,6 +3,7 @@
 // over the console memory API made offline; the form-table check and the screenshots.
 #pragma once
 
+#include "common/testpaths.h"
 #include "effectfixture.h"
 
 #include "imagemanifest.h"
@@ -33,7 +34,7 @@ protected:
     // processor's ranges).
     void prepare(const QUuid &id, const char *processor)
     {
-        ASSERT_GT(addOns->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
+        ASSERT_GT(addOns->discover(kalotest::qpath("KALO_PLUGIN_FOLDER")), 0);
         addOn = addOnOf(*addOns, id);
         ASSERT_NE(addOn, nullptr);
         ASSERT_EQ(addOn->GP_initialize(&api(), &services), S_OK);
@@ -108,7 +109,7 @@ protected:
     // The window at device-pixel ratio 1 and 2, saved under the build folder for a reader.
     void saveScreenshots(const QString &name)
     {
-        addontest::saveScreenshots(w, QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR), name);
+        addontest::saveScreenshots(w, kalotest::qpath("KALO_EFFECT_SCREENSHOT_DIR"), name);
     }
 
     FakeServices services;

@@ -2,6 +2,7 @@
 // through the shell's add-on loader and bound to an effect unit over the console memory API: their
 // forms as tables, the parameters their dials edit with their value texts, the knee selector, the
 // link, the image collection and screenshots.
+#include "common/testpaths.h"
 #include "processorwindow.h"
 
 #include "widgets/controls/cdial.h"
@@ -258,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every picture the forms name is in the collection, each film strip with its control's frame size.
 TEST(Comp530Images, CollectionHoldsEveryImageTheFormsName)
 {
-    const QSet<QString> names = expectStrips(QStringLiteral(KALO_COMP530_MANIFEST), {
+    const QSet<QString> names = expectStrips(kalotest::qpath("KALO_COMP530_MANIFEST"), {
         {"klo_zuz_ZUZ160Back.png", {530, 60}, 1}, {"klo_zuz_ZUZ_background2.png", {530, 60}, 1},
         {"klo_zuz_ZUZ160Vo_Threshold.png", {39, 32}, 51}, {"klo_zuz_ZUZ160Vo_Attack.png", {39, 32}, 51},
         {"klo_zuz_ZUZ160Vo_Release.png", {39, 32}, 51}, {"klo_zuz_ZUZ160Vo_Ratio.png", {39, 32}, 51},

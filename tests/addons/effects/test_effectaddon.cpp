@@ -1,5 +1,6 @@
 // The effect editor add-on loaded through the shell's add-on loader: its records, the hand-off of a
 // unit to a processor add-on, its windows and the unit menu helper.
+#include "common/testpaths.h"
 #include "effectfixture.h"
 
 #include "shell/igenericeditorplugininterface.h"
@@ -86,7 +87,7 @@ protected:
     void SetUp() override
     {
         EffectFixture::SetUp();
-        ASSERT_GT(list->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
+        ASSERT_GT(list->discover(kalotest::qpath("KALO_PLUGIN_FOLDER")), 0);
         for (int i = 0; i < list->count() && !addOn; ++i) {
             IGenericEditorPluginInterface *candidate = list->at(i)->addOn;
             TGP_Information *info = candidate->GP_rawInformation(1, nullptr);

@@ -1,4 +1,5 @@
 // The effect window's form: every widget's name, class, parent, geometry and named address, its images and screenshots.
+#include "common/testpaths.h"
 #include "effectfixture.h"
 
 #include "addons/common/manifestcheck.h"
@@ -249,7 +250,7 @@ TEST(EffectImages, CollectionHoldsEveryImageTheFormNames)
 {
     NSEffectEditor::registerImages();
     QList<NS_Images::ImageEntry> entries;
-    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_EFFECT_MANIFEST), entries));
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(kalotest::qpath("KALO_EFFECT_MANIFEST"), entries));
     EXPECT_EQ(entries.size(), 34);
     ASSERT_NO_FATAL_FAILURE(addontest::expectDrawnAtTheirSize(entries));
     const auto names = addontest::byName(entries);

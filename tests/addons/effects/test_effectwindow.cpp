@@ -1,4 +1,5 @@
 // The effect window bound to the console memory API: unit and type refresh, parameter grid, tap tempo, freeze triggers, unit buttons, patch names, flat and meters.
+#include "common/testpaths.h"
 #include "effectfixture.h"
 
 #include "../../utilities/fakeclock.h"
@@ -430,7 +431,7 @@ TEST_F(Window, PopupListsShowEveryChoiceReadably)
     for (CPopup *popup : {window->effect_type, window->leftInputChMenu, window->rightInputChMenu,
                           window->leftOutputChMenu, window->rightOutputChMenu}) {
         SCOPED_TRACE(popup->objectName().toStdString());
-        expectReadableCells(popup, QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR), QStringLiteral("effect_list_") + popup->objectName());
+        expectReadableCells(popup, kalotest::qpath("KALO_EFFECT_SCREENSHOT_DIR"), QStringLiteral("effect_list_") + popup->objectName());
     }
 }
 
@@ -472,7 +473,7 @@ TEST_P(Screenshots, AreSavedAtRatio1And2)
                && !window->effect_name_display->text().trimmed().isEmpty();
     }));
     EXPECT_EQ(window->size(), QSize(861, 420));
-    saveScreenshots(window.get(), QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR),
+    saveScreenshots(window.get(), kalotest::qpath("KALO_EFFECT_SCREENSHOT_DIR"),
                     QStringLiteral("effect_type%1").arg(type));
 }
 

@@ -2,6 +2,7 @@
 // loader and bound to an effect unit over the console memory API: its form as a table, the
 // parameters its controls edit, the outer bands' filter types, the graph bar, the type switch, the
 // flat sequence with its one-step undo and its timer, the image collection and screenshots.
+#include "common/testpaths.h"
 #include "processorwindow.h"
 
 #include "utilities/widgethelpers.h"
@@ -435,7 +436,7 @@ TEST(EQ733Images, CollectionHoldsEveryImageTheFormNames)
     for (const char *sw : {"1red", "2orange", "3yellow", "4green", "5blue", "6purple"})
         strips.push_back({keep(QByteArray("kalo_eq733_VEQsw") + sw + "Off.png"), {23, 23}, 4});
     ASSERT_EQ(strips.size(), 38u);
-    EXPECT_EQ(expectStrips(QStringLiteral(KALO_EQ733_MANIFEST), strips).size(), 38);
+    EXPECT_EQ(expectStrips(kalotest::qpath("KALO_EQ733_MANIFEST"), strips).size(), 38);
 }
 
 } // namespace

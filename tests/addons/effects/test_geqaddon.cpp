@@ -2,6 +2,7 @@
 // windows, the active-unit window and the additional view reached from the menu, the saved unit,
 // the link button and the linking dialog over the console memory, and screenshots; the linking
 // dialog's edits reaching the stand-in console over JACK.
+#include "common/testpaths.h"
 #include "../../console/e2e/consoleoverjack.h"
 #include "../../utilities/fakeuserdialogs.h"
 #include "addons/common/formtable.h"
@@ -69,7 +70,7 @@ std::function<void(QDialog *)> click(const char *button)
 class GeqSession : public shelltest::AddOnSession
 {
 protected:
-    QStringList addOnPaths() const override { return {QStringLiteral(KALO_PLUGIN_FOLDER "/libkalo_geq_addon.so")}; }
+    QStringList addOnPaths() const override { return {kalotest::qpath("KALO_PLUGIN_FOLDER") + QStringLiteral("/libkalo_geq_addon.so")}; }
     void SetUp() override
     {
         shelltest::AddOnSession::SetUp();
@@ -642,7 +643,7 @@ TEST_F(GeqSession, LinkButtonRunsTheDialogAndShowsTheLinkState)
 
 void saveAtRatios(QWidget *w, const QString &name)
 {
-    addontest::saveScreenshots(w, QStringLiteral(KALO_GEQ_SCREENSHOT_DIR), name);
+    addontest::saveScreenshots(w, kalotest::qpath("KALO_GEQ_SCREENSHOT_DIR"), name);
 }
 
 // Unit 5 switched on, linked, patched into input insert 5 and with a few gains raised.
@@ -688,7 +689,7 @@ protected:
         e2etest::ConsoleOverJack::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_GT(m_addOns->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
+        ASSERT_GT(m_addOns->discover(kalotest::qpath("KALO_PLUGIN_FOLDER")), 0);
         for (int i = 0; i < m_addOns->count() && !m_geq; ++i) {
             IGenericEditorPluginInterface *candidate = m_addOns->at(i)->addOn;
             TGP_Information *info = candidate->GP_rawInformation(15, nullptr);

@@ -1,5 +1,6 @@
 // The graphic-equaliser window's form: every widget's name, class, parent, geometry and named
 // address, the band controls, the images it names and screenshots.
+#include "common/testpaths.h"
 #include "effectfixture.h"
 #include "addons/common/manifestcheck.h"
 #include "imagemanifest.h"
@@ -99,7 +100,7 @@ TEST(GeqImages, CollectionHoldsEveryImageTheFormNames)
 {
     NSGEQEditor::registerImages();
     QList<NS_Images::ImageEntry> entries;
-    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_GEQ_MANIFEST), entries));
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(kalotest::qpath("KALO_GEQ_MANIFEST"), entries));
     ASSERT_NO_FATAL_FAILURE(addontest::expectDrawnAtTheirSize(entries));
     const auto names = addontest::byName(entries);
     QStringList named = {"kalo_geq_greq_bak.png", "kalo_geq_greq_nsw_on.png", "kalo_geq_greq_nsw_15db.png",
@@ -154,7 +155,7 @@ TEST_P(GeqScreenshots, AreSavedAtRatio1And2)
                && !window.valueField(5)->text().isEmpty() && window.insert->currentSelection() == 5;
     }));
     EXPECT_EQ(window.size(), QSize(701, 334));
-    effecttest::saveScreenshots(&window, QStringLiteral(KALO_GEQ_SCREENSHOT_DIR),
+    effecttest::saveScreenshots(&window, kalotest::qpath("KALO_GEQ_SCREENSHOT_DIR"),
                                 QStringLiteral("geq_range%1").arg(range));
 }
 

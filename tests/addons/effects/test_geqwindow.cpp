@@ -1,5 +1,6 @@
 // The graphic-equaliser window over the console memory API made offline: its form as a table of
 // rows, its insert patch and the patch confirmation.
+#include "common/testpaths.h"
 #include "effectfixture.h"
 
 #include "../../utilities/fakeuserdialogs.h"
@@ -258,7 +259,7 @@ TEST_F(GeqFixture, InsertListShowsEveryPointReadably)
     geq->setFont(font);
     geq->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(geq.get()));
-    expectReadableCells(geq->insert, QStringLiteral(KALO_GEQ_SCREENSHOT_DIR), QStringLiteral("geq_insert_list"));
+    expectReadableCells(geq->insert, kalotest::qpath("KALO_GEQ_SCREENSHOT_DIR"), QStringLiteral("geq_insert_list"));
 }
 
 

@@ -1,6 +1,7 @@
 // The processor editor framework through a tiny processor add-on ("COMP418", type number 48) and the
 // effect editor add-on, both loaded through the shell's add-on loader: the registration of the units,
 // the hand-off of a unit to the processor's editor, the window's binding, caption and close rule.
+#include "common/testpaths.h"
 #include "effectfixture.h"
 
 #include "memapi/testmemapi.h"
@@ -41,8 +42,8 @@ protected:
     void SetUp() override
     {
         EffectFixture::SetUp();
-        ASSERT_GT(effects->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
-        ASSERT_GT(processors->discover(QStringLiteral(KALO_TEST_PROCESSOR_FOLDER)), 0);
+        ASSERT_GT(effects->discover(kalotest::qpath("KALO_PLUGIN_FOLDER")), 0);
+        ASSERT_GT(processors->discover(kalotest::qpath("KALO_TEST_PROCESSOR_FOLDER")), 0);
         effect = addOnOf(*effects, kEffectEditor);
         processor = addOnOf(*processors, kTestProcessor);
         ASSERT_NE(effect, nullptr);

@@ -2,6 +2,7 @@
 // processor opens that processor's window through the effect editor's record, bound to the unit,
 // and the window closes when the unit takes another processor. The windows' meters follow their
 // unit's meter data as the console sends them.
+#include "common/testpaths.h"
 #include "processorwindow.h"
 
 #include "widgets/graphs/cpixmapmeter.h"
@@ -55,7 +56,7 @@ TEST_P(HandOff, AUnitHoldingTheProcessorOpensItsWindowThroughTheEffectEditor)
 {
     const HandOffCase c = GetParam();
     constexpr int kUnit = 4;
-    ASSERT_GT(addOns->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
+    ASSERT_GT(addOns->discover(kalotest::qpath("KALO_PLUGIN_FOLDER")), 0);
     IGenericEditorPluginInterface *effect = addOnOf(*addOns, kEffectEditor);
     IGenericEditorPluginInterface *processor = addOnOf(*addOns, c.addOn);
     ASSERT_NE(effect, nullptr);

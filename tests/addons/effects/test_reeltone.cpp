@@ -2,6 +2,7 @@
 // add-on loader and bound to an effect unit over the console memory API: its form as a table, the
 // parameters its controls edit, the tape-type views, the record layout, the VU-adjust view, the
 // tape movies from the add-on's folder, the image collection and screenshots.
+#include "common/testpaths.h"
 #include "effectfixture.h"
 
 #include "addons/common/manifestcheck.h"
@@ -88,7 +89,7 @@ public:
         path = folder;
         return S_OK;
     }
-    QString folder = QStringLiteral(KALO_PLUGIN_FOLDER);
+    QString folder = kalotest::qpath("KALO_PLUGIN_FOLDER");
     IUnknown *asked = nullptr;
 };
 
@@ -99,7 +100,7 @@ protected:
     void SetUp() override
     {
         EffectFixture::SetUp();
-        ASSERT_GT(addOns->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
+        ASSERT_GT(addOns->discover(kalotest::qpath("KALO_PLUGIN_FOLDER")), 0);
         addOn = addOnOf(*addOns, kReeltone);
         ASSERT_NE(addOn, nullptr);
         ASSERT_EQ(addOn->GP_initialize(&api(), &services), S_OK);
@@ -178,7 +179,7 @@ protected:
     }
     void saveScreenshots(const QString &name)
     {
-        effecttest::saveScreenshots(w, QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR), name);
+        effecttest::saveScreenshots(w, kalotest::qpath("KALO_EFFECT_SCREENSHOT_DIR"), name);
     }
 
     ModuleServices services;
@@ -474,7 +475,7 @@ TEST_F(Reeltone, TapeMoviePlaysFromTheAddOnsFolder)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(services.asked, static_cast<IUnknown *>(addOn));
     auto *tape = get<CMovieWidget>("tapeMovie");
-    EXPECT_EQ(tape->pathPrefix(), QStringLiteral(KALO_PLUGIN_FOLDER));
+    EXPECT_EQ(tape->pathPrefix(), kalotest::qpath("KALO_PLUGIN_FOLDER"));
     const QList<QMovie *> movies = tape->movies();
     ASSERT_EQ(movies.size(), 2);
     EXPECT_EQ(QFileInfo(movies.at(0)->fileName()).fileName(), u"tapeAnimOld.mng"_qs);
@@ -541,7 +542,7 @@ protected:
     {
         QStringList paths;
         for (const char *file : {"libkalo_reeltone_addon.so", "tapeAnimOld.mng", "tapeAnimNew.mng"})
-            paths << QStringLiteral(KALO_PLUGIN_FOLDER "/") + QLatin1String(file);
+            paths << kalotest::qpath("KALO_PLUGIN_FOLDER") + QStringLiteral("/") + QLatin1String(file);
         return paths;
     }
 };
@@ -574,7 +575,7 @@ TEST_F(ReeltoneSession, ShellGivesTheMovieTheAddOnsFolder)
 TEST(ReeltoneImages, CollectionHoldsEveryImageTheFormNames)
 {
     QList<NS_Images::ImageEntry> entries;
-    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_REELTONE_MANIFEST), entries));
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(kalotest::qpath("KALO_REELTONE_MANIFEST"), entries));
     struct Image { QString name; QSize size; QSize grid; };
     std::vector<Image> images = {
         {u"kalo_rltn_ZQBack.png"_qs, {530, 270}, {1, 1}},

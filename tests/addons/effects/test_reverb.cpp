@@ -2,6 +2,7 @@
 // through the shell's add-on loader and bound over the console memory API: their 24 editor kinds,
 // forms as tables, the parameters they write, the decay graph and time zoom, the sliding panel,
 // the hand-off from the effect editor, the image collection and screenshots.
+#include "common/testpaths.h"
 #include "effectfixture.h"
 
 #include "addons/common/manifestcheck.h"
@@ -128,7 +129,7 @@ protected:
     void SetUp() override
     {
         EffectFixture::SetUp();
-        ASSERT_GT(addOns->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
+        ASSERT_GT(addOns->discover(kalotest::qpath("KALO_PLUGIN_FOLDER")), 0);
         reverb = addOnOf(*addOns, kReverb);
         effect = addOnOf(*addOns, kEffectEditor);
         ASSERT_NE(reverb, nullptr);
@@ -347,7 +348,7 @@ TEST_P(ReverbForms, TreeIsTheFormTable)
         EXPECT_TRUE(knob->knobRect().isValid()) << index;
         EXPECT_EQ(knob->channel, 5) << index;
     }
-    saveScreenshots(w, QStringLiteral(KALO_EFFECT_SCREENSHOT_DIR "/reverb"), QString::fromLatin1(a.prefix));
+    saveScreenshots(w, kalotest::qpath("KALO_EFFECT_SCREENSHOT_DIR") + QStringLiteral("/reverb"), QString::fromLatin1(a.prefix));
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, ReverbForms, ::testing::Values(&kHall, &kRoom, &kPlate),
@@ -607,7 +608,7 @@ TEST_F(Reverb, MeterStripRestsDarkAndLightsWithTheLevel)
 // The add-on reaches the console's services through the memory API's interface query only.
 TEST(ReverbAddOnFile, DoesNotLinkTheConsoleLibrary)
 {
-    QFile file(QStringLiteral(KALO_PLUGIN_FOLDER "/libkalo_reverb_addon.so"));
+    QFile file(kalotest::qpath("KALO_PLUGIN_FOLDER") + QStringLiteral("/libkalo_reverb_addon.so"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_FALSE(bytes.contains("libkalo_console"));
@@ -618,7 +619,7 @@ TEST(ReverbAddOnFile, DoesNotLinkTheConsoleLibrary)
 TEST(ReverbImages, CollectionHoldsEveryImageTheFormsName)
 {
     QList<NS_Images::ImageEntry> entries;
-    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_REVERB_MANIFEST), entries));
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(kalotest::qpath("KALO_REVERB_MANIFEST"), entries));
     const QHash<QString, NS_Images::ImageEntry> byName = addontest::byName(entries);
     struct Picture
     {

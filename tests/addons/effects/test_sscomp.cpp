@@ -2,6 +2,7 @@
 // through the shell's add-on loader and bound to an effect unit over the console memory API: their
 // forms as tables, the parameters their controls edit, the value texts, the meter selection, the
 // image collection and screenshots.
+#include "common/testpaths.h"
 #include "processorwindow.h"
 
 #include "imagemanifest.h"
@@ -215,7 +216,7 @@ TEST_F(Comp418, StereoSelectorSwitchesBothColumnsAndANewWindowStartsAtGainReduct
 // film strip's frame is its control's size.
 TEST(Comp418Images, CollectionHoldsEveryImageTheFormsName)
 {
-    const QSet<QString> names = expectStrips(QStringLiteral(KALO_SSCOMP_MANIFEST), {
+    const QSet<QString> names = expectStrips(kalotest::qpath("KALO_SSCOMP_MANIFEST"), {
         {"kalo_sscs_SSCompback_mono.png", {530, 200}, 1}, {"kalo_sscs_SSCompback_stereo.png", {530, 200}, 1},
         {"kalo_sscs_SSCompVo_Input.png", {49, 44}, 51}, {"kalo_sscs_SSCompVo_Output.png", {49, 44}, 51},
         {"kalo_sscs_SSCompVo_Ratio.png", {47, 49}, 5}, {"kalo_sscs_SSCompVo_Attack.png", {40, 40}, 51},

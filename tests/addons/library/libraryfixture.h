@@ -1,6 +1,7 @@
 // Fixture of the library row tests: the console memory API made offline, a console-pane list of one library, and its slots.
 #pragma once
 
+#include "common/testpaths.h"
 #include "../../utilities/fakeuserdialogs.h"
 #include "addons/common/formtable.h"
 #include "console/memapi/apifixture.h"
@@ -23,7 +24,7 @@ namespace libtest {
 inline void saveScreenshots(QWidget &widget, const QString &name)
 {
     QCoreApplication::processEvents();
-    addontest::saveScreenshots(&widget, QStringLiteral(KALO_LIBRARY_SCREENSHOT_DIR), name);
+    addontest::saveScreenshots(&widget, kalotest::qpath("KALO_LIBRARY_SCREENSHOT_DIR"), name);
 }
 
 using namespace NSLibTemplate;

@@ -2,6 +2,7 @@
 // library window add-ons, with a main window whose window area holds the editors.
 #pragma once
 
+#include "common/testpaths.h"
 #include "shell/addonsession.h"
 
 namespace librarysession {
@@ -24,7 +25,7 @@ protected:
     {
         QStringList paths;
         for (const QString &file : addOnFiles())
-            paths << QStringLiteral(KALO_LIBRARY_PLUGIN_DIR "/") + file;
+            paths << kalotest::qpath("KALO_LIBRARY_PLUGIN_DIR") + QStringLiteral("/") + file;
         return paths;
     }
 };

@@ -1,4 +1,5 @@
 // Row layouts: the columns of the scene and library lists, the double-click rules through real input, the cell rectangle, the images and screenshots.
+#include "common/testpaths.h"
 #include "libraryfixture.h"
 
 #include "addons/common/manifestcheck.h"
@@ -370,7 +371,7 @@ TEST(LibraryImages, ManifestHoldsEveryImageTheLayoutsName)
 {
     registerImages();
     QList<NS_Images::ImageEntry> entries;
-    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_LIBRARY_MANIFEST), entries));
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(kalotest::qpath("KALO_LIBRARY_MANIFEST"), entries));
     const QHash<QString, NS_Images::ImageEntry> byName = addontest::byName(entries);
     const struct
     {

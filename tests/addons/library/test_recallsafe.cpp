@@ -1,5 +1,6 @@
 // The recall-safe window over the console memory API made offline, with real mouse input, and its
 // add-on loaded through the shell's add-on loader.
+#include "common/testpaths.h"
 #include "widgets/controls/controlfixture.h"
 
 #include "addons/common/formtable.h"
@@ -607,7 +608,7 @@ TEST_F(RecallSafeFixture, ChannelHeadAmpButtonFollowsTheInputPatch)
 
 TEST(RecallSafeAddOnFile, DoesNotLinkTheConsoleLibrary)
 {
-    QFile file(QStringLiteral(KALO_PLUGIN_FOLDER "/libkalo_recallsafe_addon.so"));
+    QFile file(kalotest::qpath("KALO_PLUGIN_FOLDER") + QStringLiteral("/libkalo_recallsafe_addon.so"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_FALSE(bytes.contains("libkalo_console")) << "the add-on reaches the console only through IMemAPI";
@@ -695,7 +696,7 @@ TEST_F(RecallSafeFixture, LeavingTheRowsForgetsTheHighlight)
 TEST_F(RecallSafeFixture, ManifestHoldsEveryImageTheFormNames)
 {
     QList<NS_Images::ImageEntry> entries;
-    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_RECALLSAFE_MANIFEST), entries));
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(kalotest::qpath("KALO_RECALLSAFE_MANIFEST"), entries));
     const QHash<QString, NS_Images::ImageEntry> byName = addontest::byName(entries);
     struct ImageCase
     {
@@ -746,7 +747,7 @@ TEST_F(RecallSafeFixture, ScreenshotsAtRatioOneAndTwo)
     for (int scroll : {0, 1}) {
         view->verticalScrollBar()->setValue(scroll ? 980 : 0);
         QCoreApplication::processEvents();
-        addontest::saveScreenshots(window.get(), QStringLiteral(KALO_RECALLSAFE_SCREENSHOT_DIR),
+        addontest::saveScreenshots(window.get(), kalotest::qpath("KALO_RECALLSAFE_SCREENSHOT_DIR"),
                                    QStringLiteral("recallsafe%1").arg(scroll ? "-ports" : ""));
         ASSERT_FALSE(HasFatalFailure());
     }
@@ -760,7 +761,7 @@ protected:
     void SetUp() override
     {
         RecallSafeFixture::SetUp();
-        ASSERT_GT(list->discover(QStringLiteral(KALO_PLUGIN_FOLDER)), 0);
+        ASSERT_GT(list->discover(kalotest::qpath("KALO_PLUGIN_FOLDER")), 0);
         for (int i = 0; i < list->count() && !addOn; ++i) {
             IGenericEditorPluginInterface *candidate = list->at(i)->addOn;
             TGP_Information *info = candidate->GP_rawInformation(1, nullptr);

@@ -2,6 +2,7 @@
 // from the plug-in folder: the menu entries and the one window, the hosted pages, the tab veto of
 // an unsaved scene file, the saved tab, the fade-time page over the console memory, the form, the
 // images and screenshots.
+#include "common/testpaths.h"
 #include "librarysession.h"
 
 #include "libraryfixture.h"
@@ -755,7 +756,7 @@ TEST_F(SceneSession, PairModeRelabelsTheInputButtonsOnly)
 TEST(SceneImages, ManifestHoldsEveryImageTheFormNames)
 {
     QList<NS_Images::ImageEntry> entries;
-    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_SCENE_MANIFEST), entries));
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(kalotest::qpath("KALO_SCENE_MANIFEST"), entries));
     const QHash<QString, NS_Images::ImageEntry> byName = addontest::byName(entries);
     struct ImageCase
     {

@@ -1,4 +1,5 @@
 // Every window of every add-on of the plug-in folder, opened from the shell's "Windows" menu at the process's device-pixel ratio, and every dialog they and the add-ons' menu entries open: texts fit where they are drawn, selectors show their label, pictures are drawn whole and sharp.
+#include "common/testpaths.h"
 #include "paintrecorder.h"
 
 #include "addons/common/formtable.h"
@@ -212,7 +213,7 @@ protected:
     QStringList addOnPaths() const override
     {
         QStringList paths;
-        const QDir folder(QStringLiteral(KALO_PLUGIN_DIR));
+        const QDir folder(kalotest::qpath("KALO_PLUGIN_DIR"));
         for (const QString &name : folder.entryList({QStringLiteral("*.so")}, QDir::Files, QDir::Name))
             paths << folder.filePath(name);
         return paths;

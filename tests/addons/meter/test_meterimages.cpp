@@ -1,4 +1,5 @@
 // The meter pictures: every picture the meter pages name is in the meter tab window's collection (and the pages' own) with its size and frames.
+#include "common/testpaths.h"
 #include "meterfixture.h"
 
 #include "utilities/widgethelpers.h"
@@ -29,11 +30,12 @@ const Picture kPictures[] = {
     {"kalo_metr_bak_outgr.png", {702, 570}, 1},       {"kalo_metr_bak_inpop.png", {71, 9}, 1},
 };
 
-std::map<QString, NS_Images::ImageEntry> manifest(const char *file)
+// The entries of the manifest whose path the build recorded as `name`.
+std::map<QString, NS_Images::ImageEntry> manifest(const char *name)
 {
     QList<NS_Images::ImageEntry> entries;
     QStringList errors;
-    EXPECT_TRUE(NS_Images::parseManifestFile(QString::fromLatin1(file), entries, errors))
+    EXPECT_TRUE(NS_Images::parseManifestFile(kalotest::qpath(name), entries, errors))
         << errors.join(QLatin1Char('\n')).toStdString();
     std::map<QString, NS_Images::ImageEntry> out;
     for (const NS_Images::ImageEntry &e : entries)
@@ -47,7 +49,7 @@ std::map<QString, NS_Images::ImageEntry> manifest(const char *file)
 // once the add-ons are initialised the pictures are found by name at their size.
 TEST_F(MeterPages, PicturesAreInTheirCollections)
 {
-    const auto tab = manifest(KALO_METER_MANIFEST);
+    const auto tab = manifest("KALO_METER_MANIFEST");
     EXPECT_EQ(tab.size(), std::size(kPictures));
     for (const Picture &p : kPictures) {
         const QString name = QLatin1String(p.name);
@@ -60,9 +62,9 @@ TEST_F(MeterPages, PicturesAreInTheirCollections)
     }
     // The pages' own collections repeat their background, switches and pop-up background only.
     const std::pair<const char *, QStringList> own[] = {
-        {KALO_INPUTMETER_MANIFEST,
+        {"KALO_INPUTMETER_MANIFEST",
          {"kalo_metr_bak_input.png", "kalo_metr_nsw_peakhold.png", "kalo_metr_bak_inpop.png"}},
-        {KALO_INPUTGRMETER_MANIFEST,
+        {"KALO_INPUTGRMETER_MANIFEST",
          {"kalo_metr_bak_ingr.png", "kalo_metr_nsw_comp.png", "kalo_metr_nsw_gate.png",
           "kalo_metr_txt_comp_gate_gr.png"}},
     };

@@ -1,4 +1,5 @@
 // The meter tab window in a connected editor shell: four "Meter" entries sharing one window whose pages are the meter pages' editors.
+#include "common/testpaths.h"
 #include "addons/common/tabwindowsession.h"
 
 #include "../sync/syncfixture.h"
@@ -24,7 +25,7 @@ protected:
     MeterTabWindow() : TabWindowSession("Meter", "Meter") {}
     QStringList addOnPaths() const override
     {
-        return builtAddOns(QStringLiteral(KALO_PLUGIN_DIR), {"meter", "inputMeter", "inputGRMeter"});
+        return builtAddOns(kalotest::qpath("KALO_PLUGIN_DIR"), {"meter", "inputMeter", "inputGRMeter"});
     }
     static QWidget *hosted(QWidget *w, int n)
     {

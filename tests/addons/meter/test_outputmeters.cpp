@@ -1,4 +1,5 @@
 // The output meter and output gain-reduction meter pages: records, forms, pictures, and meters, pair indicators and fader labels following real console memory.
+#include "common/testpaths.h"
 #include "meterfixture.h"
 
 #include "console/engine/librarymapnames_p.h"
@@ -37,7 +38,7 @@ protected:
         ApiFixture::SetUp();
         m_port.api = m_api;
         associate();
-        ASSERT_GT(m_addOns.discover(QStringLiteral(KALO_PLUGIN_DIR)), 0);
+        ASSERT_GT(m_addOns.discover(kalotest::qpath("KALO_PLUGIN_DIR")), 0);
         m_addOns.initialize(m_api, &m_services);
     }
     void TearDown() override

@@ -1,5 +1,6 @@
 // The patch tab window in a connected editor shell: its six menu entries share one window whose pages are
 // the page add-ons' editors, filled on first show; the tab veto, the saved tab and the form.
+#include "common/testpaths.h"
 #include "addons/common/tabwindowsession.h"
 
 #include "../sync/syncfixture.h"
@@ -28,7 +29,7 @@ protected:
     PatchTabWindow() : TabWindowSession("Patch Editor", "Patch Editor") {}
     QStringList addOnPaths() const override
     {
-        return builtAddOns(QStringLiteral(KALO_PLUGIN_DIR), {"patch", "inputpatch", "outputpatch", "directoutpatch",
+        return builtAddOns(kalotest::qpath("KALO_PLUGIN_DIR"), {"patch", "inputpatch", "outputpatch", "directoutpatch",
                                                              "inputinsertpatch", "outputinsertpatch"});
     }
     static QWidget *page(QWidget *w, int n) { return w->findChild<QWidget *>(QStringLiteral("page%1").arg(n)); }

@@ -1,6 +1,7 @@
 // Fixture of the session group's tests: the two add-ons loaded from the build's plug-in folder into a shell connected to a fake host, with a main window whose menus the shell built.
 #pragma once
 
+#include "common/testpaths.h"
 #include "fakeuserdialogs.h"
 #include "windowsfixture.h"
 
@@ -61,19 +62,19 @@ inline bool makePluginTree(const QTemporaryDir &root)
     const QString plugins = resources + QStringLiteral("/Plugins");
     if (!QDir().mkpath(plugins))
         return false;
-    const QStringList files{QStringLiteral(KALO_PLUGIN_DIR "/libkalo_saveload_addon.so"),
-                            QStringLiteral(KALO_PLUGIN_DIR "/libkalo_systemsetup_addon.so"),
-                            QStringLiteral(KALO_PLUGIN_DIR "/libkalo_about_addon.so"),
-                            QStringLiteral(KALO_PLUGIN_DIR "/libkalo_mixersetup_addon.so"),
-                            QStringLiteral(KALO_PLUGIN_DIR "/libkalo_timedisplay_addon.so"),
-                            QStringLiteral(KALO_TEST_ADDON_DIR "/lima.so")};
+    const QStringList files{kalotest::qpath("KALO_PLUGIN_DIR") + QStringLiteral("/libkalo_saveload_addon.so"),
+                            kalotest::qpath("KALO_PLUGIN_DIR") + QStringLiteral("/libkalo_systemsetup_addon.so"),
+                            kalotest::qpath("KALO_PLUGIN_DIR") + QStringLiteral("/libkalo_about_addon.so"),
+                            kalotest::qpath("KALO_PLUGIN_DIR") + QStringLiteral("/libkalo_mixersetup_addon.so"),
+                            kalotest::qpath("KALO_PLUGIN_DIR") + QStringLiteral("/libkalo_timedisplay_addon.so"),
+                            kalotest::qpath("KALO_TEST_ADDON_DIR") + QStringLiteral("/lima.so")};
     for (const QString &file : files) {
         const QString to = plugins + QLatin1Char('/') + QFileInfo(file).fileName();
         if (!QFile::copy(file, to) || chmod(QFile::encodeName(to).constData(), 0755) != 0)
             return false;
     }
     // The help document the build made for the resource folder.
-    const QString help = QStringLiteral(KALO_PLUGIN_DIR "/../VQ_KALO.pdf");
+    const QString help = kalotest::qpath("KALO_PLUGIN_DIR") + QStringLiteral("/../VQ_KALO.pdf");
     if (QFileInfo::exists(help) && !QFile::copy(help, resources + QStringLiteral("/VQ_KALO.pdf")))
         return false;
     for (const QString &folder : {resources, plugins})
@@ -222,7 +223,7 @@ protected:
     // Saves `w` as <name>@1x.png and <name>@2x.png for a reader, under the build's screenshot folder.
     static void saveShots(QWidget *w, const QString &name)
     {
-        addontest::saveScreenshots(w, QStringLiteral(KALO_SESSION_SCREENSHOT_DIR), name);
+        addontest::saveScreenshots(w, kalotest::qpath("KALO_SESSION_SCREENSHOT_DIR"), name);
     }
     // The host's ports changed: the shell re-reads them (as on the host's notification).
     void portsChanged() { server->CS_updatePortInformation(); }

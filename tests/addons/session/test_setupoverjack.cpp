@@ -1,4 +1,5 @@
 // End to end over JACK: the host window with its ports over the JACK server, the stand-in console running; the user picks the stand-in's ports in the system setup dialog, the editor goes online and a parameter change reaches the stand-in; the time-code counter window asks for the counter, shows it and stops it.
+#include "common/testpaths.h"
 #include "sessionfixture.h"
 
 #include "../console/e2e/standinprocess.h"
@@ -121,7 +122,7 @@ void pickStarting(QComboBox *box, const QString &start)
 // Picks the stand-in's ports in File > System Setup... with the keyboard; the editor goes online.
 void SetupOverJack::goOnline()
 {
-    ASSERT_TRUE(m_console.start(QStringLiteral(KALO_FAKE_CONSOLE), {m_prefix}));
+    ASSERT_TRUE(m_console.start(kalotest::qpath("KALO_FAKE_CONSOLE"), {m_prefix}));
     ASSERT_TRUE(waitForConsoleLine(QStringLiteral("ready"))) << m_console.readAllStandardError().constData();
     ASSERT_TRUE(m_console.write("alive 200\n"));
     ASSERT_TRUE(waitForConsoleLine(QStringLiteral("loaded")));

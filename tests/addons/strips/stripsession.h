@@ -1,6 +1,7 @@
 // StripSession: a connected editor shell whose plug-in folder holds the built strip add-ons and a stand-in selected-channel add-on, with a main window holding the editors.
 #pragma once
 
+#include "common/testpaths.h"
 #include "shell/addonsession.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +44,14 @@ protected:
     StripSession() { windowSize = {1000, 900}; }
     QStringList addOnPaths() const override
     {
-        return {QStringLiteral(KALO_STRIPS_PLUGIN_DIR "/libkalo_editor_mainLayer_addon.so"),
-                QStringLiteral(KALO_STRIPS_PLUGIN_DIR "/libkalo_stereo_addon.so"),
-                QStringLiteral(KALO_STRIPS_PLUGIN_DIR "/libkalo_masterDCA_addon.so"),
-                QStringLiteral(KALO_STRIPS_PLUGIN_DIR "/libkalo_mixer_addon.so"),
-                QStringLiteral(KALO_STRIPS_PLUGIN_DIR "/libkalo_fxrtn_addon.so"),
-                QStringLiteral(KALO_STRIPS_PLUGIN_DIR "/libkalo_matrix_addon.so"),
-                QStringLiteral(KALO_STRIPS_PLUGIN_DIR "/libkalo_editor_MainStereo_addon.so"),
-                QStringLiteral(KALO_STRIPS_STANDIN)};
+        return {kalotest::qpath("KALO_STRIPS_PLUGIN_DIR") + QStringLiteral("/libkalo_editor_mainLayer_addon.so"),
+                kalotest::qpath("KALO_STRIPS_PLUGIN_DIR") + QStringLiteral("/libkalo_stereo_addon.so"),
+                kalotest::qpath("KALO_STRIPS_PLUGIN_DIR") + QStringLiteral("/libkalo_masterDCA_addon.so"),
+                kalotest::qpath("KALO_STRIPS_PLUGIN_DIR") + QStringLiteral("/libkalo_mixer_addon.so"),
+                kalotest::qpath("KALO_STRIPS_PLUGIN_DIR") + QStringLiteral("/libkalo_fxrtn_addon.so"),
+                kalotest::qpath("KALO_STRIPS_PLUGIN_DIR") + QStringLiteral("/libkalo_matrix_addon.so"),
+                kalotest::qpath("KALO_STRIPS_PLUGIN_DIR") + QStringLiteral("/libkalo_editor_MainStereo_addon.so"),
+                kalotest::qpath("KALO_STRIPS_STANDIN")};
     }
     QWidget *open(const QUuid &kind, int number)
     {

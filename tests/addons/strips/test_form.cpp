@@ -1,4 +1,5 @@
 // The strip forms as tables of rows against the created trees, the controls' resolved addresses for two strips of each window, the image collection and the screenshots.
+#include "common/testpaths.h"
 #include "stripsession.h"
 
 #include "addons/common/formtable.h"
@@ -440,7 +441,7 @@ TEST_P(StripForm, ScreenshotsAtRatioOneAndTwo)
         }));
         sends->forceAnUpdate(); // the picture of the laid-out sends, now
     }
-    addontest::saveScreenshots(w, QStringLiteral(KALO_STRIPS_SCREENSHOT_DIR), QLatin1String(GetParam().label));
+    addontest::saveScreenshots(w, kalotest::qpath("KALO_STRIPS_SCREENSHOT_DIR"), QLatin1String(GetParam().label));
 }
 
 // At the console's default levels every send rests at its lowest level and draws no bar: the send
@@ -494,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, StripForm, ::testing::ValuesIn(kForms),
 TEST_F(StripSession, TheImageCollectionHoldsEveryStripImage)
 {
     QList<NS_Images::ImageEntry> entries;
-    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_STRIPS_MANIFEST), entries));
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(kalotest::qpath("KALO_STRIPS_MANIFEST"), entries));
     open(kLayer, 1); // registers the collection
     addontest::expectDrawnAtTheirSize(entries);
 }

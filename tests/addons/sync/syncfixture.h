@@ -1,6 +1,7 @@
 // Fixture of the sync group's tests: the group's add-ons loaded from the build's plug-in folder through the shell's add-on loader, over a console memory API.
 #pragma once
 
+#include "common/testpaths.h"
 #include "../../console/memapi/apifixture.h"
 
 #include "addons/common/formtable.h"
@@ -29,7 +30,7 @@ inline const QUuid kDcaMute = QUuid::fromString(QStringLiteral("{5CF11C6F-513E-4
 inline void screenshot(QWidget *widget, const QString &name)
 {
     widget->ensurePolished();
-    addontest::saveScreenshots(widget, QStringLiteral(KALO_SYNC_SCREENSHOT_DIR), name, Qt::transparent);
+    addontest::saveScreenshots(widget, kalotest::qpath("KALO_SYNC_SCREENSHOT_DIR"), name, Qt::transparent);
 }
 
 // Message boxes answered without a screen; every warning's caption and text are kept.
@@ -164,7 +165,7 @@ protected:
         m_previousDialogs = NS_Utilities::setUserDialogs(&dialogs);
         services.api = this->m_api;
         services.find = [this](const QUuid &id) { return addOn(id); };
-        ASSERT_GE(m_addOns.discover(QStringLiteral(KALO_PLUGIN_DIR)), 4);
+        ASSERT_GE(m_addOns.discover(kalotest::qpath("KALO_PLUGIN_DIR")), 4);
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 // The DCA/mute group window and its two assign pages, loaded from the plug-in folder and driven
 // with real input over the console memory API (offline).
+#include "common/testpaths.h"
 #include "syncfixture.h"
 
 #include "shell/addonsession.h"
@@ -538,7 +539,7 @@ class GroupWindowInShell : public shelltest::AddOnSession
 protected:
     QStringList addOnPaths() const override
     {
-        return builtAddOns(QStringLiteral(KALO_PLUGIN_DIR), {"dcaMute", "dca", "mute"});
+        return builtAddOns(kalotest::qpath("KALO_PLUGIN_DIR"), {"dcaMute", "dca", "mute"});
     }
 };
 

@@ -1,6 +1,7 @@
 // The console memory API linked to a stand-in console in a second process over JACK: the port, the fixtures and the console's own memory that the end-to-end tests compare with.
 #pragma once
 
+#include "common/testpaths.h"
 #include "../memapi/apifixture.h"
 #include "standinprocess.h"
 
@@ -77,7 +78,7 @@ protected:
         }
         ApiFixture::SetUp();
         m_prefix = QStringLiteral("kalo-fake-%1").arg(QCoreApplication::applicationPid());
-        ASSERT_TRUE(m_console.start(QStringLiteral(KALO_FAKE_CONSOLE), QStringList{m_prefix} + consoleOptions()))
+        ASSERT_TRUE(m_console.start(kalotest::qpath("KALO_FAKE_CONSOLE"), QStringList{m_prefix} + consoleOptions()))
             << m_console.readAllStandardError().toStdString();
         ASSERT_TRUE(waitFor([&] { return lines().contains(QStringLiteral("ready")); }, 10000))
             << m_console.readAllStandardError().toStdString();

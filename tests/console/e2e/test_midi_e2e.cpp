@@ -1,4 +1,5 @@
 // The console memory API against a stand-in console in a second process, over JACK with its dummy driver.
+#include "common/testpaths.h"
 #include "consoleoverjack.h"
 
 #include "console/engine/librarymapnames_p.h"
@@ -41,7 +42,7 @@ namespace Lib = NS_LibMap;
 TEST(StandIn, StartingItLeavesTheStartingThreadsLocksSeen)
 {
     StandInProcess child;
-    ASSERT_TRUE(child.start(QStringLiteral(KALO_FAKE_CONSOLE), {}));
+    ASSERT_TRUE(child.start(kalotest::qpath("KALO_FAKE_CONSOLE"), {}));
     std::mutex lock;
     std::condition_variable changed;
     int handed = 0;

@@ -1,4 +1,5 @@
 // Records from outside: import checks, refusals that change nothing, validation into a work copy, version-0 setup records.
+#include "common/testpaths.h"
 #include "test_collections_fixture.h"
 
 #include "console/engine/clibrarybase.h"
@@ -31,7 +32,7 @@ void PrintTo(const FixtureCase &c, std::ostream *os)
 std::vector<FixtureCase> loadCases()
 {
     std::vector<FixtureCase> cases;
-    std::ifstream in(std::string(KALO_TEST_DATA_DIR) + "/collections/refusals.txt");
+    std::ifstream in(kalotest::path("KALO_TEST_DATA_DIR") + "/collections/refusals.txt");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -46,7 +47,7 @@ std::vector<FixtureCase> loadCases()
 
 std::vector<std::uint8_t> readFile(const std::string &name)
 {
-    std::ifstream in(std::string(KALO_TEST_DATA_DIR) + "/collections/" + name, std::ios::binary);
+    std::ifstream in(kalotest::path("KALO_TEST_DATA_DIR") + "/collections/" + name, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

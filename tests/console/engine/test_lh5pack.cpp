@@ -1,4 +1,5 @@
 // Tests of the kalo_lh5pack build tool: packing, unpacking and its refusals.
+#include "common/testpaths.h"
 #include "console/engine/clh5decomp.h"
 #include "utilities/sanitizers.h"
 
@@ -22,7 +23,7 @@ int runTool(const QString &dir, const QStringList &args)
 {
     QProcess p;
     p.setWorkingDirectory(dir);
-    p.start(QStringLiteral(KALO_LH5PACK), args);
+    p.start(kalotest::qpath("KALO_LH5PACK"), args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return -1;
     return p.exitCode();
@@ -136,7 +137,7 @@ TEST(Lh5Pack, UnpackRefusesALengthItsDataCannotYield)
             setrlimit(RLIMIT_AS, &limit);
         });
     }
-    p.start(QStringLiteral(KALO_LH5PACK), {"-d", "in", "out"});
+    p.start(kalotest::qpath("KALO_LH5PACK"), {"-d", "in", "out"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 1);

@@ -1,4 +1,5 @@
 // Name, patch and title CSV files: exact bytes, sizes, round trips, reader rules and files that must change nothing.
+#include "common/testpaths.h"
 #include "test_engine_testmap.h"
 
 #include "console/engine/clibrarybase.h"
@@ -29,7 +30,7 @@ constexpr std::uint32_t kNames = 127, kDCAName = 112;
 
 std::string fixture(const char *name)
 {
-    QFile f(QStringLiteral(KALO_TEST_DATA_DIR "/csv/") + QString::fromLatin1(name));
+    QFile f(kalotest::qpath("KALO_TEST_DATA_DIR") + QStringLiteral("/csv/") + QString::fromLatin1(name));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray b = f.readAll();
@@ -38,7 +39,7 @@ std::string fixture(const char *name)
 
 QString fixturePath(const char *name)
 {
-    return QStringLiteral(KALO_TEST_DATA_DIR "/csv/") + QString::fromLatin1(name);
+    return kalotest::qpath("KALO_TEST_DATA_DIR") + QStringLiteral("/csv/") + QString::fromLatin1(name);
 }
 
 std::uint32_t pack(const char *four)

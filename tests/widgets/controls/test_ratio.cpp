@@ -1,5 +1,6 @@
 // Every control of the library at device-pixel ratio 1 and 2 (the program runs once at each ratio):
 // the same logical size and layout, finer detail at 2, and a disabled look told apart from the enabled one.
+#include "common/testpaths.h"
 #include "controlfixture.h"
 #include "../../common/screenshot.h"
 
@@ -46,7 +47,7 @@ int ratio() { return qRound(qApp->devicePixelRatio()); }
 
 QString galleryPath(const char *name, int r)
 {
-    return QStringLiteral(KALO_GALLERY_DIR "/%1@%2x.png").arg(QString::fromUtf8(name)).arg(r);
+    return (kalotest::qpath("KALO_GALLERY_DIR") + QStringLiteral("/%1@%2x.png")).arg(QString::fromUtf8(name)).arg(r);
 }
 
 QPixmap image(const char *name) { return NS_Utilities::loadPixmap(QString::fromLatin1(name)); }
@@ -492,7 +493,7 @@ TEST_P(Ratio, SameLogicalLayoutAndFinerDetail)
     }
     const QImage shown = grabOf(control);
     EXPECT_EQ(shown.size(), control->size() * ratio());
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral(KALO_GALLERY_DIR)));
+    ASSERT_TRUE(QDir().mkpath(kalotest::qpath("KALO_GALLERY_DIR")));
     ASSERT_TRUE(shown.save(galleryPath(look.name, ratio())));
     if (ratio() == 1)
         return;

@@ -1,5 +1,6 @@
 // The widget library's image collection: every manifest image by name with its size and frame grid,
 // distinct state frames, the contact sheet, images of another library's collection, missing names.
+#include "common/testpaths.h"
 #include "imagemanifest.h"
 
 #include "utilities/widgethelpers.h"
@@ -34,7 +35,7 @@ QList<ImageEntry> manifestEntries()
 {
     QList<ImageEntry> entries;
     QStringList errors;
-    for (const QString &path : QStringLiteral(KALO_IMAGE_MANIFESTS).split(u'|'))
+    for (const QString &path : kalotest::qpath("KALO_IMAGE_MANIFESTS").split(u'|'))
         NS_Images::parseManifestFile(path, entries, errors);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     return entries;
@@ -253,7 +254,7 @@ TEST(EffectValueImages, EveryBankIsCompleteAndNotesDiffer)
 
 TEST(ContactSheet, WasWrittenByTheBuildAndShowsEveryImage)
 {
-    const QString path = QStringLiteral(KALO_CONTACT_SHEET);
+    const QString path = kalotest::qpath("KALO_CONTACT_SHEET");
     ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
     const QImage sheet(path);
     ASSERT_FALSE(sheet.isNull());
@@ -294,7 +295,7 @@ protected:
 TEST_F(ImageLookup, FindsAnImageOfAnotherLibrarysCollection)
 {
     const QString name = QStringLiteral("kalo_test_othercollection.xpm");
-    QLibrary other(QStringLiteral(KALO_OTHER_COLLECTION));
+    QLibrary other(kalotest::qpath("KALO_OTHER_COLLECTION"));
     ASSERT_TRUE(other.load()) << other.errorString().toStdString();
     const QPixmap pixmap = NS_Utilities::loadPixmap(name);
     ASSERT_FALSE(pixmap.isNull());

@@ -1,6 +1,7 @@
 // Fixture of the selected-channel add-on tests: the shell with its console memory API, loading the add-on and the editor stand-ins from a plug-in folder, and a main window whose menu opens the windows.
 #pragma once
 
+#include "common/testpaths.h"
 #include "fakehost.h"
 #include "shellfixture.h"
 #include "utilities/fakeuserdialogs.h"
@@ -55,7 +56,7 @@ inline bool placeAddOn(const QString &target)
 {
     static QTemporaryDir store;
     const QString copy = store.filePath(QStringLiteral("selectedchannel.so"));
-    if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(KALO_SELCH_ADDON), copy))
+    if (!QFile::exists(copy) && !QFile::copy(kalotest::qpath("KALO_SELCH_ADDON"), copy))
         return false;
     return ::link(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) == 0
            || QFile::copy(copy, target);
@@ -72,7 +73,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(plugins));
         ASSERT_TRUE(placeAddOn(plugins + QStringLiteral("/selectedchannel.so")));
         for (const char *stub : {"pairing", "library"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KALO_SELCH_STUB_DIR "/%1.so").arg(QLatin1String(stub)),
+            ASSERT_TRUE(QFile::copy((kalotest::qpath("KALO_SELCH_STUB_DIR") + QStringLiteral("/%1.so")).arg(QLatin1String(stub)),
                                     QStringLiteral("%1/%2.so").arg(plugins, QLatin1String(stub))));
         useResources(m_root.filePath(QStringLiteral("Resources")));
 

@@ -1,4 +1,5 @@
 // The six channel kinds shown once each: what the window shows and hides, and the resolved addresses of its visible controls; screenshots at ratio 1 and 2.
+#include "common/testpaths.h"
 #include "addonfixture.h"
 
 #include "addons/common/formtable.h"
@@ -59,7 +60,7 @@ TEST_P(ChannelKinds, ShowTheirSectionsBoundToTheChannel)
         << label->text().toStdString();
 
     // Screenshots for a reader, at ratio 1 and 2.
-    addontest::saveScreenshots(w, QStringLiteral(KALO_SELCH_SCREENSHOT_DIR), QLatin1String(c.name));
+    addontest::saveScreenshots(w, kalotest::qpath("KALO_SELCH_SCREENSHOT_DIR"), QLatin1String(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,5 @@
 // The selected-channel window end to end: the host's session and window in this process, driven with the mouse, and the stand-in console in a second process over JACK.
+#include "common/testpaths.h"
 #include "shellfixture.h"
 #include "../../../console/e2e/standinprocess.h"
 
@@ -54,11 +55,11 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         const QString plugins = m_root.filePath(QStringLiteral("Resources/Plugins"));
         ASSERT_TRUE(QDir().mkpath(plugins));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KALO_SELCH_ADDON), plugins + QStringLiteral("/selectedchannel.so")));
+        ASSERT_TRUE(QFile::copy(kalotest::qpath("KALO_SELCH_ADDON"), plugins + QStringLiteral("/selectedchannel.so")));
         useResources(m_root.filePath(QStringLiteral("Resources")));
 
         m_prefix = QStringLiteral("kalo-selch-%1").arg(QCoreApplication::applicationPid());
-        ASSERT_TRUE(m_console.start(QStringLiteral(KALO_FAKE_CONSOLE), {m_prefix}))
+        ASSERT_TRUE(m_console.start(kalotest::qpath("KALO_FAKE_CONSOLE"), {m_prefix}))
             << m_console.readAllStandardError().toStdString();
         ASSERT_TRUE(pumpUntil([&] { return lines().contains(QStringLiteral("ready")); }, 20000));
         ASSERT_TRUE(script("alive 200"));

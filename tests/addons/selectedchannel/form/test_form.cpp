@@ -1,4 +1,5 @@
 // The selected-channel window's form: every widget's name, class, parent, geometry and named address, its images, the send grid and the bindings.
+#include "common/testpaths.h"
 #include "formfixture.h"
 
 #include "addons/common/formtable.h"
@@ -387,7 +388,7 @@ TEST(FormImages, CollectionHoldsEveryImageWithItsFrameGrid)
 {
     NSSelectedChannel::registerImages();
     QList<NS_Images::ImageEntry> entries;
-    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_SELCH_MANIFEST), entries));
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(kalotest::qpath("KALO_SELCH_MANIFEST"), entries));
     EXPECT_EQ(entries.size(), 145);
     ASSERT_NO_FATAL_FAILURE(addontest::expectDrawnAtTheirSize(entries));
     const auto names = addontest::byName(entries);
@@ -403,7 +404,7 @@ TEST(FormImages, CollectionHoldsEveryImageWithItsFrameGrid)
 TEST(FormImages, ButtonWordsFitTheirFrames)
 {
     QList<NS_Images::ImageEntry> entries;
-    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(QStringLiteral(KALO_SELCH_MANIFEST), entries));
+    ASSERT_NO_FATAL_FAILURE(addontest::readManifest(kalotest::qpath("KALO_SELCH_MANIFEST"), entries));
     QFont smallest(QStringLiteral("DejaVu Sans Condensed"));
     smallest.setPixelSize(5);
     smallest.setBold(true);

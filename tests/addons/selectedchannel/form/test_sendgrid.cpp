@@ -1,4 +1,5 @@
 // The send grid of the selected-channel window, the bindings of every control for input channel 1, real presses, and screenshots.
+#include "common/testpaths.h"
 #include "formfixture.h"
 
 #include "addons/common/formtable.h"
@@ -226,7 +227,7 @@ TEST_F(SendGrid, ScreenshotsAtRatioOneAndTwo)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QCoreApplication::processEvents();
     EXPECT_EQ(form->size(), QSize(825, 570));
-    addontest::saveScreenshots(form.get(), QStringLiteral(KALO_SELCH_SCREENSHOT_DIR),
+    addontest::saveScreenshots(form.get(), kalotest::qpath("KALO_SELCH_SCREENSHOT_DIR"),
                                QStringLiteral("selectedchannel"));
 }
 
