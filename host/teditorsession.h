@@ -44,6 +44,8 @@ public:
     void reopenDocumentWindows();
     // The component while open (the host's own uses stay with the session).
     IMPInitialise *component() const { return m_component; }
+    // The host's MIDI ports the session connects to.
+    THostPorts &ports() const { return m_ports; }
 
     // The editor's link to the console now (an MPLinkState); offline without an editor.
     std::int32_t linkState() const;

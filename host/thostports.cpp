@@ -374,6 +374,7 @@ HRes THostPorts::assign(std::int32_t operation, const H_GUID *port)
 {
     if (!port)
         return E_POINTER;
+    emit linkActivity();
     const QUuid id = port->toUuid();
     PortThread *ports = m_ports.get();
     // The same steps for the output and the input port. A close is waited for a short time: it
@@ -437,6 +438,14 @@ void THostPorts::deliver(const QByteArray &message)
 {
     if (message.size() < 2 || std::uint8_t(message[0]) != 0xF0)
         return;
+    if (!m_activityPosted.exchange(true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_activityPosted.store(false);
+                emit linkActivity();
+            },
+            Qt::QueuedConnection);
     QMutexLocker lock(&m_filterLock);
     if (!m_filter)
         return;
@@ -448,6 +457,7 @@ void THostPorts::deliver(const QByteArray &message)
 
 void THostPorts::notifyPortsChanged()
 {
+    emit linkActivity();
     if (!m_sink)
         return;
     void *out = nullptr;

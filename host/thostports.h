@@ -68,6 +68,11 @@ public:
     // The listed name of the port `name` stands for (as identityOf finds it), else `name`.
     QString listedName(const QString &name, TMIDIDirection direction) const;
 
+signals:
+    // Something the console link depends on happened: the port lists changed, a port was assigned
+    // or released, or the input port received a message (one signal for a burst). GUI thread.
+    void linkActivity();
+
 private:
     class Information;
     class Assignment;
@@ -90,6 +95,7 @@ private:
     QHash<QUuid, std::uint32_t> m_numbers; // GUI thread
     std::atomic<std::uint32_t> m_outNumber{0};
     std::atomic<std::uint32_t> m_inNumber{0};
+    std::atomic<bool> m_activityPosted{false}; // a linkActivity for received input is on its way
     QMutex m_filterLock; // guards m_filter against setEventFilter during a delivery
     IMPEventFilter *m_filter = nullptr;
     IUnknown *m_sink = nullptr; // advised notification sink, one use held

@@ -2,6 +2,7 @@
 #include "thostwindow.h"
 
 #include "teditorsession.h"
+#include "thostports.h"
 #include "tlinkstatus.h"
 #include "utilities/iopenfile.h"
 #include "utilities/tdocusaveload.h"
@@ -70,9 +71,11 @@ THostWindow::THostWindow(TEditorSession &session, QWidget *parent) : QMainWindow
 
     m_linkStatus = new TLinkStatus([this] { return m_session.linkReading(); }, this);
     statusBar()->addPermanentWidget(m_linkStatus);
+    connect(&m_session.ports(), &THostPorts::linkActivity, m_linkStatus, &TLinkStatus::poke);
 
-    connect(&m_titleTimer, &QTimer::timeout, this, [this] { refreshTitle(); });
-    m_titleTimer.start(kTitleRefreshMs);
+    m_titleRefresh.setSingleShot(true);
+    m_titleRefresh.setInterval(0);
+    connect(&m_titleRefresh, &QTimer::timeout, this, [this] { refreshTitle(); });
     refreshTitle();
 }
 
@@ -156,8 +159,15 @@ bool THostWindow::openSession()
 {
     const bool opened = m_session.open(m_container, QRect(QPoint(0, 0), m_container->size()));
     adoptPageMenus();
+    // The document tells of its changes (a modified mark set on any thread): the title follows.
+    if (auto *object = dynamic_cast<QObject *>(document());
+        object && object->metaObject()->indexOfSignal("documentChanged()") >= 0)
+        connect(object, SIGNAL(documentChanged()), &m_titleRefresh, SLOT(start()),
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     refreshTitle();
-    // The status bar shows the link of the editor just opened without waiting for the timer.
+    // The status bar shows the link of the editor just opened without waiting, and follows it while
+    // the connection settles.
+    m_linkStatus->poke();
     m_linkStatus->poll();
     return opened;
 }
@@ -308,7 +318,7 @@ void THostWindow::closeEvent(QCloseEvent *event)
         QSettings settings = userSettings();
         settings.setValue(geometryKey(), saveGeometry());
     }
-    m_titleTimer.stop();
+    m_titleRefresh.stop();
     m_session.close();
     event->accept();
     if (onClosed)

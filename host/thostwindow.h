@@ -39,10 +39,6 @@ public:
     static QString geometryKey();
     // The editor area that shows the tallest editor window (the 24-strip windows) whole.
     static constexpr QSize kEditorAreaSize{1000, 900};
-    // How often the title follows the document's modified mark, which editors change on any
-    // thread without telling the host.
-    static constexpr int kTitleRefreshMs = 250;
-
     explicit THostWindow(TEditorSession &session, QWidget *parent = nullptr);
     ~THostWindow() override;
 
@@ -65,7 +61,10 @@ public:
     // Opens `path` as the session document, after offering to save a modified one; a refusal is
     // told to the user and leaves the session as it was. The frame's result (0, E_ABORT, E_FAIL).
     int openFile(const QString &path);
-    // The title from the document's name and modified mark.
+    // The title from the document's name and modified mark. Runs after the window's own document
+    // operations and, when the document is a QObject with the signal documentChanged() (emitted on
+    // any thread when its name or modified mark may have changed), after each such signal; no timer
+    // runs for it.
     void refreshTitle();
     QStringList recentFiles() const;
 
@@ -102,5 +101,7 @@ private:
     QAction *m_saveAsAction = nullptr;
     QAction *m_quitAction = nullptr;
     TLinkStatus *m_linkStatus = nullptr;
-    QTimer m_titleTimer;
+    // Single shot, no interval: started (queued) by the document's documentChanged(), it refreshes
+    // the title once for a burst of signals.
+    QTimer m_titleRefresh;
 };

@@ -825,6 +825,15 @@ void MirelIMemAPIQObject::DSL_updateDocumentStatus(QString &path)
     m_name = path;
     m_dirty = false;
     m_saved = true;
+    emit documentChanged();
+}
+
+void MirelIMemAPIQObject::setDocumentModified()
+{
+    if (m_dirty)
+        return;
+    m_dirty = true;
+    emit documentChanged();
 }
 
 HRes MirelIMemAPIQObject::DSL_loadFile(QWidget *parent, int value, const QString &path)
@@ -844,6 +853,7 @@ HRes MirelIMemAPIQObject::DSL_loadFile(QWidget *parent, int value, const QString
     m_marksAtErase.reset();
     // The bytes kept by the load test belong to this load only.
     m_checked.reset();
+    emit documentChanged();
     return result;
 }
 
@@ -973,6 +983,7 @@ void MirelIMemAPIQObject::DSL_eraseCurrentDocument(int format)
     m_saved = false;
     m_name = QString();
     api->MAPI_lock(false);
+    emit documentChanged();
     if (format == 1 && services)
         services->CS_reopenDefaultEditors(false);
 }

@@ -57,8 +57,9 @@ public:
     // Any thread: forgets the memory API at once (its teardown off the GUI thread); the object is
     // then deleted later on its own thread.
     void detach() { m_api.store(nullptr); }
-    // Sets the document's modified mark; any thread (under the API lock).
-    void setDocumentModified() { m_dirty = true; }
+    // Sets the document's modified mark (documentChanged when it was clean); any thread (under the
+    // API lock).
+    void setDocumentModified();
     // The watchdog (for tests): null after terminate.
     const QTimer *watchdog() const { return m_watchdog.get(); }
 
@@ -95,6 +96,10 @@ signals:
     void onlineChanged(bool online);
     void frequentServiceEvent();
     void libAttrChanged(int library, int entry, int extra);
+    // The document's name or modified mark may have changed (a clean document was modified, a
+    // file was saved or loaded, the session was emptied). Emitted on any thread, the API lock held
+    // on some: receivers connect queued.
+    void documentChanged();
 
 public slots:
     void toggleBlinkOnOffState();

@@ -32,9 +32,10 @@ void moveToGuiThread(QObject *object)
 
 // --- CMeterObserverElement ------------------------------------------------------------------------
 
-CMeterObserverElement::CMeterObserverElement(MirelIMemAPI *api, bool gainReduction, QObject *parent)
+CMeterObserverElement::CMeterObserverElement(MirelIMemAPI *api, bool gainReduction, TMeterObserverProxy *owner,
+                                             QObject *parent)
     : TObserverProxy(parent), m_value(gainReduction ? Sync::kMeterGainReductionRest : 0), m_gainReduction(gainReduction),
-      m_api(api)
+      m_api(api), m_owner(owner)
 {
 }
 
@@ -52,16 +53,16 @@ void CMeterObserverElement::updateParam(int level)
         // The interval keeps its strongest reduction.
         if (!m_hasValue || level < m_value) {
             m_value = level;
-            m_changed = true;
+            setChanged();
         }
     } else {
         if (!m_hasValue || level > m_value) {
             m_value = level;
-            m_changed = true;
+            setChanged();
         }
         if (m_peakHold && level > m_peak) {
             m_peak = level;
-            m_changed = true;
+            setChanged();
         }
     }
     m_hasValue = true;
@@ -70,14 +71,21 @@ void CMeterObserverElement::updateParam(int level)
 void CMeterObserverElement::markChanged()
 {
     QMutexLocker locker(&m_api->apiLock());
+    setChanged();
+}
+
+void CMeterObserverElement::setChanged()
+{
     m_changed = true;
+    if (m_owner)
+        m_owner->noteChanged();
 }
 
 void CMeterObserverElement::initMeter()
 {
     m_value = restLevel();
     m_peak = 0;
-    m_changed = true;
+    setChanged();
 }
 
 void CMeterObserverElement::peakHoldChange(int on)
@@ -86,7 +94,7 @@ void CMeterObserverElement::peakHoldChange(int on)
     m_peakHold = on != 0;
     if (!m_peakHold)
         m_peak = 0;
-    m_changed = true;
+    setChanged();
 }
 
 void CMeterObserverElement::positionChange(int position)
@@ -95,7 +103,7 @@ void CMeterObserverElement::positionChange(int position)
     if (position != m_position)
         initMeter();
     m_position = position;
-    m_changed = true;
+    setChanged();
 }
 
 void CMeterObserverElement::resetMeter()
@@ -204,7 +212,7 @@ CMeterObserverElement *TMeterObserverProxy::channelProxy(int element, int point,
 CMeterObserverElement *TMeterObserverProxy::createElement(int element, int point)
 {
     // Owned through m_elements, not as a child: it may be made on a thread other than the proxy's.
-    auto *e = new CMeterObserverElement(m_api, Sync::meterIsGainReduction(element, point));
+    auto *e = new CMeterObserverElement(m_api, Sync::meterIsGainReduction(element, point), this);
     connect(this, &TMeterObserverProxy::meterUpdate, e, &CMeterObserverElement::updateMeter);
     connect(this, &TMeterObserverProxy::meterReset, e, &CMeterObserverElement::resetMeter);
     connect(this, &TMeterObserverProxy::peakHoldChanged, e, &CMeterObserverElement::peakHoldChange);
@@ -307,20 +315,62 @@ void TMeterObserverProxy::startMeterRequestTimer_bridge(QObject *target)
 
 void TMeterObserverProxy::updateMeter()
 {
+    const bool onGuiThread = NS_Utilities::mainThreadRunning();
     {
         QMutexLocker locker(&m_api->apiLock());
-        if (m_api->meterRequestCount() <= 0)
+        if (m_api->meterRequestCount() <= 0) {
+            // Nothing watched: the cycle ends; the next change wakes it.
+            if (onGuiThread) {
+                m_updatePosted.store(false);
+                m_updateTimer->stop();
+                m_cycleRunning.store(false);
+            }
             return;
-        if (!NS_Utilities::mainThreadRunning()) {
-            if (!m_updatePosted.exchange(true))
-                TMarshallEvent::post(new TMarshallEvent(this, &TMeterObserverProxy::updateMeter_bridge));
+        }
+        if (!onGuiThread) {
+            m_cycleRunning.store(true);
+            postRound();
             return;
         }
     }
     m_updatePosted.store(false);
+    m_cycleRunning.store(true);
+    const bool changed = m_changedSinceUpdate.exchange(false);
     emit meterUpdate();
     // One timer: a cycle started again while one runs does not run twice as often.
-    m_updateTimer->start(m_updateMs);
+    if (changed) {
+        m_updateTimer->start(m_updateMs);
+        return;
+    }
+    // A whole interval without a change: rest. A change noted between the test above and the
+    // store below found the cycle running and did not wake it: look once more.
+    m_updateTimer->stop();
+    m_cycleRunning.store(false);
+    if (m_changedSinceUpdate.load() && !m_cycleRunning.exchange(true))
+        m_updateTimer->start(m_updateMs);
+}
+
+void TMeterObserverProxy::noteChanged()
+{
+    m_changedSinceUpdate.store(true);
+    if (!m_cycleRunning.exchange(true))
+        postRound();
+}
+
+void TMeterObserverProxy::postRound()
+{
+    if (NS_Utilities::mainThreadRunning()) {
+        // The round runs from the event loop, not inside the caller (which may hold the lock).
+        m_updateTimer->start(0);
+        return;
+    }
+    if (m_updatePosted.exchange(true))
+        return;
+    if (!TMarshallEvent::post(new TMarshallEvent(this, &TMeterObserverProxy::updateMeter_bridge))) {
+        // No GUI thread to run it (shutting down): the next change tries again.
+        m_updatePosted.store(false);
+        m_cycleRunning.store(false);
+    }
 }
 
 void TMeterObserverProxy::updateMeter_bridge(QObject *target)

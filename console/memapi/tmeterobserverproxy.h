@@ -15,10 +15,14 @@
 
 class CSimpleNotifier;
 class MirelIMemAPI;
+class TMeterObserverProxy;
 
 // One channel of one meter point. Collects the levels received between two deliveries (the
 // highest, or the lowest for gain reduction) and a held peak, and hands them to its observers
 // (trigger with 4 bytes: level high, level low, peak high, peak low; 7 bits each).
+//
+// Every change that the next delivery must show wakes the owner's update cycle (see
+// TMeterObserverProxy::noteChanged), so a resting cycle never leaves a change behind.
 //
 // Threads: updateParam runs on the MIDI input thread, the slots on the GUI thread; both touch the
 // values only under the memory API's lock. trigger is emitted on the GUI thread with no lock held.
@@ -27,7 +31,9 @@ class KALO_CONSOLE_EXPORT CMeterObserverElement : public TObserverProxy
     Q_OBJECT
 
 public:
-    CMeterObserverElement(MirelIMemAPI *api, bool gainReduction, QObject *parent = nullptr);
+    // `owner` (may be null) delivers the element and outlives it.
+    CMeterObserverElement(MirelIMemAPI *api, bool gainReduction, TMeterObserverProxy *owner,
+                          QObject *parent = nullptr);
     ~CMeterObserverElement() override;
 
     // `data` points at one value pair (high, low), both 7-bit: the meter code checked them.
@@ -52,6 +58,8 @@ private:
     Q_DISABLE_COPY(CMeterObserverElement)
     // Under the API lock.
     void initMeter();
+    // Under the API lock: the next delivery hands the element on; wakes the owner's cycle.
+    void setChanged();
 
     int m_value;
     int m_peak = 0;
@@ -61,13 +69,19 @@ private:
     bool m_changed = true;
     bool m_hasValue = false;
     MirelIMemAPI *m_api;
+    TMeterObserverProxy *m_owner;
 };
 
 // The meter observer of one memory API (created on the first meter request, deleted with the API).
 // Keeps the register of watched request groups, asks the console for them and renews the requests
 // every kRenewalMs, decodes received meter data into the elements of the watched channels, and
-// delivers them every kUpdateMs on the GUI thread while anything is watched. Peak hold and the
-// meter points follow the console's meter setup; a change of the online state resets every meter.
+// delivers them on the GUI thread. Peak hold and the meter points follow the console's meter
+// setup; a change of the online state resets every meter.
+//
+// The update cycle runs only while something changes: a change of any element (a level received, a
+// reset, peak hold, a meter point, a new observer) wakes a resting cycle, which delivers at once
+// and then every kUpdateMs, so that the levels of one interval are merged; the first round that
+// finds nothing changed lets the cycle rest again (no timer runs while no level comes).
 //
 // It lives on the GUI thread: its timers and slots run there; the MIDI input thread and other
 // callers hand timer work over with marshalled calls. The register and the elements are guarded
@@ -128,7 +142,8 @@ public:
     void setIntervals(int renewalMs, int updateMs, int meterPointDelayMs);
     int renewalInterval() const { return m_renewalMs; }
     int updateInterval() const { return m_updateMs; }
-    // The re-request timer (null until first used) and the delivery timer. GUI thread.
+    // The re-request timer (null until first used) and the delivery timer (inactive while the
+    // cycle rests). GUI thread.
     const QTimer *requestTimer() const { return m_requestTimer; }
     const QTimer *updateTimer() const { return m_updateTimer; }
 
@@ -149,6 +164,9 @@ public slots:
     void changeMeterPoint();
     // One round of delivery; any thread (off the GUI thread it is posted once).
     void updateMeter();
+    // Any thread, lock or not: an element changed since the last delivery; wakes a resting cycle
+    // (the round is posted to the GUI thread, never run inside the caller).
+    void noteChanged();
     void postMeterStopRequest();
 
 private:
@@ -160,6 +178,8 @@ private:
     CSimpleNotifier *makeNotifier(int param, const char *namedAddress);
     // The meter setup's parameter as the model holds it now; any thread.
     int setupValue(int param) const;
+    // Has one round run soon: from the event loop on the GUI thread, posted (once) from elsewhere.
+    void postRound();
     static void updateMeter_bridge(QObject *target);
     static void startMeterRequestTimer_bridge(QObject *target);
 
@@ -175,6 +195,8 @@ private:
     QTimer *m_updateTimer = nullptr;
     QTimer *m_meterPointTimer = nullptr;
     std::atomic<bool> m_updatePosted{false};
+    std::atomic<bool> m_changedSinceUpdate{false}; // an element changed since the last round began
+    std::atomic<bool> m_cycleRunning{false};       // a round is due: timer running or round posted
     int m_renewalMs = kRenewalMs;
     int m_updateMs = kUpdateMs;
 };

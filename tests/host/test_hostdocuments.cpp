@@ -12,6 +12,7 @@
 #include <QtCore/QtEndian>
 
 #include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,20 @@ TEST_F(HostDocuments, TheTitleShowsTheDocumentsNameAndItsModifiedMark)
     EXPECT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("mixdown.HSE[*] - kalo"));
     EXPECT_FALSE(m_window->isWindowModified());
+}
+
+// No timer keeps the title: a change made on another thread, as the console's data arrive, marks
+// it modified; the document taking a file's name outside the window's own actions names it.
+TEST_F(HostDocuments, TheTitleFollowsTheDocumentsOwnChanges)
+{
+    ASSERT_FALSE(m_window->isWindowModified());
+    std::thread editor([this] { setFader(200); });
+    editor.join();
+    EXPECT_TRUE(titleShowsModified());
+    QString file = path(QStringLiteral("elsewhere.HSE"));
+    doc().DSL_updateDocumentStatus(file);
+    EXPECT_TRUE(pumpUntil([&] { return !m_window->isWindowModified(); }, 5000));
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("elsewhere.HSE[*] - kalo"));
 }
 
 TEST_F(HostDocuments, CtrlSAsksForANameOnceAndThenSavesInPlace)

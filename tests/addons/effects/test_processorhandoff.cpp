@@ -5,6 +5,7 @@
 #include "common/testpaths.h"
 #include "processorwindow.h"
 
+#include "console/memapi/tmeterobserverproxy.h"
 #include "widgets/graphs/cpixmapmeter.h"
 
 using namespace effecttest;
@@ -163,6 +164,29 @@ TEST_P(ProcessorMeters, FollowTheUnitsMeterData)
     // Each delivery shows the window's unit's level, whatever the other units send.
     ASSERT_NE(meter->stepOf(0), meter->stepOf(4095));
     for (int level : {0, 4095, 0}) {
+        receive(c.point, level, 4095 - level);
+        EXPECT_TRUE(waitFor([&] { return meter->displayedStep() == meter->stepOf(std::uint16_t(level)); }))
+            << "level " << level << ", shown " << meter->displayedStep();
+    }
+}
+
+// Offline no level comes and the meter update cycle rests between levels; each level the unit
+// receives still wakes it and is shown, gain reduction as well as level.
+TEST_P(ProcessorMeters, FollowTheUnitsMeterDataWhileTheUpdateCycleRests)
+{
+    const MeterCase c = GetParam();
+    openWindow(c.addOn, c.processor);
+    ASSERT_FALSE(HasFatalFailure());
+    console().qobject()->consoleNotResponding(); // offline
+    auto *meter = get<CPixmapMeter>(c.meter);
+    ASSERT_NE(meter, nullptr);
+    TMeterObserverProxy *proxy = console().meterObserverProxy();
+    ASSERT_NE(proxy, nullptr);
+    for (int level : {4095, 0, 4095}) {
+        ASSERT_TRUE(waitFor([&] {
+            QCoreApplication::sendPostedEvents();
+            return !proxy->updateTimer()->isActive();
+        })) << "the cycle does not rest";
         receive(c.point, level, 4095 - level);
         EXPECT_TRUE(waitFor([&] { return meter->displayedStep() == meter->stepOf(std::uint16_t(level)); }))
             << "level " << level << ", shown " << meter->displayedStep();

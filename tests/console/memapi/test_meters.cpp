@@ -452,6 +452,116 @@ TEST_F(Meters, AnotherMeterPointStartsTheMetersThatFollowItAfresh)
     EXPECT_EQ(m_second.deliveries.size(), b);
 }
 
+// --- the update cycle at rest ----------------------------------------------------------------------------
+
+class RestingCycle;
+
+// What changes a meter while the console is offline and the update cycle rests.
+struct WakeCase
+{
+    const char *what;
+    // Makes the change; `gr` watches compressor gain reduction of input 50, `level` its pre-fader level.
+    void (*change)(RestingCycle &test);
+    bool grDelivered;    // the gain-reduction watcher receives a delivery
+    int grLevel;         // ... showing this level
+    bool levelDelivered; // the level watcher receives a delivery
+    int level;           // ... showing this level
+};
+
+class RestingCycle : public Meters, public ::testing::WithParamInterface<WakeCase>
+{
+public:
+    using Meters::console;
+    using Meters::watch;
+    static constexpr int kPreFader = Lib::P_kMeterInputRaw::kMeterInPreFader;
+    static constexpr int kCompGR = Lib::P_kMeterInputRaw::kMeterInCompGR;
+
+    // The cycle rests: no delivery timer runs and no round is waiting to run.
+    bool rests()
+    {
+        return waitFor([&] {
+            QCoreApplication::sendPostedEvents();
+            return !proxy()->updateTimer()->isActive();
+        });
+    }
+    // Input levels of the group from 48 as the console sends them, from the MIDI input thread.
+    void receiveFromMidiThread(const std::vector<std::pair<int, int>> &pointAndLevel)
+    {
+        std::thread reader([&] {
+            for (const auto &[point, level] : pointAndLevel)
+                receive(groupWith(0, point, 48, point == kCompGR ? 8 : 16, 2, level));
+        });
+        reader.join();
+    }
+    void setSetup(int param, int value)
+    {
+        api().MAPI_setIndParam(Lib::kSetupMeterSetup, param, 0, value, 0x1FFF, IMemAPI::kPostNone);
+    }
+    MeterWatcher m_gr;
+    MeterWatcher m_level;
+    MeterWatcher m_third;
+};
+
+// Offline no level comes and the cycle rests; every change of a meter wakes it, is delivered at
+// once (merged with what else comes in the same interval), and the cycle rests again.
+TEST_P(RestingCycle, AChangeWakesTheRestingCycleAndIsDeliveredWhole)
+{
+    const WakeCase &c = GetParam();
+    MirelIMemAPIQObject &side = *console().qobject();
+    side.incomingMidiData();
+    ASSERT_EQ(watchFromRest(m_gr, Lib::kMeterInputRaw, kCompGR, 50), S_OK);
+    ASSERT_EQ(watchFromRest(m_level, Lib::kMeterInputRaw, kPreFader, 50), S_OK);
+    receiveFromMidiThread({{kPreFader, 3000}, {kCompGR, 2000}});
+    ASSERT_TRUE(waitFor([&] { return m_level.last().level == 3000 && m_gr.last().level == 2000; }));
+    side.consoleNotResponding();
+    ASSERT_TRUE(waitFor([&] { return m_level.last().level == 0 && m_gr.last().level == 8191; }));
+    ASSERT_TRUE(rests());
+
+    const std::size_t gr = m_gr.deliveries.size();
+    const std::size_t level = m_level.deliveries.size();
+    c.change(*this);
+    if (c.grDelivered) {
+        ASSERT_TRUE(delivered(m_gr, gr));
+        EXPECT_EQ(m_gr.last().level, c.grLevel);
+    }
+    if (c.levelDelivered) {
+        ASSERT_TRUE(delivered(m_level, level));
+        EXPECT_EQ(m_level.last().level, c.level);
+    }
+    EXPECT_TRUE(rests());
+    // Nothing more came while resting, and nothing was delivered twice.
+    EXPECT_EQ(m_gr.deliveries.size(), gr + (c.grDelivered ? 1 : 0));
+    EXPECT_EQ(m_level.deliveries.size(), level + (c.levelDelivered ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meters, RestingCycle,
+    ::testing::Values(
+        // Gain reduction keeps the strongest reduction of the interval, the level the highest level.
+        WakeCase{"LevelsFromTheMidiThread",
+                 [](RestingCycle &t) {
+                     t.receiveFromMidiThread({{RestingCycle::kCompGR, 2500},
+                                              {RestingCycle::kCompGR, 1500},
+                                              {RestingCycle::kCompGR, 3500}});
+                 },
+                 true, 1500, false, 0},
+        WakeCase{"ALevelAlone",
+                 [](RestingCycle &t) { t.receiveFromMidiThread({{RestingCycle::kPreFader, 2222}}); }, false, 0,
+                 true, 2222},
+        // Another control of the same channel: the channel's current level goes to every observer.
+        WakeCase{"ANewObserverOfTheChannel",
+                 [](RestingCycle &t) {
+                     ASSERT_EQ(t.watch(t.m_third, Lib::kMeterInputRaw, RestingCycle::kCompGR, 50), S_OK);
+                 },
+                 true, 8191, false, 0},
+        WakeCase{"PeakHoldSwitchedOn",
+                 [](RestingCycle &t) { t.setSetup(Lib::P_kSetupMeterSetup::kMeterSetupPeakHold, 1); }, true, 8191,
+                 true, 0},
+        WakeCase{"AnotherInputMeterPoint",
+                 [](RestingCycle &t) { t.setSetup(Lib::P_kSetupMeterSetup::kMeterSetupInpPoint, 2); }, true, 8191,
+                 true, 0}),
+    [](const ::testing::TestParamInfo<WakeCase> &info) { return std::string(info.param.what); });
+
 // --- time code -----------------------------------------------------------------------------------------
 
 TEST_F(Meters, TimeCodeIsSwitchedOnAndOffAndHandedOnWithItsLength)
