@@ -33,10 +33,10 @@ ctest --output-on-failure --parallel "$(nproc)" -LE jack "$@" || status=$?
 # as the server tells it of clients coming and going. When a client (of any process) closes and a
 # new client of this process takes its number before another client of this process has read the
 # server's notice of that close, the notice unmaps the new client's futex under its process
-# thread, which then crashes inside libjack with no code of ours on the stack (1 run in 10 of a
-# program under load). Only a process that opens no client while it has another is safe from it,
-# and each of our JACK port objects owns a client; so a program that crashes gets two more runs,
-# and the failures stay in the log.
+# thread, which then crashes inside libjack with no code of ours on the stack (about 1 run in 100
+# of a program here, more under heavier load). Only a process that opens no client while it has
+# another is safe from it, and each of our JACK port objects owns a client; so a program that
+# crashes gets two more runs, and the failures stay in the log.
 ctest --output-on-failure -L jack --repeat until-pass:3 "$@" || status=$?
 [ "$status" -eq 0 ] || exit "$status"
 
