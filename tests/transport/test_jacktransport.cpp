@@ -10,9 +10,11 @@
 #include <RtMidi.h>
 #include <jack/jack.h>
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -153,7 +155,13 @@ TEST_F(JackLoopback, MessageWithoutItsEndIsDroppedAndTheNextKept)
 {
     // Connected by name: another test program may add or remove ports at any moment.
     const QString rawClient = clientName("raw");
-    RtMidiOut raw(RtMidi::UNIX_JACK, rawClient.toStdString());
+    // RtMidi's JACK output frees its ring before it closes its client, while the client's process
+    // callback may still read the ring: the sender is never destroyed. Its port is closed at the
+    // end (the callback then touches nothing) and the object kept, reachable, for the process.
+    static auto *const kept = new std::vector<std::unique_ptr<RtMidiOut>>;
+    kept->push_back(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, rawClient.toStdString()));
+    RtMidiOut &raw = *kept->back();
+    const auto closeRaw = qScopeGuard([&raw] { raw.closePort(); });
     raw.openVirtualPort("raw");
     jack_client_t *patch = jack_client_open("kalo-test-patch", JackNoStartServer, nullptr);
     ASSERT_NE(patch, nullptr);
