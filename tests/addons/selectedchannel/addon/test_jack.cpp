@@ -65,8 +65,13 @@ protected:
         ASSERT_TRUE(script("alive 200"));
 
         m_ports = std::make_unique<THostPorts>(TMIDIApi::Jack);
+        // identityOf() answers for a name that is not listed too: wait until both ports are listed.
         ASSERT_TRUE(pumpUntil([&] {
-            return !m_ports->identityOf(m_prefix + QStringLiteral(" out"), TMIDIDirection::Input).isNull();
+            const auto listed = [&](const QString &name, TMIDIDirection direction) {
+                return m_ports->listedName(name, direction) != name;
+            };
+            return listed(m_prefix + QStringLiteral(" out"), TMIDIDirection::Input)
+                   && listed(m_prefix + QStringLiteral(" in"), TMIDIDirection::Output);
         }));
         THostPorts::keepChoice(m_ports->identityOf(m_prefix + QStringLiteral(" out"), TMIDIDirection::Input),
                                m_ports->identityOf(m_prefix + QStringLiteral(" in"), TMIDIDirection::Output));
