@@ -7,6 +7,7 @@
 #include "shell/linkstate.h"
 #include "shell/igenericeditorplugininterface.h"
 #include "shell/taddonlist.h"
+#include "shell/teditorstyle.h"
 #include "memapi/ieditorextensions.h"
 #include "utilities/clayerhandler.h"
 #include "utilities/layerbase.h"
@@ -95,6 +96,9 @@ void TSlotRouter::menuActionRouter()
 CUserInterfaceServer::CUserInterfaceServer(CompIMPInitialise *component, QObject *parent)
     : QObject(parent), m_component(component), m_modalObserver(new TModalDialogObserver(this))
 {
+    // The editor's windows and the add-ons' dialogs are drawn sharp at every device-pixel ratio.
+    if (onGuiThread())
+        TEditorStyle::install();
 }
 
 CUserInterfaceServer::~CUserInterfaceServer()

@@ -60,15 +60,8 @@ struct KnownFault
     const char *why;
 };
 
-const std::vector<KnownFault> kKnownFaults = {
-    // The platform style draws a group box's frame from a 98x38 picture of its own (not one of
-    // our collections), made for ratio 1, as a nine-piece border whose edges and middle are
-    // stretched over the frame; at ratio 2 its corners come out soft. The dialogs' group boxes
-    // ("groupBox1", the setup dialogs' button groups) show it; mending it means a frame drawn by
-    // a style of our own for the dialogs.
-    {"* > dialog *", "*", "picture 98x38 (ratio 1) drawn from *", Check::PicturesWhole, 0,
-     "the platform style's group-box frame picture, stretched and of ratio 1"},
-};
+// Faults the walk reports without failing, each with why it stays: none at present.
+const std::vector<KnownFault> kKnownFaults = {};
 
 // A dialog that an add-on opens from inside one of its windows or from a menu entry of its own,
 // as a user opens it: `button` is the object name of the button clicked in the window whose
