@@ -148,28 +148,42 @@ public:
     }
 };
 
-// Display texts that hold place markers stand as they are in the question.
-TEST(EffectPatchTexts, AreFilledWithPositionalArguments)
+// The texts of the input and the output patch question of effect unit `channel`, asked over `api`
+// with the confirmation on and destination 1 fed by input 6, both answered Yes: the input pop-up
+// (parameter `inParam`) going from `inFrom` to `inTo`, the output one (`outParam`) from `outFrom`
+// to `outTo`.
+QStringList askInAndOut(TestMemAPI &api, int inParam, int outParam, int channel, int inFrom, int inTo, int outFrom,
+                        int outTo)
 {
-    MarkerTexts api;
     FakePrefs prefs;
     prefs.properties.insert(5, true);
     FakeServices services;
     FakePort port;
-    ASSERT_EQ(api.MAPI_associate(&port, &prefs, 0, &services), S_OK);
+    EXPECT_EQ(api.MAPI_associate(&port, &prefs, 0, &services), S_OK);
     CPopup in, out;
-    in.element = 351; in.param = 0; in.channel = 0;
-    out.element = 350; out.param = 1; out.channel = 0;
+    in.element = 351; in.param = inParam; in.channel = channel;
+    out.element = 350; out.param = outParam; out.channel = channel;
     api.MAPI_setIndParam(121, 0, 0, 6, api.MAPI_dirtyAllFlags(), IMemAPI::kPostNone); // destination 1 fed by 6
     auto *inConfirm = new NSEffectEditor::EffectInPatchConfirm(&api, &in);
     auto *outConfirm = new NSEffectEditor::EffectOutPatchConfirm(&api, &out);
     FakeUserDialogs dialogs;
     dialogs.answers = {QMessageBox::Yes, QMessageBox::Yes};
-    EXPECT_EQ(inConfirm->CUA_accept(&in, 1, 2), 0);
-    EXPECT_EQ(outConfirm->CUA_accept(&out, 2, 1), 0);
-    ASSERT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_EQ(dialogs.boxes[0].text, "Change Patch?\n[FXIN 1L] : %1 -> %2");
-    EXPECT_EQ(dialogs.boxes[1].text,
+    EXPECT_EQ(inConfirm->CUA_accept(&in, inFrom, inTo), 0);
+    EXPECT_EQ(outConfirm->CUA_accept(&out, outFrom, outTo), 0);
+    QStringList texts;
+    for (const FakeUserDialogs::Box &box : dialogs.boxes)
+        texts.append(box.text);
+    return texts;
+}
+
+// Display texts that hold place markers stand as they are in the question.
+TEST(EffectPatchTexts, AreFilledWithPositionalArguments)
+{
+    MarkerTexts api;
+    const QStringList texts = askInAndOut(api, 0, 1, 0, 1, 2, 2, 1);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], "Change Patch?\n[FXIN 1L] : %1 -> %2");
+    EXPECT_EQ(texts[1],
               "Change Patch?\n[FXOUT 1R] : %2 -> %1\n\n%6 Already Patched to %1\n\nCancel the Existing FXOUT 1R Patch.");
 }
 
@@ -190,25 +204,11 @@ public:
 TEST(EffectPatchTexts, AreThoseOfTheUnit)
 {
     ChannelTexts api;
-    FakePrefs prefs;
-    prefs.properties.insert(5, true);
-    FakeServices services;
-    FakePort port;
-    ASSERT_EQ(api.MAPI_associate(&port, &prefs, 0, &services), S_OK);
-    CPopup in, out;
-    in.element = 351; in.param = 1; in.channel = 5;
-    out.element = 350; out.param = 0; out.channel = 5;
-    api.MAPI_setIndParam(121, 0, 0, 6, api.MAPI_dirtyAllFlags(), IMemAPI::kPostNone); // destination 1 fed by 6
-    auto *inConfirm = new NSEffectEditor::EffectInPatchConfirm(&api, &in);
-    auto *outConfirm = new NSEffectEditor::EffectOutPatchConfirm(&api, &out);
-    FakeUserDialogs dialogs;
-    dialogs.answers = {QMessageBox::Yes, QMessageBox::Yes};
-    EXPECT_EQ(inConfirm->CUA_accept(&in, 3, 4), 0);
-    EXPECT_EQ(outConfirm->CUA_accept(&out, 2, 1), 0);
-    ASSERT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_EQ(dialogs.boxes[0].text, "Change Patch?\n[FXIN 6R] : t16v3c5 -> t16v4c5");
-    EXPECT_EQ(dialogs.boxes[1].text, "Change Patch?\n[FXOUT 6L] : t37v2c5 -> t37v1c5\n\nt15v6c5 Already Patched to "
-                                     "t37v1c5\n\nCancel the Existing FXOUT 6L Patch.");
+    const QStringList texts = askInAndOut(api, 1, 0, 5, 3, 4, 2, 1);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], "Change Patch?\n[FXIN 6R] : t16v3c5 -> t16v4c5");
+    EXPECT_EQ(texts[1], "Change Patch?\n[FXOUT 6L] : t37v2c5 -> t37v1c5\n\nt15v6c5 Already Patched to "
+                        "t37v1c5\n\nCancel the Existing FXOUT 6L Patch.");
 }
 
 } // namespace
