@@ -10,19 +10,19 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace TransportPrivate;
-
-// Longest wait at open for the JACK server to take a new connection into its graph.
 
 struct TMIDIInputPort::Private
 {
     TMIDIApi api;
     QString clientName;
     ErrorSink sink;
-    std::unique_ptr<RtMidiIn> midi;
-    QString ownPortName; // the port of ours that `midi` opened
+    std::unique_ptr<RtMidiIn> midi;    // ALSA
+    JackClient::Port *jack = nullptr;  // JACK
+    QString portName;                  // the full name of our JACK port
     QUuid identity;
     std::thread delivery;
     TSysExSplitter splitter; // the delivery thread's only; reset while no thread runs
@@ -45,32 +45,41 @@ struct TMIDIInputPort::Private
     explicit Private(qsizetype maxLength) : splitter(maxLength) {}
 
     static void received(double, std::vector<unsigned char> *message, void *userData);
+    static void receivedJack(void *owner, const std::uint8_t *data, std::size_t size);
+    void queue(const unsigned char *data, std::size_t size);
     void run();
     void deliver(const QByteArray &message, bool sysEx);
     void take(const QByteArray &bytes);
 };
 
-// RtMidi's thread: copy and go.
-void TMIDIInputPort::Private::received(double, std::vector<unsigned char> *message, void *userData)
+// RtMidi's thread (ALSA) or the JACK process thread: copy and go.
+void TMIDIInputPort::Private::queue(const unsigned char *data, std::size_t size)
 {
-    auto *self = static_cast<Private *>(userData);
-    if (!self || !message || message->empty())
-        return;
     try {
-        std::lock_guard<std::mutex> guard(self->lock);
-        if (self->stopping)
+        std::lock_guard<std::mutex> guard(lock);
+        if (stopping)
             return;
-        if (self->pendingBytes + qsizetype(message->size()) > kMaxPendingBytes) {
-            ++self->overflow;
+        if (pendingBytes + qsizetype(size) > kMaxPendingBytes) {
+            ++overflow;
             return;
         }
-        self->pending.emplace_back(reinterpret_cast<const char *>(message->data()),
-                                   qsizetype(message->size()));
-        self->pendingBytes += qsizetype(message->size());
-        self->wake.notify_one();
+        pending.emplace_back(reinterpret_cast<const char *>(data), qsizetype(size));
+        pendingBytes += qsizetype(size);
+        wake.notify_one();
     } catch (...) {
-        ++self->overflow; // out of memory: the message is lost, never thrown into RtMidi
+        ++overflow; // out of memory: the message is lost, never thrown into the MIDI system
     }
+}
+
+void TMIDIInputPort::Private::received(double, std::vector<unsigned char> *message, void *userData)
+{
+    if (userData && message && !message->empty())
+        static_cast<Private *>(userData)->queue(message->data(), message->size());
+}
+
+void TMIDIInputPort::Private::receivedJack(void *owner, const std::uint8_t *data, std::size_t size)
+{
+    static_cast<Private *>(owner)->queue(data, size);
 }
 
 void TMIDIInputPort::Private::deliver(const QByteArray &message, bool sysEx)
@@ -86,7 +95,7 @@ void TMIDIInputPort::Private::deliver(const QByteArray &message, bool sysEx)
     }
 }
 
-// Delivery thread: one message RtMidi handed over.
+// Delivery thread: one message the MIDI system handed over.
 void TMIDIInputPort::Private::take(const QByteArray &bytes)
 {
     const auto first = quint8(bytes.at(0));
@@ -158,9 +167,12 @@ HRes TMIDIInputPort::openVirtual(const QString &portName)
 HRes TMIDIInputPort::openWith(const QUuid &identity, const QString &virtualName)
 {
     close();
-    std::unique_ptr<RtMidiIn> midi = makeInput(d->api, d->clientName, d->sink);
-    if (!midi)
-        return E_FAIL;
+    std::unique_ptr<RtMidiIn> midi;
+    if (d->api == TMIDIApi::Alsa) {
+        midi = makeInput(d->clientName, d->sink);
+        if (!midi)
+            return E_FAIL;
+    }
     {
         std::lock_guard<std::mutex> guard(d->lock);
         d->stopping = false;
@@ -171,15 +183,19 @@ HRes TMIDIInputPort::openWith(const QUuid &identity, const QString &virtualName)
     d->splitterDropped.store(d->splitter.dropped());
     d->delivery = std::thread([this] { d->run(); });
     HRes result = E_FAIL;
-    try {
-        midi->ignoreTypes(false, true, true); // SysEx wanted; timing clock and sensing not
-        midi->setCallback(&Private::received, d.get());
-        d->ownPortName.clear();
-        result = connectPort(*midi, d->api, d->sink, identity, virtualName, &d->ownPortName);
-    } catch (...) {
-        result = E_FAIL;
+    if (midi) {
+        try {
+            midi->ignoreTypes(false, true, true); // SysEx wanted; timing clock and sensing not
+            midi->setCallback(&Private::received, d.get());
+            result = connectPort(*midi, d->sink, identity, virtualName);
+        } catch (...) {
+            result = E_FAIL;
+        }
+        d->midi = std::move(midi);
+    } else {
+        result = openJackPort(true, identity, virtualName, d->clientName, &Private::receivedJack, d.get(), d->sink,
+                              &d->jack, &d->portName);
     }
-    d->midi = std::move(midi);
     if (FAILED(result)) {
         close();
         return result;
@@ -192,15 +208,13 @@ HRes TMIDIInputPort::openWith(const QUuid &identity, const QString &virtualName)
 
 void TMIDIInputPort::close()
 {
-    if (d->api == TMIDIApi::Jack) {
-        // Disconnected, callback cancelled and kept idle (see retireJack): nothing reaches us after.
-        retireJack(std::move(d->midi), d->ownPortName);
-    } else {
-        try {
-            d->midi.reset(); // no callback comes once the client is closed
-        } catch (...) {
-            (void)d->midi.release();
-        }
+    // Nothing reaches us once either is gone.
+    JackClient::instance().closePort(std::exchange(d->jack, nullptr), kCloseWaitMs);
+    d->portName.clear();
+    try {
+        d->midi.reset();
+    } catch (...) {
+        (void)d->midi.release();
     }
     {
         std::lock_guard<std::mutex> guard(d->lock);
@@ -224,6 +238,11 @@ bool TMIDIInputPort::isOpen() const
 QUuid TMIDIInputPort::identity() const
 {
     return d->identity;
+}
+
+QString TMIDIInputPort::portName() const
+{
+    return d->portName;
 }
 
 void TMIDIInputPort::setHandler(Handler handler)

@@ -15,8 +15,8 @@
 
 class TMIDIReaderRefConInterface;
 
-// RtMidi hands over what arrives on its own thread (JACK's process thread for JACK); this port
-// only copies it there and delivers from its own delivery thread, one message at a time in
+// What arrives is handed over on the MIDI system's thread (JACK's process thread, or RtMidi's
+// for ALSA); this port only copies it there and delivers from its own delivery thread, one message at a time in
 // arrival order, to the handler and then to the reader, whichever are set:
 // - SysEx through a TSysExSplitter: only messages F0 … F7 with every byte between below 0x80
 //   and at most maxMessageLength() bytes; everything else is dropped and counted
@@ -27,7 +27,7 @@ class TMIDIReaderRefConInterface;
 //
 // Thread: open, openVirtual and close from one controlling thread; the setters and queries from
 // any thread. Once setHandler or setReader returns, the replaced receiver is not called any
-// more; a receiver must not call them itself (it would wait for itself). Every RtMidi error
+// more; a receiver must not call them itself (it would wait for itself). Every MIDI system error
 // stays inside and comes back as a result code.
 class KALO_TRANSPORT_EXPORT TMIDIInputPort
 {
@@ -37,9 +37,13 @@ public:
     using Handler = std::function<void(const QByteArray &message)>;
 
     // Bytes that may wait for the delivery thread; more arriving in the meantime is dropped
-    // (one count per message RtMidi handed over).
+    // (one count per message the MIDI system handed over).
     static constexpr qsizetype kMaxPendingBytes = 4 * 1024 * 1024;
+    // Longest wait of close for the MIDI system to let the port go (it goes on without the caller).
+    static constexpr int kCloseWaitMs = 5000;
 
+    // `clientName` names the ALSA client; on JACK, where every port of the process is on its one
+    // client (see TMIDIPortList::setJackClientName), it names the port that open() makes.
     explicit TMIDIInputPort(TMIDIApi api, const QString &clientName = QStringLiteral("kalo-in"),
                             qsizetype maxMessageLength = TMIDIMessage::kMaxSysExLength);
     ~TMIDIInputPort();
@@ -57,6 +61,9 @@ public:
     void close();
     bool isOpen() const;
     QUuid identity() const;
+    // The full name other JACK clients list our port under ("client:port"); empty on ALSA or
+    // when closed.
+    QString portName() const;
 
     void setHandler(Handler handler);
     // The reader is not owned; it gets SysEx without its F0 (withoutStatus true) and channel

@@ -34,7 +34,7 @@ inline HRes validate(const QByteArray &message)
 // Cuts a valid message into the events handed to the MIDI system, none longer than
 // `maxEvent` bytes (at least 1): the first begins with F0, the last ends with F7, the middle
 // ones are plain data. Messages of at most `maxEvent` bytes, and every non-SysEx message,
-// give one event. A receiver that joins SysEx continuation events (RtMidi does) gets the
+// give one event. A receiver that joins SysEx continuation events (TMIDIInputPort does) gets the
 // message back whole.
 KALO_TRANSPORT_EXPORT QList<QByteArray> toEvents(const QByteArray &message, qsizetype maxEvent);
 

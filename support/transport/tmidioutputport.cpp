@@ -7,23 +7,23 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace TransportPrivate;
 using Clock = std::chrono::steady_clock;
-
-// Longest wait at open for the JACK server to take a new connection into its graph.
 
 struct TMIDIOutputPort::Private
 {
     TMIDIApi api;
     QString clientName;
     ErrorSink sink;
-    std::unique_ptr<RtMidiOut> midi; // used by the sender thread while it runs
-    QString ownPortName;             // the port of ours that `midi` opened
+    // Used by the sender thread while it runs: the ALSA object, or our port on the JACK client.
+    std::unique_ptr<RtMidiOut> midi;
+    JackClient::Port *jack = nullptr;
+    QString portName; // the full name of our JACK port
     QUuid identity;
     std::thread sender;
 
@@ -31,7 +31,6 @@ struct TMIDIOutputPort::Private
     qsizetype budget = 0;               // bytes per period, 0 = not paced
     std::chrono::nanoseconds period{0};
     quint32 periodFrames = 0;
-    std::unique_ptr<JackClock> clock;   // the server's cycles; wall time when it does not answer
 
     mutable std::mutex lock;            // guards everything below
     std::condition_variable wake;       // the sender: work or stop
@@ -43,20 +42,50 @@ struct TMIDIOutputPort::Private
     bool open = false;
 
     void run();
+    void hand(std::unique_lock<std::mutex> &guard, const QByteArray &event);
 };
+
+// Sender thread, `guard` held on entry and on return (released while it waits for the MIDI
+// system): hands one event on. A JACK port's queue that is full (the server runs late) is
+// tried again each period until there is room or the port stops.
+void TMIDIOutputPort::Private::hand(std::unique_lock<std::mutex> &guard, const QByteArray &event)
+{
+    guard.unlock();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(event.constData());
+    if (midi) {
+        try {
+            midi->sendMessage(bytes, std::size_t(event.size()));
+        } catch (const RtMidiError &error) {
+            sink.set(QString::fromStdString(error.getMessage()));
+        } catch (...) {
+            sink.set(QStringLiteral("unknown RtMidi failure while sending"));
+        }
+        guard.lock();
+        return;
+    }
+    HRes written = JackClient::instance().write(jack, bytes, std::size_t(event.size()));
+    guard.lock();
+    while (written == ERROR_BUSY && !stopping) {
+        wake.wait_for(guard, period, [this] { return stopping; });
+        guard.unlock();
+        written = JackClient::instance().write(jack, bytes, std::size_t(event.size()));
+        guard.lock();
+    }
+    if (FAILED(written))
+        sink.set(QStringLiteral("the JACK server took no more (it went away)"));
+}
 
 // Sender thread: a token bucket of `budget` bytes refilled by one budget per cycle the server
 // ran (per period of wall time when its clock does not answer). An event longer than what the
 // bucket holds goes once the bucket is full, leaving it in debt; so no cycle finds more than two
-// budgets waiting, well inside RtMidi's ring and JACK's port buffer, even when the server runs
-// late: RtMidi's output must never find its ring full, since it then waits inside sendMessage
-// and refills the ring while the process callback empties it, beyond what one cycle takes.
+// budgets waiting, well inside JACK's port buffer, even when the server runs late.
 void TMIDIOutputPort::Private::run()
 {
+    JackClient &server = JackClient::instance();
     double tokens = double(budget);
     Clock::time_point last = Clock::now();
     quint32 lastFrames = 0;
-    bool haveFrames = clock && clock->cycleStart(&lastFrames);
+    bool haveFrames = budget > 0 && server.cycleStart(&lastFrames);
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
         wake.wait(guard, [this] { return stopping || !events.empty(); });
@@ -66,13 +95,13 @@ void TMIDIOutputPort::Private::run()
         if (budget > 0) {
             const Clock::time_point now = Clock::now();
             quint32 frames = 0;
-            if (haveFrames && clock->cycleStart(&frames)) {
+            if (haveFrames && server.cycleStart(&frames)) {
                 const quint32 elapsed = frames - lastFrames; // the frame time wraps around
                 tokens += double(budget) * double(elapsed) / double(periodFrames);
                 lastFrames = frames;
             } else {
                 tokens += double(budget) * double((now - last).count()) / double(period.count());
-                haveFrames = clock && clock->cycleStart(&lastFrames);
+                haveFrames = server.cycleStart(&lastFrames);
             }
             if (tokens > double(budget))
                 tokens = double(budget);
@@ -90,16 +119,7 @@ void TMIDIOutputPort::Private::run()
         events.pop_front();
         queued -= size;
         inHand = true;
-        guard.unlock();
-        try {
-            midi->sendMessage(reinterpret_cast<const unsigned char *>(event.constData()),
-                              std::size_t(event.size()));
-        } catch (const RtMidiError &error) {
-            sink.set(QString::fromStdString(error.getMessage()));
-        } catch (...) {
-            sink.set(QStringLiteral("unknown RtMidi failure while sending"));
-        }
-        guard.lock();
+        hand(guard, event);
         inHand = false;
         if (events.empty())
             drained.notify_all();
@@ -137,48 +157,33 @@ HRes TMIDIOutputPort::openVirtual(const QString &portName)
     return openWith(QUuid(), portName);
 }
 
-// Destroys an output object; see retireJack for why JACK ones are kept idle instead.
-static void dispose(TMIDIApi api, std::unique_ptr<RtMidiOut> midi, const QString &ownPortName)
-{
-    if (!midi)
-        return;
-    if (api == TMIDIApi::Jack) {
-        retireJack(std::move(midi), ownPortName);
-        return;
-    }
-    try {
-        midi.reset(); // closes the port and the client
-    } catch (...) {
-        (void)midi.release(); // a destructor that throws leaves the object unusable: leak it
-    }
-}
-
 HRes TMIDIOutputPort::openWith(const QUuid &identity, const QString &virtualName)
 {
     close();
-    std::unique_ptr<RtMidiOut> midi = makeOutput(d->api, d->clientName, d->sink);
-    if (!midi)
-        return E_FAIL;
-    d->ownPortName.clear();
-    HRes result = connectPort(*midi, d->api, d->sink, identity, virtualName, &d->ownPortName);
+    HRes result = E_FAIL;
     d->budget = 0;
     d->period = std::chrono::nanoseconds(0);
-    quint32 frames = 0, rate = 0;
-    if (SUCCEEDED(result) && d->api == TMIDIApi::Jack) {
-        if (jackPeriod(&frames, &rate) && frames > 0 && rate > 0) {
+    if (d->api == TMIDIApi::Alsa) {
+        d->midi = makeOutput(d->clientName, d->sink);
+        if (!d->midi)
+            return E_FAIL;
+        result = connectPort(*d->midi, d->sink, identity, virtualName);
+    } else {
+        quint32 frames = 0, rate = 0;
+        result = openJackPort(false, identity, virtualName, d->clientName, nullptr, nullptr, d->sink, &d->jack,
+                              &d->portName);
+        if (SUCCEEDED(result) && JackClient::instance().period(&frames, &rate) && frames > 0 && rate > 0) {
             d->budget = kBytesPerPeriod;
             d->period = std::chrono::nanoseconds(qint64(frames) * 1000000000 / qint64(rate));
             d->periodFrames = frames;
-            d->clock = std::make_unique<JackClock>();
-        } else {
-            result = E_FAIL; // a virtual JACK port without a server cannot work either
+        } else if (SUCCEEDED(result)) {
+            result = E_FAIL; // the server went meanwhile
         }
     }
     if (FAILED(result)) {
-        dispose(d->api, std::move(midi), d->ownPortName);
+        close();
         return result;
     }
-    d->midi = std::move(midi);
     d->identity = identity;
     {
         std::lock_guard<std::mutex> guard(d->lock);
@@ -187,26 +192,6 @@ HRes TMIDIOutputPort::openWith(const QUuid &identity, const QString &virtualName
     }
     d->sender = std::thread([this] { d->run(); });
     return S_OK;
-}
-
-// Retires the RtMidi object on a thread of its own and waits for that at most kCloseWaitMs: closing
-// a JACK client can wait for ever inside libjack (a thread it cancelled died holding a lock), and
-// a close must not hang its caller with it. A retirement still running then goes on alone.
-static void disposeBounded(TMIDIApi api, std::unique_ptr<RtMidiOut> midi, const QString &ownPortName)
-{
-    if (!midi)
-        return;
-    try {
-        midi->setErrorCallback(&ErrorSink::callback, nullptr); // the port's sink may go first
-    } catch (...) {
-    }
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    std::thread([api, midi = std::move(midi), ownPortName, done]() mutable {
-        dispose(api, std::move(midi), ownPortName);
-        done->set_value();
-    }).detach();
-    finished.wait_for(std::chrono::milliseconds(TMIDIOutputPort::kCloseWaitMs));
 }
 
 void TMIDIOutputPort::close()
@@ -222,8 +207,13 @@ void TMIDIOutputPort::close()
     }
     if (d->sender.joinable())
         d->sender.join();
-    disposeBounded(d->api, std::move(d->midi), d->ownPortName);
-    d->clock.reset();
+    JackClient::instance().closePort(std::exchange(d->jack, nullptr), kCloseWaitMs);
+    d->portName.clear();
+    try {
+        d->midi.reset(); // closes the port and the client
+    } catch (...) {
+        (void)d->midi.release(); // a destructor that throws leaves the object unusable: leak it
+    }
     d->identity = QUuid();
 }
 
@@ -236,6 +226,11 @@ bool TMIDIOutputPort::isOpen() const
 QUuid TMIDIOutputPort::identity() const
 {
     return d->identity;
+}
+
+QString TMIDIOutputPort::portName() const
+{
+    return d->portName;
 }
 
 HRes TMIDIOutputPort::send(const QByteArray &message)

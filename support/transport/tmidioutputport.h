@@ -11,17 +11,15 @@
 
 #include <memory>
 
-// RtMidi's JACK output passes every message through a fixed ring of 16 KB that its process
-// callback empties into the port's buffer, dropping whatever does not fit there; a burst written
-// faster than the server's periods loses messages. This port therefore queues what it is given
-// and hands it on from its own sender thread at no more than bytesPerPeriod() bytes per cycle
-// the JACK server runs (counted on the server's frame clock, so a late server slows the sender
-// down), in events of at most kMaxEventBytes bytes: a longer
-// SysEx goes as an F0 event followed by continuation events, which RtMidi's input joins again.
-// ALSA takes messages as they come.
+// A JACK port buffer holds what one cycle delivers and no more: a burst written faster than the
+// server's periods would not fit. This port therefore queues what it is given and hands it on
+// from its own sender thread at no more than bytesPerPeriod() bytes per cycle the JACK server
+// runs (counted on the server's frame clock, so a late server slows the sender down), in events
+// of at most kMaxEventBytes bytes: a longer SysEx goes as an F0 event followed by continuation
+// events, which the receiving port joins again. ALSA takes messages as they come.
 //
 // Thread: open, openVirtual and close from one controlling thread; send, flush and the queries
-// from any thread. send never waits for the MIDI system. Every RtMidi error stays inside and
+// from any thread. send never waits for the MIDI system. Every MIDI system error stays inside and
 // comes back as a result code (the last text in lastError()).
 class KALO_TRANSPORT_EXPORT TMIDIOutputPort
 {
@@ -32,8 +30,9 @@ public:
     // Longest wait of close for the MIDI system to let the port go (it goes on without the caller).
     static constexpr int kCloseWaitMs = 5000;
 
-    // `clientName` is the name asked of the MIDI system for this port's client (JACK may
-    // answer another one, such as "name-01", when it is in use).
+    // `clientName` names the ALSA client; on JACK, where every port of the process is on its one
+    // client (see TMIDIPortList::setJackClientName), it names the port that open() makes (JACK
+    // answers "name-01" and so on when the process has one of that name).
     explicit TMIDIOutputPort(TMIDIApi api, const QString &clientName = QStringLiteral("kalo-out"));
     // Closes the port; what is still queued is discarded (flush first to keep it).
     ~TMIDIOutputPort();
@@ -53,6 +52,9 @@ public:
     bool isOpen() const;
     // The identity opened (null for a virtual port or when closed).
     QUuid identity() const;
+    // The full name other JACK clients list our port under ("client:port"); empty on ALSA or
+    // when closed.
+    QString portName() const;
 
     // Queues one complete message (see TMIDIMessage::validate). S_OK: queued and will be sent in
     // order; E_INVALIDARG: not a valid message; E_UNEXPECTED: the port is not open; E_FAIL: the

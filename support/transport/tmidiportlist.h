@@ -1,4 +1,4 @@
-// TMIDIPortList: the MIDI ports of one RtMidi system, each with an identity that survives renumbering.
+// TMIDIPortList: the MIDI ports of one system (JACK or the ALSA sequencer), each with an identity that survives renumbering.
 #pragma once
 
 #include "transport/transport_global.h"
@@ -14,12 +14,12 @@
 // The MIDI systems the transport speaks through.
 enum class TMIDIApi { Jack, Alsa };
 
-// Input: a port that sends MIDI, which the transport receives from (RtMidiIn's list).
-// Output: a port that takes MIDI, which the transport sends to (RtMidiOut's list).
+// Input: a port that sends MIDI, which the transport receives from.
+// Output: a port that takes MIDI, which the transport sends to.
 enum class TMIDIDirection { Input, Output };
 
 // One port as listed now. The identity depends only on the system, the direction and the
-// port's name; the index is the port's position in RtMidi's current list, valid until the next
+// port's name; the index is the port's position in the system's current list, valid until the next
 // port appears or goes (-1 for a port not listed).
 struct TMIDIPortEntry
 {
@@ -37,10 +37,11 @@ struct TMIDIPortEntry
 };
 Q_DECLARE_METATYPE(TMIDIPortEntry)
 
-// Lists the ports of one system through RtMidi objects that it keeps between calls (one JACK
-// client or ALSA sequencer handle per direction, opened on first use).
+// Lists the ports of one system: JACK's through the process's one JACK client, the ALSA
+// sequencer's through RtMidi handles that it keeps between calls (one per direction, opened on
+// first use).
 //
-// Thread: one thread uses an instance. Every RtMidi error stays inside: an unavailable system
+// Thread: one thread uses an instance. Every MIDI system error stays inside: an unavailable system
 // (no JACK server, no ALSA sequencer device) lists no ports and reports E_FAIL.
 class KALO_TRANSPORT_EXPORT TMIDIPortList
 {
@@ -50,14 +51,14 @@ public:
 
     TMIDIApi api() const { return m_api; }
 
-    // The current ports of `direction` in RtMidi's order. `result`, when given: S_OK, or
+    // The current ports of `direction` in the system's order. `result`, when given: S_OK, or
     // E_FAIL when the system could not be asked (the list is then empty).
     QList<TMIDIPortEntry> ports(TMIDIDirection direction, HRes *result = nullptr);
     // The current entry of the port with this identity; an entry with index -1 (and the
     // identity given) when no such port is listed now.
     TMIDIPortEntry find(const QUuid &identity, TMIDIDirection direction);
 
-    // The last error text RtMidi reported to this list (empty when none).
+    // The last error text the MIDI system reported to this list (empty when none).
     QString lastError() const;
 
     // Short lower-case name of a system: "jack" or "alsa".
@@ -70,6 +71,11 @@ public:
     static QUuid identity(TMIDIApi api, TMIDIDirection direction, const QString &listedName);
     // True when a JACK server answers (the one JACK_DEFAULT_SERVER names, if set). Never starts one.
     static bool jackServerRunning();
+    // The name the process's one JACK client asks the server for (JACK answers "name-01" and so
+    // on when it is taken); every JACK port of the process is listed as "<client>:<port>". Takes
+    // effect only before the first JACK call of the process; without it the client is named
+    // after the program and its process id.
+    static void setJackClientName(const QString &name);
     // JACK while a JACK server runs, else ALSA.
     static TMIDIApi defaultApi();
     // One-shot listing through a temporary TMIDIPortList.

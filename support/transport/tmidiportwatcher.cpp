@@ -1,11 +1,12 @@
 // TMIDIPortWatcher: the MIDI port lists as the MIDI system announces them, handed to one thread as signals.
 #include "transport/tmidiportwatcher.h"
 
+#include "transport/jackclient_p.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
 
 #include <alsa/asoundlib.h>
-#include <jack/jack.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -20,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-// The one client of a MIDI system that this process watches the ports through, with its thread.
-// Made on first use and never destroyed: closing a JACK client makes libjack cancel its threads
-// wherever they are, and a thread that stalls inside the MIDI system must not be waited for.
+// The watch of one MIDI system's ports for the process, with its own thread: JACK's through the
+// process's one JACK client, the ALSA sequencer's through a handle of its own. Made on first use
+// and never destroyed: a thread that stalls inside the MIDI system must not be waited for.
 //
 // Thread: the monitor's own thread talks to the MIDI system and publishes readings; the JACK
 // notification thread only wakes it; subscribe, unsubscribe, reading and wake from any thread.
@@ -92,13 +93,10 @@ private:
     void runJack();
     void runAlsa();
 
-    static void jackPortRegistered(jack_port_id_t, int, void *self);
-    static void jackPortRenamed(jack_port_id_t, const char *, const char *, void *self);
-    static void jackShutDown(jack_status_t, const char *, void *self);
+    static void jackNotice(void *self);
 
     const TMIDIApi m_api;
     int m_wake = -1;
-    std::atomic<bool> m_jackAlive{false};
 
     mutable std::mutex m_lock; // guards everything below
     std::condition_variable m_published;
@@ -134,36 +132,9 @@ bool TMIDIPortMonitor::waitForWake(int timeoutMs, const std::vector<pollfd> &mor
     return ready > 0;
 }
 
-void TMIDIPortMonitor::jackPortRegistered(jack_port_id_t, int, void *self)
+void TMIDIPortMonitor::jackNotice(void *self)
 {
     static_cast<TMIDIPortMonitor *>(self)->wake();
-}
-
-void TMIDIPortMonitor::jackPortRenamed(jack_port_id_t, const char *, const char *, void *self)
-{
-    static_cast<TMIDIPortMonitor *>(self)->wake();
-}
-
-void TMIDIPortMonitor::jackShutDown(jack_status_t, const char *, void *self)
-{
-    auto *monitor = static_cast<TMIDIPortMonitor *>(self);
-    monitor->m_jackAlive.store(false);
-    monitor->wake();
-}
-
-// The MIDI ports of `client` whose flags hold `flags`, as entries of `direction`, in the order
-// RtMidi lists them (it asks the server the same question).
-static QList<TMIDIPortEntry> jackPorts(jack_client_t *client, unsigned long flags, TMIDIDirection direction)
-{
-    QList<TMIDIPortEntry> entries;
-    const char **names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
-    for (int i = 0; names && names[i]; ++i) {
-        const QString name = QString::fromUtf8(names[i]);
-        entries.append({TMIDIPortList::identity(TMIDIApi::Jack, direction, name), name, direction, i});
-    }
-    if (names)
-        jack_free(names);
-    return entries;
 }
 
 void TMIDIPortMonitor::runJack()
@@ -172,34 +143,16 @@ void TMIDIPortMonitor::runJack()
     constexpr int kFirstRetryMs = 1000;
     constexpr int kLastRetryMs = 8000;
     int retryMs = kFirstRetryMs;
-    jack_client_t *client = nullptr;
-    const QByteArray name = QStringLiteral("kalo-ports-%1").arg(QCoreApplication::applicationPid()).toUtf8();
+    TransportPrivate::JackClient &jack = TransportPrivate::JackClient::instance();
+    jack.setWatcher(&TMIDIPortMonitor::jackNotice, this);
     for (;;) {
-        if (client && !m_jackAlive.load())
-            client = nullptr; // its server went: left as it is (see the class comment)
-        if (!client) {
-            jack_status_t status{};
-            jack_client_t *fresh = jack_client_open(name.constData(), JackNoStartServer, &status);
-            if (fresh) {
-                m_jackAlive.store(true);
-                jack_on_info_shutdown(fresh, &jackShutDown, this);
-                jack_set_port_registration_callback(fresh, &jackPortRegistered, this);
-                jack_set_port_rename_callback(fresh, &jackPortRenamed, this);
-                // Active without a process callback: told of changes, no part in the cycles.
-                if (jack_activate(fresh) == 0) {
-                    client = fresh;
-                    retryMs = kFirstRetryMs;
-                } else {
-                    m_jackAlive.store(false);
-                }
-            }
-        }
-        if (client)
-            publish(jackPorts(client, JackPortIsOutput, TMIDIDirection::Input),
-                    jackPorts(client, JackPortIsInput, TMIDIDirection::Output), true);
-        else
-            publish({}, {}, false);
-        if (client) {
+        bool inputs = false, outputs = false;
+        QList<TMIDIPortEntry> in = jack.ports(TMIDIDirection::Input, &inputs);
+        QList<TMIDIPortEntry> out = jack.ports(TMIDIDirection::Output, &outputs);
+        const bool available = inputs && outputs;
+        publish(std::move(in), std::move(out), available);
+        if (available) {
+            retryMs = kFirstRetryMs;
             waitForWake(-1);
         } else {
             waitForWake(retryMs);

@@ -13,7 +13,6 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 
 #include <csignal>
 #include <functional>
@@ -79,8 +78,6 @@ protected:
                                QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256")});
         ASSERT_TRUE(m_server.waitForStarted(10000));
         ASSERT_TRUE(waitUntil([] { return TMIDIPortList::jackServerRunning(); }, 20000));
-        m_client = jack_client_open("kalo-stall-probe", JackNoStartServer, nullptr);
-        ASSERT_NE(m_client, nullptr);
     }
     void TearDown() override
     {
@@ -98,26 +95,35 @@ protected:
     void stopServer() { ::kill(pid_t(m_server.processId()), SIGSTOP); }
     void resumeServer() { ::kill(pid_t(m_server.processId()), SIGCONT); }
 
-    // Opens a port of this process named "<client>:port" that takes MIDI; returns its full name.
+    // Opens a port of this process that takes MIDI; returns its full name.
     QString openPort(const char *role)
     {
-        const QString client = QStringLiteral("kalo-%1-%2").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid());
-        auto port = std::make_unique<TMIDIInputPort>(TMIDIApi::Jack, client);
-        if (port->openVirtual(QStringLiteral("port")) != S_OK)
+        auto port = std::make_unique<TMIDIInputPort>(TMIDIApi::Jack);
+        if (port->openVirtual(QStringLiteral("kalo-%1-%2").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid()))
+            != S_OK)
             return {};
         m_ports.push_back(std::move(port));
-        return client + QStringLiteral(":port");
+        return m_ports.back()->portName();
     }
-    // How many connections the port with this full name has now.
+    // How many connections the port with this full name has now, as jack_lsp lists them (a
+    // client of its own in its own process: this process keeps to the transport's one).
     int connections(const QString &port) const
     {
-        jack_port_t *found = jack_port_by_name(m_client, port.toUtf8().constData());
-        const char **all = found ? jack_port_get_all_connections(m_client, found) : nullptr;
+        QProcess lsp;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), m_name);
+        lsp.setProcessEnvironment(env);
+        lsp.start(QStringLiteral("jack_lsp"), {QStringLiteral("-c"), port});
+        if (!lsp.waitForFinished(5000))
+            return -1;
         int count = 0;
-        while (all && all[count])
-            ++count;
-        if (all)
-            jack_free(all);
+        bool ours = false;
+        for (const QString &line : QString::fromUtf8(lsp.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1Char(' ')))
+                ours = line == port;
+            else if (ours)
+                ++count;
+        }
         return count;
     }
     QProcessEnvironment editorEnvironment(const QString &config) const
@@ -136,7 +142,6 @@ protected:
 
     QString m_name;
     QProcess m_server;
-    jack_client_t *m_client = nullptr; // kept for the process, as the transport keeps its own
     std::vector<std::unique_ptr<TMIDIInputPort>> m_ports;
 };
 

@@ -175,15 +175,15 @@ TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
 {
     Child host;
     ASSERT_TRUE(host.start(kalotest::qpath("KALO_HOST_PROGRAM"),
-                           {QStringLiteral("--input"), m_prefix + QStringLiteral("-client-out:") + m_prefix + QStringLiteral(" out"),
-                            QStringLiteral("--output"), m_prefix + QStringLiteral("-client-in:") + m_prefix + QStringLiteral(" in")}));
+                           {QStringLiteral("--input"), m_prefix + QStringLiteral("-client:") + m_prefix + QStringLiteral(" out"),
+                            QStringLiteral("--output"), m_prefix + QStringLiteral("-client:") + m_prefix + QStringLiteral(" in")}));
     ASSERT_TRUE(host.waitForLine(QStringLiteral("kalo: the editor is open; close its window to end")))
         << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
     const QStringList states = host.lines().filter(QStringLiteral("kalo: Console:"));
     ASSERT_FALSE(states.isEmpty()) << host.lines().join(u'\n').toStdString();
     EXPECT_EQ(states.last(),
-              QStringLiteral("kalo: Console: waiting for the console on %1-client-out:%1 out (not there) / "
-                             "%1-client-in:%1 in (not there) (no answer yet)")
+              QStringLiteral("kalo: Console: waiting for the console on %1-client:%1 out (not there) / "
+                             "%1-client:%1 in (not there) (no answer yet)")
                   .arg(m_prefix));
     const qsizetype before = host.lines().size();
     Child console;
@@ -216,7 +216,7 @@ TEST_F(HostOverJack, TheStatusSaysWhatTheLinkIsWaitingFor)
                            {QStringLiteral("--input"), m_prefix + QStringLiteral(" out"), QStringLiteral("--output"),
                             m_prefix + QStringLiteral(" in")}));
     const QString waiting =
-        QStringLiteral("kalo: Console: waiting for the console on %1-client-out:%1 out / %1-client-in:%1 in (no answer yet)")
+        QStringLiteral("kalo: Console: waiting for the console on %1-client:%1 out / %1-client:%1 in (no answer yet)")
             .arg(m_prefix);
     ASSERT_TRUE(host.waitForLine(waiting)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
     // Until the console answers, the line waits (the watchdog's first period is no answer).

@@ -166,16 +166,14 @@ protected:
 
 TEST_F(ShellOverJack, ThePortObjectExchangesSysExWithASecondClientByteExact)
 {
-    const QString peerClient = clientName("peer");
-    TMIDIInputPort peerIn(TMIDIApi::Jack, peerClient);
+    TMIDIInputPort peerIn(TMIDIApi::Jack);
     Collector collector;
     peerIn.setHandler(collector.handler());
-    ASSERT_EQ(peerIn.openVirtual(QStringLiteral("peer in")), S_OK);
-    TMIDIOutputPort peerOut(TMIDIApi::Jack, peerClient + QStringLiteral("o"));
-    ASSERT_EQ(peerOut.openVirtual(QStringLiteral("peer out")), S_OK);
-    const TMIDIPortEntry toPeer = waitForPort(TMIDIDirection::Output, peerClient, QStringLiteral("peer in"));
-    const TMIDIPortEntry fromPeer =
-        waitForPort(TMIDIDirection::Input, peerClient + QStringLiteral("o"), QStringLiteral("peer out"));
+    ASSERT_EQ(peerIn.openVirtual(clientName("peer in")), S_OK);
+    TMIDIOutputPort peerOut(TMIDIApi::Jack);
+    ASSERT_EQ(peerOut.openVirtual(clientName("peer out")), S_OK);
+    const TMIDIPortEntry toPeer = waitForPort(TMIDIDirection::Output, peerIn.portName());
+    const TMIDIPortEntry fromPeer = waitForPort(TMIDIDirection::Input, peerOut.portName());
     ASSERT_FALSE(toPeer.identity.isNull());
     ASSERT_FALSE(fromPeer.identity.isNull());
     {

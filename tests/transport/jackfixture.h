@@ -1,4 +1,4 @@
-// Shared pieces of the JACK tests: the server check, unique client names, a message collector.
+// Shared pieces of the JACK tests: the server check, unique names, a message collector.
 #pragma once
 
 #include "transport/tmidiportlist.h"
@@ -34,7 +34,8 @@ protected:
                         "JACK_DEFAULT_SERVER to its name)";
     }
 
-    // A client name no other test program on the same server uses.
+    // A name no other test program on the same server uses (for a port of ours: every JACK port
+    // of a process is on its one client).
     static QString clientName(const char *role)
     {
         static int serial = 0;
@@ -44,17 +45,15 @@ protected:
             .arg(++serial);
     }
 
-    // Waits for the listed port of `direction` whose reported name begins with `client` (as
-    // asked, or as JACK renamed it: "client-01") and ends with ":port". Null identity on timeout.
-    static TMIDIPortEntry waitForPort(TMIDIDirection direction, const QString &client,
-                                      const QString &port, const QList<QUuid> &exclude = {})
+    // Waits for the listed port of `direction` named `name` in full (as a port of ours reports
+    // it in portName()) whose identity is not in `exclude`. Null identity on timeout.
+    static TMIDIPortEntry waitForPort(TMIDIDirection direction, const QString &name, const QList<QUuid> &exclude = {})
     {
         TMIDIPortList list(TMIDIApi::Jack);
         const QDeadlineTimer deadline(5000);
         for (;;) {
             for (const TMIDIPortEntry &e : list.ports(direction))
-                if (e.name.startsWith(client) && e.name.endsWith(QLatin1Char(':') + port)
-                    && !exclude.contains(e.identity))
+                if (e.name == name && !exclude.contains(e.identity))
                     return e;
             if (deadline.hasExpired())
                 return {};

@@ -1,20 +1,17 @@
 // Ports over a JACK server with the dummy driver: loopback, bursts, renumbering, the watcher.
 #include "jackfixture.h"
 
+#include "common/testpaths.h"
 #include "transport/tmidiinputport.h"
 #include "transport/tmidioutputport.h"
 #include "transport/tmidiportwatcher.h"
 #include "transport/tmidireaderrefconinterface.h"
 #include "transport/tmiditransport.h"
 
-#include <RtMidi.h>
-#include <jack/jack.h>
-
-#include <QtCore/QScopeGuard>
+#include <QtCore/QProcess>
 #include <QtTest/QSignalSpy>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -27,17 +24,15 @@ protected:
         JackTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        receiverClient = clientName("rx");
-        input = std::make_unique<TMIDIInputPort>(TMIDIApi::Jack, receiverClient);
+        input = std::make_unique<TMIDIInputPort>(TMIDIApi::Jack);
         input->setHandler(received.handler());
-        ASSERT_EQ(input->openVirtual(QStringLiteral("sink")), S_OK) << qPrintable(input->lastError());
-        sink = waitForPort(TMIDIDirection::Output, receiverClient, QStringLiteral("sink"));
+        ASSERT_EQ(input->openVirtual(clientName("sink")), S_OK) << qPrintable(input->lastError());
+        sink = waitForPort(TMIDIDirection::Output, input->portName());
         ASSERT_FALSE(sink.identity.isNull());
         output = std::make_unique<TMIDIOutputPort>(TMIDIApi::Jack, clientName("tx"));
         ASSERT_EQ(output->open(sink.identity), S_OK) << qPrintable(output->lastError());
     }
 
-    QString receiverClient;
     Collector received;
     std::unique_ptr<TMIDIInputPort> input;
     std::unique_ptr<TMIDIOutputPort> output;
@@ -54,8 +49,7 @@ TEST_F(JackLoopback, SysExArrivesByteExact)
     EXPECT_EQ(input->droppedMessages(), 0u);
 }
 
-// Unpaced, RtMidi's JACK output loses most of such a burst (its 16 KB ring is refilled while its
-// process callback empties it, and the port buffer overflows).
+// Unpaced, most of such a burst would not fit the port buffers of the cycles it was written in.
 TEST_F(JackLoopback, BurstOfLargeSysExArrivesWholeAndInOrder)
 {
     constexpr int count = 40;
@@ -149,47 +143,19 @@ TEST_F(JackLoopback, ReaderGetsSysExWithoutItsLeadingByte)
     EXPECT_FALSE(reader.calls[1].withoutStatus);
 }
 
-// A sender that leaves out an F7: RtMidi's JACK input holds the bytes and glues them to the next
-// message. Only the complete message may come through.
+// Another program that sends a SysEx without its F7 and stray data bytes: only the complete
+// messages come through, and each broken one is counted.
 TEST_F(JackLoopback, MessageWithoutItsEndIsDroppedAndTheNextKept)
 {
-    // Connected by name: another test program may add or remove ports at any moment.
-    const QString rawClient = clientName("raw");
-    // RtMidi's JACK output frees its ring before it closes its client, while the client's process
-    // callback may still read the ring: the sender is never destroyed. Its port is closed at the
-    // end (the callback then touches nothing) and the object kept, reachable, for the process.
-    static auto *const kept = new std::vector<std::unique_ptr<RtMidiOut>>;
-    kept->push_back(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, rawClient.toStdString()));
-    RtMidiOut &raw = *kept->back();
-    const auto closeRaw = qScopeGuard([&raw] { raw.closePort(); });
-    raw.openVirtualPort("raw");
-    jack_client_t *patch = jack_client_open("kalo-test-patch", JackNoStartServer, nullptr);
-    ASSERT_NE(patch, nullptr);
-    const TMIDIPortEntry rawPort = waitForPort(TMIDIDirection::Input, rawClient, QStringLiteral("raw"));
-    const int connected = jack_connect(patch, rawPort.name.toUtf8().constData(), sink.name.toUtf8().constData());
-    jack_client_close(patch);
-    ASSERT_EQ(connected, 0);
-    // The raw port sends at once: probe until the server runs the new connection.
-    const QByteArray probe = QByteArray::fromHex("f07df7");
-    const QDeadlineTimer deadline(10000);
-    do {
-        raw.sendMessage(reinterpret_cast<const unsigned char *>(probe.constData()), 3);
-    } while (!received.waitFor(1, 50) && !deadline.hasExpired());
-    ASSERT_TRUE(received.waitFor(1, 0));
-    const qsizetype probes = received.messages().size();
-
-    const unsigned char broken[] = {0xF0, 0x01, 0x02};
-    const unsigned char good[] = {0xF0, 0x03, 0x04, 0xF7};
-    const unsigned char stray[] = {0x05, 0x06};
-    const unsigned char last[] = {0xF0, 0x07, 0xF7};
-    raw.sendMessage(broken, sizeof broken);
-    raw.sendMessage(good, sizeof good);
-    raw.sendMessage(stray, sizeof stray);
-    raw.sendMessage(last, sizeof last);
-    ASSERT_TRUE(received.waitFor(probes + 2));
-    QList<QByteArray> got = received.messages();
-    got.removeAll(probe); // a late probe may still come
-    EXPECT_EQ(got, (QList<QByteArray>{QByteArray::fromHex("f00304f7"), QByteArray::fromHex("f007f7")}));
+    QProcess sender;
+    sender.setProcessChannelMode(QProcess::ForwardedChannels);
+    sender.start(kalotest::qpath("KALO_JACK_RAW_SENDER"),
+                 {sink.name, QStringLiteral("f00102"), QStringLiteral("f00304f7"), QStringLiteral("0506"),
+                  QStringLiteral("f007f7")});
+    ASSERT_TRUE(sender.waitForFinished(20000));
+    ASSERT_EQ(sender.exitCode(), 0);
+    ASSERT_TRUE(received.waitFor(2));
+    EXPECT_EQ(received.messages(), (QList<QByteArray>{QByteArray::fromHex("f00304f7"), QByteArray::fromHex("f007f7")}));
     EXPECT_EQ(input->droppedMessages(), 2u);
 }
 
@@ -213,35 +179,35 @@ TEST_F(JackLoopback, MIDIPortsWithoutAccessorListsTheServersPorts)
     TMIDITransport::freePorts(&record, true);
 }
 
-// A client that comes back after others took its place is found again under its identity.
-TEST_F(JackTest, RestartedClientIsFoundByIdentityUnderItsNewIndex)
+// A port that comes back after others took its place is found again under its identity.
+TEST_F(JackTest, RestartedPortIsFoundByIdentityUnderItsNewIndex)
 {
-    const QString client = clientName("back");
-    auto first = std::make_unique<TMIDIInputPort>(TMIDIApi::Jack, client);
-    ASSERT_EQ(first->openVirtual(QStringLiteral("port")), S_OK);
-    const TMIDIPortEntry before = waitForPort(TMIDIDirection::Output, client, QStringLiteral("port"));
+    const QString name = clientName("back");
+    auto first = std::make_unique<TMIDIInputPort>(TMIDIApi::Jack);
+    ASSERT_EQ(first->openVirtual(name), S_OK);
+    const TMIDIPortEntry before = waitForPort(TMIDIDirection::Output, first->portName());
     ASSERT_FALSE(before.identity.isNull());
     first.reset();
 
-    // Another client's ports take the place of the old ones in the list.
-    TMIDIInputPort filler(TMIDIApi::Jack, clientName("fill"));
+    // Other ports take the place of the old one in the list.
+    TMIDIInputPort filler(TMIDIApi::Jack);
     Collector fillerGot;
     filler.setHandler(fillerGot.handler());
-    ASSERT_EQ(filler.openVirtual(QStringLiteral("port")), S_OK);
-    TMIDIInputPort fillerTwo(TMIDIApi::Jack, clientName("fill"));
-    ASSERT_EQ(fillerTwo.openVirtual(QStringLiteral("port")), S_OK);
+    ASSERT_EQ(filler.openVirtual(clientName("fill")), S_OK);
+    TMIDIInputPort fillerTwo(TMIDIApi::Jack);
+    ASSERT_EQ(fillerTwo.openVirtual(clientName("fill")), S_OK);
 
-    TMIDIInputPort again(TMIDIApi::Jack, client);
+    TMIDIInputPort again(TMIDIApi::Jack);
     Collector againGot;
     again.setHandler(againGot.handler());
-    ASSERT_EQ(again.openVirtual(QStringLiteral("port")), S_OK);
-    const TMIDIPortEntry after = waitForPort(TMIDIDirection::Output, client, QStringLiteral("port"));
+    ASSERT_EQ(again.openVirtual(name), S_OK);
+    const TMIDIPortEntry after = waitForPort(TMIDIDirection::Output, again.portName());
     EXPECT_EQ(after.identity, before.identity);
     EXPECT_EQ(after.name, before.name);
     // The index is usually another one now, but other programs on the same server may add and
     // remove ports meanwhile: only the identity is promised.
 
-    TMIDIOutputPort out(TMIDIApi::Jack, clientName("tx"));
+    TMIDIOutputPort out(TMIDIApi::Jack);
     ASSERT_EQ(out.open(before.identity), S_OK);
     const QByteArray message = QByteArray::fromHex("f0112233f7");
     ASSERT_EQ(out.send(message), S_OK);
@@ -250,26 +216,27 @@ TEST_F(JackTest, RestartedClientIsFoundByIdentityUnderItsNewIndex)
     EXPECT_TRUE(fillerGot.messages().isEmpty());
 }
 
-// JACK answers a client name in use with another one ("name-01"): both ports are listed under
-// the names JACK reports, with different identities, and each can be reached by its own.
-TEST_F(JackTest, SecondClientOfTheSameNameIsRenamedAndReachable)
+// Two ports of the process asked for under one name: the second is named "name-01", both are
+// listed with different identities, and each can be reached by its own.
+TEST_F(JackTest, SecondPortOfTheSameNameIsRenamedAndReachable)
 {
-    const QString client = clientName("twin");
-    TMIDIInputPort one(TMIDIApi::Jack, client);
-    TMIDIInputPort two(TMIDIApi::Jack, client);
+    const QString name = clientName("twin");
+    TMIDIInputPort one(TMIDIApi::Jack);
+    TMIDIInputPort two(TMIDIApi::Jack);
     Collector oneGot, twoGot;
     one.setHandler(oneGot.handler());
     two.setHandler(twoGot.handler());
-    ASSERT_EQ(one.openVirtual(QStringLiteral("port")), S_OK);
-    const TMIDIPortEntry first = waitForPort(TMIDIDirection::Output, client, QStringLiteral("port"));
-    ASSERT_EQ(two.openVirtual(QStringLiteral("port")), S_OK);
-    const TMIDIPortEntry second =
-        waitForPort(TMIDIDirection::Output, client, QStringLiteral("port"), {first.identity});
+    ASSERT_EQ(one.openVirtual(name), S_OK);
+    ASSERT_EQ(two.openVirtual(name), S_OK);
+    EXPECT_TRUE(one.portName().endsWith(QLatin1Char(':') + name)) << one.portName().toStdString();
+    EXPECT_EQ(two.portName(), one.portName() + QStringLiteral("-01"));
+    const TMIDIPortEntry first = waitForPort(TMIDIDirection::Output, one.portName());
+    const TMIDIPortEntry second = waitForPort(TMIDIDirection::Output, two.portName());
+    ASSERT_FALSE(first.identity.isNull());
     ASSERT_FALSE(second.identity.isNull());
-    EXPECT_EQ(first.name, client + QStringLiteral(":port"));
-    EXPECT_NE(second.name, first.name);
+    EXPECT_NE(second.identity, first.identity);
 
-    TMIDIOutputPort out(TMIDIApi::Jack, clientName("tx"));
+    TMIDIOutputPort out(TMIDIApi::Jack);
     ASSERT_EQ(out.open(second.identity), S_OK);
     ASSERT_EQ(out.send(QByteArray::fromHex("f022f7")), S_OK);
     ASSERT_TRUE(twoGot.waitFor(1));
@@ -280,10 +247,10 @@ TEST_F(JackTest, OpeningAnUnlistedIdentityIsRefused)
 {
     const QUuid nowhere = TMIDIPortList::identity(TMIDIApi::Jack, TMIDIDirection::Output,
                                                   clientName("none") + QStringLiteral(":port"));
-    TMIDIOutputPort out(TMIDIApi::Jack, clientName("tx"));
+    TMIDIOutputPort out(TMIDIApi::Jack);
     EXPECT_EQ(out.open(nowhere), E_INVALIDARG);
     EXPECT_FALSE(out.isOpen());
-    TMIDIInputPort in(TMIDIApi::Jack, clientName("rx"));
+    TMIDIInputPort in(TMIDIApi::Jack);
     EXPECT_EQ(in.open(nowhere), E_INVALIDARG);
     EXPECT_EQ(out.open(QUuid()), E_INVALIDARG);
 }
@@ -291,12 +258,11 @@ TEST_F(JackTest, OpeningAnUnlistedIdentityIsRefused)
 // Our input port opened on a source port by identity (the other way round from the loopback).
 TEST_F(JackTest, InputOpensASourceByIdentity)
 {
-    const QString sourceClient = clientName("src");
-    TMIDIOutputPort source(TMIDIApi::Jack, sourceClient);
-    ASSERT_EQ(source.openVirtual(QStringLiteral("out")), S_OK);
-    const TMIDIPortEntry entry = waitForPort(TMIDIDirection::Input, sourceClient, QStringLiteral("out"));
+    TMIDIOutputPort source(TMIDIApi::Jack);
+    ASSERT_EQ(source.openVirtual(clientName("src")), S_OK);
+    const TMIDIPortEntry entry = waitForPort(TMIDIDirection::Input, source.portName());
     ASSERT_FALSE(entry.identity.isNull());
-    TMIDIInputPort in(TMIDIApi::Jack, clientName("rx"));
+    TMIDIInputPort in(TMIDIApi::Jack);
     Collector got;
     in.setHandler(got.handler());
     ASSERT_EQ(in.open(entry.identity), S_OK);
@@ -318,9 +284,9 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
     return true;
 }
 
-bool named(const QList<QVariant> &signal, const QString &client)
+bool named(const QList<QVariant> &signal, const QString &name)
 {
-    return signal.at(0).value<TMIDIPortEntry>().name.startsWith(client);
+    return signal.at(0).value<TMIDIPortEntry>().name == name;
 }
 
 // The server tells the watcher of a port that comes and goes: nobody asks it to read the lists.
@@ -331,9 +297,9 @@ TEST_F(JackTest, WatcherIsToldOfAPortThatComesAndGoes)
     QSignalSpy added(&watcher, &TMIDIPortWatcher::portAdded);
     QSignalSpy removed(&watcher, &TMIDIPortWatcher::portRemoved);
     QSignalSpy changed(&watcher, &TMIDIPortWatcher::portsChanged);
-    const QString client = clientName("seen");
-    auto port = std::make_unique<TMIDIInputPort>(TMIDIApi::Jack, client);
-    ASSERT_EQ(port->openVirtual(QStringLiteral("port")), S_OK);
+    auto port = std::make_unique<TMIDIInputPort>(TMIDIApi::Jack);
+    ASSERT_EQ(port->openVirtual(clientName("seen")), S_OK);
+    const QString client = port->portName();
 
     auto addedOurs = [&] {
         for (const QList<QVariant> &s : added)
@@ -347,7 +313,7 @@ TEST_F(JackTest, WatcherIsToldOfAPortThatComesAndGoes)
     EXPECT_EQ(entry.identity,
               TMIDIPortList::identity(TMIDIApi::Jack, TMIDIDirection::Output, entry.name));
     EXPECT_EQ(watcher.find(entry.identity, TMIDIDirection::Output).name, entry.name);
-    // The index is the port's place in RtMidi's list, which opening a port by index relies on.
+    // The index is the port's place in the server's list, as the port list gives it.
     EXPECT_EQ(TMIDIPortList(TMIDIApi::Jack).find(entry.identity, TMIDIDirection::Output).index, entry.index);
     EXPECT_GE(changed.count(), 1);
 
@@ -369,9 +335,9 @@ TEST_F(JackTest, EveryWatcherIsTold)
     TMIDIPortWatcher second(TMIDIApi::Jack);
     EXPECT_EQ(first.ports(TMIDIDirection::Input), second.ports(TMIDIDirection::Input));
     QSignalSpy added(&second, &TMIDIPortWatcher::portAdded);
-    const QString client = clientName("told");
-    TMIDIOutputPort port(TMIDIApi::Jack, client);
-    ASSERT_EQ(port.openVirtual(QStringLiteral("port")), S_OK);
+    TMIDIOutputPort port(TMIDIApi::Jack);
+    ASSERT_EQ(port.openVirtual(clientName("told")), S_OK);
+    const QString client = port.portName();
     EXPECT_TRUE(waitUntil([&] {
         for (const QList<QVariant> &s : added)
             if (named(s, client))
@@ -390,9 +356,9 @@ TEST_F(JackTest, WatcherIsQuietWhenNothingChanged)
     QSignalSpy removed(&watcher, &TMIDIPortWatcher::portRemoved);
     QSignalSpy changed(&watcher, &TMIDIPortWatcher::portsChanged);
     watcher.refresh();
-    const QString client = clientName("quiet");
-    TMIDIOutputPort port(TMIDIApi::Jack, client);
-    ASSERT_EQ(port.openVirtual(QStringLiteral("port")), S_OK);
+    TMIDIOutputPort port(TMIDIApi::Jack);
+    ASSERT_EQ(port.openVirtual(clientName("quiet")), S_OK);
+    const QString client = port.portName();
     ASSERT_TRUE(waitUntil([&] {
         for (const QList<QVariant> &s : added)
             if (named(s, client))
@@ -406,67 +372,22 @@ TEST_F(JackTest, WatcherIsQuietWhenNothingChanged)
 
 } // namespace
 
-namespace {
-
-// Registrations and unregistrations of this process's JACK clients, as a watcher client sees them.
-// The watcher stays open for the process, as the transport's own helper does.
-struct ClientEvents
+// Every JACK port of the process, opened by identity or as its own, before and after others
+// were closed, is on one client: libjack crashes a process that opens a client while it holds
+// another (its clients share one table of futexes).
+TEST_F(JackLoopback, EveryPortOfTheProcessIsOnItsOneClient)
 {
-    static inline std::mutex lock;
-    static inline std::condition_variable changed;
-    static inline QStringList registered;
-    static inline QStringList unregistered;
-
-    static void note(const char *name, int on, void *)
-    {
-        const QString client = QString::fromUtf8(name);
-        if (!client.contains(QStringLiteral("-%1-").arg(QCoreApplication::applicationPid())))
-            return;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            (on ? registered : unregistered).append(client);
-        }
-        changed.notify_all();
-    }
-    static jack_client_t *watcher()
-    {
-        static jack_client_t *const client = [] {
-            jack_client_t *c = jack_client_open("kalo-test-clients", JackNoStartServer, nullptr);
-            if (c && (jack_set_client_registration_callback(c, &note, nullptr) != 0 || jack_activate(c) != 0))
-                return static_cast<jack_client_t *>(nullptr);
-            return c;
-        }();
-        return client;
-    }
-};
-
-} // namespace
-
-// Opening and closing output ports closes no JACK client of this process but the ports' own.
-// Closing a client makes libjack cancel its threads wherever they are; one that died holding a
-// lock left every later open or close of the process waiting for ever (a port's close hung so
-// under the thread sanitizer): the server queries go through one client that is never closed.
-TEST_F(JackLoopback, OpeningAndClosingPortsClosesOnlyTheirOwnClients)
-{
-    ASSERT_NE(ClientEvents::watcher(), nullptr);
-    qsizetype gone = 0;
-    {
-        std::lock_guard<std::mutex> guard(ClientEvents::lock);
-        gone = ClientEvents::unregistered.size();
-    }
+    const QString client = input->portName().section(QLatin1Char(':'), 0, 0);
+    ASSERT_FALSE(client.isEmpty());
+    EXPECT_EQ(output->portName().section(QLatin1Char(':'), 0, 0), client);
     for (int i = 0; i < 3; ++i) {
         TMIDIOutputPort out(TMIDIApi::Jack, clientName("cycle"));
         ASSERT_EQ(out.open(sink.identity), S_OK);
+        EXPECT_TRUE(out.portName().startsWith(client + QLatin1Char(':'))) << out.portName().toStdString();
         out.close();
+        EXPECT_TRUE(out.portName().isEmpty());
     }
-    // The server reports in order: once a later port's client is seen, every earlier event was.
-    const QString last = clientName("last");
-    TMIDIOutputPort out(TMIDIApi::Jack, last);
-    ASSERT_EQ(out.open(sink.identity), S_OK);
-    std::unique_lock<std::mutex> guard(ClientEvents::lock);
-    ASSERT_TRUE(ClientEvents::changed.wait_for(guard, std::chrono::seconds(10), [&] {
-        return ClientEvents::registered.contains(last);
-    }));
-    for (const QString &client : ClientEvents::unregistered.mid(gone))
-        EXPECT_TRUE(client.startsWith(QStringLiteral("kalo-cycle-"))) << client.toStdString();
+    TMIDIInputPort own(TMIDIApi::Jack);
+    ASSERT_EQ(own.openVirtual(clientName("own")), S_OK);
+    EXPECT_TRUE(own.portName().startsWith(client + QLatin1Char(':'))) << own.portName().toStdString();
 }

@@ -306,8 +306,9 @@ int main(int argc, char **argv)
     QMutex printLock; // also serialises the output port and the items
     Items items;
     Script script;
-    TMIDIOutputPort output(TMIDIApi::Jack, prefix + QStringLiteral("-client-out"));
-    TMIDIInputPort input(TMIDIApi::Jack, prefix + QStringLiteral("-client-in"));
+    TMIDIPortList::setJackClientName(prefix + QStringLiteral("-client"));
+    TMIDIOutputPort output(TMIDIApi::Jack);
+    TMIDIInputPort input(TMIDIApi::Jack);
     input.setHandler([&](const QByteArray &message) {
         QMutexLocker locker(&printLock);
         std::printf("rx %s\n", message.toHex().constData());

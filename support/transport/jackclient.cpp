@@ -1,0 +1,365 @@
+// JackClient: the process's one JACK client, which carries every JACK port, query and notice of the process.
+#include "transport/jackclient_p.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace TransportPrivate {
+
+struct JackClient::Port
+{
+    jack_port_t *port = nullptr;
+    quint64 generation = 0; // of the client that carries it
+    bool input = false;
+    Receive receive = nullptr;
+    void *owner = nullptr;
+    jack_ringbuffer_t *queue = nullptr; // an output's events, each as its size and its bytes
+};
+
+struct JackClient::State
+{
+    std::mutex openLock; // held while the client is opened; guards `name`
+    QString name;
+    std::atomic<jack_client_t *> client{nullptr};
+    std::atomic<bool> alive{false};
+    std::atomic<quint64> generation{0};
+
+    // Guards `ports`. The process callback holds it for its whole cycle; nothing else holds it
+    // while it talks to the server.
+    std::mutex portsLock;
+    std::vector<Port *> ports;
+
+    std::atomic<Notice> notice{nullptr};
+    std::atomic<void *> noticeContext{nullptr};
+
+    jack_client_t *acquire();
+    void tell();
+    static int process(jack_nframes_t frames, void *self);
+    static void shutDown(jack_status_t, const char *, void *self);
+    static void portRegistered(jack_port_id_t, int, void *self);
+    static void portRenamed(jack_port_id_t, const char *, const char *, void *self);
+};
+
+void JackClient::State::tell()
+{
+    if (Notice told = notice.load())
+        told(noticeContext.load());
+}
+
+void JackClient::State::shutDown(jack_status_t, const char *, void *self)
+{
+    auto *state = static_cast<State *>(self);
+    state->alive.store(false);
+    state->tell();
+}
+
+void JackClient::State::portRegistered(jack_port_id_t, int, void *self)
+{
+    static_cast<State *>(self)->tell();
+}
+
+void JackClient::State::portRenamed(jack_port_id_t, const char *, const char *, void *self)
+{
+    static_cast<State *>(self)->tell();
+}
+
+// The server's process thread: what reached each input goes to its receiver; each output takes
+// whole events from its queue while its buffer has room. An event that does not fit even an
+// empty buffer would wait for ever: it is dropped.
+int JackClient::State::process(jack_nframes_t frames, void *self)
+{
+    auto *state = static_cast<State *>(self);
+    std::lock_guard<std::mutex> guard(state->portsLock);
+    for (Port *port : state->ports) {
+        void *buffer = jack_port_get_buffer(port->port, frames);
+        if (!buffer)
+            continue;
+        if (port->input) {
+            const jack_nframes_t count = jack_midi_get_event_count(buffer);
+            for (jack_nframes_t i = 0; i < count; ++i) {
+                jack_midi_event_t event;
+                if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
+                    continue;
+                if (event.size == 1 && event.buffer[0] >= 0xF8)
+                    continue; // timing clock, active sensing and the like
+                port->receive(port->owner, event.buffer, event.size);
+            }
+            continue;
+        }
+        jack_midi_clear_buffer(buffer);
+        bool wroteAny = false;
+        for (;;) {
+            std::uint32_t size = 0;
+            const std::size_t ready = jack_ringbuffer_read_space(port->queue);
+            if (ready < sizeof size)
+                break;
+            jack_ringbuffer_peek(port->queue, reinterpret_cast<char *>(&size), sizeof size);
+            if (ready < sizeof size + size)
+                break; // the writer is still at it
+            jack_midi_data_t *out = jack_midi_event_reserve(buffer, 0, size);
+            if (!out && wroteAny)
+                break; // the rest goes next cycle
+            jack_ringbuffer_read_advance(port->queue, sizeof size);
+            if (out)
+                jack_ringbuffer_read(port->queue, reinterpret_cast<char *>(out), size);
+            else
+                jack_ringbuffer_read_advance(port->queue, size);
+            wroteAny = true;
+        }
+    }
+    return 0;
+}
+
+jack_client_t *JackClient::State::acquire()
+{
+    if (alive.load())
+        return client.load();
+    std::lock_guard<std::mutex> guard(openLock);
+    if (alive.load())
+        return client.load();
+    // A client whose server went away is left as it is (see the class comment); its ports went
+    // with it, and their owners find them gone.
+    if (name.isEmpty()) {
+        const QString program = QCoreApplication::applicationName();
+        name = QStringLiteral("%1-%2")
+                   .arg(program.isEmpty() ? QStringLiteral("kalo") : program)
+                   .arg(QCoreApplication::applicationPid());
+    }
+    QByteArray asked = name.toUtf8();
+    asked.truncate(qMax(jack_client_name_size() - 4, 1)); // room for JACK's "-01"
+    jack_status_t status{};
+    jack_client_t *fresh = jack_client_open(asked.constData(), JackNoStartServer, &status);
+    if (!fresh)
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> ports(portsLock);
+        this->ports.clear();
+    }
+    ++generation;
+    jack_set_process_callback(fresh, &State::process, this);
+    jack_on_info_shutdown(fresh, &State::shutDown, this);
+    jack_set_port_registration_callback(fresh, &State::portRegistered, this);
+    jack_set_port_rename_callback(fresh, &State::portRenamed, this);
+    if (jack_activate(fresh) != 0)
+        return nullptr; // left as it is, as a client whose server went
+    client.store(fresh);
+    alive.store(true);
+    return fresh;
+}
+
+JackClient &JackClient::instance()
+{
+    static JackClient client;
+    return client;
+}
+
+JackClient::State *JackClient::state()
+{
+    // Never destroyed: the client's threads may still run while the process ends.
+    static State *const s = new State;
+    return s;
+}
+
+void JackClient::setName(const QString &name)
+{
+    State *s = instance().state();
+    std::lock_guard<std::mutex> guard(s->openLock);
+    s->name = name;
+}
+
+bool JackClient::available()
+{
+    return state()->acquire() != nullptr;
+}
+
+QString JackClient::clientName()
+{
+    jack_client_t *client = state()->acquire();
+    return client ? QString::fromUtf8(jack_get_client_name(client)) : QString();
+}
+
+bool JackClient::period(std::uint32_t *frames, std::uint32_t *sampleRate)
+{
+    jack_client_t *client = state()->acquire();
+    if (!client)
+        return false;
+    if (frames)
+        *frames = jack_get_buffer_size(client);
+    if (sampleRate)
+        *sampleRate = jack_get_sample_rate(client);
+    return true;
+}
+
+bool JackClient::cycleStart(std::uint32_t *frames)
+{
+    jack_client_t *client = state()->acquire();
+    jack_nframes_t current = 0;
+    jack_time_t currentUsecs = 0, nextUsecs = 0;
+    float periodUsecs = 0;
+    if (!client || jack_get_cycle_times(client, &current, &currentUsecs, &nextUsecs, &periodUsecs) != 0)
+        return false;
+    *frames = current;
+    return true;
+}
+
+bool JackClient::waitForCycles(int timeoutMs)
+{
+    std::uint32_t start = 0, length = 0;
+    if (!period(&length, nullptr) || length == 0 || !cycleStart(&start))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::uint32_t now = start;
+    while (now - start < 3 * length && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!cycleStart(&now))
+            return false;
+    }
+    return now - start >= 3 * length; // the frame time wraps around
+}
+
+QList<TMIDIPortEntry> JackClient::ports(TMIDIDirection direction, bool *ok)
+{
+    QList<TMIDIPortEntry> entries;
+    jack_client_t *client = state()->acquire();
+    if (ok)
+        *ok = client != nullptr;
+    if (!client)
+        return entries;
+    const unsigned long flags = direction == TMIDIDirection::Input ? JackPortIsOutput : JackPortIsInput;
+    const char **names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+    for (int i = 0; names && names[i]; ++i) {
+        const QString name = QString::fromUtf8(names[i]);
+        entries.append({TMIDIPortList::identity(TMIDIApi::Jack, direction, name), name, direction, i});
+    }
+    if (names)
+        jack_free(names);
+    return entries;
+}
+
+void JackClient::setWatcher(Notice notice, void *context)
+{
+    State *s = state();
+    s->noticeContext.store(context);
+    s->notice.store(notice);
+}
+
+JackClient::Port *JackClient::openPort(const QString &name, bool input, Receive receive, void *owner,
+                                       QString *fullName)
+{
+    State *s = state();
+    jack_client_t *client = s->acquire();
+    if (!client || name.isEmpty() || (input && !receive))
+        return nullptr;
+    const quint64 generation = s->generation.load();
+    const QString prefix = QString::fromUtf8(jack_get_client_name(client)) + QLatin1Char(':');
+    const unsigned long flags = input ? JackPortIsInput : JackPortIsOutput;
+    jack_port_t *registered = nullptr;
+    for (int n = 0; n < 100 && !registered; ++n) {
+        const QString candidate =
+            n == 0 ? name : QStringLiteral("%1-%2").arg(name).arg(n, 2, 10, QLatin1Char('0'));
+        if (jack_port_by_name(client, (prefix + candidate).toUtf8().constData()))
+            continue;
+        registered = jack_port_register(client, candidate.toUtf8().constData(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+    }
+    if (!registered)
+        return nullptr;
+    auto *port = new Port;
+    port->port = registered;
+    port->generation = generation;
+    port->input = input;
+    port->receive = receive;
+    port->owner = owner;
+    if (!input) {
+        port->queue = jack_ringbuffer_create(kQueueBytes);
+        if (!port->queue) {
+            jack_port_unregister(client, registered);
+            delete port;
+            return nullptr;
+        }
+    }
+    if (fullName)
+        *fullName = QString::fromUtf8(jack_port_name(registered));
+    std::lock_guard<std::mutex> guard(s->portsLock);
+    if (s->generation.load() != generation) {
+        // The server went while the port was made: it went with it.
+        if (port->queue)
+            jack_ringbuffer_free(port->queue);
+        delete port;
+        return nullptr;
+    }
+    s->ports.push_back(port);
+    return port;
+}
+
+void JackClient::closePort(Port *port, int timeoutMs)
+{
+    if (!port)
+        return;
+    State *s = state();
+    {
+        std::lock_guard<std::mutex> guard(s->portsLock);
+        s->ports.erase(std::remove(s->ports.begin(), s->ports.end(), port), s->ports.end());
+    }
+    if (port->queue)
+        jack_ringbuffer_free(port->queue);
+    jack_port_t *registered = port->port;
+    const bool current = s->alive.load() && s->generation.load() == port->generation;
+    delete port;
+    if (!current)
+        return;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([client = s->client.load(), registered, done] {
+        jack_port_unregister(client, registered);
+        done->set_value();
+    }).detach();
+    finished.wait_for(std::chrono::milliseconds(qMax(timeoutMs, 0)));
+}
+
+HRes JackClient::connect(Port *port, const QString &other, int timeoutMs)
+{
+    State *s = state();
+    jack_client_t *client = s->acquire();
+    if (!client || !port || port->generation != s->generation.load())
+        return E_FAIL;
+    const QByteArray otherName = other.toUtf8();
+    if (!jack_port_by_name(client, otherName.constData()))
+        return E_INVALIDARG;
+    const char *own = jack_port_name(port->port);
+    const char *source = port->input ? otherName.constData() : own;
+    const char *destination = port->input ? own : otherName.constData();
+    const int connected = jack_connect(client, source, destination);
+    if (connected != 0 && connected != EEXIST)
+        return jack_port_by_name(client, otherName.constData()) ? E_FAIL : E_INVALIDARG;
+    return waitForCycles(timeoutMs) ? S_OK : E_FAIL;
+}
+
+HRes JackClient::write(Port *port, const std::uint8_t *data, std::size_t size)
+{
+    State *s = state();
+    if (!port || !port->queue || size == 0 || size > kMaxEventBytes || !s->alive.load()
+        || port->generation != s->generation.load())
+        return E_FAIL;
+    const auto length = std::uint32_t(size);
+    if (jack_ringbuffer_write_space(port->queue) < sizeof length + size)
+        return ERROR_BUSY;
+    // The size goes first: the process callback takes an event only once all of it is there.
+    jack_ringbuffer_write(port->queue, reinterpret_cast<const char *>(&length), sizeof length);
+    jack_ringbuffer_write(port->queue, reinterpret_cast<const char *>(data), size);
+    return S_OK;
+}
+
+} // namespace TransportPrivate
