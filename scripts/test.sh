@@ -28,16 +28,8 @@ fi
 cd "$build"
 status=0
 ctest --output-on-failure --parallel "$(nproc)" -LE jack "$@" || status=$?
-# The MIDI tests, one at a time. libjack keeps one table of its clients' wake-up futexes per
-# process, shared by all of the process's clients, and each client maps and unmaps entries of it
-# as the server tells it of clients coming and going. When a client (of any process) closes and a
-# new client of this process takes its number before another client of this process has read the
-# server's notice of that close, the notice unmaps the new client's futex under its process
-# thread, which then crashes inside libjack with no code of ours on the stack (about 1 run in 100
-# of a program here, more under heavier load). Only a process that opens no client while it has
-# another is safe from it, and each of our JACK port objects owns a client; so a program that
-# crashes gets two more runs, and the failures stay in the log.
-ctest --output-on-failure -L jack --repeat until-pass:3 "$@" || status=$?
+# The MIDI tests, one at a time: they share the one server.
+ctest --output-on-failure -L jack "$@" || status=$?
 [ "$status" -eq 0 ] || exit "$status"
 
 # A short fuzzing run of every libFuzzer target (clang, sanitizers; seeds written by the build);

@@ -8,6 +8,7 @@
 #include <jack/ringbuffer.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -47,6 +48,7 @@ struct JackClient::State
 
     jack_client_t *acquire();
     void tell();
+    static void closeAtExit();
     static int process(jack_nframes_t frames, void *self);
     static void shutDown(jack_status_t, const char *, void *self);
     static void portRegistered(jack_port_id_t, int, void *self);
@@ -157,7 +159,28 @@ jack_client_t *JackClient::State::acquire()
         return nullptr; // left as it is, as a client whose server went
     client.store(fresh);
     alive.store(true);
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(&State::closeAtExit); });
     return fresh;
+}
+
+// A process that ends with its client open leaves a synchronous server waiting for that client
+// in every cycle until it finds the client gone, seconds later: the client is closed at exit.
+// A server that does not answer does not hold the exit up for more than kExitCloseWaitMs.
+void JackClient::State::closeAtExit()
+{
+    constexpr int kExitCloseWaitMs = 300;
+    State *s = instance().state();
+    if (!s->alive.exchange(false))
+        return;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([client = s->client.load(), done] {
+        jack_deactivate(client);
+        jack_client_close(client);
+        done->set_value();
+    }).detach();
+    finished.wait_for(std::chrono::milliseconds(kExitCloseWaitMs));
 }
 
 JackClient &JackClient::instance()

@@ -15,8 +15,8 @@ namespace TransportPrivate {
 // of the process; a client that opens while another of the same process has not yet read the
 // server's notice of a third one closing can have its futex unmapped under its process thread,
 // which then crashes inside libjack. So the process holds one client only: opened on first use
-// (again when its server went away and one answers later), never closed, since closing a client
-// makes libjack cancel its threads wherever they are. It lists the ports, tells of ports coming
+// (again when its server went away and one answers later), closed only when the process ends,
+// since closing a client makes libjack cancel its threads wherever they are. It lists the ports, tells of ports coming
 // and going, answers the server's period and clock, and carries every port of ours; its process
 // callback moves the MIDI of all of them.
 //
