@@ -318,8 +318,9 @@ TEST_P(ConsoleAnswers, DecideWhatTheEntryShows)
     EXPECT_EQ(m_replying.repliesSent, c.answers ? 2 : 0);
     EXPECT_EQ(cleared->property("lib_recallstoreerr").toString(), QString::fromLatin1(c.error));
     EXPECT_EQ(cleared->property("lib_valid").toBool(), !taken);
-    if (!taken)
+    if (!taken) {
         EXPECT_EQ(view(cleared), clearedBefore);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -79,10 +79,12 @@ class KneeLimits : public MinMaxProcs, public ::testing::WithParamInterface<Knee
 TEST_P(KneeLimits, KneeFollowsTheType)
 {
     const KneeCase c = GetParam();
-    static_assert(P_kInputComp::kCompKnee == P_kMixComp::kCompKnee && P_kMixComp::kCompKnee == P_kMatrixComp::kCompKnee
-                  && P_kMatrixComp::kCompKnee == P_kStereoComp::kCompKnee);
-    static_assert(P_kInputComp::kCompType == P_kMixComp::kCompType && P_kMixComp::kCompType == P_kMatrixComp::kCompType
-                  && P_kMatrixComp::kCompType == P_kStereoComp::kCompType);
+    static_assert(int(P_kInputComp::kCompKnee) == int(P_kMixComp::kCompKnee)
+                  && int(P_kMixComp::kCompKnee) == int(P_kMatrixComp::kCompKnee)
+                  && int(P_kMatrixComp::kCompKnee) == int(P_kStereoComp::kCompKnee));
+    static_assert(int(P_kInputComp::kCompType) == int(P_kMixComp::kCompType)
+                  && int(P_kMixComp::kCompType) == int(P_kMatrixComp::kCompType)
+                  && int(P_kMatrixComp::kCompType) == int(P_kStereoComp::kCompType));
     put(c.element, c.channel, P_kInputComp::kCompType, c.type);
     EXPECT_EQ(maxOf(c.element, c.channel, P_kInputComp::kCompKnee), c.kneeMax);
     put(c.element, c.channel, P_kInputComp::kCompKnee, 0);
