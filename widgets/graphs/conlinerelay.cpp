@@ -49,7 +49,8 @@ void COnlineRelay::detach(IMemAPI *api, QObject *meter)
     if (relay->m_connected)
         api->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), relay, SLOT(report(bool)), false);
     api->MAPI_signalSlot(SIGNAL(destroyed()), relay, SLOT(apiGone()), false);
-    delete relay;
+    // Later: the last meter may leave from inside a report the relay is handing on.
+    relay->deleteLater();
 }
 
 void COnlineRelay::remove(QObject *meter)
@@ -83,12 +84,7 @@ void COnlineRelay::report(bool online)
 
 void COnlineRelay::apiGone()
 {
-    auto &all = relays();
-    for (auto it = all.begin(); it != all.end(); ++it) {
-        if (it.value() == this) {
-            all.erase(it);
-            break;
-        }
-    }
+    if (relays().value(m_api) == this)
+        relays().remove(m_api);
     deleteLater();
 }
