@@ -1,9 +1,10 @@
-// The meter pages: one meter cycle with every meter page open, every meter point updated from one console meter message set.
+// The meter pages: one meter cycle with every meter page open, every meter point updated from one console meter message set; an offline report repeated.
 #include "common/testpaths.h"
 #include "../tests/memapi/shelldoubles.h"
 #include "benchapp.h"
 
 #include "console/memapi/mirelimemapi.h"
+#include "console/memapi/mirelimemapiqobject.h"
 #include "console/memapi/syncutil_meters.h"
 #include "console/memapi/tmeterobserverproxy.h"
 #include "shell/igenericeditorplugininterface.h"
@@ -139,6 +140,49 @@ void BM_MeterCycleAllPages(benchmark::State &state)
     api->Release();
 }
 BENCHMARK(BM_MeterCycleAllPages)->Unit(benchmark::kMillisecond);
+
+// Every meter page open, shown and bound, the console silent. One iteration is one repeat of the
+// link watchdog's report (every period while the console stays offline): the state every meter
+// already shows is reported again, and the event loop runs what it left.
+void BM_OfflineReportedAgainAllPages(benchmark::State &state)
+{
+    ensureApplication();
+    IMemAPI *api = makeApi();
+    FakePort port(api);
+    FakePrefs prefs;
+    FakeServices services;
+    api->MAPI_associate(&port, &prefs, 0, &services);
+    const std::vector<IGenericEditorPluginInterface *> addOns = meterPages(api);
+    std::vector<std::unique_ptr<QWidget>> pages;
+    qsizetype meters = 0;
+    for (IGenericEditorPluginInterface *addOn : addOns) {
+        HRes status = 0;
+        pages.emplace_back(addOn->GP_create(1, &status));
+        addOn->GP_extension(pages.back().get(), &status)->EX_postInitialize(api);
+        pages.back()->show();
+        meters += pages.back()->findChildren<CMeter *>().size();
+    }
+    MirelIMemAPIQObject *side = static_cast<MirelIMemAPI *>(api)->qobject();
+    if (pages.empty() || !side) {
+        state.SkipWithError("no meter page add-on or no link supervision");
+        api->Release();
+        return;
+    }
+    side->consoleNotResponding();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        side->consoleNotResponding();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    state.counters["pages"] = double(pages.size());
+    state.counters["meters"] = double(meters);
+    pages.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    api->Release();
+}
+BENCHMARK(BM_OfflineReportedAgainAllPages)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

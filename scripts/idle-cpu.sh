@@ -4,7 +4,8 @@
 # is ready and has settled, and prints the share of one core its process used over SECONDS.
 # Usage: scripts/idle-cpu.sh [SECONDS] [--window PATH ...]
 # Without a JACK server (JACK_DEFAULT_SERVER naming none) the editor is offline with no port; with
-# one it lists that server's ports.
+# one it lists that server's ports. QT_QPA_PLATFORM chooses another platform than offscreen, e.g.
+# `xvfb-run -a env QT_QPA_PLATFORM=xcb scripts/idle-cpu.sh`.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KALO_BUILD_DIR:-$root/build}"
@@ -18,7 +19,7 @@ fi
 config="$(mktemp -d)"
 log="$config/kalo.log"
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$config"' EXIT
-QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$config" \
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$config" \
     KALO_RESOURCE_DIR="$build/lib/Resources" "$build/bin/kalo" "${windows[@]}" >"$log" 2>&1 &
 pid=$!
 for _ in $(seq 600); do

@@ -1,5 +1,6 @@
 // CMeter: level tables built at compile time in pixel offsets, lookup, meter data, drawing.
 #include "widgets/graphs/cmeter.h"
+#include "widgets/graphs/conlinerelay_p.h"
 #include "widgets/graphs/graphpicture_p.h"
 
 #include "memapi/memapitask.h"
@@ -239,7 +240,7 @@ void CMeter::connectMemAPI()
         return;
     if (m_connected) {
         m_memAPI->MAPI_reqMeterData(true, this, element, param, channel);
-        m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(onlineChange(bool)), true);
+        COnlineRelay::attach(m_memAPI, this, [this](bool online) { onlineChange(online); });
     }
     resetMeter();
 }
@@ -248,7 +249,7 @@ void CMeter::disconnectMemAPI()
 {
     if (memAPIReady() && m_memAPI && m_connected) {
         m_memAPI->MAPI_reqMeterData(false, this, element, param, channel);
-        m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(onlineChange(bool)), false);
+        COnlineRelay::detach(m_memAPI, this);
     }
     m_connected = false;
 }

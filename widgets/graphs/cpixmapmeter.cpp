@@ -1,5 +1,6 @@
 // CPixmapMeter: thresholds from a table or a bound list, steps from meter data, one frame drawn.
 #include "widgets/graphs/cpixmapmeter.h"
+#include "widgets/graphs/conlinerelay_p.h"
 #include "widgets/graphs/graphpicture_p.h"
 
 #include "memapi/memapitask.h"
@@ -124,7 +125,7 @@ void CPixmapMeter::connectMemAPI()
         return;
     if (m_connected) {
         m_memAPI->MAPI_reqMeterData(true, this, element, param, channel);
-        m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(onlineChange(bool)), true);
+        COnlineRelay::attach(m_memAPI, this, [this](bool online) { onlineChange(online); });
     }
     resetMeter();
 }
@@ -133,7 +134,7 @@ void CPixmapMeter::disconnectMemAPI()
 {
     if (memAPIReady() && m_memAPI && m_connected) {
         m_memAPI->MAPI_reqMeterData(false, this, element, param, channel);
-        m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(onlineChange(bool)), false);
+        COnlineRelay::detach(m_memAPI, this);
     }
     m_connected = false;
 }

@@ -1,5 +1,6 @@
 // CThresholdMeter: thresholds, frame index, meter data, notifiers and drawing.
 #include "widgets/graphs/cthresholdmeter.h"
+#include "widgets/graphs/conlinerelay_p.h"
 #include "widgets/graphs/graphpicture_p.h"
 
 #include "memapi/csimplenotifier.h"
@@ -63,7 +64,7 @@ void CThresholdMeter::connectMemAPI()
         return;
     if (m_connected) {
         m_memAPI->MAPI_reqMeterData(true, this, element, param, channel);
-        m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(onlineChange(bool)), true);
+        COnlineRelay::attach(m_memAPI, this, [this](bool online) { onlineChange(online); });
         m_online = m_memAPI->MAPI_online() != 0 ? 1 : 0;
         delete m_stateNotifier.data();
         if (!m_stateAddress.isEmpty())
@@ -82,7 +83,7 @@ void CThresholdMeter::disconnectMemAPI()
     if (memAPIReady() && m_memAPI) {
         if (m_connected) {
             m_memAPI->MAPI_reqMeterData(false, this, element, param, channel);
-            m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(onlineChange(bool)), false);
+            COnlineRelay::detach(m_memAPI, this);
             m_online = 0;
             deleteNotifiers();
         }

@@ -450,6 +450,73 @@ TEST_F(BoundMeters, GoingOfflineResetsOnceAndOnlineOnlyRecords)
     EXPECT_EQ(meter.displayedLevelIndex(), 62);
 }
 
+// A meter that keeps the online reports it hears.
+template <class Meter>
+class Hearing : public Meter
+{
+public:
+    void onlineChange(bool online) override
+    {
+        heard.append(online);
+        Meter::onlineChange(online);
+    }
+    QList<bool> heard;
+};
+
+// The console reports offline again at every watchdog period while it stays silent. A bound meter
+// hears a state once: a repeat reaches no meter and repaints none, a change reaches every one, and
+// a meter bound afresh (or again) hears the next report whatever it is.
+TEST_F(BoundMeters, AnOnlineStateReachesEachMeterOnceAndEveryChangeReachesAll)
+{
+    MirelIMemAPIQObject &side = *console().qobject();
+    Hearing<CMeter> level;
+    level.setMeterImage(solid(11, 121, kLit));
+    Hearing<CPixmapMeter> strip;
+    strip.setnSubImages(4);
+    strip.setBoundList(QStringLiteral("400;800;C00"));
+    bind(level, Lib::kMeterStereoRaw, 2, 3);
+    bind(strip, Lib::kMeterStereoRaw, 2, 2);
+    for (int i = 0; i < 3; ++i)
+        side.consoleNotResponding();
+    EXPECT_EQ(level.heard, QList<bool>{false});
+    EXPECT_EQ(strip.heard, QList<bool>{false});
+    goOnline();
+    goOnline();
+    side.consoleNotResponding();
+    EXPECT_EQ(level.heard, (QList<bool>{false, true, false}));
+    EXPECT_EQ(strip.heard, (QList<bool>{false, true, false}));
+
+    Hearing<CMeter> late;
+    bind(late, Lib::kMeterStereoRaw, 2, 1);
+    level.connectMemAPI();
+    side.consoleNotResponding();
+    EXPECT_EQ(late.heard, QList<bool>{false});
+    EXPECT_EQ(level.heard, (QList<bool>{false, true, false, false}));
+    EXPECT_EQ(strip.heard.size(), 3);
+
+    // Gone or disconnected meters hear nothing; the others still do.
+    auto *gone = new Hearing<CMeter>;
+    bind(*gone, Lib::kMeterStereoRaw, 2, 0);
+    delete gone;
+    strip.disconnectMemAPI();
+    goOnline();
+    EXPECT_EQ(strip.heard.size(), 3);
+    EXPECT_EQ(late.heard, (QList<bool>{false, true}));
+
+    level.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&level));
+    side.consoleNotResponding();
+    settle();
+    PaintCounter paints(&level);
+    side.consoleNotResponding();
+    side.consoleNotResponding();
+    settle();
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(level.heard.size(), 6);
+    level.disconnectMemAPI();
+    late.disconnectMemAPI();
+}
+
 // --- threshold lamp -------------------------------------------------------------------------------
 
 QPixmap frames(int n, QSize cell)
