@@ -221,7 +221,9 @@ function(_kalo_unity_write target dir unit content)
     file(GENERATE OUTPUT "${unit}" CONTENT
         "// One unit of the unity build of ${target}: its sources by path from this file.\n${content}")
     target_sources(${target} PRIVATE "${unit}")
-    set_source_files_properties("${unit}" DIRECTORY "${dir}" PROPERTIES GENERATED ON SKIP_AUTOGEN ON)
+    # GCC warns of a type that uses a file-local type when its source is not the unit's main file.
+    set_source_files_properties("${unit}" DIRECTORY "${dir}" PROPERTIES GENERATED ON SKIP_AUTOGEN ON
+        COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
 endfunction()
 
 # Called once every folder is configured: turns every target of the tree into batches.
