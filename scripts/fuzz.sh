@@ -3,6 +3,8 @@
 # build-fuzz/ and runs each for the given number of seconds (default 20) on its seed corpus.
 # A long run: scripts/fuzz.sh 3600. A crash leaves its input in build-fuzz/fuzz/ and fails.
 # KALO_FUZZ_TARGETS="bulk csv" runs only those targets; KALO_FUZZ_JOBS sets how many build and run at once.
+# The sources compile in batches (a unity build) with line tables only for debug information;
+# KALO_UNITY=OFF compiles each on its own, KALO_LINE_TABLES=OFF keeps full debug information.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KALO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -10,7 +12,8 @@ seconds="${1:-20}"
 source "$root/scripts/ccache-env.sh"
 targets=(${KALO_FUZZ_TARGETS:-sysexinput container document layout listdrag bulk csv lh5 libraryfile})
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKALO_FUZZ=ON -DKALO_SANITIZE=address,undefined -DBUILD_TESTING=OFF -DKALO_BUILD_BENCHMARKS=OFF >/dev/null
+    -DKALO_FUZZ=ON -DKALO_SANITIZE=address,undefined -DBUILD_TESTING=OFF -DKALO_BUILD_BENCHMARKS=OFF \
+    -DKALO_UNITY="${KALO_UNITY:-ON}" -DKALO_LINE_TABLES="${KALO_LINE_TABLES:-ON}" >/dev/null
 cmake --build "$build" --parallel "${KALO_FUZZ_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}" fuzz_seeds
 # Seeds of the document, CSV and bulk targets, written by the build's own writers.
 QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_seeds" "$build/fuzz/seeds" >/dev/null

@@ -12,6 +12,8 @@ packages=(
     # the MNG reader of the tape deck's movies
     qt6-image-formats-plugins
     clang libclang-rt-14-dev
+    # the linker (the GNU linker also works, more slowly)
+    lld
     # a virtual X display for the host program's end-to-end test
     xvfb xauth
 )
