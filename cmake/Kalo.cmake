@@ -57,11 +57,14 @@ function(kalo_editor_add_addons)
     endif()
 endfunction()
 
-# kalo_add_test(<name> SOURCES ... [LINKS ...] [QTAPP] [ENVIRONMENT ...] [LABELS ...])
+# kalo_add_test(<name> SOURCES ... [LINKS ...] [QTAPP] [ENVIRONMENT ...] [LABELS ...] [JACK_TESTS <filter>])
 # One GoogleTest program and one CTest entry. QTAPP links the shared main that creates a
 # QApplication (the offscreen platform under CTest); without it, GoogleTest's own main.
+# JACK_TESTS (a GoogleTest filter) splits a program that is labelled jack in two entries: <name>
+# runs the tests the filter leaves out, among the others, and <name>_jack runs the ones it names,
+# with the JACK tests one at a time.
 function(kalo_add_test name)
-    cmake_parse_arguments(ARG "QTAPP" "" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "QTAPP" "JACK_TESTS" "SOURCES;LINKS;ENVIRONMENT;LABELS" ${ARGN})
     _kalo_check_args(kalo_add_test)
     set(target test_${name})
     add_executable(${target} ${ARG_SOURCES})
@@ -79,7 +82,6 @@ function(kalo_add_test name)
     else()
         target_link_libraries(${target} PRIVATE GTest::gtest_main)
     endif()
-    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
     # A sanitizer build runs several times slower (the thread sanitizer ten times and more).
     set(timeout 300)
     if(KALO_SANITIZE)
@@ -92,12 +94,22 @@ function(kalo_add_test name)
         list(APPEND environment
             "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tests/tsan.supp")
     endif()
+    set(labels ${ARG_LABELS})
+    if(ARG_JACK_TESTS)
+        list(REMOVE_ITEM labels jack)
+        add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 --gtest_filter=-${ARG_JACK_TESTS})
+        add_test(NAME ${name}_jack COMMAND ${target} --gtest_brief=1 --gtest_filter=${ARG_JACK_TESTS})
+        set_tests_properties(${name}_jack PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout}
+            LABELS "${ARG_LABELS}" RESOURCE_LOCK jack)
+    else()
+        add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+    endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
-    if(ARG_LABELS)
-        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    if(labels)
+        set_tests_properties(${name} PROPERTIES LABELS "${labels}")
     endif()
     # The JACK tests share one server and its realtime budget: one at a time.
-    if("jack" IN_LIST ARG_LABELS)
+    if("jack" IN_LIST labels)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK jack)
     endif()
 endfunction()
@@ -137,14 +149,14 @@ function(kalo_add_benchmark name)
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} kalo_test_paths benchmark::benchmark_main)
 endfunction()
 
-# Unity build (-DKALO_UNITY=ON, what the test and fuzzing scripts use): the C++ sources of every target
+# Unity build (-DKALO_UNITY=ON, what a new build folder of the scripts uses): the C++ sources of every target
 # are compiled in batches of KALO_UNITY_BATCH, each batch one generated file in the build folder that
 # includes its sources by a path relative to that file. The generated files are then the same in every
 # clone whose build folder lies at the same place below its root, so that the compile cache stays
 # shared between clones (CMake's own unity files name the sources by absolute path). A source that
 # cannot share a unit with others is marked SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt;
 # generated sources, sources outside the tree and sources listed by more than one target compile alone.
-# A developer editing one file builds without it (the default): a batch recompiles as a whole.
+# A developer editing one file may rather build without it (KALO_UNITY=OFF): a batch recompiles as a whole.
 option(KALO_UNITY "Compile the sources of each target in batches (unity build)" OFF)
 set(KALO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 

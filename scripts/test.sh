@@ -6,9 +6,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KALO_BUILD_DIR:-$root/build}"
 
 "$root/scripts/setup.sh"
-# A build of everything from scratch: each target's sources compile in batches, with line tables
-# only for debug information (scripts/build.sh).
-export KALO_UNITY="${KALO_UNITY:-ON}" KALO_LINE_TABLES="${KALO_LINE_TABLES:-ON}"
 "$root/scripts/build.sh"
 
 export JACK_DEFAULT_SERVER="kalo-test-$$"
