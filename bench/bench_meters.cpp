@@ -73,6 +73,36 @@ QByteArray meterReply(const QByteArray &request, int level)
     return reply;
 }
 
+// Every meter page add-on's page open, shown and bound to a fresh memory API, as the shell opens
+// them; closed and released at the end of the benchmark.
+struct OpenMeterPages
+{
+    IMemAPI *api = makeApi();
+    FakePort port{api};
+    FakePrefs prefs;
+    FakeServices services;
+    std::vector<std::unique_ptr<QWidget>> pages;
+    QList<CMeter *> meters;
+
+    OpenMeterPages()
+    {
+        api->MAPI_associate(&port, &prefs, 0, &services);
+        for (IGenericEditorPluginInterface *addOn : meterPages(api)) {
+            HRes status = 0;
+            pages.emplace_back(addOn->GP_create(1, &status));
+            addOn->GP_extension(pages.back().get(), &status)->EX_postInitialize(api);
+            pages.back()->show();
+            meters += pages.back()->findChildren<CMeter *>();
+        }
+    }
+    ~OpenMeterPages()
+    {
+        pages.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        api->Release();
+    }
+};
+
 // Every meter page open, shown and bound as the shell opens it. One iteration is one meter cycle:
 // the console's message set for every group the pages asked for (the levels alternate between two
 // values so that every meter changes) is received, the cycle's delivery hands every meter its
@@ -81,31 +111,18 @@ QByteArray meterReply(const QByteArray &request, int level)
 void BM_MeterCycleAllPages(benchmark::State &state)
 {
     ensureApplication();
-    IMemAPI *api = makeApi();
-    FakePort port(api);
-    FakePrefs prefs;
-    FakeServices services;
-    api->MAPI_associate(&port, &prefs, 0, &services);
-    const std::vector<IGenericEditorPluginInterface *> addOns = meterPages(api);
-    std::vector<std::unique_ptr<QWidget>> pages;
-    QList<CMeter *> meters;
-    for (IGenericEditorPluginInterface *addOn : addOns) {
-        HRes status = 0;
-        pages.emplace_back(addOn->GP_create(1, &status));
-        addOn->GP_extension(pages.back().get(), &status)->EX_postInitialize(api);
-        pages.back()->show();
-        meters += pages.back()->findChildren<CMeter *>();
-    }
+    OpenMeterPages open;
+    IMemAPI *api = open.api;
+    const QList<CMeter *> &meters = open.meters;
     QCoreApplication::processEvents();
     QList<QByteArray> requests;
-    for (const QByteArray &m : port.written)
+    for (const QByteArray &m : open.port.written)
         if (m.size() >= 10 && m.startsWith(QByteArray::fromHex("43")) && m.mid(2, 3) == QByteArray::fromHex("3e0f21")
             && std::uint8_t(m.at(5)) != 0x7F && !requests.contains(m))
             requests << m;
     TMeterObserverProxy *proxy = static_cast<MirelIMemAPI *>(api)->meterObserverProxy();
-    if (pages.empty() || requests.isEmpty() || !proxy) {
+    if (open.pages.empty() || requests.isEmpty() || !proxy) {
         state.SkipWithError("no meter page add-on, no meter request or no meter observer");
-        api->Release();
         return;
     }
     QList<QByteArray> high, low;
@@ -131,13 +148,10 @@ void BM_MeterCycleAllPages(benchmark::State &state)
             moved += meters.at(i)->displayedLevelIndex() != before.at(i);
         state.ResumeTiming();
     }
-    state.counters["pages"] = double(pages.size());
+    state.counters["pages"] = double(open.pages.size());
     state.counters["meters"] = double(meters.size());
     state.counters["groups"] = double(requests.size());
     state.counters["moved"] = double(moved);
-    pages.clear();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    api->Release();
 }
 BENCHMARK(BM_MeterCycleAllPages)->Unit(benchmark::kMillisecond);
 
@@ -147,25 +161,10 @@ BENCHMARK(BM_MeterCycleAllPages)->Unit(benchmark::kMillisecond);
 void BM_OfflineReportedAgainAllPages(benchmark::State &state)
 {
     ensureApplication();
-    IMemAPI *api = makeApi();
-    FakePort port(api);
-    FakePrefs prefs;
-    FakeServices services;
-    api->MAPI_associate(&port, &prefs, 0, &services);
-    const std::vector<IGenericEditorPluginInterface *> addOns = meterPages(api);
-    std::vector<std::unique_ptr<QWidget>> pages;
-    qsizetype meters = 0;
-    for (IGenericEditorPluginInterface *addOn : addOns) {
-        HRes status = 0;
-        pages.emplace_back(addOn->GP_create(1, &status));
-        addOn->GP_extension(pages.back().get(), &status)->EX_postInitialize(api);
-        pages.back()->show();
-        meters += pages.back()->findChildren<CMeter *>().size();
-    }
-    MirelIMemAPIQObject *side = static_cast<MirelIMemAPI *>(api)->qobject();
-    if (pages.empty() || !side) {
+    OpenMeterPages open;
+    MirelIMemAPIQObject *side = static_cast<MirelIMemAPI *>(open.api)->qobject();
+    if (open.pages.empty() || !side) {
         state.SkipWithError("no meter page add-on or no link supervision");
-        api->Release();
         return;
     }
     side->consoleNotResponding();
@@ -176,11 +175,8 @@ void BM_OfflineReportedAgainAllPages(benchmark::State &state)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    state.counters["pages"] = double(pages.size());
-    state.counters["meters"] = double(meters);
-    pages.clear();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    api->Release();
+    state.counters["pages"] = double(open.pages.size());
+    state.counters["meters"] = double(open.meters.size());
 }
 BENCHMARK(BM_OfflineReportedAgainAllPages)->Unit(benchmark::kMicrosecond);
 
