@@ -193,6 +193,16 @@ protected:
 
     MirelIMemAPIQObject &doc() { return *console().qobject(); }
     CLibraryBase *library(int id) { return console().mixer()->GetLibrary(std::uint32_t(id)); }
+    // Every library of the memory with its number.
+    std::vector<std::pair<std::uint32_t, CLibraryBase *>> libraries()
+    {
+        std::vector<std::pair<std::uint32_t, CLibraryBase *>> out;
+        MirelCMixerMemory *mixer = console().mixer();
+        for (std::uint32_t id = 0; id < mixer->GetLibraryCount(); ++id)
+            if (CLibraryBase *l = mixer->GetLibrary(id))
+                out.emplace_back(id, l);
+        return out;
+    }
     template <typename F>
     auto locked(F f)
     {
@@ -493,10 +503,7 @@ protected:
         Memory m;
         locked([&] {
             MirelCMixerMemory *mixer = console().mixer();
-            for (std::uint32_t id = 0; id < mixer->GetLibraryCount(); ++id) {
-                CLibraryBase *l = mixer->GetLibrary(id);
-                if (!l)
-                    continue;
+            for (auto [id, l] : libraries()) {
                 QByteArray all;
                 for (int n = l->GetReadOnlyMax() + 1; n <= l->GetLibNumMax(); ++n) {
                     QByteArray e(qsizetype(l->GetDataSize()), '\0');
@@ -976,10 +983,7 @@ protected:
             for (std::uint32_t i = 0; i < mixer->GetCollectionCount(); ++i)
                 if (CCollectionBase *c = mixer->GetCollections()[i])
                     add(c->GetItemList(c->GetMemVersion()));
-            for (std::uint32_t id = 0; id < mixer->GetLibraryCount(); ++id) {
-                CLibraryBase *l = mixer->GetLibrary(id);
-                if (!l)
-                    continue;
+            for (auto [id, l] : libraries()) {
                 const std::uint16_t variant = l->GetVariant();
                 for (std::uint16_t v = 0; v < l->GetNumVariant(); ++v) {
                     l->SetVariant(v);
@@ -1042,11 +1046,7 @@ protected:
     void storeEntries(int index)
     {
         locked([&] {
-            MirelCMixerMemory *mixer = console().mixer();
-            for (std::uint32_t id = 0; id < mixer->GetLibraryCount(); ++id) {
-                CLibraryBase *l = mixer->GetLibrary(id);
-                if (!l)
-                    continue;
+            for (auto [id, l] : libraries()) {
                 for (std::uint16_t v = 0; v < l->GetNumVariant(); ++v) {
                     const int number = l->GetReadOnlyMax() + 1 + index * int(l->GetNumVariant()) + v;
                     if (number <= l->GetLibNumMax()) {
@@ -1100,8 +1100,7 @@ protected:
                 for (int k = 0; k < row->currentCount; ++k)
                     read("library " + std::to_string(row->library) + " current data " + std::to_string(row->currentBase + k),
                          true, row->library, row->currentBase + k);
-        for (std::uint32_t id = 0; id < mixer->GetLibraryCount(); ++id) {
-            CLibraryBase *l = mixer->GetLibrary(id);
+        for (auto [id, l] : libraries()) {
             for (int n = l->GetReadOnlyMax() + 1; n <= l->GetLibNumMax(); ++n)
                 out.emplace_back("library " + std::to_string(id) + " entry " + std::to_string(n), entry(int(id), n));
         }
