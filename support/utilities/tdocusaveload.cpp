@@ -339,11 +339,16 @@ HRes TDocuSaveLoad::DSL_loadFile(QWidget *parent, int value, const QString &give
     // between them cannot empty the document after it passed.
     QByteArray bytes;
     const qint64 size = file.size();
-    bool whole = size >= 0 && size <= kMaxLoadBytes;
-    if (whole) {
-        bytes = file.read(size);
-        whole = bytes.size() == size && file.atEnd();
+    QString unread; // why the file was not read, for the user
+    if (size > kMaxLoadBytes) {
+        unread = QStringLiteral("The file is too large.");
+    } else {
+        if (size >= 0)
+            bytes = file.read(size);
+        if (size < 0 || bytes.size() != size || !file.atEnd())
+            unread = QStringLiteral("The file could not be read whole.");
     }
+    const bool whole = unread.isEmpty();
     file.close();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -357,8 +362,7 @@ HRes TDocuSaveLoad::DSL_loadFile(QWidget *parent, int value, const QString &give
     }
     if (check != S_OK || !buffer.seek(0)) {
         QString text = QStringLiteral("Different Kinds of Data!");
-        if (const QString why = whole ? DSL_loadRefusal() : QStringLiteral("The file could not be read whole.");
-            !why.isEmpty())
+        if (const QString why = whole ? DSL_loadRefusal() : unread; !why.isEmpty())
             text += QStringLiteral("\n\n") + why;
         userDialogs()->critical(parent, buildDialogCaption(parent, DSL_moduleName()), text);
         restoreState();
