@@ -167,6 +167,22 @@ void TEditorSession::reopenDocumentWindows()
         m_document->MPReopenDocumentWindows();
 }
 
+QString TEditorSession::errorText(HRes code) const
+{
+    QString result = QString::number(code);
+    void *out = nullptr;
+    if (m_component && m_component->QueryInterface(IID_IMPServices, &out) == S_OK) {
+        auto *services = static_cast<IMPServices *>(out);
+        char16_t *text = nullptr;
+        if (services->MPTranslateErrorCode(code, &text) == S_OK && text) {
+            result = QString::fromUtf16(text);
+            std::free(text);
+        }
+        services->Release();
+    }
+    return result;
+}
+
 void TEditorSession::close()
 {
     if (m_page) {

@@ -42,6 +42,8 @@ public:
     NS_Utilities::TDocuSaveLoad *document() const;
     // After a load through document(): the windows of the layout that came with it open.
     void reopenDocumentWindows();
+    // The editor's text for a result code (IMPServices); the code in decimal without an editor.
+    QString errorText(HRes code) const;
     // The component while open (the host's own uses stay with the session).
     IMPInitialise *component() const { return m_component; }
     // The host's MIDI ports the session connects to.

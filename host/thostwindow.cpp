@@ -5,8 +5,10 @@
 #include "thostports.h"
 #include "tlinkstatus.h"
 #include "utilities/iopenfile.h"
+#include "utilities/iuserdialogs.h"
 #include "utilities/tdocusaveload.h"
 #include "utilities/usersettings.h"
+#include "utilities/utilities.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
@@ -192,31 +194,44 @@ void THostWindow::placeOnScreen()
 
 void THostWindow::newDocument()
 {
-    if (NS_Utilities::askAboutOpenFiles(this) != S_OK)
+    NS_Utilities::TOpenFileDiscards discards;
+    if (NS_Utilities::askAboutOpenFiles(this, discards) != S_OK)
         return;
-    if (NS_Utilities::TDocuSaveLoad *doc = document())
+    NS_Utilities::TDocuSaveLoad *doc = document();
+    if (doc)
         doc->DSL_newSession();
+    // A document still modified stayed: its own question was cancelled or its save failed.
+    if (!doc || !doc->DSL_documentDirty())
+        discards.letGo();
     refreshTitle();
 }
 
 void THostWindow::openDocument()
 {
-    if (NS_Utilities::askAboutOpenFiles(this) != S_OK)
+    NS_Utilities::TOpenFileDiscards discards;
+    if (NS_Utilities::askAboutOpenFiles(this, discards) != S_OK)
         return;
     if (NS_Utilities::TDocuSaveLoad *doc = document())
-        runLoad(doc->DSL_load(this, 0));
+        runLoad(doc->DSL_load(this, 0), discards);
 }
 
 void THostWindow::saveDocument()
 {
     if (NS_Utilities::TDocuSaveLoad *doc = document())
-        runDocumentOperation(doc->DSL_save(this, 0));
+        tellSaveFailure(runDocumentOperation(doc->DSL_save(this, 0)));
 }
 
 void THostWindow::saveDocumentAs()
 {
     if (NS_Utilities::TDocuSaveLoad *doc = document())
-        runDocumentOperation(doc->DSL_saveAs(this, 0));
+        tellSaveFailure(runDocumentOperation(doc->DSL_saveAs(this, 0)));
+}
+
+void THostWindow::tellSaveFailure(HRes result)
+{
+    if (result != S_OK && !NS_Utilities::aborted(result))
+        NS_Utilities::userDialogs()->warning(this, QString(),
+                                             QStringLiteral("Action failed!\n\n[error:%1]").arg(result));
 }
 
 void THostWindow::quit()
@@ -246,10 +261,16 @@ int THostWindow::runDocumentOperation(int result)
     return result;
 }
 
-int THostWindow::runLoad(int result)
+int THostWindow::runLoad(int result, NS_Utilities::TOpenFileDiscards &discards)
 {
     // Also after a failed or cancelled load: the load may have closed the windows already.
     m_session.reopenDocumentWindows();
+    if (result == S_OK)
+        discards.letGo();
+    else if (!NS_Utilities::aborted(result))
+        NS_Utilities::userDialogs()->warning(
+            this, QString(),
+            QStringLiteral("Load operation not complete due to an error.\n\n%1").arg(m_session.errorText(result)));
     return runDocumentOperation(result);
 }
 
@@ -258,9 +279,10 @@ int THostWindow::openFile(const QString &path)
     NS_Utilities::TDocuSaveLoad *doc = document();
     if (!doc)
         return E_FAIL;
-    if (NS_Utilities::askAboutOpenFiles(this) != S_OK)
-        return E_ABORT;
-    return runLoad(doc->DSL_loadFile(this, 0, QFileInfo(path).absoluteFilePath()));
+    NS_Utilities::TOpenFileDiscards discards;
+    if (const HRes asked = NS_Utilities::askAboutOpenFiles(this, discards); asked != S_OK)
+        return asked;
+    return runLoad(doc->DSL_loadFile(this, 0, QFileInfo(path).absoluteFilePath()), discards);
 }
 
 QStringList THostWindow::recentFiles() const
@@ -307,13 +329,20 @@ void THostWindow::resizeEvent(QResizeEvent *event)
 void THostWindow::closeEvent(QCloseEvent *event)
 {
     NS_Utilities::TDocuSaveLoad *doc = document();
-    if (NS_Utilities::askAboutOpenFiles(this) != S_OK
-        || (doc && doc->DSL_documentDirty() && doc->DSL_discardCurrentDocument(this, 0) != S_OK)) {
-        // Cancelled, or the save that was asked for failed: the window and the session stay.
+    NS_Utilities::TOpenFileDiscards discards;
+    HRes result = NS_Utilities::askAboutOpenFiles(this, discards);
+    if (result == S_OK && doc && doc->DSL_documentDirty())
+        result = doc->DSL_discardCurrentDocument(this, 0);
+    if (result != S_OK) {
+        // Cancelled, or a save that was asked for failed (the user is told): the window, the
+        // session and every open file stay as they were.
+        tellSaveFailure(result);
         refreshTitle();
         event->ignore();
         return;
     }
+    // The files answered Discard are let go before the pages close, which would ask again.
+    discards.letGo();
     if (isVisible()) {
         QSettings settings = userSettings();
         settings.setValue(geometryKey(), saveGeometry());

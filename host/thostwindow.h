@@ -1,6 +1,8 @@
 // THostWindow: the host's main window: the one menu bar, the title with the document's name, the link status and the editor's page.
 #pragma once
 
+#include "utilities/hresult.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
@@ -15,6 +17,7 @@ class TLinkStatus;
 
 namespace NS_Utilities {
 class TDocuSaveLoad;
+class TOpenFileDiscards;
 }
 
 // The window's menu bar is the only one: once the session is open, the page's menus stand in it
@@ -25,8 +28,10 @@ class TDocuSaveLoad;
 // menu entry and its shortcut alike. Questions and file dialogs go through the utilities' dialog
 // seam (IUserDialogs), parented to this window. Closing the window (Quit, the window's close
 // button) first offers to save each modified file the editor's pages hold open (library and scene
-// files of every window and tab) and then a modified document; a cancel keeps the window open. New
-// and Open ask about those files first too. The title shows the document's name and a modified mark; the
+// files of every window and tab) and then a modified document; a cancel or a failed save keeps the
+// window open. New and Open ask about those files first too. A file answered Discard loses its
+// changes only when the whole operation goes ahead. A failed save or load is told to the user
+// after the document's own message; a failed save keeps the document's file and modified mark. The title shows the document's name and a modified mark; the
 // status bar shows the console link. The window's size and place are kept in the user's settings
 // for the next start. GUI thread only.
 class THostWindow final : public QMainWindow
@@ -83,8 +88,13 @@ private:
     // Runs a document operation and then files the document under recent files when it now
     // belongs to a file.
     int runDocumentOperation(int result);
-    // The same after a load, which first has the windows of the loaded document's layout opened.
-    int runLoad(int result);
+    // The same after a load, which first has the windows of the loaded document's layout opened;
+    // a completed load lets go of the open files answered Discard, a failed one is told to the
+    // user ("Load operation not complete due to an error.").
+    int runLoad(int result, NS_Utilities::TOpenFileDiscards &discards);
+    // Tells the user of a save that failed ("Action failed!"), after the document's own message
+    // saying why; a cancel says nothing.
+    void tellSaveFailure(HRes result);
     void rememberDocument();
     void fillRecentMenu();
     // The File menu from the host's actions and the entries of `pageFile` (null: the host's alone).

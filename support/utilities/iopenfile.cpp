@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QMessageBox>
 
+#include <utility>
+
 namespace NS_Utilities {
 
 namespace {
@@ -39,9 +41,20 @@ QList<IOpenFile *> openFiles()
     return registry();
 }
 
-HRes askAboutOpenFiles(QWidget *parent)
+void TOpenFileDiscards::letGo()
 {
-    // A copy: a save may open or close pages.
+    // A file closed meanwhile has left the registry; its answer goes with it.
+    const QList<IOpenFile *> files = std::exchange(m_files, {});
+    for (IOpenFile *file : files)
+        if (registry().contains(file))
+            file->openFileDiscard();
+}
+
+HRes askAboutOpenFiles(QWidget *parent, TOpenFileDiscards &discards)
+{
+    discards.m_files.clear();
+    QList<IOpenFile *> toSave;
+    // A copy: a question's own event loop may close pages.
     const QList<IOpenFile *> files = registry();
     for (IOpenFile *file : files) {
         if (!registry().contains(file) || !file->openFileModified())
@@ -52,14 +65,23 @@ HRes askAboutOpenFiles(QWidget *parent)
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save, QMessageBox::Cancel);
         switch (answer) {
         case QMessageBox::Save:
-            if (file->openFileSave(parent) != S_OK)
-                return E_ABORT;
+            toSave.append(file);
             break;
         case QMessageBox::Discard:
-            file->openFileDiscard();
+            discards.m_files.append(file);
             break;
         default:
+            discards.m_files.clear();
             return E_ABORT;
+        }
+    }
+    // A save may open or close pages: a file closed meanwhile is passed over.
+    for (IOpenFile *file : toSave) {
+        if (!registry().contains(file))
+            continue;
+        if (const HRes result = file->openFileSave(parent); result != S_OK) {
+            discards.m_files.clear();
+            return result;
         }
     }
     return S_OK;

@@ -35,10 +35,28 @@ KALO_UTILITIES_EXPORT void registerOpenFile(IOpenFile *file);
 KALO_UTILITIES_EXPORT void unregisterOpenFile(IOpenFile *file);
 KALO_UTILITIES_EXPORT QList<IOpenFile *> openFiles();
 
+// The files answered Discard by askAboutOpenFiles: they keep their changes until the operation
+// the question was asked for goes ahead (letGo()); an operation that stops later (a question
+// cancelled, a file dialog closed, a load refused) drops the answers and every file stays
+// modified. GUI thread only.
+class KALO_UTILITIES_EXPORT TOpenFileDiscards
+{
+public:
+    // Lets go of each file answered Discard that is still open.
+    void letGo();
+
+private:
+    friend HRes askAboutOpenFiles(QWidget *parent, TOpenFileDiscards &discards);
+    QList<IOpenFile *> m_files;
+};
+
 // Asks about each modified open file in turn, Save / Discard / Cancel (through IUserDialogs; the
-// question names the file's kind and file), and saves or lets go as answered. S_OK when every one
-// was saved or let go (or none was modified); E_ABORT when the user cancelled or a save did not
-// complete: nothing further is asked and every file stays open as it is.
-KALO_UTILITIES_EXPORT HRes askAboutOpenFiles(QWidget *parent);
+// question names the file's kind and file), every question before anything is done. A Cancel
+// gives E_ABORT with nothing done. Otherwise the files answered Save are saved in turn (a save
+// that does not complete gives its result, E_ABORT or a failure already told to the user, and
+// nothing further is saved), and the files answered Discard go into `discards`, for the caller to
+// let go once its whole operation goes ahead. S_OK when every answer was Save or Discard and
+// every save completed (or no file was modified).
+KALO_UTILITIES_EXPORT HRes askAboutOpenFiles(QWidget *parent, TOpenFileDiscards &discards);
 
 } // namespace NS_Utilities

@@ -5,6 +5,7 @@
 #include "utilities/utilities.h"
 #include "utilities/widgethelpers.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QEventLoop>
@@ -260,7 +261,7 @@ HRes TDocuSaveLoad::DSL_save(QWidget *parent, int)
     // An export, written or not, leaves the document's name and flags alone.
     if (format != 0)
         return result;
-    return finishTransfer(result, format, path);
+    return finishTransfer(result, format, path, true);
 }
 
 HRes TDocuSaveLoad::DSL_okToLoad(QWidget *parent, int, QFile &file)
@@ -334,16 +335,34 @@ HRes TDocuSaveLoad::DSL_loadFile(QWidget *parent, int value, const QString &give
         return E_FAIL;
     }
 
+    // The file is read once: the check and the load see the same bytes, so a file changed on disk
+    // between them cannot empty the document after it passed.
+    QByteArray bytes;
+    const qint64 size = file.size();
+    QString unread; // why the file was not read, for the user
+    if (size > kMaxLoadBytes) {
+        unread = QStringLiteral("The file is too large.");
+    } else {
+        if (size >= 0)
+            bytes = file.read(size);
+        if (size < 0 || bytes.size() != size || !file.atEnd())
+            unread = QStringLiteral("The file could not be read whole.");
+    }
+    const bool whole = unread.isEmpty();
+    file.close();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+
     HRes check = E_FAIL;
-    {
-        QDataStream stream(&file);
+    if (whole) {
+        QDataStream stream(&buffer);
         check = DSL_loadTest(stream, format);
         if (check == S_OK && stream.status() != QDataStream::Ok)
             check = E_FAIL;
     }
-    if (check != S_OK || !file.seek(0)) {
+    if (check != S_OK || !buffer.seek(0)) {
         QString text = QStringLiteral("Different Kinds of Data!");
-        if (const QString why = DSL_loadRefusal(); !why.isEmpty())
+        if (const QString why = whole ? DSL_loadRefusal() : unread; !why.isEmpty())
             text += QStringLiteral("\n\n") + why;
         userDialogs()->critical(parent, buildDialogCaption(parent, DSL_moduleName()), text);
         restoreState();
@@ -355,19 +374,21 @@ HRes TDocuSaveLoad::DSL_loadFile(QWidget *parent, int value, const QString &give
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     {
-        QDataStream stream(&file);
+        QDataStream stream(&buffer);
         result = DSL_loadViaStream(stream, format);
     }
-    file.close();
 
-    return finishTransfer(result, format, path);
+    return finishTransfer(result, format, path, false);
 }
 
-HRes TDocuSaveLoad::finishTransfer(HRes result, int format, QString &path)
+HRes TDocuSaveLoad::finishTransfer(HRes result, int format, QString &path, bool saving)
 {
     if (result != S_OK) {
+        // A failed save keeps the file the document has (the old file is still there), so the
+        // next Save writes to it again without asking; a failed load leaves no file.
         m_dirty = true;
-        m_saved = false;
+        if (!saving)
+            m_saved = false;
     } else if (format == 0) {
         DSL_updateDocumentStatus(path);
     }

@@ -25,9 +25,11 @@ namespace NS_Utilities {
 // was told, or the subclass's stream operation reported its own error).
 //
 // Saving writes through a temporary file that replaces the old one only when the document was
-// written completely; a failed save leaves the old file as it was. Loading lets the document
-// check the file (DSL_loadTest) before it is erased; a refused file leaves the document as it
-// was.
+// written completely; a failed save leaves the old file as it was, and the document its file name
+// (a later Save writes there again without asking). Loading reads the file once, lets the
+// document check those bytes (DSL_loadTest) before it is erased and then reads the same bytes
+// into it: a refused file leaves the document as it was, and a file changed on disk meanwhile
+// changes nothing that was checked.
 class KALO_UTILITIES_EXPORT TDocuSaveLoad
 {
 public:
@@ -39,11 +41,14 @@ public:
 
     // Writes the document to its file; asks for a file name first when it has none. The int is
     // passed on unchanged. Writing in the default format names the document (or, failing,
-    // leaves it dirty and unsaved); an export, written or not, changes no name or flag.
+    // leaves it dirty with the file it had, if any); an export, written or not, changes no name
+    // or flag.
     virtual HRes DSL_save(QWidget *parent, int);
     // Opens `file` for reading; E_FAIL after telling the user when it cannot be opened. Anything
     // but a regular file (a FIFO, a device, a folder) is refused at once, without blocking.
     virtual HRes DSL_okToLoad(QWidget *parent, int, QFile &file);
+    // Files longer than this are refused by a load (no document of ours comes near it).
+    static constexpr qint64 kMaxLoadBytes = qint64(512) * 1024 * 1024;
     // Offers to save unsaved changes, asks for a file, checks it and reads it:
     // DSL_loadFile(parent, int, null).
     virtual HRes DSL_load(QWidget *parent, int);
@@ -65,7 +70,9 @@ public:
     // version: set the version the format needs. 0 = success.
     virtual HRes DSL_saveViaStream(QDataStream &stream, int format) = 0;
     virtual HRes DSL_loadViaStream(QDataStream &stream, int format) = 0;
-    // Checks the whole file before anything is erased; non-zero refuses it. The base accepts
+    // Checks the whole file before anything is erased; non-zero refuses it. A load gives the
+    // check and the DSL_loadViaStream that follows streams on one device holding the file's bytes,
+    // rewound in between. The base accepts
     // every file; a document whose loading can fail half-way must check here everything
     // DSL_loadViaStream relies on. Reading past the end also refuses the file.
     virtual HRes DSL_loadTest(QDataStream &stream, int format);
@@ -118,9 +125,9 @@ protected:
 private:
     QWidget *dialogParent(QWidget *parent);
     bool confirmOverwrite(QWidget *parent, const QString &path);
-    // After a save or load: a failure leaves the document dirty and unsaved, a success of the
-    // document format takes the file's name.
-    HRes finishTransfer(HRes result, int format, QString &path);
+    // After a save or load: a failure leaves the document dirty (a failed load also unsaved; a
+    // failed save keeps its file), a success of the document format takes the file's name.
+    HRes finishTransfer(HRes result, int format, QString &path, bool saving);
 
     // The format the last DSL_save chose (0 the document, more an export); -1 when it chose
     // none. Lets DSL_saveAs tell an export from a save of the document.

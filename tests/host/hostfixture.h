@@ -61,11 +61,13 @@ protected:
         ASSERT_TRUE(m_closed);
         ASSERT_TRUE(pumpUntil([&] { return shelltest::isDisposed(m_sync); }));
     }
+    // Quits, letting go of every modified file and of a modified session.
     void quitDiscarding()
     {
-        m_dialogs.answers = {QMessageBox::Discard};
+        m_dialogs.answers.assign(8, QMessageBox::Discard);
         choose("quitAction");
         settle();
+        m_dialogs.answers.clear();
     }
 
     CompIMPInitialise *component() const { return static_cast<CompIMPInitialise *>(m_session->component()); }

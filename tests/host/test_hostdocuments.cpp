@@ -7,6 +7,7 @@
 #include "shell/editoriprefsquery.h"
 #include "utilities/tdocusaveload.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QtEndian>
@@ -323,6 +324,10 @@ TEST_P(RefusedOpen, SaysWhyAndLeavesTheSessionAsItWas)
     const FakeUserDialogs::Box *box = lastBox(QStringLiteral("critical"));
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->text.contains(QString::fromLatin1(c.why))) << qPrintable(box->text);
+    // The window's own Open says that the load did not complete, as the page's entry did.
+    const FakeUserDialogs::Box *failed = lastBox(QStringLiteral("warning"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, QStringLiteral("Load operation not complete due to an error.\n\n-2147483640"));
     EXPECT_EQ(fader(), 321);
 }
 
@@ -362,6 +367,98 @@ INSTANTIATE_TEST_SUITE_P(
                     "it is not a regular file"},
         RefusedCase{"AFolder", [](HostDocuments &, const QString &dir) { return dir; }, "it is not a regular file"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Saving into a folder that cannot be written. Tests may run as root, for whom permission bits do
+// not stop a write: the folder is a regular file standing where the folder was, which refuses
+// everyone (ENOTDIR).
+class FailedSave : public HostDocuments
+{
+protected:
+    // The document saved as blocked/kept.HSE, then modified; "blocked" becomes a regular file.
+    void SetUp() override
+    {
+        HostDocuments::SetUp();
+        ASSERT_TRUE(QDir(m_config.path()).mkdir(QStringLiteral("blocked")));
+        setFader(100);
+        m_file = saveAs(QStringLiteral("blocked/kept"));
+        ASSERT_TRUE(QFileInfo(m_file).isFile());
+        ASSERT_TRUE(doc().DSL_documentSaved());
+        setFader(200);
+        ASSERT_TRUE(titleShowsModified());
+        block(true);
+        m_dialogs.boxes.clear();
+        m_dialogs.saveDialogs.clear();
+    }
+    void block(bool blocked)
+    {
+        const QString folder = path(QStringLiteral("blocked"));
+        if (blocked) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            ASSERT_TRUE(writeFile(folder, "a file where the folder was"));
+        } else {
+            ASSERT_TRUE(QFile::remove(folder));
+            ASSERT_TRUE(QDir(m_config.path()).mkdir(QStringLiteral("blocked")));
+        }
+    }
+    // The user read what failed and why: the frame's reason, then the window's own warning.
+    void expectToldWhy(const QString &target)
+    {
+        const FakeUserDialogs::Box *why = lastBox(QStringLiteral("critical"));
+        ASSERT_TRUE(why);
+        EXPECT_TRUE(why->text.startsWith(QStringLiteral("Could not open '%1' for writing: ").arg(target)))
+            << qPrintable(why->text);
+        const FakeUserDialogs::Box *failed = lastBox(QStringLiteral("warning"));
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->text, QStringLiteral("Action failed!\n\n[error:-2147483640]"));
+    }
+    // The document keeps its file and its modified mark.
+    void expectKept()
+    {
+        EXPECT_TRUE(doc().DSL_documentSaved());
+        EXPECT_EQ(doc().DSL_documentName(), m_file);
+        EXPECT_TRUE(doc().DSL_documentDirty());
+        EXPECT_EQ(m_window->windowTitle(), QStringLiteral("kept.HSE[*] - kalo"));
+        EXPECT_TRUE(m_window->isWindowModified());
+        EXPECT_EQ(fader(), 200);
+    }
+
+    QString m_file;
+};
+
+TEST_F(FailedSave, SaveSaysWhyAndTheNextSaveWritesTheSameFileWithoutAsking)
+{
+    choose("saveAction");
+    expectToldWhy(m_file);
+    expectKept();
+    EXPECT_TRUE(m_dialogs.saveDialogs.empty());
+
+    block(false);
+    m_dialogs.boxes.clear();
+    choose("saveAction");
+    EXPECT_TRUE(m_dialogs.saveDialogs.empty()) << "the document still has its file";
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+    EXPECT_TRUE(QFileInfo(m_file).isFile());
+    EXPECT_FALSE(doc().DSL_documentDirty());
+}
+
+TEST_F(FailedSave, SaveAsSaysWhyAndKeepsTheEarlierFile)
+{
+    m_dialogs.fileAnswer = path(QStringLiteral("blocked/other"));
+    m_dialogs.filterAnswer = kEditorFilter;
+    choose("saveAsAction");
+    expectToldWhy(path(QStringLiteral("blocked/other.HSE")));
+    expectKept();
+}
+
+TEST_F(FailedSave, QuitWithASaveThatFailsSaysWhyAndKeepsTheWindow)
+{
+    m_dialogs.answers = {QMessageBox::Save};
+    choose("quitAction");
+    expectToldWhy(m_file);
+    EXPECT_FALSE(m_closed);
+    EXPECT_TRUE(m_window->isVisible());
+    expectKept();
+}
 
 TEST_F(HostDocuments, AnUnreadableFileIsRefusedWithItsReason)
 {

@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 class FakeUserDialogs : public NS_Utilities::IUserDialogs
@@ -38,6 +39,8 @@ public:
     QString fileAnswer;
     QString filterAnswer;
     bool openSucceeds = true;
+    // Runs when an open file dialog has been answered, before the caller goes on (null: nothing).
+    std::function<void()> afterOpenDialog;
 
     std::vector<Box> boxes;
     std::vector<FileDialog> saveDialogs;
@@ -82,6 +85,8 @@ public:
         openDialogs.push_back({caption, start, filter, parent});
         if (selectedFilter)
             *selectedFilter = filterAnswer;
+        if (afterOpenDialog)
+            afterOpenDialog();
         return fileAnswer;
     }
     bool openUrl(const QUrl &url) override

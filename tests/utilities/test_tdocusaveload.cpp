@@ -57,6 +57,8 @@ public:
     bool checksFiles = true;
     int erased = 0;
     std::vector<int> savedFormats;
+    // Runs after each erase, between the check and the load.
+    std::function<void()> onErase;
 
     void edit(const QString &text)
     {
@@ -106,6 +108,8 @@ public:
     {
         ++erased;
         content.clear();
+        if (onErase)
+            onErase();
     }
     void DSL_updateDocumentStatus(QString &path) override
     {
@@ -426,7 +430,9 @@ TEST_P(FailedSave, KeepsThePreviousFileByteForByteAndTheDocumentDirty)
     EXPECT_EQ(readAll(path("song.HSE")), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("song.HSE")});
     EXPECT_TRUE(doc.DSL_documentDirty());
-    EXPECT_FALSE(doc.DSL_documentSaved());
+    // It keeps its file: the next Save writes there again without asking for a name.
+    EXPECT_TRUE(doc.DSL_documentSaved());
+    EXPECT_EQ(doc.DSL_documentName(), path("song.HSE"));
     if (GetParam() == TestDocument::SaveFault::WriteFails) {
         // The frame noticed the failure itself and tells the user.
         ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -515,6 +521,19 @@ TEST_F(DocuSaveLoad, LoadingOpensTheChosenFileWhateverTheCaseOfItsExtension)
     EXPECT_EQ(doc.DSL_load(nullptr, 0), S_OK);
     EXPECT_EQ(doc.content, QStringLiteral("from file"));
     EXPECT_EQ(doc.DSL_documentName(), path("lower.hse"));
+}
+
+// The file is read once: a change on disk between the check and the load reaches neither.
+TEST_F(DocuSaveLoad, AFileChangedAfterItsCheckLoadsAsChecked)
+{
+    ASSERT_TRUE(QFile::copy(fixture("session.HSE"), path("moving.HSE")));
+    doc.onErase = [&] { ASSERT_TRUE(writeAll(path("moving.HSE"), "changed on disk")); };
+    dialogs.fileAnswer = path("moving.HSE");
+    dialogs.filterAnswer = kEditorFilter;
+    EXPECT_EQ(doc.DSL_load(nullptr, 0), S_OK);
+    EXPECT_EQ(doc.erased, 1);
+    EXPECT_EQ(doc.content, QStringLiteral("from file"));
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 class RefusedLoad : public DocuSaveLoad, public ::testing::WithParamInterface<const char *>

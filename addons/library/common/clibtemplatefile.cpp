@@ -419,8 +419,10 @@ bool CLibTemplateFile::doClose(bool clear)
 {
     if (!AnyValid())
         return true;
+    // Only a save that completed or an explicit Discard lets the file go: a cancel, or a save that
+    // failed (told to the user by the frame), keeps the pane, its entries and its modified mark.
     if (!m_api || m_api->MAPI_ignoreIntermediateChanges() != S_OK) {
-        if (NS_Utilities::aborted(DSL_discardCurrentDocument(m_list, 0)))
+        if (DSL_discardCurrentDocument(m_list, 0) != S_OK)
             return false;
     }
     if (!clear)

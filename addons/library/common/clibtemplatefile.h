@@ -45,7 +45,8 @@ public:
     HRes doLoad();
     HRes doSave();
     HRes doSaveAs();
-    // False when the user cancelled.
+    // False when the user cancelled or the save asked for did not complete: the file stays open,
+    // as it was. With `clear`, a file let go is emptied from the pane.
     bool doClose(bool clear);
 
     void updateStatus() override;

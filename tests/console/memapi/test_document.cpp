@@ -691,7 +691,9 @@ TEST_F(RoundTripTest, AFailedSaveKeepsTheOldFileAndTheSessionDirty)
     EXPECT_EQ(doc().DSL_save(nullptr, 0), E_FAIL);
     EXPECT_EQ(readFile(file), old);
     EXPECT_TRUE(doc().DSL_documentDirty());
-    EXPECT_FALSE(doc().DSL_documentSaved());
+    // The session keeps its file: the next Save writes there without asking for a name.
+    EXPECT_TRUE(doc().DSL_documentSaved());
+    EXPECT_EQ(doc().DSL_documentName(), file);
 }
 
 TEST_F(RoundTripTest, PlugInRecordsLoadIntoTheirCardAndIdsZeroAndMinusTwoAreLeftOut)
