@@ -277,7 +277,10 @@ void MirelIMemAPI::reset2defaults(bool create)
         device = ok && number >= 0 && number <= 7 ? std::uint8_t(number) : 0;
     }
     m_deviceNumber.store(device);
-    MAPI_setOnline(1);
+    // A fresh model has had no answer from the console. Whether the link is enabled is the user's
+    // choice ("Offline Edit"), which a new, loaded or erased session keeps; the first start has it
+    // enabled (initialize).
+    MAPI_updateOnline(1u, 0u);
     MAPI_flushUndoBuffers();
 
     MirelCMixerMemory::Dispose(m_mixer);

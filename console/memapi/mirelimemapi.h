@@ -154,7 +154,8 @@ public:
 
     // --- model ------------------------------------------------------------------------------
     // Tears the model down and, with `create`, builds a fresh one with no display or send marks.
-    // Empties the undo lists; the device number comes from the preferences (0 outside 0-7).
+    // Empties the undo lists; the device number comes from the preferences (0 outside 0-7). The
+    // online word keeps the link choice (bit 0) and loses the console's answer (bit 1).
     void reset2defaults(bool create);
     CElement **elements() const;
     CLibraryBase **library() const;

@@ -3,10 +3,13 @@
 
 #include "../../console/e2e/consoleoverjack.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QTemporaryDir>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
@@ -216,5 +219,73 @@ TEST_F(SyncOverJack, StopEndsTheRecallWithoutAMessage)
     for (int n = 4; n <= 5; ++n) {
         const QByteArray now = editorEntry(n, int(before.size()));
         EXPECT_TRUE(now == before || now == after) << n;
+    }
+}
+
+// "Offline Edit" is the user's choice and outlives the session: after New, Open and an Open that
+// fails, an edit reaches nothing at the console, and the sync window's switch still shows offline
+// after the console has answered.
+TEST_F(SyncOverJack, OfflineEditOutlivesNewAndOpen)
+{
+    auto &document = *static_cast<MirelIMemAPIQObject *>(api().MAPI_qself());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString session = folder.filePath(QStringLiteral("session.KLV"));
+    const QString damaged = folder.filePath(QStringLiteral("damaged.KLV"));
+    {
+        QFile file(session);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QDataStream stream(&file);
+        ASSERT_EQ(document.DSL_saveViaStream(stream, 1), S_OK);
+    }
+    {
+        QFile whole(session);
+        QFile cut(damaged);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
+        cut.write(whole.readAll().chopped(100));
+    }
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"New", [&] { document.DSL_newSession(); }},
+        {"Open", [&] { EXPECT_EQ(document.DSL_loadFile(nullptr, 0, session), S_OK); }},
+        {"OpenRefused", [&] { EXPECT_NE(document.DSL_loadFile(nullptr, 0, damaged), S_OK); }},
+    };
+    IGenericEditorPluginInterface *surround = addOn(kSurround);
+    ASSERT_NE(surround, nullptr);
+    int value = 600;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_EQ(api().MAPI_online() & 1u, 1u);
+        const qsizetype before = receivedAll().size();
+        surround->GP_create(4, nullptr); // Offline Edit on
+        ASSERT_EQ(api().MAPI_online() & 1u, 0u);
+        QPointer<QWidget> window = openSurround(3);
+        ASSERT_NE(window, nullptr);
+        window->show();
+        auto *onOff = window->findChild<QAbstractButton *>(QStringLiteral("online_offline_button"));
+        ASSERT_NE(onOff, nullptr);
+        EXPECT_FALSE(onOff->isChecked());
+
+        step.run();
+        EXPECT_EQ(api().MAPI_online() & 1u, 0u);
+        const std::uint64_t answers = console().qobject()->consoleAnswers();
+        consoleSends(QByteArray::fromHex("f043103e0f7ff7")); // the console is alive
+        ASSERT_TRUE(waitFor([&] { return console().qobject()->consoleAnswers() > answers; }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(onOff->isChecked());
+
+        ++value;
+        ASSERT_EQ(api().MAPI_setIndParam(NS_LibMap::kInputFader, 0, 3, value, api().MAPI_dirtyAllFlags(),
+                                         IMemAPI::kPostSend),
+                  S_OK);
+        sendPendingChanges();
+        delete window.data();
+        surround->GP_create(4, nullptr); // Offline Edit off: the marker of receivedAll goes out
+        for (const auto &[element, param, channel, sent] : changesSentFrom(before))
+            EXPECT_FALSE(element == NS_LibMap::kInputFader && channel == 3 && sent == value) << "sent while offline";
     }
 }
