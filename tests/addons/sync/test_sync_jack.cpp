@@ -10,11 +10,14 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
+#include <atomic>
 #include <functional>
 #include <set>
+#include <vector>
 
 using namespace synctest;
 using namespace e2etest;
@@ -35,12 +38,13 @@ protected:
     }
     // Runs the re-synchronise dialog as the menu does: the user picks the direction and OK.
     // Every progress dialog caption and label seen on the way is kept.
-    void synchronise(bool upload)
+    void synchronise(bool upload, bool allLibs = true)
     {
         QPointer<QDialog> dialog = openSurround<QDialog>(5);
         ASSERT_NE(dialog, nullptr);
-        ModalAnswer<QDialog> answer([upload](QDialog *d) {
+        ModalAnswer<QDialog> answer([upload, allLibs](QDialog *d) {
             d->findChild<QRadioButton *>(QLatin1String(upload ? "pc2console_item" : "console2pc_item"))->setChecked(true);
+            d->findChild<QCheckBox *>(QStringLiteral("allLibs_item"))->setChecked(allLibs);
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("ok_item")), Qt::LeftButton);
         });
         run(dialog);
@@ -70,6 +74,31 @@ protected:
         }));
     }
 
+    // The editor's memory as the windows read it: its stored areas, the plug-in card store and
+    // every parameter's value (the work area also holds the marks that notify the windows).
+    struct Memory
+    {
+        MirelCMixerMemory::TImage image;
+        std::vector<int> values;
+        bool operator==(const Memory &other) const
+        {
+            for (int area : {0, 1, 3})
+                if (image.areas[area] != other.image.areas[area])
+                    return false;
+            return image.plugin == other.image.plugin && values == other.values;
+        }
+    };
+    Memory editorMemory()
+    {
+        Memory out;
+        QMutexLocker locker(&console().apiLock());
+        out.image = console().mixer()->image();
+        for (short e = 0; e < api().MAPI_getNumElements(); ++e)
+            for (short p = 0; p < api().MAPI_getNumParams(e); ++p)
+                for (short c = 0; c < api().MAPI_getNumChannels(e); ++c)
+                    out.values.push_back(api().MAPI_getIndParam(e, p, c, false));
+        return out;
+    }
     static QProgressDialog *progressDialog()
     {
         for (QWidget *widget : QApplication::topLevelWidgets())
@@ -192,34 +221,130 @@ TEST_F(SyncOverJack, ASecondRequestWhileARecallRunsIsRefused)
         EXPECT_EQ(editorEntry(n, int(before.size())), after) << n;
 }
 
-// Stop in the progress dialog ends the recall without a message; an entry is either left as it
-// was or received whole.
-TEST_F(SyncOverJack, StopEndsTheRecallWithoutAMessage)
+// Stop in the progress dialog is never silent. After a receive that changed the memory the user
+// is asked: No puts back the whole memory as it was before (and sends nothing), Yes keeps what
+// arrived, where an entry is either left as it was or received whole.
+TEST_F(SyncOverJack, StopAsksWhetherToKeepWhatArrived)
 {
-    QByteArray before, after;
-    QMap<int, QBitArray> map;
-    slowSceneEntries(before, after, map);
-    ASSERT_FALSE(HasFatalFailure());
-    QPointer<QDialog> dialog = selectiveDialog(reinterpret_cast<quintptr>(&map));
-    bool stopped = false;
-    onProgress = [&](QDialog *) {
-        QProgressDialog *progress = progressDialog();
-        if (stopped || !progress || !lines().contains(QStringLiteral("block M 4 0")))
-            return;
-        stopped = true;
-        auto *stop = progress->findChild<QPushButton *>();
-        ASSERT_NE(stop, nullptr);
-        EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
-        screenshot(progress, QStringLiteral("progress"));
-        QTest::mouseClick(stop, Qt::LeftButton);
-    };
-    run(dialog);
-    ASSERT_TRUE(stopped);
-    EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.value(0).toStdString();
-    for (int n = 4; n <= 5; ++n) {
-        const QByteArray now = editorEntry(n, int(before.size()));
-        EXPECT_TRUE(now == before || now == after) << n;
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::No ? "go back" : "keep");
+        QByteArray before, after;
+        QMap<int, QBitArray> map;
+        slowSceneEntries(before, after, map);
+        ASSERT_FALSE(HasFatalFailure());
+        const Memory memoryBefore = editorMemory();
+        dialogs.answer = answer;
+        dialogs.questions.clear();
+        dialogs.warnings.clear();
+        QPointer<QDialog> dialog = selectiveDialog(reinterpret_cast<quintptr>(&map));
+        const qsizetype blocks = lines().count(QStringLiteral("block M 4 0"));
+        bool stopped = false;
+        onProgress = [&](QDialog *) {
+            QProgressDialog *progress = progressDialog();
+            if (stopped || !progress || lines().count(QStringLiteral("block M 4 0")) == blocks)
+                return;
+            stopped = true;
+            auto *stop = progress->findChild<QPushButton *>();
+            ASSERT_NE(stop, nullptr);
+            EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
+            screenshot(progress, QStringLiteral("progress"));
+            QTest::mouseClick(stop, Qt::LeftButton);
+        };
+        run(dialog);
+        onProgress = nullptr;
+        ASSERT_TRUE(stopped);
+        EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.value(0).toStdString();
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_EQ(dialogs.questions.value(0).toStdString(),
+                  "Synchronize|Synchronization stopped.\n\nSome data transfer was not complete.\n\n"
+                  "Keep the data received so far?\n(No puts back the data you had before the synchronization.)");
+        if (answer == QMessageBox::No) {
+            const qsizetype sent = receivedAll().size();
+            EXPECT_TRUE(editorMemory() == memoryBefore);
+            for (int n = 3; n <= 5; ++n)
+                EXPECT_EQ(editorEntry(n, int(before.size())), before) << n;
+            sendPendingChanges();
+            EXPECT_TRUE(changesSentFrom(sent).isEmpty()) << "the memory put back was sent";
+        } else {
+            EXPECT_EQ(editorEntry(3, int(before.size())), after);
+            for (int n = 4; n <= 5; ++n) {
+                const QByteArray now = editorEntry(n, int(before.size()));
+                EXPECT_TRUE(now == before || now == after) << n;
+            }
+        }
     }
+}
+
+// A receive that fails after it changed the memory asks too, with the failure's text: No puts
+// the memory back as it was, Yes keeps the values that arrived.
+TEST_F(SyncOverJack, AFailedReceiveAsksWhetherToKeepWhatArrived)
+{
+    ConsoleMemory memory;
+    ASSERT_TRUE(memory.valid());
+    memory.settleValues();
+    // The first value of the prologue differs at the console.
+    const ConsoleMemory::Request first = ConsoleMemory::requests(memory.api(), TTotalRecallTask::prologueList()).value(0);
+    const short e = short(first.element), p = short(first.param);
+    const int mine = api().MAPI_getIndParam(e, p, 0, false);
+    const int theirs = mine == api().MAPI_getIndParamMax(e, p, 0) ? api().MAPI_getIndParamMin(e, p, 0)
+                                                                    : api().MAPI_getIndParamMax(e, p, 0);
+    ASSERT_NE(theirs, mine);
+    ASSERT_EQ(memory.api().MAPI_setIndParam(e, p, 0, theirs, memory.api().MAPI_dirtyAllFlags(), IMemAPI::kPostNone),
+              S_OK);
+    ASSERT_EQ(memory.api().MAPI_getIndParam(e, p, 0, false), theirs);
+    serve(memory);
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::No ? "go back" : "keep");
+        const Memory memoryBefore = editorMemory();
+        dialogs.answer = answer;
+        dialogs.questions.clear();
+        dialogs.warnings.clear();
+        ASSERT_TRUE(script("silent-after 20"));
+        synchronise(false);
+        ASSERT_TRUE(script("silent-after -1"));
+        EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.value(0).toStdString();
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_EQ(dialogs.questions.value(0).toStdString(),
+                  "Synchronize|Synchronization failed.\n\nSome data transfer was not complete.\n"
+                  "[ Timeout error. (1460) ]\n\n"
+                  "Keep the data received so far?\n(No puts back the data you had before the synchronization.)");
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(editorMemory() == memoryBefore);
+            EXPECT_EQ(api().MAPI_getIndParam(e, p, 0, false), mine);
+        } else {
+            EXPECT_EQ(api().MAPI_getIndParam(e, p, 0, false), theirs);
+        }
+    }
+}
+
+// A send whose link is switched off during its last part (the epilogue) ends as a failure that
+// says what the console holds.
+TEST_F(SyncOverJack, ASendThatLosesTheLinkFailsAndSaysWhatTheConsoleHolds)
+{
+    ConsoleMemory memory;
+    ASSERT_TRUE(memory.valid());
+    memory.settleValues();
+    serve(memory);
+    std::atomic<bool> pulled{false};
+    m_port.onWrite = [&](const std::uint8_t *data, int length) {
+        // The first value of the epilogue goes out; the link is off for everything after it.
+        NS_SyncUtil::ParamChangeHeader h;
+        if (!pulled && length > 6 && (data[2] & 0xF0) == 0x10 && data[5] != 0x00
+            && NS_SyncUtil::parseParamChangeHeader(data + 5, length - 5, api().MAPI_getNumElements(), &h)
+            && h.element == TTotalRecallTask::epilogueList()->element) {
+            pulled = true;
+            api().MAPI_updateOnline(~1u, 0u);
+        }
+    };
+    synchronise(true, false);
+    m_port.onWrite = nullptr;
+    api().MAPI_updateOnline(~1u, 1u);
+    ASSERT_TRUE(pulled);
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_EQ(dialogs.warnings.value(0).toStdString(),
+              "Synchronization failed.\n\nSome data transfer was not complete.\n[ Failure error. (-2147483640) ]\n\n"
+              "The console holds in full: current data.\nNot sent in full: epilogue.");
 }
 
 // "Offline Edit" is the user's choice and outlives the session: after New, Open and an Open that
