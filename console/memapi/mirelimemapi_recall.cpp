@@ -2,6 +2,7 @@
 #include "console/memapi/mirelimemapi.h"
 
 #include "console/engine/celement.h"
+#include "console/memapi/tapiinterfaceobject_p.h"
 #include "console/memapi/tmeterobserverproxy.h"
 #include "console/memapi/ttotalrecalltask.h"
 #include "memapi/iclientservices.h"
@@ -37,42 +38,16 @@ bool isZero(const QVariant &v)
     return v.isValid() && v.toInt() == 0;
 }
 
-class RecallOutcome final : public IRecallOutcome
+// What the API's last recall left behind, for the windows.
+class RecallOutcome final : public TApiInterfaceObject<IRecallOutcome, IID_IRecallOutcome, MirelIMemAPI>
 {
 public:
-    explicit RecallOutcome(MirelIMemAPI *api) : m_api(api) { m_api->AddRef(); }
-
-    HRes QueryInterface(const H_GUID &iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IRecallOutcome) {
-            AddRef();
-            *out = static_cast<IRecallOutcome *>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    std::uint32_t AddRef() override { return ++m_uses; }
-    std::uint32_t Release() override
-    {
-        const std::uint32_t left = --m_uses;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    using TApiInterfaceObject::TApiInterfaceObject;
 
     std::uint32_t RO_parts(std::uint32_t *completed) const override { return m_api->recallParts(completed); }
     bool RO_canPutBack() const override { return m_api->canPutBackBeforeReceive(); }
     HRes RO_putBack() override { return m_api->putBackBeforeReceive(); }
     void RO_keep() override { m_api->keepReceived(); }
-
-private:
-    ~RecallOutcome() override { m_api->Release(); }
-
-    MirelIMemAPI *m_api;
-    std::atomic<std::uint32_t> m_uses{1};
 };
 
 } // namespace
