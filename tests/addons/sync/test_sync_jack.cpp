@@ -347,6 +347,39 @@ TEST_F(SyncOverJack, ASendThatLosesTheLinkFailsAndSaysWhatTheConsoleHolds)
               "The console holds in full: current data.\nNot sent in full: epilogue.");
 }
 
+// Stop during a send says so too, and what the console holds: the epilogue, sent last, is not
+// there yet when Stop comes with the first items on their way.
+TEST_F(SyncOverJack, StopDuringASendSaysWhatTheConsoleHolds)
+{
+    ConsoleMemory memory;
+    ASSERT_TRUE(memory.valid());
+    memory.settleValues();
+    serve(memory);
+    std::atomic<bool> sending{false};
+    m_port.onWrite = [&](const std::uint8_t *data, int length) {
+        if (length > 10 && (data[2] & 0xF0) == 0x00 && data[3] == NS_SyncUtil::kModelGroup)
+            sending = true; // a bulk block of the current data
+    };
+    bool stopped = false;
+    onProgress = [&](QDialog *) {
+        QProgressDialog *progress = progressDialog();
+        if (stopped || !progress || !sending)
+            return;
+        stopped = true;
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+    };
+    synchronise(true, false);
+    m_port.onWrite = nullptr;
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    const QString text = dialogs.warnings.value(0);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Synchronization stopped.\n\nSome data transfer was not complete.\n\n"
+                                               "The console holds in full: ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("epilogue."))) << text.toStdString();
+}
+
 // "Offline Edit" is the user's choice and outlives the session: after New, Open and an Open that
 // fails, an edit reaches nothing at the console, and the sync window's switch still shows offline
 // after the console has answered.
