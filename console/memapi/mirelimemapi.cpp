@@ -13,6 +13,7 @@
 #include "console/procs/proctables.h"
 #include "memapi/inamecsvfiles.h"
 #include "memapi/iprefsquery.h"
+#include "memapi/irecalloutcome.h"
 #include "memapi/memapitask.h"
 #include "memapi/tmemproxy.h"
 #include "utilities/utilities.h"
@@ -143,6 +144,10 @@ HRes MirelIMemAPI::NonDelegatingQueryInterface(IUnknown *self, const H_GUID &iid
         *out = NS_NameCSV::createNameCSVFiles(api);
         return S_OK;
     }
+    if (auto *api = dynamic_cast<MirelIMemAPI *>(self); api && iid == IID_IRecallOutcome) {
+        *out = api->createRecallOutcome();
+        return S_OK;
+    }
     *out = nullptr;
     return E_NOINTERFACE;
 }
@@ -262,6 +267,9 @@ void MirelIMemAPI::reset2defaults(bool create)
 
     QMutexLocker locker(&m_apiLock);
     disposeTotalRecallTask();
+    m_beforeReceive.reset();
+    m_recallParts = 0;
+    m_recallPartsDone = 0;
     for (auto &map : m_selectiveMaps)
         delete std::exchange(map, nullptr);
     m_selRecallTimer.stop();
@@ -277,7 +285,10 @@ void MirelIMemAPI::reset2defaults(bool create)
         device = ok && number >= 0 && number <= 7 ? std::uint8_t(number) : 0;
     }
     m_deviceNumber.store(device);
-    MAPI_setOnline(1);
+    // A fresh model has had no answer from the console. Whether the link is enabled is the user's
+    // choice ("Offline Edit"), which a new, loaded or erased session keeps; the first start has it
+    // enabled (initialize).
+    MAPI_updateOnline(1u, 0u);
     MAPI_flushUndoBuffers();
 
     MirelCMixerMemory::Dispose(m_mixer);

@@ -23,12 +23,14 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 class CPlugin;
 class CSimpleNotifier;
+class IRecallOutcome;
 class MirelIMemAPI;
 class MirelIMemAPIQObject;
 class QBuffer;
@@ -71,6 +73,7 @@ public:
     {
         std::vector<std::uint8_t> areas[4];
         std::vector<std::uint8_t> plugin;
+        bool operator==(const TImage &) const = default;
     };
     TImage image() const;
     // False, and nothing changed, for an image of another layout.
@@ -154,7 +157,8 @@ public:
 
     // --- model ------------------------------------------------------------------------------
     // Tears the model down and, with `create`, builds a fresh one with no display or send marks.
-    // Empties the undo lists; the device number comes from the preferences (0 outside 0-7).
+    // Empties the undo lists; the device number comes from the preferences (0 outside 0-7). The
+    // online word keeps the link choice (bit 0) and loses the console's answer (bit 1).
     void reset2defaults(bool create);
     CElement **elements() const;
     CLibraryBase **library() const;
@@ -442,6 +446,17 @@ public:
     // Gives back one use of `task` (m_callers); the last use of a task no longer the API's current
     // one deletes it, outside the recall lock.
     void releaseRecallTask(TTotalRecallTask *task);
+    // What the last recall left behind (IRecallOutcome, answered by QueryInterface): a new object
+    // with one use that keeps this API alive.
+    IRecallOutcome *createRecallOutcome();
+    // Under the API lock, any thread. The parts of the last recall and those it completed
+    // (IRecallOutcome::Part bits).
+    std::uint32_t recallParts(std::uint32_t *completed) const;
+    // Whether the memory from before a receive that did not finish is kept; puts it back (every
+    // parameter marked for the windows, none for the console) or drops it.
+    bool canPutBackBeforeReceive() const;
+    HRes putBackBeforeReceive();
+    void keepReceived();
 
     // GUI thread: (re)starts the single-shot selective-recall timer.
     void restartSelectiveRecallTimer(int ms) { m_selRecallTimer.start(ms); }
@@ -556,6 +571,11 @@ private:
     QMap<int, TMeterTableInformationEntry> m_meterTables;
     QMap<unsigned int, QObject *> m_libInfoObjects;
     TTotalRecallTask *m_totalRecallTask = nullptr;
+    // Under the API lock. The memory as it was before the last receive, kept while that receive
+    // did not finish and had changed it; dropped by the next recall, a reset or the user's choice.
+    std::optional<MirelCMixerMemory::TImage> m_beforeReceive;
+    std::uint32_t m_recallParts = 0;
+    std::uint32_t m_recallPartsDone = 0;
     std::unique_ptr<QRecursiveMutex> m_recallLock;
     QList<QBuffer *> m_undo;
     QList<QBuffer *> m_redo;

@@ -1,10 +1,13 @@
 // The console memory API's total recall slots: starting, waiting for and cancelling the recall task.
 #include "console/memapi/mirelimemapi.h"
 
+#include "console/engine/celement.h"
+#include "console/memapi/tapiinterfaceobject_p.h"
 #include "console/memapi/tmeterobserverproxy.h"
 #include "console/memapi/ttotalrecalltask.h"
 #include "memapi/iclientservices.h"
 #include "memapi/iprefsquery.h"
+#include "memapi/irecalloutcome.h"
 #include "utilities/tsanannotations.h"
 
 #include <QtCore/QCoreApplication>
@@ -35,6 +38,18 @@ bool isZero(const QVariant &v)
     return v.isValid() && v.toInt() == 0;
 }
 
+// What the API's last recall left behind, for the windows.
+class RecallOutcome final : public TApiInterfaceObject<IRecallOutcome, IID_IRecallOutcome, MirelIMemAPI>
+{
+public:
+    using TApiInterfaceObject::TApiInterfaceObject;
+
+    std::uint32_t RO_parts(std::uint32_t *completed) const override { return m_api->recallParts(completed); }
+    bool RO_canPutBack() const override { return m_api->canPutBackBeforeReceive(); }
+    HRes RO_putBack() override { return m_api->putBackBeforeReceive(); }
+    void RO_keep() override { m_api->keepReceived(); }
+};
+
 } // namespace
 
 HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int flags, IMPClientProgressHandler *handler,
@@ -56,6 +71,16 @@ HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int fla
     }
     if (previous)
         previous->wait();
+    // What a receive that does not finish may put back: the memory as it is now.
+    std::optional<MirelCMixerMemory::TImage> before;
+    {
+        QMutexLocker locker(&m_apiLock);
+        m_beforeReceive.reset();
+        m_recallParts = 0;
+        m_recallPartsDone = 0;
+        if (!send && m_mixer)
+            before = m_mixer->image();
+    }
     if (TMeterObserverProxy *meters = meterObserverProxy())
         meters->suspend();
     IUnknown *client = componentObject(MAPI_cs());
@@ -113,6 +138,13 @@ HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int fla
     HRes result = task->error();
     if (task->isTerminated())
         result = cancelCode != 0 ? cancelCode : ERROR_CANCELLED;
+    {
+        QMutexLocker locker(&m_apiLock);
+        m_recallParts = task->partsTaken();
+        m_recallPartsDone = task->partsDone();
+        if (before && result != S_OK && m_recallParts != 0 && m_mixer && !(m_mixer->image() == *before))
+            m_beforeReceive = std::move(before);
+    }
     if (TMeterObserverProxy *meters = meterObserverProxy())
         meters->resume();
     releaseRecallTask(task);
@@ -165,4 +197,45 @@ void MirelIMemAPI::disposeTotalRecallTask()
             done = std::exchange(m_totalRecallTask, nullptr);
     }
     delete done;
+}
+
+IRecallOutcome *MirelIMemAPI::createRecallOutcome()
+{
+    return new RecallOutcome(this);
+}
+
+std::uint32_t MirelIMemAPI::recallParts(std::uint32_t *completed) const
+{
+    QMutexLocker locker(&m_apiLock);
+    if (completed)
+        *completed = m_recallPartsDone;
+    return m_recallParts;
+}
+
+bool MirelIMemAPI::canPutBackBeforeReceive() const
+{
+    QMutexLocker locker(&m_apiLock);
+    return m_beforeReceive.has_value();
+}
+
+HRes MirelIMemAPI::putBackBeforeReceive()
+{
+    QMutexLocker locker(&m_apiLock);
+    if (!m_beforeReceive || !m_mixer || !m_mixer->restore(*m_beforeReceive))
+        return E_FAIL;
+    m_beforeReceive.reset();
+    // Every window reads its values again; the console keeps what it has.
+    const unsigned int marks = MAPI_dirtyAllFlags() & ~MAPI_vqFlags();
+    for (std::uint32_t e = m_mixer->GetElementCount(); e-- > 0;) {
+        if (CElement *element = m_mixer->GetElement(e))
+            element->SetAllParamDirty(marks);
+    }
+    trigerMemAPITask(0, 0, 0);
+    return S_OK;
+}
+
+void MirelIMemAPI::keepReceived()
+{
+    QMutexLocker locker(&m_apiLock);
+    m_beforeReceive.reset();
 }

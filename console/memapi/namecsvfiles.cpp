@@ -2,10 +2,9 @@
 #include "console/memapi/namecsvfiles.h"
 
 #include "console/engine/namecsv.h"
+#include "console/memapi/tapiinterfaceobject_p.h"
 #include "memapi/imemapi.h"
 #include "memapi/inamecsvfiles.h"
-
-#include <atomic>
 
 namespace NS_NameCSV {
 
@@ -45,31 +44,10 @@ private:
     IMemAPI &m_api;
 };
 
-class NameCSVFiles final : public INameCSVFiles
+class NameCSVFiles final : public TApiInterfaceObject<INameCSVFiles, IID_INameCSVFiles, IMemAPI>
 {
 public:
-    explicit NameCSVFiles(IMemAPI *api) : m_api(api) { m_api->AddRef(); }
-
-    HRes QueryInterface(const H_GUID &iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_INameCSVFiles) {
-            AddRef();
-            *out = static_cast<INameCSVFiles *>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    std::uint32_t AddRef() override { return ++m_uses; }
-    std::uint32_t Release() override
-    {
-        const std::uint32_t left = --m_uses;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    using TApiInterfaceObject::TApiInterfaceObject;
 
     std::int32_t CSV_save(std::uint32_t kind, const QString &path) override
     {
@@ -89,12 +67,6 @@ public:
         }
         return res;
     }
-
-private:
-    ~NameCSVFiles() override { m_api->Release(); }
-
-    IMemAPI *m_api;
-    std::atomic<std::uint32_t> m_uses{1};
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "console/memapi/tparmresponsehandler.h"
 #include "memapi/iclientservices.h"
 #include "memapi/impclientprogresshandler.h"
+#include "memapi/irecalloutcome.h"
 #include "utilities/tsanannotations.h"
 #include "utilities/utilities.h"
 
@@ -311,13 +312,13 @@ bool TTotalRecallTask::codecActive() const
     return m_api && m_api->MAPI_getIndParam(Lib::kCodec, Lib::P_kCodec::kCodecActive, 0, false) != 0;
 }
 
-void TTotalRecallTask::setCodecActive(bool on) const
+HRes TTotalRecallTask::setCodecActive(bool on) const
 {
     if (!m_api)
-        return;
+        return E_FAIL;
     m_api->MAPI_setIndParam(Lib::kCodec, Lib::P_kCodec::kCodecActive, 0, on ? 1 : 0, m_api->MAPI_dirtyAllFlags(),
                             IMemAPI::kPostNone);
-    m_api->MAPI_postParamChangeMIDImsg(Lib::kCodec, Lib::P_kCodec::kCodecActive, 0, on ? 1 : 0);
+    return m_api->MAPI_postParamChangeMIDImsg(Lib::kCodec, Lib::P_kCodec::kCodecActive, 0, on ? 1 : 0);
 }
 
 QString TTotalRecallTask::get_msg() const
@@ -382,15 +383,18 @@ int TTotalRecallTask::send_params(const QString &format, const TPrePostParams *l
     const int jobs = count_jobs(list, false);
     if (countOnly || !m_api || !list)
         return jobs;
-    for (const TPrePostParams *r = list; !(r->element & kEnd) && !isTerminated(); ++r) {
+    for (const TPrePostParams *r = list; !(r->element & kEnd) && error == 0 && !isTerminated(); ++r) {
         const int firstParam = r->param == kEvery ? 0 : r->param;
         const int lastParam = r->param == kEvery ? m_api->MAPI_getNumParams(r->element) - 1 : r->param;
         const int firstChannel = r->channel == kEvery ? 0 : r->channel;
         const int lastChannel = r->channel == kEvery ? m_api->MAPI_getNumChannels(r->element) - 1 : r->channel;
-        for (int p = firstParam; p <= lastParam && !isTerminated(); ++p) {
-            for (int c = firstChannel; c <= lastChannel && !isTerminated(); ++c) {
+        for (int p = firstParam; p <= lastParam && error == 0 && !isTerminated(); ++p) {
+            for (int c = firstChannel; c <= lastChannel && error == 0 && !isTerminated(); ++c) {
                 const int value = m_api->MAPI_getIndParam(r->element, short(p), short(c), false);
-                m_api->MAPI_postParamChangeMIDImsg(r->element, short(p), short(c), value);
+                // A value the link refuses (switched off, port gone) never reached the console.
+                error = m_api->MAPI_postParamChangeMIDImsg(r->element, short(p), short(c), value);
+                if (error != 0)
+                    break;
                 const QString text = format.arg(r->element).arg(p).arg(c + 1);
                 bumpProgress(1, &text, true);
             }
@@ -536,9 +540,25 @@ void TTotalRecallTask::run()
     // A failed console-information query does not stop the recall.
     error = 0;
 
+    // The parts that change the receiving side, none when the console's state ended the recall;
+    // each counts as done once it ended without error.
+    std::uint32_t parts = IRecallOutcome::kCurrentData;
+    if (!(m_flags & kNoLibraryEntries))
+        parts |= IRecallOutcome::kLibraryEntries;
+    if (!m_recallMap)
+        parts |= IRecallOutcome::kEpilogue | (m_send ? 0u : std::uint32_t(IRecallOutcome::kPrologue));
+    m_partsTaken.store(stopped() ? 0 : parts);
+    m_partsDone.store(0);
+    const auto done = [this](std::uint32_t part) {
+        if (!stopped())
+            m_partsDone.fetch_or(part);
+    };
+
     if (!stopped() && !m_recallMap) {
         query_params(5000, QStringLiteral("Receiving Prologue...[%1:%2:%3]"), kPrologue, error, false);
         setError(error);
+        if (!m_send)
+            done(IRecallOutcome::kPrologue);
     }
     if (!stopped()) {
         HRes soft = 0;
@@ -556,9 +576,14 @@ void TTotalRecallTask::run()
         else
             query_params(5000, QStringLiteral("Receiving Epilogue...[%1:%2:%3]"), kEpilogue.records, error, false);
         setError(error);
+        done(IRecallOutcome::kEpilogue);
     }
-    if (negotiated)
-        setCodecActive(false);
+    if (negotiated) {
+        // A console left decompressing what follows the recall has not been brought back.
+        const HRes off = setCodecActive(false);
+        if (!isTerminated())
+            setError(off);
+    }
 
     HRes final = 0;
     {

@@ -117,6 +117,10 @@ public:
     const QMap<int, QBitArray> *recallMap() const { return m_recallMap; }
     // The compression service or null; owned by the task.
     ICompressionService *compressionService() const { return m_compression; }
+    // The parts this run set out to transfer and those it transferred in full (IRecallOutcome::Part
+    // bits); final once the thread has finished.
+    std::uint32_t partsTaken() const { return m_partsTaken.load(); }
+    std::uint32_t partsDone() const { return m_partsDone.load(); }
     // Progress position and total, under the task lock.
     int stepsDone() const;
     int totalSteps() const;
@@ -130,7 +134,8 @@ public:
     // and each slot gets its record's first failed wait (0 when all of it came). Jobs of the list.
     int query_params(int timeoutMs, const QString &format, const TPrePostParams *list, HRes &error, bool countOnly,
                      HRes *recordErrors = nullptr);
-    // Task thread. Sends the editor's values of the list. Jobs of the list.
+    // Task thread. Sends the editor's values of the list; `error` is the first write the link
+    // refused (0 when all went out), and the sending stops there. Jobs of the list.
     int send_params(const QString &format, const TPrePostParams *list, HRes &error, bool countOnly);
     QString get_msg() const;
     void set_msg(const QString &text) const;
@@ -176,9 +181,9 @@ private:
     void setError(HRes error);
     // Stops the loops: terminated, or a fatal error set.
     bool stopped() const;
-    // kCodecActive of the editor, and set in the editor and sent to the console.
+    // kCodecActive of the editor, and set in the editor and sent to the console: the write's result.
     bool codecActive() const;
-    void setCodecActive(bool on) const;
+    HRes setCodecActive(bool on) const;
     // Receives or sends one library entry pass of a row (library code).
     HRes transferEntries(const TCAT_ID_Plus_LibKind &row, bool send, int first, int last, const QBitArray &empty,
                          unsigned char *buffer) const;
@@ -193,6 +198,8 @@ private:
     IUnknown *const m_client;
     QMap<int, QBitArray> *const m_recallMap;
     ICompressionService *m_compression = nullptr;
+    std::atomic<std::uint32_t> m_partsTaken{0};
+    mutable std::atomic<std::uint32_t> m_partsDone{0};
 
     // Recursive; a TApiMutex so that the thread sanitizer sees it (Qt's own recursive mutex is not).
     mutable TApiMutex m_lock;

@@ -7,6 +7,7 @@
 #include "console/memapi/namedcommands.h"
 #include "console/memapi/replymatchers.h"
 #include "console/memapi/syncutil.h"
+#include "memapi/irecalloutcome.h"
 
 #include <QtCore/QThread>
 #include <QtCore/QVariant>
@@ -159,6 +160,8 @@ int TTotalRecallTask::send_receive_libs(HRes &softError, bool send, HRes &error,
                 empty = queryEmptyEntries(*row, highest);
             error = transferEntries(*row, send, first, highest, empty, message.data());
         }
+        if (!countOnly && error == 0 && !isTerminated())
+            m_partsDone.fetch_or(pass == 1 ? IRecallOutcome::kCurrentData : IRecallOutcome::kLibraryEntries);
     }
     return jobs;
 }

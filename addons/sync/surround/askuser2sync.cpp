@@ -5,12 +5,15 @@
 #include "memapi/iclientservices.h"
 #include "memapi/imemapi.h"
 #include "memapi/iprefsquery.h"
+#include "memapi/irecalloutcome.h"
 #include "memapi/iunknown.h"
 #include "shell/taddonobject.h"
 #include "utilities/iuserdialogs.h"
 #include "utilities/utilities.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtWidgets/QButtonGroup>
@@ -22,6 +25,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <utility>
 
 namespace NSSurroundAddOn {
 
@@ -207,6 +212,63 @@ QString AskUser2SyncIEditorExtensions::failureText(HRes status, HRes result, con
     return tr("Synchronization failed.\n\n%1\n[ %2 ]").arg(reason, codeText);
 }
 
+QString AskUser2SyncIEditorExtensions::consoleHoldsText(std::uint32_t parts, std::uint32_t completed)
+{
+    const std::pair<std::uint32_t, QString> names[] = {
+        {IRecallOutcome::kCurrentData, tr("current data")},
+        {IRecallOutcome::kLibraryEntries, tr("library entries")},
+        {IRecallOutcome::kEpilogue, tr("epilogue")},
+    };
+    QStringList sent;
+    QStringList missing;
+    for (const auto &[part, name] : names) {
+        if (parts & part)
+            (completed & part ? sent : missing) << name;
+    }
+    QStringList lines;
+    lines << tr("The console holds in full: %1.").arg(sent.isEmpty() ? tr("nothing of this synchronization")
+                                                                      : sent.join(QStringLiteral(", ")));
+    if (!missing.isEmpty())
+        lines << tr("Not sent in full: %1.").arg(missing.join(QStringLiteral(", ")));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void AskUser2SyncIEditorExtensions::reportUnfinished(IMemAPI *api, HRes status, HRes result, bool upload)
+{
+    QString text;
+    if (NS_Utilities::aborted(status)) {
+        text = tr("Synchronization stopped.\n\nSome data transfer was not complete.");
+    } else {
+        QString codeText;
+        api->MAPI_translateErrorCode(status, &codeText);
+        text = failureText(status, result, codeText);
+    }
+    void *out = nullptr;
+    IRecallOutcome *outcome = api->QueryInterface(IID_IRecallOutcome, &out) == S_OK
+                                  ? static_cast<IRecallOutcome *>(out)
+                                  : nullptr;
+    const auto release = qScopeGuard([outcome] {
+        if (outcome)
+            outcome->Release();
+    });
+    if (outcome && upload) {
+        std::uint32_t completed = 0;
+        if (const std::uint32_t parts = outcome->RO_parts(&completed))
+            text += QStringLiteral("\n\n") + consoleHoldsText(parts, completed);
+    }
+    if (!outcome || upload || !outcome->RO_canPutBack()) {
+        NS_Utilities::userDialogs()->warning(this, windowTitle(), text);
+        return;
+    }
+    text += tr("\n\nKeep the data received so far?\n(No puts back the data you had before the synchronization.)");
+    const QMessageBox::StandardButton answer = NS_Utilities::userDialogs()->question(
+        this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        outcome->RO_keep();
+    else
+        outcome->RO_putBack();
+}
+
 HRes AskUser2SyncIEditorExtensions::EX_execute()
 {
     QPointer<AskUser2SyncIEditorExtensions> self(this);
@@ -256,11 +318,8 @@ HRes AskUser2SyncIEditorExtensions::EX_execute()
                 HRes expected = 0;
                 statusWord().compare_exchange_strong(expected, result);
                 const HRes status = statusWord().load();
-                if (status != 0 && !NS_Utilities::aborted(status)) {
-                    QString codeText;
-                    api->MAPI_translateErrorCode(status, &codeText);
-                    NS_Utilities::userDialogs()->warning(this, windowTitle(), failureText(status, result, codeText));
-                }
+                if (status != 0)
+                    reportUnfinished(api, status, result, upload);
             }
         }
     }

@@ -97,6 +97,9 @@ public:
 
     // The failure text for a final status `status` of a recall that returned `result`.
     static QString failureText(HRes status, HRes result, const QString &codeText);
+    // What a send left at the console: the parts (IRecallOutcome::Part bits) sent in full and
+    // those not sent in full, of the parts it set out to send.
+    static QString consoleHoldsText(std::uint32_t parts, std::uint32_t completed);
 
 public slots:
     void handle_MPProgress() override;
@@ -107,6 +110,10 @@ public slots:
 private:
     static void handle_MPProgress_bridge(QObject *target);
     void finish();
+    // A recall that ended with `status` (non-zero: failed or stopped) is never left unsaid: the
+    // failure or the stop is shown with what the console holds after a send; after a receive
+    // that changed the memory the user keeps what arrived or goes back to what was there before.
+    void reportUnfinished(IMemAPI *api, HRes status, HRes result, bool upload);
 
     IMemAPI *m_api = nullptr;
     IGenericEditorPluginInterface *m_addOn;

@@ -3,15 +3,21 @@
 
 #include "../../console/e2e/consoleoverjack.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QTemporaryDir>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
+#include <atomic>
 #include <functional>
 #include <set>
+#include <vector>
 
 using namespace synctest;
 using namespace e2etest;
@@ -32,12 +38,13 @@ protected:
     }
     // Runs the re-synchronise dialog as the menu does: the user picks the direction and OK.
     // Every progress dialog caption and label seen on the way is kept.
-    void synchronise(bool upload)
+    void synchronise(bool upload, bool allLibs = true)
     {
         QPointer<QDialog> dialog = openSurround<QDialog>(5);
         ASSERT_NE(dialog, nullptr);
-        ModalAnswer<QDialog> answer([upload](QDialog *d) {
+        ModalAnswer<QDialog> answer([upload, allLibs](QDialog *d) {
             d->findChild<QRadioButton *>(QLatin1String(upload ? "pc2console_item" : "console2pc_item"))->setChecked(true);
+            d->findChild<QCheckBox *>(QStringLiteral("allLibs_item"))->setChecked(allLibs);
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("ok_item")), Qt::LeftButton);
         });
         run(dialog);
@@ -67,6 +74,31 @@ protected:
         }));
     }
 
+    // The editor's memory as the windows read it: its stored areas, the plug-in card store and
+    // every parameter's value (the work area also holds the marks that notify the windows).
+    struct Memory
+    {
+        MirelCMixerMemory::TImage image;
+        std::vector<int> values;
+        bool operator==(const Memory &other) const
+        {
+            for (int area : {0, 1, 3})
+                if (image.areas[area] != other.image.areas[area])
+                    return false;
+            return image.plugin == other.image.plugin && values == other.values;
+        }
+    };
+    Memory editorMemory()
+    {
+        Memory out;
+        QMutexLocker locker(&console().apiLock());
+        out.image = console().mixer()->image();
+        for (short e = 0; e < api().MAPI_getNumElements(); ++e)
+            for (short p = 0; p < api().MAPI_getNumParams(e); ++p)
+                for (short c = 0; c < api().MAPI_getNumChannels(e); ++c)
+                    out.values.push_back(api().MAPI_getIndParam(e, p, c, false));
+        return out;
+    }
     static QProgressDialog *progressDialog()
     {
         for (QWidget *widget : QApplication::topLevelWidgets())
@@ -189,32 +221,229 @@ TEST_F(SyncOverJack, ASecondRequestWhileARecallRunsIsRefused)
         EXPECT_EQ(editorEntry(n, int(before.size())), after) << n;
 }
 
-// Stop in the progress dialog ends the recall without a message; an entry is either left as it
-// was or received whole.
-TEST_F(SyncOverJack, StopEndsTheRecallWithoutAMessage)
+// Stop in the progress dialog is never silent. After a receive that changed the memory the user
+// is asked: No puts back the whole memory as it was before (and sends nothing), Yes keeps what
+// arrived, where an entry is either left as it was or received whole.
+TEST_F(SyncOverJack, StopAsksWhetherToKeepWhatArrived)
 {
-    QByteArray before, after;
-    QMap<int, QBitArray> map;
-    slowSceneEntries(before, after, map);
-    ASSERT_FALSE(HasFatalFailure());
-    QPointer<QDialog> dialog = selectiveDialog(reinterpret_cast<quintptr>(&map));
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::No ? "go back" : "keep");
+        QByteArray before, after;
+        QMap<int, QBitArray> map;
+        slowSceneEntries(before, after, map);
+        ASSERT_FALSE(HasFatalFailure());
+        const Memory memoryBefore = editorMemory();
+        dialogs.answer = answer;
+        dialogs.questions.clear();
+        dialogs.warnings.clear();
+        QPointer<QDialog> dialog = selectiveDialog(reinterpret_cast<quintptr>(&map));
+        const qsizetype blocks = lines().count(QStringLiteral("block M 4 0"));
+        bool stopped = false;
+        onProgress = [&](QDialog *) {
+            QProgressDialog *progress = progressDialog();
+            if (stopped || !progress || lines().count(QStringLiteral("block M 4 0")) == blocks)
+                return;
+            stopped = true;
+            auto *stop = progress->findChild<QPushButton *>();
+            ASSERT_NE(stop, nullptr);
+            EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
+            screenshot(progress, QStringLiteral("progress"));
+            QTest::mouseClick(stop, Qt::LeftButton);
+        };
+        run(dialog);
+        onProgress = nullptr;
+        ASSERT_TRUE(stopped);
+        EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.value(0).toStdString();
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_EQ(dialogs.questions.value(0).toStdString(),
+                  "Synchronize|Synchronization stopped.\n\nSome data transfer was not complete.\n\n"
+                  "Keep the data received so far?\n(No puts back the data you had before the synchronization.)");
+        if (answer == QMessageBox::No) {
+            const qsizetype sent = receivedAll().size();
+            EXPECT_TRUE(editorMemory() == memoryBefore);
+            for (int n = 3; n <= 5; ++n)
+                EXPECT_EQ(editorEntry(n, int(before.size())), before) << n;
+            sendPendingChanges();
+            EXPECT_TRUE(changesSentFrom(sent).isEmpty()) << "the memory put back was sent";
+        } else {
+            EXPECT_EQ(editorEntry(3, int(before.size())), after);
+            for (int n = 4; n <= 5; ++n) {
+                const QByteArray now = editorEntry(n, int(before.size()));
+                EXPECT_TRUE(now == before || now == after) << n;
+            }
+        }
+    }
+}
+
+// A receive that fails after it changed the memory asks too, with the failure's text: No puts
+// the memory back as it was, Yes keeps the values that arrived.
+TEST_F(SyncOverJack, AFailedReceiveAsksWhetherToKeepWhatArrived)
+{
+    ConsoleMemory memory;
+    ASSERT_TRUE(memory.valid());
+    memory.settleValues();
+    // The first value of the prologue differs at the console.
+    const ConsoleMemory::Request first = ConsoleMemory::requests(memory.api(), TTotalRecallTask::prologueList()).value(0);
+    const short e = short(first.element), p = short(first.param);
+    const int mine = api().MAPI_getIndParam(e, p, 0, false);
+    const int theirs = mine == api().MAPI_getIndParamMax(e, p, 0) ? api().MAPI_getIndParamMin(e, p, 0)
+                                                                    : api().MAPI_getIndParamMax(e, p, 0);
+    ASSERT_NE(theirs, mine);
+    ASSERT_EQ(memory.api().MAPI_setIndParam(e, p, 0, theirs, memory.api().MAPI_dirtyAllFlags(), IMemAPI::kPostNone),
+              S_OK);
+    ASSERT_EQ(memory.api().MAPI_getIndParam(e, p, 0, false), theirs);
+    serve(memory);
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::No ? "go back" : "keep");
+        const Memory memoryBefore = editorMemory();
+        dialogs.answer = answer;
+        dialogs.questions.clear();
+        dialogs.warnings.clear();
+        ASSERT_TRUE(script("silent-after 20"));
+        synchronise(false);
+        ASSERT_TRUE(script("silent-after -1"));
+        EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.value(0).toStdString();
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_EQ(dialogs.questions.value(0).toStdString(),
+                  "Synchronize|Synchronization failed.\n\nSome data transfer was not complete.\n"
+                  "[ Timeout error. (1460) ]\n\n"
+                  "Keep the data received so far?\n(No puts back the data you had before the synchronization.)");
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(editorMemory() == memoryBefore);
+            EXPECT_EQ(api().MAPI_getIndParam(e, p, 0, false), mine);
+        } else {
+            EXPECT_EQ(api().MAPI_getIndParam(e, p, 0, false), theirs);
+        }
+    }
+}
+
+// A send whose link is switched off during its last part (the epilogue) ends as a failure that
+// says what the console holds.
+TEST_F(SyncOverJack, ASendThatLosesTheLinkFailsAndSaysWhatTheConsoleHolds)
+{
+    ConsoleMemory memory;
+    ASSERT_TRUE(memory.valid());
+    memory.settleValues();
+    serve(memory);
+    std::atomic<bool> pulled{false};
+    m_port.onWrite = [&](const std::uint8_t *data, int length) {
+        // The first value of the epilogue goes out; the link is off for everything after it.
+        NS_SyncUtil::ParamChangeHeader h;
+        if (!pulled && length > 6 && (data[2] & 0xF0) == 0x10 && data[5] != 0x00
+            && NS_SyncUtil::parseParamChangeHeader(data + 5, length - 5, api().MAPI_getNumElements(), &h)
+            && h.element == TTotalRecallTask::epilogueList()->element) {
+            pulled = true;
+            api().MAPI_updateOnline(~1u, 0u);
+        }
+    };
+    synchronise(true, false);
+    m_port.onWrite = nullptr;
+    api().MAPI_updateOnline(~1u, 1u);
+    ASSERT_TRUE(pulled);
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_EQ(dialogs.warnings.value(0).toStdString(),
+              "Synchronization failed.\n\nSome data transfer was not complete.\n[ Failure error. (-2147483640) ]\n\n"
+              "The console holds in full: current data.\nNot sent in full: epilogue.");
+}
+
+// Stop during a send says so too, and what the console holds: the epilogue, sent last, is not
+// there yet when Stop comes with the first items on their way.
+TEST_F(SyncOverJack, StopDuringASendSaysWhatTheConsoleHolds)
+{
+    ConsoleMemory memory;
+    ASSERT_TRUE(memory.valid());
+    memory.settleValues();
+    serve(memory);
+    std::atomic<bool> sending{false};
+    m_port.onWrite = [&](const std::uint8_t *data, int length) {
+        if (length > 10 && (data[2] & 0xF0) == 0x00 && data[3] == NS_SyncUtil::kModelGroup)
+            sending = true; // a bulk block of the current data
+    };
     bool stopped = false;
     onProgress = [&](QDialog *) {
         QProgressDialog *progress = progressDialog();
-        if (stopped || !progress || !lines().contains(QStringLiteral("block M 4 0")))
+        if (stopped || !progress || !sending)
             return;
         stopped = true;
-        auto *stop = progress->findChild<QPushButton *>();
-        ASSERT_NE(stop, nullptr);
-        EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
-        screenshot(progress, QStringLiteral("progress"));
-        QTest::mouseClick(stop, Qt::LeftButton);
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
     };
-    run(dialog);
+    synchronise(true, false);
+    m_port.onWrite = nullptr;
     ASSERT_TRUE(stopped);
-    EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.value(0).toStdString();
-    for (int n = 4; n <= 5; ++n) {
-        const QByteArray now = editorEntry(n, int(before.size()));
-        EXPECT_TRUE(now == before || now == after) << n;
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    const QString text = dialogs.warnings.value(0);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Synchronization stopped.\n\nSome data transfer was not complete.\n\n"
+                                               "The console holds in full: ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("epilogue."))) << text.toStdString();
+}
+
+// "Offline Edit" is the user's choice and outlives the session: after New, Open and an Open that
+// fails, an edit reaches nothing at the console, and the sync window's switch still shows offline
+// after the console has answered.
+TEST_F(SyncOverJack, OfflineEditOutlivesNewAndOpen)
+{
+    auto &document = *static_cast<MirelIMemAPIQObject *>(api().MAPI_qself());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString session = folder.filePath(QStringLiteral("session.KLV"));
+    const QString damaged = folder.filePath(QStringLiteral("damaged.KLV"));
+    {
+        QFile file(session);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QDataStream stream(&file);
+        ASSERT_EQ(document.DSL_saveViaStream(stream, 1), S_OK);
+    }
+    {
+        QFile whole(session);
+        QFile cut(damaged);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
+        cut.write(whole.readAll().chopped(100));
+    }
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"New", [&] { document.DSL_newSession(); }},
+        {"Open", [&] { EXPECT_EQ(document.DSL_loadFile(nullptr, 0, session), S_OK); }},
+        {"OpenRefused", [&] { EXPECT_NE(document.DSL_loadFile(nullptr, 0, damaged), S_OK); }},
+    };
+    IGenericEditorPluginInterface *surround = addOn(kSurround);
+    ASSERT_NE(surround, nullptr);
+    int value = 600;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_EQ(api().MAPI_online() & 1u, 1u);
+        const qsizetype before = receivedAll().size();
+        surround->GP_create(4, nullptr); // Offline Edit on
+        ASSERT_EQ(api().MAPI_online() & 1u, 0u);
+        QPointer<QWidget> window = openSurround(3);
+        ASSERT_NE(window, nullptr);
+        window->show();
+        auto *onOff = window->findChild<QAbstractButton *>(QStringLiteral("online_offline_button"));
+        ASSERT_NE(onOff, nullptr);
+        EXPECT_FALSE(onOff->isChecked());
+
+        step.run();
+        EXPECT_EQ(api().MAPI_online() & 1u, 0u);
+        const std::uint64_t answers = console().qobject()->consoleAnswers();
+        consoleSends(QByteArray::fromHex("f043103e0f7ff7")); // the console is alive
+        ASSERT_TRUE(waitFor([&] { return console().qobject()->consoleAnswers() > answers; }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(onOff->isChecked());
+
+        ++value;
+        ASSERT_EQ(api().MAPI_setIndParam(NS_LibMap::kInputFader, 0, 3, value, api().MAPI_dirtyAllFlags(),
+                                         IMemAPI::kPostSend),
+                  S_OK);
+        sendPendingChanges();
+        delete window.data();
+        surround->GP_create(4, nullptr); // Offline Edit off: the marker of receivedAll goes out
+        for (const auto &[element, param, channel, sent] : changesSentFrom(before))
+            EXPECT_FALSE(element == NS_LibMap::kInputFader && channel == 3 && sent == value) << "sent while offline";
     }
 }

@@ -19,6 +19,7 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QMap>
 
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -34,6 +35,8 @@ public:
     TransportPort() : m_out(TMIDIApi::Jack, QStringLiteral("kalo-e2e-out")), m_in(TMIDIApi::Jack, QStringLiteral("kalo-e2e-in")) {}
     int write(int length, const void *data) override
     {
+        if (onWrite)
+            onWrite(static_cast<const std::uint8_t *>(data), length);
         return SUCCEEDED(m_out.send(data, length)) ? 1 : 0;
     }
     int read(int length, const void *data, bool withoutStatus, bool ignore) override
@@ -63,6 +66,8 @@ public:
     TMIDIOutputPort m_out;
     TMIDIInputPort m_in;
     IMemAPI *m_api = nullptr;
+    // Sees every message before it goes out (a test's view of the cable), on the writing thread.
+    std::function<void(const std::uint8_t *data, int length)> onWrite;
 };
 
 class ConsoleOverJack : public ApiFixture
