@@ -147,6 +147,9 @@ TEST_F(HostOverJack, GoesOnlineWithTheStandInAndKeepsItsPortsForTheNextStart)
                                {QStringLiteral("--input"), m_prefix + QStringLiteral(" out"), QStringLiteral("--output"),
                                 m_prefix + QStringLiteral(" in")}));
         ASSERT_TRUE(host.waitForLine(kOnline)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
+        // The console's first answer takes the link online; it was not lost before.
+        EXPECT_FALSE(host.lines().mid(0, host.lines().indexOf(kOnline)).contains(kLost))
+            << host.lines().join(u'\n').toStdString();
         // The add-on's change, byte exact at the console: input 3's fader to 700.
         ASSERT_TRUE(console.waitForLine(QStringLiteral("rx f043103e0f01270103000000053cf7")))
             << console.lines().join(u'\n').toStdString();
@@ -205,7 +208,7 @@ TEST_F(HostOverJack, WithoutChosenPortsTheWindowSaysSo)
 }
 
 // The status line through a link's life: ports chosen with a console that does not answer yet,
-// the console answering, the console falling silent, and answering again.
+// the console answering, the console falling silent (lost only now), and answering again.
 TEST_F(HostOverJack, TheStatusSaysWhatTheLinkIsWaitingFor)
 {
     Child console;
@@ -228,6 +231,9 @@ TEST_F(HostOverJack, TheStatusSaysWhatTheLinkIsWaitingFor)
     ASSERT_TRUE(console.process().write("alive 200\n"));
     ASSERT_TRUE(console.waitForLine(QStringLiteral("loaded"), before));
     ASSERT_TRUE(host.waitForLine(kOnline, started)) << host.lines().join(u'\n').toStdString();
+    // A link that was never online is not lost: the console's first answer takes it online.
+    EXPECT_FALSE(host.lines().mid(0, host.lines().indexOf(kOnline)).contains(kLost))
+        << host.lines().join(u'\n').toStdString();
 
     const qsizetype online = host.lines().size();
     before = console.lines().size();
