@@ -60,8 +60,9 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
-// Every entry of the editor's "Windows" menu that opens something, as a --window path. GUI thread.
-void listWindowsMenu(QWidget *page, QTextStream &out)
+// Every entry of the editor's "Windows" menu in the window's bar that opens something, as a
+// --window path. GUI thread.
+void listWindowsMenu(QMenuBar *bar, QTextStream &out)
 {
     const std::function<void(QMenu *, const QString &)> list = [&](QMenu *menu, const QString &prefix) {
         for (QAction *a : menu->actions()) {
@@ -74,23 +75,21 @@ void listWindowsMenu(QWidget *page, QTextStream &out)
                 out << "kalo: menu entry " << path << '\n';
         }
     };
-    for (QMenuBar *bar : page->findChildren<QMenuBar *>())
-        for (QAction *top : bar->actions())
-            if (top->text() == QStringLiteral("&Windows") && top->menu())
-                list(top->menu(), QString());
+    for (QAction *top : bar->actions())
+        if (top->text() == QStringLiteral("&Windows") && top->menu())
+            list(top->menu(), QString());
     out.flush();
 }
 
-// Triggers the entry `path` ("Selected Channel/Main View") of the page's "Windows" menu and says
-// which window it showed. GUI thread.
-void openFromWindowsMenu(QWidget *page, const QString &path, QTextStream &out)
+// Triggers the entry `path` ("Selected Channel/Main View") of the "Windows" menu in the window's
+// bar and says which window of the page it showed. GUI thread.
+void openFromWindowsMenu(QMenuBar *bar, QWidget *page, const QString &path, QTextStream &out)
 {
     const QStringList levels = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QAction *entry = nullptr;
-    for (QMenuBar *bar : page->findChildren<QMenuBar *>())
-        for (QAction *top : bar->actions())
-            if (top->text() == QStringLiteral("&Windows") && top->menu())
-                entry = top;
+    for (QAction *top : bar->actions())
+        if (top->text() == QStringLiteral("&Windows") && top->menu())
+            entry = top;
     // A menu text may hold a slash itself ("DCA/Mute Group"): each step takes the longest run of
     // levels that names an entry of the menu reached so far.
     for (qsizetype from = 0; entry && from < levels.size();) {
@@ -222,7 +221,7 @@ int main(int argc, char **argv)
             window.resize(THostWindow::kEditorAreaSize);
             status = window.openSession() ? EXIT_SUCCESS : EXIT_FAILURE;
             if (status == EXIT_SUCCESS)
-                listWindowsMenu(window.container(), out);
+                listWindowsMenu(window.menuBar(), out);
             session.close();
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
             return;
@@ -241,7 +240,7 @@ int main(int argc, char **argv)
         }
         if (opened)
             for (const QString &path : parser.values(windowOption))
-                openFromWindowsMenu(window.container(), path, out);
+                openFromWindowsMenu(window.menuBar(), window.container(), path, out);
         out << "kalo: the editor is ready\n";
         out.flush();
         if (!exitAfterwards) {

@@ -18,7 +18,7 @@ class TDocuSaveLoad;
 }
 
 // The window's menu bar is the only one: once the session is open, the page's menus stand in it
-// (the page's own bar is hidden) and its "&File" menu is one with the host's document actions:
+// (the page's own bar is hidden, and out of the accessibility tree) and its "&File" menu is one with the host's document actions:
 // "New Session", "Open Session...", "Open Recent", "Save Session...", "Save Session As...", the
 // page's other File entries in their order, and "Quit". Each document action runs one member
 // function (newDocument(), openDocument(), saveDocument(), saveDocumentAs(), quit()), from its
@@ -87,7 +87,8 @@ private:
     int runLoad(int result);
     void rememberDocument();
     void fillRecentMenu();
-    // The File menu from the host's actions and the entries of `pageFile` (null: the host's alone).
+    // The File menu from the host's actions and the entries of `pageFile` (null: the host's alone),
+    // which move out of `pageFile`; the page's entries that the host's actions stand for stay there.
     void fillFileMenu(QMenu *pageFile);
     void adoptPageMenus();
 
