@@ -145,7 +145,12 @@ int main(int argc, char **argv)
     const QCommandLineOption listWindowsOption(
         QStringLiteral("list-windows"),
         QStringLiteral("List the entries of the \"Windows\" menu as --window paths and exit (no window is shown)."));
-    parser.addOptions({inputOption, outputOption, windowOption, listWindowsOption});
+    const QCommandLineOption jackNameOption(
+        QStringLiteral("jack-name"),
+        QStringLiteral("The name the editor asks the JACK server for (default: kalo, or what KALO_JACK_CLIENT_NAME "
+                       "holds; a second copy gets kalo-01)."),
+        QStringLiteral("NAME"));
+    parser.addOptions({inputOption, outputOption, windowOption, listWindowsOption, jackNameOption});
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("An editor file (.HSE) or console file (.KLV) to open."),
                                  QStringLiteral("[file]"));
@@ -176,6 +181,10 @@ int main(int argc, char **argv)
     const QString file = parser.positionalArguments().value(0);
 
     QTextStream out(stdout);
+    if (parser.isSet(jackNameOption) && !TMIDIPortList::setJackClientName(parser.value(jackNameOption))) {
+        out << "kalo: a JACK client name must not be empty nor hold ':'\n";
+        return EXIT_FAILURE;
+    }
     const TShellLibrary shell;
     if (!shell.isLoaded()) {
         out << "kalo: cannot load the editor shell: " << shell.errorString() << '\n';
@@ -186,6 +195,8 @@ int main(int argc, char **argv)
     int status = EXIT_FAILURE;
     // A JACK server that does not answer at once is there but stalled: its ports are watched.
     THostPorts ports(TMIDIPortWatcher::defaultApi(2000));
+    if (const QString client = TMIDIPortList::jackClientName(); !client.isEmpty())
+        out << "kalo: JACK client " << client << '\n';
     QObject::connect(&ports.watcher(), &TMIDIPortWatcher::portAdded, &app, [&out](const TMIDIPortEntry &entry) {
         out << "kalo: MIDI port added: " << entry.name << '\n';
         out.flush();

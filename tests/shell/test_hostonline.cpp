@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
@@ -74,6 +75,7 @@ protected:
     void TearDown() override
     {
         qunsetenv("KALO_RESOURCE_DIR");
+        qunsetenv("KALO_JACK_CLIENT_NAME");
         if (m_display.process().isRunning()) {
             m_display.process().terminate();
             m_display.process().waitForFinished(10000);
@@ -195,6 +197,63 @@ TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
         return;
     EXPECT_TRUE(host.waitForLine(kOnline, before)) << host.lines().join(u'\n').toStdString();
     stopHost(host);
+    stopConsole(console);
+}
+
+// The editor's ports keep their names from start to start, so that others find them again: the
+// client asks JACK for one name, KALO_JACK_CLIENT_NAME's (as a session manager or a test sets it), and a
+// second copy beside the first gets "-01"; --jack-name wins over the variable; without either the
+// name is "kalo".
+TEST_F(HostOverJack, TheEditorsPortsKeepTheirNamesFromStartToStart)
+{
+    Child console;
+    startConsole(console);
+    if (HasFatalFailure())
+        return;
+    const QStringList chosen = {QStringLiteral("--input"), m_prefix + QStringLiteral(" out"), QStringLiteral("--output"),
+                                m_prefix + QStringLiteral(" in")};
+    // Starts a copy and waits until its port that takes the console's MIDI is listed as "<client>:kalo-in".
+    const auto start = [&](Child &host, const QStringList &options, const QString &client) {
+        ASSERT_TRUE(host.start(kalotest::qpath("KALO_HOST_PROGRAM"), chosen + options)) << host.errors().toStdString();
+        ASSERT_TRUE(host.waitForLine(kOnline)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
+        EXPECT_TRUE(host.lines().contains(QStringLiteral("kalo: JACK client ") + client))
+            << host.lines().join(u'\n').toStdString();
+        EXPECT_FALSE(waitForPort(TMIDIDirection::Output, client + QStringLiteral(":kalo-in")).identity.isNull())
+            << client.toStdString();
+    };
+    const QString name = m_prefix + QStringLiteral("-editor");
+    qputenv("KALO_JACK_CLIENT_NAME", name.toUtf8());
+    {
+        Child first;
+        start(first, {}, name);
+        Child second;
+        start(second, {}, name + QStringLiteral("-01"));
+        stopHost(second);
+        stopHost(first);
+    }
+    {
+        Child again;
+        start(again, {}, name);
+        stopHost(again);
+    }
+    {
+        Child option;
+        start(option, {QStringLiteral("--jack-name"), m_prefix + QStringLiteral("-chosen")}, m_prefix + QStringLiteral("-chosen"));
+        stopHost(option);
+    }
+    qunsetenv("KALO_JACK_CLIENT_NAME");
+    {
+        // Another program on the server may hold "kalo" already.
+        Child plain;
+        ASSERT_TRUE(plain.start(kalotest::qpath("KALO_HOST_PROGRAM"), chosen)) << plain.errors().toStdString();
+        ASSERT_TRUE(plain.waitForLine(kOnline)) << plain.lines().join(u'\n').toStdString();
+        const QStringList named =
+            plain.lines().filter(QRegularExpression(QStringLiteral("^kalo: JACK client kalo(-\\d\\d)?$")));
+        ASSERT_EQ(named.size(), 1) << plain.lines().join(u'\n').toStdString();
+        const QString client = named.first().mid(QStringLiteral("kalo: JACK client ").size());
+        EXPECT_FALSE(waitForPort(TMIDIDirection::Output, client + QStringLiteral(":kalo-in")).identity.isNull());
+        stopHost(plain);
+    }
     stopConsole(console);
 }
 
