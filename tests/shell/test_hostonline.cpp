@@ -196,6 +196,9 @@ TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(host.waitForLine(kOnline, before)) << host.lines().join(u'\n').toStdString();
+    // Started with no console, the link was never lost.
+    EXPECT_FALSE(host.lines().mid(0, host.lines().indexOf(kOnline)).contains(kLost))
+        << host.lines().join(u'\n').toStdString();
     stopHost(host);
     stopConsole(console);
 }
