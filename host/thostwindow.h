@@ -18,8 +18,8 @@ class TDocuSaveLoad;
 }
 
 // The window's menu bar is the only one: once the session is open, the page's menus stand in it
-// (the page's own bar is hidden, and out of the accessibility tree) and its "&File" menu is one with the host's document actions:
-// "New Session", "Open Session...", "Open Recent", "Save Session...", "Save Session As...", the
+// (the page's own bar is hidden, and out of the accessibility tree) and its "&File" menu is one
+// with the host's document actions: "New Session", "Open Session...", "Open Recent", "Save Session...", "Save Session As...", the
 // page's other File entries in their order, and "Quit". Each document action runs one member
 // function (newDocument(), openDocument(), saveDocument(), saveDocumentAs(), quit()), from its
 // menu entry and its shortcut alike. Questions and file dialogs go through the utilities' dialog
