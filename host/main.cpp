@@ -60,8 +60,9 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
-// Every entry of the editor's "Windows" menu that opens something, as a --window path. GUI thread.
-void listWindowsMenu(QWidget *page, QTextStream &out)
+// Every entry of the editor's "Windows" menu in the window's bar that opens something, as a
+// --window path. GUI thread.
+void listWindowsMenu(QMenuBar *bar, QTextStream &out)
 {
     const std::function<void(QMenu *, const QString &)> list = [&](QMenu *menu, const QString &prefix) {
         for (QAction *a : menu->actions()) {
@@ -74,23 +75,21 @@ void listWindowsMenu(QWidget *page, QTextStream &out)
                 out << "kalo: menu entry " << path << '\n';
         }
     };
-    for (QMenuBar *bar : page->findChildren<QMenuBar *>())
-        for (QAction *top : bar->actions())
-            if (top->text() == QStringLiteral("&Windows") && top->menu())
-                list(top->menu(), QString());
+    for (QAction *top : bar->actions())
+        if (top->text() == QStringLiteral("&Windows") && top->menu())
+            list(top->menu(), QString());
     out.flush();
 }
 
-// Triggers the entry `path` ("Selected Channel/Main View") of the page's "Windows" menu and says
-// which window it showed. GUI thread.
-void openFromWindowsMenu(QWidget *page, const QString &path, QTextStream &out)
+// Triggers the entry `path` ("Selected Channel/Main View") of the "Windows" menu in the window's
+// bar and says which window of the page it showed. GUI thread.
+void openFromWindowsMenu(QMenuBar *bar, QWidget *page, const QString &path, QTextStream &out)
 {
     const QStringList levels = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QAction *entry = nullptr;
-    for (QMenuBar *bar : page->findChildren<QMenuBar *>())
-        for (QAction *top : bar->actions())
-            if (top->text() == QStringLiteral("&Windows") && top->menu())
-                entry = top;
+    for (QAction *top : bar->actions())
+        if (top->text() == QStringLiteral("&Windows") && top->menu())
+            entry = top;
     // A menu text may hold a slash itself ("DCA/Mute Group"): each step takes the longest run of
     // levels that names an entry of the menu reached so far.
     for (qsizetype from = 0; entry && from < levels.size();) {
@@ -146,7 +145,12 @@ int main(int argc, char **argv)
     const QCommandLineOption listWindowsOption(
         QStringLiteral("list-windows"),
         QStringLiteral("List the entries of the \"Windows\" menu as --window paths and exit (no window is shown)."));
-    parser.addOptions({inputOption, outputOption, windowOption, listWindowsOption});
+    const QCommandLineOption jackNameOption(
+        QStringLiteral("jack-name"),
+        QStringLiteral("The name the editor asks the JACK server for (default: kalo, or what KALO_JACK_CLIENT_NAME "
+                       "holds; a second copy gets kalo-01)."),
+        QStringLiteral("NAME"));
+    parser.addOptions({inputOption, outputOption, windowOption, listWindowsOption, jackNameOption});
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("An editor file (.HSE) or console file (.KLV) to open."),
                                  QStringLiteral("[file]"));
@@ -177,6 +181,10 @@ int main(int argc, char **argv)
     const QString file = parser.positionalArguments().value(0);
 
     QTextStream out(stdout);
+    if (parser.isSet(jackNameOption) && !TMIDIPortList::setJackClientName(parser.value(jackNameOption))) {
+        out << "kalo: a JACK client name must not be empty nor hold ':'\n";
+        return EXIT_FAILURE;
+    }
     const TShellLibrary shell;
     if (!shell.isLoaded()) {
         out << "kalo: cannot load the editor shell: " << shell.errorString() << '\n';
@@ -187,6 +195,8 @@ int main(int argc, char **argv)
     int status = EXIT_FAILURE;
     // A JACK server that does not answer at once is there but stalled: its ports are watched.
     THostPorts ports(TMIDIPortWatcher::defaultApi(2000));
+    if (const QString client = TMIDIPortList::jackClientName(); !client.isEmpty())
+        out << "kalo: JACK client " << client << '\n';
     QObject::connect(&ports.watcher(), &TMIDIPortWatcher::portAdded, &app, [&out](const TMIDIPortEntry &entry) {
         out << "kalo: MIDI port added: " << entry.name << '\n';
         out.flush();
@@ -222,7 +232,7 @@ int main(int argc, char **argv)
             window.resize(THostWindow::kEditorAreaSize);
             status = window.openSession() ? EXIT_SUCCESS : EXIT_FAILURE;
             if (status == EXIT_SUCCESS)
-                listWindowsMenu(window.container(), out);
+                listWindowsMenu(window.menuBar(), out);
             session.close();
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
             return;
@@ -241,7 +251,7 @@ int main(int argc, char **argv)
         }
         if (opened)
             for (const QString &path : parser.values(windowOption))
-                openFromWindowsMenu(window.container(), path, out);
+                openFromWindowsMenu(window.menuBar(), window.container(), path, out);
         out << "kalo: the editor is ready\n";
         out.flush();
         if (!exitAfterwards) {

@@ -342,7 +342,12 @@ HRes THostPorts::fillPortList(bool output, void *record)
     auto *list = static_cast<tagMPPORTLIST *>(record);
     if (!list)
         return E_POINTER;
-    const QList<TMIDIPortEntry> ports = m_watcher.ports(output ? TMIDIDirection::Output : TMIDIDirection::Input);
+    QList<TMIDIPortEntry> ports = m_watcher.ports(output ? TMIDIDirection::Output : TMIDIDirection::Input);
+    // The editor's own ports (its ends of the link, on the process's JACK client) are no choice for
+    // the console's: they are left out.
+    const QString own = m_watcher.api() == TMIDIApi::Jack ? TMIDIPortList::jackClientName() : QString();
+    if (!own.isEmpty())
+        ports.removeIf([&](const TMIDIPortEntry &entry) { return entry.name.startsWith(own + QLatin1Char(':')); });
     list->count = 0;
     list->entries = nullptr;
     if (ports.isEmpty())

@@ -17,9 +17,9 @@
 #include <memory>
 
 // The host object handed to MPConnect. It offers the port information (the watcher's last
-// reading, each port numbered once per session by its identity, so a renumbered port keeps its
-// number), the port assignment (an assigned port is opened as the host's one output or input
-// port), the connection point of the ports-changed notification (sent when the watcher sees
+// reading without the editor's own JACK ports, each port numbered once per session by its
+// identity, so a renumbered port keeps its number), the port assignment (an assigned port is
+// opened as the host's one output or input port), the connection point of the ports-changed notification (sent when the watcher sees
 // ports come or go) and, through output(), the MIDI output. What the assigned input receives
 // goes whole, as one SysEx event, to the event filter set with setEventFilter.
 //

@@ -12,9 +12,11 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
+#include <QtGui/QAccessible>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeySequence>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
@@ -28,6 +30,83 @@ QSettings userSettings()
 }
 
 const QString kFileMenu = QStringLiteral("&File");
+
+// A widget with this property set is not in the accessibility tree: its parent's interface does
+// not list it.
+constexpr char kLeftOutOfAccessibility[] = "kaloLeftOutOfAccessibility";
+
+bool leftOut(const QObject *object)
+{
+    return object && object->property(kLeftOutOfAccessibility).toBool();
+}
+
+// The interface of a widget with a child left out: a plain widget's, of the role Qt gives such a
+// widget, whose children are the widget's others.
+class TPartialAccessible final : public QAccessibleWidget
+{
+public:
+    TPartialAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    int childCount() const override { return int(listed().size()); }
+    QAccessibleInterface *child(int index) const override { return listed().value(index); }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return int(listed().indexOf(const_cast<QAccessibleInterface *>(child)));
+    }
+
+private:
+    QList<QAccessibleInterface *> listed() const
+    {
+        QList<QAccessibleInterface *> children;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i)
+            if (QAccessibleInterface *c = QAccessibleWidget::child(i); c && !leftOut(c->object()))
+                children.append(c);
+        return children;
+    }
+};
+
+// Installed once (QAccessible::installFactory): the interface of a widget that has a child left out.
+QAccessibleInterface *partialAccessible(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    for (const QObject *child : object->children())
+        if (child->isWidgetType() && leftOut(child))
+            return new TPartialAccessible(static_cast<QWidget *>(object), qobject_cast<QMainWindow *>(object)
+                                                                              ? QAccessible::Window
+                                                                              : QAccessible::Client);
+    return nullptr;
+}
+
+// Takes `widget` out of the accessibility tree; an interface made for its parent before (which
+// lists it) goes, and tools are told that the parent's children changed.
+void leaveOutOfAccessibilityTree(QWidget *widget)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&partialAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    widget->setProperty(kLeftOutOfAccessibility, true);
+    QWidget *parent = widget->parentWidget();
+    if (!parent)
+        return;
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(parent);
+        made && !dynamic_cast<TPartialAccessible *>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    QAccessibleEvent reordered(parent, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reordered);
+}
+
+// `entry` leaves the page's `from` for `to` of the window, so that it stands in one place only: an
+// assistive tool then finds it where it is shown. An accessibility interface made for it while it
+// stood in the page's menus (it would report its place there) goes.
+void moveEntry(QAction *entry, QWidget *from, QWidget *to)
+{
+    from->removeAction(entry);
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(entry))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    to->addAction(entry);
+}
 
 } // namespace
 
@@ -117,7 +196,7 @@ void THostWindow::fillFileMenu(QMenu *pageFile)
             if (!m_fileMenu->actions().isEmpty())
                 m_fileMenu->addSeparator();
         } else {
-            m_fileMenu->addAction(entry);
+            moveEntry(entry, pageFile, m_fileMenu);
         }
     }
     // Without the page's menu (or an entry of it), the host's actions in their usual order.
@@ -141,15 +220,17 @@ void THostWindow::adoptPageMenus()
     if (bars.isEmpty())
         return;
     QMenuBar *page = bars.first();
-    // A hidden bar takes no room, and the shortcuts of its menus count only where the window's
-    // bar holds them: each key then has exactly one action.
+    // The page's bar stays the page's, hidden and out of the accessibility tree: it takes no room,
+    // and no tool finds it. Its entries move to the window's bar, where their shortcuts count:
+    // each key has exactly one action.
     page->hide();
+    leaveOutOfAccessibilityTree(page);
     QMenu *pageFile = nullptr;
     for (QAction *top : page->actions()) {
         if (top->menu() && top->text() == kFileMenu && !pageFile)
             pageFile = top->menu();
         else
-            menuBar()->addAction(top);
+            moveEntry(top, page, menuBar());
     }
     fillFileMenu(pageFile);
     // The page's File menu may go before the window (a session closed): the host's actions stay.

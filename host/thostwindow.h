@@ -21,8 +21,8 @@ class TOpenFileDiscards;
 }
 
 // The window's menu bar is the only one: once the session is open, the page's menus stand in it
-// (the page's own bar is hidden) and its "&File" menu is one with the host's document actions:
-// "New Session", "Open Session...", "Open Recent", "Save Session...", "Save Session As...", the
+// (the page's own bar is hidden, and out of the accessibility tree) and its "&File" menu is one
+// with the host's document actions: "New Session", "Open Session...", "Open Recent", "Save Session...", "Save Session As...", the
 // page's other File entries in their order, and "Quit". Each document action runs one member
 // function (newDocument(), openDocument(), saveDocument(), saveDocumentAs(), quit()), from its
 // menu entry and its shortcut alike. Questions and file dialogs go through the utilities' dialog
@@ -97,7 +97,8 @@ private:
     void tellSaveFailure(HRes result);
     void rememberDocument();
     void fillRecentMenu();
-    // The File menu from the host's actions and the entries of `pageFile` (null: the host's alone).
+    // The File menu from the host's actions and the entries of `pageFile` (null: the host's alone),
+    // which move out of `pageFile`; the page's entries that the host's actions stand for stay there.
     void fillFileMenu(QMenu *pageFile);
     void adoptPageMenus();
 

@@ -148,21 +148,23 @@ TLinkDescription describeLink(CompIMPInitialise *comp)
     QString output;
     if (comp) {
         QMutexLocker lock(comp->componentLock());
-        const TInputOutput *port = comp->inputOutput(0);
+        TInputOutput *port = comp->inputOutput(0);
         IMemAPI *api = comp->memAPI();
         if (port && api && !port->portIdentity(0).isNull() && !port->portIdentity(1).isNull()) {
             const unsigned int word = api->MAPI_online();
             // The watchdog counts a console as answering until its first silence: only a real
-            // answer on the chosen ports, and both ports there, make the link online.
+            // answer on the chosen ports, and both ports there, make the link online. A link is
+            // lost only once it was online: the count of answers may run ahead of the online word
+            // (updated on the GUI thread), and a port may be re-read just then.
             const bool there = port->selectedPortNumber(0) != 0 && port->selectedPortNumber(1) != 0;
-            if ((word & 1u) == 0)
+            if ((word & 1u) == 0) {
                 link.state = kMPLinkSwitchedOff;
-            else if (!port->consoleAnswered())
-                link.state = kMPLinkOffline;
-            else if (there && (word & 3u) == 3u)
+            } else if (port->consoleAnswered() && there && (word & 3u) == 3u) {
                 link.state = kMPLinkOnline;
-            else
-                link.state = kMPLinkLost;
+                port->recordOnline();
+            } else {
+                link.state = port->wasOnline() ? kMPLinkLost : kMPLinkOffline;
+            }
             input = shownPortName(comp, *port, 0);
             output = shownPortName(comp, *port, 1);
         }

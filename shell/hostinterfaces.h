@@ -258,7 +258,7 @@ enum MPLinkState : std::int32_t {
     kMPLinkNoPort = 0,  // no input or no output port chosen
     kMPLinkOffline = 1, // ports chosen, no answer from the console on them yet (a chosen port may not be there)
     kMPLinkOnline = 2,  // both ports there and the console answering (the memory API's watchdog)
-    kMPLinkLost = 3,    // the console answered on the chosen ports and has gone silent, or a port went away
+    kMPLinkLost = 3,    // the link was online on the chosen ports and the console has gone silent, or a port went away
     kMPLinkSwitchedOff = 4, // ports chosen, the link switched off in the editor
 };
 

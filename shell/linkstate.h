@@ -16,7 +16,7 @@ struct TLinkDescription
 };
 
 // The link of the component's first port object: no port chosen, waiting for a first answer on
-// the chosen ports, online, lost (after an answer), or switched off. Takes the component lock;
+// the chosen ports, online, lost (once it was online), or switched off. Takes the component lock;
 // any thread. A null component reads as no port chosen.
 KALO_GENERICEDITOR_EXPORT TLinkDescription describeLink(CompIMPInitialise *component);
 // The text of a state: "Console: no port chosen", "Console: waiting for the console on IN / OUT

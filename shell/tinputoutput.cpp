@@ -173,8 +173,10 @@ HRes TInputOutput::selectPort(const QUuid &id, int direction, int index)
         status = assign(kMPPortAssign, id, index);
         record.assigned = status >= 0;
     }
-    if (record.id != id)
+    if (record.id != id) {
         m_answersAtChoice = consoleAnswersOf(m_memAPI.load());
+        m_wasOnline = false;
+    }
     record.id = id;
     record.number = found ? number : 0;
     QMutexLocker lock(&m_lock);

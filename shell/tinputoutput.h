@@ -71,6 +71,11 @@ public:
     // Whether the console has answered (its console-alive message) since the ports were last
     // chosen: a port chosen again with another identity starts the wait anew. Any thread.
     bool consoleAnswered() const;
+    // Whether the link has been online since the ports were last chosen: whoever reads the link
+    // as online records it (describeLink), and only such a link reads as lost when it is not online
+    // any more. Any thread.
+    bool wasOnline() const { return m_wasOnline.load(); }
+    void recordOnline() { m_wasOnline.store(true); }
 
     void setReceiveChannelMessages(bool receive) { m_receiveChannelMessages = receive; }
     bool receiveChannelMessages() const { return m_receiveChannelMessages; }
@@ -107,4 +112,5 @@ private:
     QMap<QUuid, QString> m_names[2];
     // The memory API's count of console answers when the ports were last chosen.
     std::atomic<std::uint64_t> m_answersAtChoice{0};
+    std::atomic<bool> m_wasOnline{false};
 };

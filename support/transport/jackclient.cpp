@@ -20,6 +20,17 @@
 
 namespace TransportPrivate {
 
+// The name asked for when none was set: KALO_JACK_CLIENT_NAME when it holds a name, else the
+// program's. The same on every start, so that others find the editor's ports again.
+static QString defaultClientName()
+{
+    const QString chosen = qEnvironmentVariable("KALO_JACK_CLIENT_NAME").trimmed();
+    if (JackClient::isClientName(chosen))
+        return chosen;
+    const QString program = QCoreApplication::applicationName();
+    return JackClient::isClientName(program) ? program : QStringLiteral("kalo");
+}
+
 struct JackClient::Port
 {
     jack_port_t *port = nullptr;
@@ -34,6 +45,8 @@ struct JackClient::State
 {
     std::mutex openLock; // held while the client is opened; guards `name`
     QString name;
+    mutable std::mutex gotLock; // guards `got`, never held while the server is asked
+    QString got;                // the name the open client got, empty while none is open
     std::atomic<jack_client_t *> client{nullptr};
     std::atomic<bool> alive{false};
     std::atomic<quint64> generation{0};
@@ -134,12 +147,8 @@ jack_client_t *JackClient::State::acquire()
         return client.load();
     // A client whose server went away is left as it is (see the class comment); its ports went
     // with it, and their owners find them gone.
-    if (name.isEmpty()) {
-        const QString program = QCoreApplication::applicationName();
-        name = QStringLiteral("%1-%2")
-                   .arg(program.isEmpty() ? QStringLiteral("kalo") : program)
-                   .arg(QCoreApplication::applicationPid());
-    }
+    if (name.isEmpty())
+        name = defaultClientName();
     QByteArray asked = name.toUtf8();
     asked.truncate(qMax(jack_client_name_size() - 4, 1)); // room for JACK's "-01"
     jack_status_t status{};
@@ -157,6 +166,10 @@ jack_client_t *JackClient::State::acquire()
     jack_set_port_rename_callback(fresh, &State::portRenamed, this);
     if (jack_activate(fresh) != 0)
         return nullptr; // left as it is, as a client whose server went
+    {
+        std::lock_guard<std::mutex> guard(gotLock);
+        got = QString::fromUtf8(jack_get_client_name(fresh));
+    }
     client.store(fresh);
     alive.store(true);
     static std::once_flag once;
@@ -201,6 +214,18 @@ void JackClient::setName(const QString &name)
     State *s = instance().state();
     std::lock_guard<std::mutex> guard(s->openLock);
     s->name = name;
+}
+
+bool JackClient::isClientName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char(':'));
+}
+
+QString JackClient::openName()
+{
+    State *s = state();
+    std::lock_guard<std::mutex> guard(s->gotLock);
+    return s->alive.load() ? s->got : QString();
 }
 
 bool JackClient::available()

@@ -36,8 +36,12 @@ public:
     static JackClient &instance();
     // The name asked of the server for the client (JACK answers another one, such as
     // "name-01", when it is in use); before the client's first use only. Without it the
-    // client is named after the program and its process id.
+    // client asks for the name KALO_JACK_CLIENT_NAME holds, else for the program's name.
     static void setName(const QString &name);
+    // Whether the server can take `name` as a client name: not empty, no ':'.
+    static bool isClientName(const QString &name);
+    // The name the open client got; empty while none is open. Never waits for the server.
+    QString openName();
 
     // True when the client is open on a running server (opening it if need be).
     bool available();

@@ -203,9 +203,17 @@ bool TMIDIPortList::jackServerRunning()
     return JackClient::instance().available();
 }
 
-void TMIDIPortList::setJackClientName(const QString &name)
+bool TMIDIPortList::setJackClientName(const QString &name)
 {
+    if (!JackClient::isClientName(name))
+        return false;
     JackClient::setName(name);
+    return true;
+}
+
+QString TMIDIPortList::jackClientName()
+{
+    return JackClient::instance().openName();
 }
 
 TMIDIApi TMIDIPortList::defaultApi()

@@ -73,9 +73,14 @@ public:
     static bool jackServerRunning();
     // The name the process's one JACK client asks the server for (JACK answers "name-01" and so
     // on when it is taken); every JACK port of the process is listed as "<client>:<port>". Takes
-    // effect only before the first JACK call of the process; without it the client is named
-    // after the program and its process id.
-    static void setJackClientName(const QString &name);
+    // effect only before the first JACK call of the process; without it the client asks for the
+    // name the environment variable KALO_JACK_CLIENT_NAME holds, else for the program's name
+    // (QCoreApplication::applicationName()). False, and nothing changed, for a name the server
+    // cannot take (empty, or holding ':').
+    static bool setJackClientName(const QString &name);
+    // The name the process's JACK client got ("kalo", or "kalo-01" when another client has that
+    // name); empty while none is open. Never waits for the server.
+    static QString jackClientName();
     // JACK while a JACK server runs, else ALSA.
     static TMIDIApi defaultApi();
     // One-shot listing through a temporary TMIDIPortList.

@@ -6,6 +6,7 @@
 #include "utilities/usersettings.h"
 
 #include <QtCore/QSettings>
+#include <QtGui/QAccessible>
 #include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QMdiArea>
@@ -80,6 +81,63 @@ TEST_F(HostMenus, OneMenuBarHoldsTheEditorsMenusAndOneFileMenu)
             byKey[key.toString()] << a->text();
     for (const auto &[key, texts] : byKey)
         EXPECT_EQ(texts.size(), 1) << key.toStdString() << ": " << texts.join(u',').toStdString();
+}
+
+// What an assistive tool reaches from the application: every interface below `root`, depth first.
+void collectAccessible(QAccessibleInterface *root, QList<QObject *> &objects, int depth = 0)
+{
+    if (!root || depth > 40)
+        return;
+    objects.append(root->object());
+    for (int i = 0; i < root->childCount(); ++i)
+        collectAccessible(root->child(i), objects, depth + 1);
+}
+
+// Each entry of the window's menu bar and of the pop-ups it opens says it is where it is shown,
+// after a screen reader has walked the whole application; the page's hidden bar is not in the tree.
+TEST_F(HostMenus, AssistiveToolsFindEachEntryWhereItIsShown)
+{
+    start();
+    QList<QObject *> reached;
+    collectAccessible(QAccessible::queryAccessibleInterface(qApp), reached);
+    EXPECT_TRUE(reached.contains(m_window->menuBar()));
+    for (QMenuBar *bar : m_window->container()->findChildren<QMenuBar *>())
+        EXPECT_FALSE(reached.contains(bar)) << "the page's hidden bar is in the accessibility tree";
+
+    QMenuBar *bar = m_window->menuBar();
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_TRUE(shown);
+    const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    ASSERT_EQ(shown->childCount(), bar->actions().size());
+    for (int i = 0; i < shown->childCount(); ++i) {
+        QAccessibleInterface *title = shown->child(i);
+        ASSERT_TRUE(title);
+        auto *action = qobject_cast<QAction *>(title->object());
+        ASSERT_TRUE(action);
+        const std::string name = title->text(QAccessible::Name).toStdString();
+        EXPECT_TRUE(barRect.contains(title->rect())) << name << " in the bar";
+        QMenu *menu = action->menu();
+        if (!menu)
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+        ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); })) << name;
+        const QRect menuRect(menu->mapToGlobal(QPoint(0, 0)), menu->size());
+        QAccessibleInterface *popup = title->child(0);
+        ASSERT_TRUE(popup) << name;
+        EXPECT_EQ(popup->object(), menu) << name;
+        for (int j = 0; j < popup->childCount(); ++j) {
+            QAccessibleInterface *entry = popup->child(j);
+            ASSERT_TRUE(entry);
+            auto *item = qobject_cast<QAction *>(entry->object());
+            if (!item || item->isSeparator() || !item->isVisible())
+                continue;
+            EXPECT_TRUE(menuRect.contains(entry->rect()))
+                << name << " > " << entry->text(QAccessible::Name).toStdString();
+            EXPECT_EQ(entry->parent()->object(), menu) << name << " > " << entry->text(QAccessible::Name).toStdString();
+        }
+        menu->hide();
+        ASSERT_TRUE(pumpUntil([&] { return !menu->isVisible(); })) << name;
+    }
 }
 
 struct ShortcutCase

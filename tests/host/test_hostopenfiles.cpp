@@ -38,19 +38,18 @@ protected:
         start();
     }
 
-    // Triggers "&Windows" > `menu` > `entry` of the editor's page.
+    // Triggers "&Windows" > `menu` > `entry` of the window's menu bar.
     void openWindow(const char *menu, const char *entry)
     {
-        for (QMenuBar *bar : m_window->container()->findChildren<QMenuBar *>())
-            for (QAction *top : bar->actions())
-                if (top->text() == QLatin1String("&Windows") && top->menu())
-                    for (QAction *sub : top->menu()->actions())
-                        if (sub->text() == QLatin1String(menu) && sub->menu())
-                            for (QAction *a : sub->menu()->actions())
-                                if (a->text() == QLatin1String(entry)) {
-                                    a->trigger();
-                                    return;
-                                }
+        for (QAction *top : m_window->menuBar()->actions())
+            if (top->text() == QLatin1String("&Windows") && top->menu())
+                for (QAction *sub : top->menu()->actions())
+                    if (sub->text() == QLatin1String(menu) && sub->menu())
+                        for (QAction *a : sub->menu()->actions())
+                            if (a->text() == QLatin1String(entry)) {
+                                a->trigger();
+                                return;
+                            }
         FAIL() << menu << "/" << entry;
     }
     // The scene window's SCENE MEMORY file pane with the console's first scene copied into its

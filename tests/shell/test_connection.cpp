@@ -252,6 +252,23 @@ TEST_F(Connection, PortsChosenAgainWaitForANewAnswer)
     EXPECT_TRUE(pumpUntil([&] { return describeLink(component).state == kMPLinkOnline; }));
 }
 
+// The count of answers runs ahead of the online word, which an answer from the MIDI thread updates
+// on the GUI thread: a console answering first after the watchdog's first silence reads as waited
+// for until the link is online, never as lost; once it was online, silence reads as lost.
+TEST_F(Connection, OnlyALinkThatWasOnlineReadsAsLost)
+{
+    storePorts(kInA, kOutA);
+    ASSERT_EQ(connect(), S_OK);
+    IMemAPI *api = component->memAPI();
+    api->MAPI_setOnline(1);
+    const QByteArray alive = QByteArray::fromHex("43103E0F7FF7");
+    std::thread([&] { port()->read(int(alive.size()), alive.constData(), true, false); }).join();
+    EXPECT_EQ(describeLink(component).state, kMPLinkOffline);
+    ASSERT_TRUE(pumpUntil([&] { return describeLink(component).state == kMPLinkOnline; }));
+    api->MAPI_setOnline(1);
+    EXPECT_EQ(describeLink(component).text, QStringLiteral("Console: connection lost"));
+}
+
 // --- sending --------------------------------------------------------------------------------
 
 TEST_F(Connection, AWrittenSysExReachesTheHostWithoutItsF0)

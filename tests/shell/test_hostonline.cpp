@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
@@ -74,6 +75,7 @@ protected:
     void TearDown() override
     {
         qunsetenv("KALO_RESOURCE_DIR");
+        qunsetenv("KALO_JACK_CLIENT_NAME");
         if (m_display.process().isRunning()) {
             m_display.process().terminate();
             m_display.process().waitForFinished(10000);
@@ -147,6 +149,9 @@ TEST_F(HostOverJack, GoesOnlineWithTheStandInAndKeepsItsPortsForTheNextStart)
                                {QStringLiteral("--input"), m_prefix + QStringLiteral(" out"), QStringLiteral("--output"),
                                 m_prefix + QStringLiteral(" in")}));
         ASSERT_TRUE(host.waitForLine(kOnline)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
+        // The console's first answer takes the link online; it was not lost before.
+        EXPECT_FALSE(host.lines().mid(0, host.lines().indexOf(kOnline)).contains(kLost))
+            << host.lines().join(u'\n').toStdString();
         // The add-on's change, byte exact at the console: input 3's fader to 700.
         ASSERT_TRUE(console.waitForLine(QStringLiteral("rx f043103e0f01270103000000053cf7")))
             << console.lines().join(u'\n').toStdString();
@@ -191,7 +196,67 @@ TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(host.waitForLine(kOnline, before)) << host.lines().join(u'\n').toStdString();
+    // Started with no console, the link was never lost.
+    EXPECT_FALSE(host.lines().mid(0, host.lines().indexOf(kOnline)).contains(kLost))
+        << host.lines().join(u'\n').toStdString();
     stopHost(host);
+    stopConsole(console);
+}
+
+// The editor's ports keep their names from start to start, so that others find them again: the
+// client asks JACK for one name, KALO_JACK_CLIENT_NAME's (as a session manager or a test sets it), and a
+// second copy beside the first gets "-01"; --jack-name wins over the variable; without either the
+// name is "kalo".
+TEST_F(HostOverJack, TheEditorsPortsKeepTheirNamesFromStartToStart)
+{
+    Child console;
+    startConsole(console);
+    if (HasFatalFailure())
+        return;
+    const QStringList chosen = {QStringLiteral("--input"), m_prefix + QStringLiteral(" out"), QStringLiteral("--output"),
+                                m_prefix + QStringLiteral(" in")};
+    // Starts a copy and waits until its port that takes the console's MIDI is listed as "<client>:kalo-in".
+    const auto start = [&](Child &host, const QStringList &options, const QString &client) {
+        ASSERT_TRUE(host.start(kalotest::qpath("KALO_HOST_PROGRAM"), chosen + options)) << host.errors().toStdString();
+        ASSERT_TRUE(host.waitForLine(kOnline)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
+        EXPECT_TRUE(host.lines().contains(QStringLiteral("kalo: JACK client ") + client))
+            << host.lines().join(u'\n').toStdString();
+        EXPECT_FALSE(waitForPort(TMIDIDirection::Output, client + QStringLiteral(":kalo-in")).identity.isNull())
+            << client.toStdString();
+    };
+    const QString name = m_prefix + QStringLiteral("-editor");
+    qputenv("KALO_JACK_CLIENT_NAME", name.toUtf8());
+    {
+        Child first;
+        start(first, {}, name);
+        Child second;
+        start(second, {}, name + QStringLiteral("-01"));
+        stopHost(second);
+        stopHost(first);
+    }
+    {
+        Child again;
+        start(again, {}, name);
+        stopHost(again);
+    }
+    {
+        Child option;
+        start(option, {QStringLiteral("--jack-name"), m_prefix + QStringLiteral("-chosen")}, m_prefix + QStringLiteral("-chosen"));
+        stopHost(option);
+    }
+    qunsetenv("KALO_JACK_CLIENT_NAME");
+    {
+        // Another program on the server may hold "kalo" already.
+        Child plain;
+        ASSERT_TRUE(plain.start(kalotest::qpath("KALO_HOST_PROGRAM"), chosen)) << plain.errors().toStdString();
+        ASSERT_TRUE(plain.waitForLine(kOnline)) << plain.lines().join(u'\n').toStdString();
+        const QStringList named =
+            plain.lines().filter(QRegularExpression(QStringLiteral("^kalo: JACK client kalo(-\\d\\d)?$")));
+        ASSERT_EQ(named.size(), 1) << plain.lines().join(u'\n').toStdString();
+        const QString client = named.first().mid(QStringLiteral("kalo: JACK client ").size());
+        EXPECT_FALSE(waitForPort(TMIDIDirection::Output, client + QStringLiteral(":kalo-in")).identity.isNull());
+        stopHost(plain);
+    }
     stopConsole(console);
 }
 
@@ -205,7 +270,7 @@ TEST_F(HostOverJack, WithoutChosenPortsTheWindowSaysSo)
 }
 
 // The status line through a link's life: ports chosen with a console that does not answer yet,
-// the console answering, the console falling silent, and answering again.
+// the console answering, the console falling silent (lost only now), and answering again.
 TEST_F(HostOverJack, TheStatusSaysWhatTheLinkIsWaitingFor)
 {
     Child console;
@@ -228,6 +293,9 @@ TEST_F(HostOverJack, TheStatusSaysWhatTheLinkIsWaitingFor)
     ASSERT_TRUE(console.process().write("alive 200\n"));
     ASSERT_TRUE(console.waitForLine(QStringLiteral("loaded"), before));
     ASSERT_TRUE(host.waitForLine(kOnline, started)) << host.lines().join(u'\n').toStdString();
+    // A link that was never online is not lost: the console's first answer takes it online.
+    EXPECT_FALSE(host.lines().mid(0, host.lines().indexOf(kOnline)).contains(kLost))
+        << host.lines().join(u'\n').toStdString();
 
     const qsizetype online = host.lines().size();
     before = console.lines().size();

@@ -12,12 +12,14 @@
 #include "host/tshelllibrary.h"
 #include "widgets/controls/ctimedisplay.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTextStream>
 #include <QtWidgets/QLabel>
 
 #include <algorithm>
+#include <functional>
 
 using namespace sessiontest;
 
@@ -88,6 +90,9 @@ protected:
         return nullptr;
     }
     void goOnline();
+    // Opens File > System Setup... and hands the dialog and its port boxes to `use` while it is
+    // shown; `use` closes it.
+    void inSystemSetup(const std::function<void(QDialog *, QComboBox *inputs, QComboBox *outputs)> &use);
     IMemAPI *api() const { return static_cast<CompIMPInitialise *>(m_session->component())->memAPI(); }
     // The link state the host's status bar shows.
     bool online() const { return m_session->linkState() == kMPLinkOnline; }
@@ -130,8 +135,24 @@ void SetupOverJack::goOnline()
     if (HasFatalFailure())
         return;
     EXPECT_FALSE(online());
+    inSystemSetup([&](QDialog *dialog, QComboBox *inputs, QComboBox *outputs) {
+        // The stand-in's ports are listed by name ("<client>:<prefix> out" sends to the editor).
+        EXPECT_TRUE(pumpUntil([&] { return inputs->findText(m_prefix + QStringLiteral(" out"), Qt::MatchEndsWith) > 0; }, 10000));
+        pickStarting(inputs, inputs->itemText(inputs->findText(m_prefix + QStringLiteral(" out"), Qt::MatchEndsWith)));
+        pickStarting(outputs, outputs->itemText(outputs->findText(m_prefix + QStringLiteral(" in"), Qt::MatchEndsWith)));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("buttonOk")), Qt::LeftButton);
+    });
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpUntil([&] { return online(); }, 20000)) << qPrintable(m_log);
+}
+
+void SetupOverJack::inSystemSetup(const std::function<void(QDialog *, QComboBox *, QComboBox *)> &use)
+{
     QAction *action = windowAction(QStringLiteral("System Setup..."));
     ASSERT_NE(action, nullptr);
+    // A dialog closed before is gone first (the shell shows one at a time).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     bool shown = false;
     QTimer::singleShot(0, [&] {
         QDialog *dialog = nullptr;
@@ -139,19 +160,12 @@ void SetupOverJack::goOnline()
             dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             return dialog && dialog->objectName() == QLatin1String("SystemSetup");
         });
-        if (!shown)
-            return;
-        auto *inputs = dialog->findChild<QComboBox *>(QStringLiteral("combobox_inp_item"));
-        auto *outputs = dialog->findChild<QComboBox *>(QStringLiteral("combobox_iout_tem"));
-        // The stand-in's ports are listed by name ("<client>:<prefix> out" sends to the editor).
-        EXPECT_TRUE(pumpUntil([&] { return inputs->findText(m_prefix + QStringLiteral(" out"), Qt::MatchEndsWith) > 0; }, 10000));
-        pickStarting(inputs, inputs->itemText(inputs->findText(m_prefix + QStringLiteral(" out"), Qt::MatchEndsWith)));
-        pickStarting(outputs, outputs->itemText(outputs->findText(m_prefix + QStringLiteral(" in"), Qt::MatchEndsWith)));
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("buttonOk")), Qt::LeftButton);
+        if (shown)
+            use(dialog, dialog->findChild<QComboBox *>(QStringLiteral("combobox_inp_item")),
+                dialog->findChild<QComboBox *>(QStringLiteral("combobox_iout_tem")));
     });
     action->trigger();
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(pumpUntil([&] { return online(); }, 20000)) << qPrintable(m_log);
 }
 
 TEST_F(SetupOverJack, ThePortsChosenInTheDialogTakeTheEditorOnline)
@@ -164,6 +178,32 @@ TEST_F(SetupOverJack, ThePortsChosenInTheDialogTakeTheEditorOnline)
                                       IMemAPI::kPostSend),
               S_OK);
     EXPECT_TRUE(waitForConsoleLine(QStringLiteral("rx f043103e0f01270103000000053cf7"))) << qPrintable(consoleLines().join(u'\n'));
+}
+
+// The port boxes offer the ports of others: the editor's own, its ends of the link on its JACK
+// client, which JACK lists too, are no choice for the console's.
+TEST_F(SetupOverJack, TheEditorsOwnPortsAreNotAmongThePortChoices)
+{
+    goOnline();
+    if (HasFatalFailure())
+        return;
+    const QString own = TMIDIPortList::jackClientName() + QLatin1Char(':');
+    ASSERT_GT(own.size(), 1);
+    const auto ownListed = [&](TMIDIDirection direction) {
+        const QList<TMIDIPortEntry> listed = TMIDIPortList::list(TMIDIApi::Jack, direction);
+        return std::any_of(listed.begin(), listed.end(), [&](const TMIDIPortEntry &e) { return e.name.startsWith(own); });
+    };
+    ASSERT_TRUE(ownListed(TMIDIDirection::Input) && ownListed(TMIDIDirection::Output));
+    QStringList offered;
+    inSystemSetup([&](QDialog *dialog, QComboBox *inputs, QComboBox *outputs) {
+        for (QComboBox *box : {inputs, outputs})
+            for (int i = 0; i < box->count(); ++i)
+                offered << box->itemText(i);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("buttonCancel")), Qt::LeftButton);
+    });
+    EXPECT_TRUE(offered.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(own))).isEmpty())
+        << qPrintable(offered.join(u'\n'));
+    EXPECT_EQ(offered.filter(m_prefix).size(), 2) << qPrintable(offered.join(u'\n'));
 }
 
 // The counter window asks the stand-in for the time code, shows what it sends and stops it when it closes.
