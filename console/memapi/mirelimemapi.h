@@ -336,10 +336,12 @@ public:
     // with every consumer mark but the send mark. Size 0 clears an entry (an empty one too). A
     // record is checked whole (layout, checksum, value ranges) before anything is written. 0, or
     // a negative library code: -3 no such target, -6 wrong size, or the library's own refusal.
+    // A write that succeeds marks the session document modified.
     HRes MAPI_setLibData(int library, short number, short reserved, const unsigned char *data, int size,
                          bool flag) override;
     // MAPI_setLibData of a record the session document's load test has already checked whole against
-    // this model (layout, checksum, value ranges): the value check is not made a second time.
+    // this model (layout, checksum, value ranges): the value check is not made a second time. The
+    // document's marks are left to the load.
     HRes setCheckedLibData(int library, short number, const unsigned char *data, int size, bool flag);
     // Library facts in `data` and, for libraries 0-11 with `object`, the information object of the
     // entry (console or file side; `fileId` names the card of a plug-in card file: 242-244).

@@ -746,6 +746,37 @@ TEST_F(LibInfoEntries, SceneFieldWritesStampTheEntry)
     EXPECT_EQ(info.property("lib_comment").toString(), QStringLiteral("a comment").leftJustified(32));
 }
 
+// Every change a window makes to an entry of the console's memory is a change of the session; a
+// change to an entry of a library file is not.
+TEST_F(LibInfoEntries, EveryChangeOfAnEntryMarksTheSessionModified)
+{
+    const int n = firstFree(0);
+    fill(0, n);
+    auto clean = [&] {
+        QString name = QStringLiteral("session");
+        console().qobject()->DSL_updateDocumentStatus(name);
+    };
+    auto modified = [&] { return console().qobject()->DSL_documentDirty(); };
+    const std::pair<const char *, QVariant> writes[] = {
+        {"lib_title", QStringLiteral("Renamed")},   {"lib_protect", true},
+        {"lib_protect", false},                      {"lib_comment", QStringLiteral("A comment")},
+        {"lib_gpi_2", 2},                            {"lib_in_patch_num", 1},
+        {"lib_remote", 1},                           {"lib_midi_msg", QByteArray(40, 1)},
+        {"lib_recallsafeonoff", true},               {"lib_clear", true},
+    };
+    for (const auto &[name, value] : writes) {
+        clean();
+        entry(0, n).setProperty(name, value);
+        EXPECT_TRUE(modified()) << name;
+    }
+    QObject &file = entry(0, n, true);
+    file.setProperty("lib_store", true);
+    clean();
+    file.setProperty("lib_title", QStringLiteral("In a file"));
+    EXPECT_EQ(file.property("lib_title").toString(), padded(QStringLiteral("In a file")));
+    EXPECT_FALSE(modified());
+}
+
 TEST_F(LibInfoEntries, ObjectsWorkWhileAnotherThreadWritesTheSameLibrary)
 {
     const int n = firstFree(3);

@@ -90,6 +90,44 @@ TEST_F(ParamAccess, DocumentModifiedExceptions)
     }
 }
 
+// What arrives from outside through MAPI_setLibData (a fetched entry, a cleared one, current data)
+// is the session's data and marks the session modified; a refused write does not.
+TEST_F(ParamAccess, DataWrittenFromOutsideMarksTheSessionModified)
+{
+    auto bytes = [](const QByteArray &record) { return reinterpret_cast<const unsigned char *>(record.constData()); };
+    auto read = [&](int library, int number) {
+        int size = 0;
+        api().MAPI_getLibData(false, library, short(number), 0, nullptr, 0, &size);
+        QByteArray record(size, 0);
+        EXPECT_EQ(api().MAPI_getLibData(false, library, short(number), 0,
+                                        reinterpret_cast<unsigned char *>(record.data()), size, nullptr),
+                  S_OK);
+        return record;
+    };
+    const QByteArray scene = read(0, 0);
+    const QByteArray current = read(-1, 0);
+    struct Write
+    {
+        const char *what;
+        int library;
+        int number;
+        QByteArray record;
+        bool marks;
+    };
+    const Write writes[] = {
+        {"a scene entry", 0, 3, scene, true},
+        {"the same entry cleared", 0, 3, QByteArray(), true},
+        {"current data", -1, 0, current, true},
+        {"a record cut short", 0, 4, scene.left(40), false},
+    };
+    for (const Write &w : writes) {
+        clearModified();
+        const HRes r = api().MAPI_setLibData(w.library, short(w.number), 0, bytes(w.record), int(w.record.size()), true);
+        EXPECT_EQ(r == S_OK, w.marks) << w.what;
+        EXPECT_EQ(modified(), w.marks) << w.what;
+    }
+}
+
 TEST_F(ParamAccess, AnAddressOutsideTheElementReadsZeroAndWritesNothing)
 {
     // The cue element reports 64 channels but carries 68: all 68 are addressable, no more.
