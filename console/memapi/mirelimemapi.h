@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+class CMirelLibInfoBase;
 class CPlugin;
 class CSimpleNotifier;
 class MirelIMemAPI;
@@ -351,6 +352,13 @@ public:
     // Under the API lock: deletes every cached information object and empties the cache. Called by
     // reset2defaults before the model goes; the objects' back ends refer to its libraries.
     void deleteLibInfoObjects();
+    // Any thread: the console-side objects of `library` forget the undo records of entry `number`,
+    // which something from outside has replaced (a transfer, a fetch, a session load).
+    void dropEntryUndo(int library, int number) const;
+    // Any thread: the console-side scene objects other than `except` forget their recall records;
+    // the library's recall undo now belongs to another recall, or the memory it would put back was
+    // replaced (`except` null).
+    void dropRecallUndo(const CMirelLibInfoBase *except) const;
 
     // --- session document (mirelimemapi_document.cpp) -------------------------------------------
     // The editor file through the QObject side, under the API lock for the whole operation;

@@ -206,6 +206,11 @@ HRes MirelIMemAPI::setLibData(int library, short number, const unsigned char *da
     }
     if (r != 0)
         return r;
+    // An undo in a window would put back what was there before, over what arrived.
+    if (isLibraryId(library) && number <= m_mixer->GetLibrary(std::uint32_t(library))->GetLibNumMax())
+        dropEntryUndo(library, number);
+    else if (library != kPluginStore)
+        dropRecallUndo(nullptr); // current data
     notifyTaskObject(-1, NS_Utilities::mainThreadRunning());
     libraryAttributeChanged(library, number, 0);
     return S_OK;

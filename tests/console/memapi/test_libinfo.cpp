@@ -2,6 +2,7 @@
 #include "apifixture.h"
 
 #include "console/engine/clibrarybase.h"
+#include "console/engine/librarymapnames_p.h"
 #include "console/memapi/cmirellibinfo.h"
 #include "console/memapi/ilibaccessor.h"
 #include "console/memapi/libaccessfile.h"
@@ -775,6 +776,75 @@ TEST_F(LibInfoEntries, EveryChangeOfAnEntryMarksTheSessionModified)
     file.setProperty("lib_title", QStringLiteral("In a file"));
     EXPECT_EQ(file.property("lib_title").toString(), padded(QStringLiteral("In a file")));
     EXPECT_FALSE(modified());
+}
+
+// The library keeps the undo of its last recall only: after recalls from two entries, the first
+// entry has nothing left to undo (its record would undo the second recall), and the second's Undo
+// goes back to what the first recall had set.
+TEST_F(LibInfoEntries, AnUndoOnTheFirstOfTwoRecalledScenesDoesNotUndoTheSecond)
+{
+    const int a = firstFree(0), b = a + 1;
+    auto fader = [&] { return api().MAPI_getIndParam(NS_LibMap::kInputFader, 0, 0, false); };
+    auto setFader = [&](int value) {
+        ASSERT_EQ(api().MAPI_setIndParam(NS_LibMap::kInputFader, 0, 0, value, api().MAPI_dirtyAllFlags(),
+                                         IMemAPI::kPostNone),
+                  S_OK);
+    };
+    setFader(100);
+    entry(0, a).setProperty("lib_store", true);
+    setFader(200);
+    entry(0, b).setProperty("lib_store", true);
+    setFader(50);
+    for (int n : {a, b})
+        entry(0, n).setProperty("lib_clear_undo", true);
+
+    entry(0, a).setProperty("lib_recall_lib", true);
+    ASSERT_EQ(fader(), 100);
+    entry(0, b).setProperty("lib_recall_lib", true);
+    ASSERT_EQ(fader(), 200);
+    EXPECT_FALSE(entry(0, a).property("lib_has_undo").toBool());
+    undo(entry(0, a));
+    EXPECT_EQ(fader(), 200);
+    ASSERT_TRUE(entry(0, b).property("lib_has_undo").toBool());
+    undo(entry(0, b));
+    EXPECT_EQ(fader(), 100);
+}
+
+// What arrives from outside replaces an entry: the undo records of that entry go, on every object
+// that holds one, and those of other entries stay. Current data arriving ends a recall's undo.
+TEST_F(LibInfoEntries, DataWrittenFromOutsideDropsTheUndoThatWouldPutTheOldBack)
+{
+    const int n = firstFree(3);
+    fill(3, n);
+    fill(3, n + 1);
+    std::vector<unsigned char> record(lib(3)->GetDataSize());
+    ASSERT_EQ(api().MAPI_getLibData(false, 3, short(n), 0, record.data(), int(record.size()), nullptr), S_OK);
+    const int size = int(lib(3)->GetDataSize(record[19]));
+    QObject &info = entry(3, n);
+    QObject &other = entry(3, n + 1);
+    info.setProperty("lib_title", QStringLiteral("Edited"));
+    other.setProperty("lib_title", QStringLiteral("Other"));
+    ASSERT_TRUE(info.property("lib_has_undo").toBool());
+
+    ASSERT_EQ(api().MAPI_setLibData(3, short(n), 0, record.data(), size, true), S_OK);
+    EXPECT_FALSE(info.property("lib_has_undo").toBool());
+    undo(info);
+    EXPECT_EQ(info.property("lib_buffer").toByteArray(),
+              QByteArray(reinterpret_cast<const char *>(record.data()), size));
+    EXPECT_TRUE(other.property("lib_has_undo").toBool());
+
+    const int scene = firstFree(0);
+    QObject &recalled = entry(0, scene);
+    recalled.setProperty("lib_store", true);
+    recalled.setProperty("lib_clear_undo", true);
+    recalled.setProperty("lib_recall_lib", true);
+    ASSERT_TRUE(recalled.property("lib_has_undo").toBool());
+    int currentSize = 0;
+    ASSERT_EQ(api().MAPI_getLibData(false, -1, 0, 0, nullptr, 0, &currentSize), S_OK);
+    std::vector<unsigned char> current(std::size_t(currentSize), 0);
+    ASSERT_EQ(api().MAPI_getLibData(false, -1, 0, 0, current.data(), currentSize, nullptr), S_OK);
+    ASSERT_EQ(api().MAPI_setLibData(-1, 0, 0, current.data(), currentSize, true), S_OK);
+    EXPECT_FALSE(recalled.property("lib_has_undo").toBool());
 }
 
 TEST_F(LibInfoEntries, ObjectsWorkWhileAnotherThreadWritesTheSameLibrary)
