@@ -537,6 +537,17 @@ protected:
         ASSERT_EQ(api().MAPI_setLibData(id, short(number), 0, record.data(), int(size), false), S_OK);
         ASSERT_TRUE(lib(id)->HasValidData(std::uint16_t(number), false));
     }
+    // Entries `n` and `n` + 1 of library `id` hold data; entry n's record (empty when it cannot be read).
+    std::vector<unsigned char> twoFilledEntries(int id, int n)
+    {
+        fill(id, n);
+        fill(id, n + 1);
+        std::vector<unsigned char> record(lib(id)->GetDataSize());
+        if (api().MAPI_getLibData(false, id, short(n), 0, record.data(), int(record.size()), nullptr) != S_OK)
+            return {};
+        record.resize(lib(id)->GetDataSize(record[19]));
+        return record;
+    }
     QString engineTitle(int id, int number)
     {
         char title[17] = {};
@@ -815,11 +826,9 @@ TEST_F(LibInfoEntries, AnUndoOnTheFirstOfTwoRecalledScenesDoesNotUndoTheSecond)
 TEST_F(LibInfoEntries, DataWrittenFromOutsideDropsTheUndoThatWouldPutTheOldBack)
 {
     const int n = firstFree(3);
-    fill(3, n);
-    fill(3, n + 1);
-    std::vector<unsigned char> record(lib(3)->GetDataSize());
-    ASSERT_EQ(api().MAPI_getLibData(false, 3, short(n), 0, record.data(), int(record.size()), nullptr), S_OK);
-    const int size = int(lib(3)->GetDataSize(record[19]));
+    const std::vector<unsigned char> record = twoFilledEntries(3, n);
+    ASSERT_FALSE(record.empty());
+    const int size = int(record.size());
     QObject &info = entry(3, n);
     QObject &other = entry(3, n + 1);
     info.setProperty("lib_title", QStringLiteral("Edited"));
@@ -850,11 +859,9 @@ TEST_F(LibInfoEntries, DataWrittenFromOutsideDropsTheUndoThatWouldPutTheOldBack)
 TEST_F(LibInfoEntries, ObjectsWorkWhileAnotherThreadWritesTheSameLibrary)
 {
     const int n = firstFree(3);
-    fill(3, n);
-    fill(3, n + 1);
-    std::vector<unsigned char> record(lib(3)->GetDataSize());
-    ASSERT_EQ(api().MAPI_getLibData(false, 3, short(n), 0, record.data(), int(record.size()), nullptr), S_OK);
-    const int size = int(lib(3)->GetDataSize(record[19]));
+    const std::vector<unsigned char> record = twoFilledEntries(3, n);
+    ASSERT_FALSE(record.empty());
+    const int size = int(record.size());
     QObject &info = entry(3, n);
 
     std::atomic<bool> stop{false};
