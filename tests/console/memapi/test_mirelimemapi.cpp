@@ -350,6 +350,11 @@ TEST_F(EngineCallback, EventsThatSendOnlyWithTheSendMark)
         {9, 10, 2, 0, 0, 0x01, QString(), false},
         // A library id without a row sends nothing.
         {3, 99, 2, 0, 0, 0x20, QString(), true},
+        // Cut, paste, insert and their undo move entries: nothing is sent, the session changed.
+        {8, 0, 4, 0, 0, 0x20, QString(), true},
+        {10, 0, 4, 0, 0, 0x20, QString(), true},
+        {12, 0, 4, 0, 0, 0x20, QString(), true},
+        {13, 0, 4, 0, 0, 0x20, QString(), true},
         {26, Lib::kInputPair, 4, 5, 1, 0x20, QStringLiteral("PAIRONRS 4 5"), false},
         {26, Lib::kMixPair, 4, 5, 0, 0x20, QStringLiteral("PAIRONCP 260 261"), false},
         {36, Lib::kMatrixPair, 2, 3, 0, 0x20, QStringLiteral("PAIROFF_ 514 515"), false},
