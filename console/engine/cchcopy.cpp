@@ -402,21 +402,26 @@ std::int32_t CChCopy::Paste(std::uint16_t kind, std::uint16_t channel, std::uint
     const std::uint16_t variant = lib->GetVariant();
     lib->SetVariant(std::uint16_t(row->variant));
 
-    // 1. Suspend the links between c and p, or apply the copied pair's links.
+    // 1. Suspend the links between c and p, or apply the copied pair's links. Each channel gets its
+    // own link values back: a session file or bulk data can leave the two different.
     std::int32_t panMode = 0, attGang = 0, delayGang = 0, attP = 0, delayTimeP = 0;
+    std::int32_t panModeP = 0, attGangP = 0, delayGangP = 0;
     if (!bothPaired) {
         if (input) {
             panMode = Get(kInputPan, c, kPanMode);
-            if (panMode != 3) {
+            panModeP = Get(kInputPan, p, kPanMode);
+            if (panMode != 3)
                 e0->SetRelatedParam(kInputPan, c, kPanMode, 0, flags);
+            if (panModeP != 3)
                 e0->SetRelatedParam(kInputPan, p, kPanMode, 0, flags);
-            }
             attGang = Get(kInputAttenuator, c, kAttGang);
+            attGangP = Get(kInputAttenuator, p, kAttGang);
             e0->SetRelatedParam(kInputAttenuator, c, kAttGang, 0, flags);
             e0->SetRelatedParam(kInputAttenuator, p, kAttGang, 0, flags);
             attP = Get(kInputAttenuator, p, kAtt);
         }
         delayGang = Get(delay, c, kDelayGang);
+        delayGangP = Get(delay, p, kDelayGang);
         e0->SetRelatedParam(delay, c, kDelayGang, 0, flags);
         e0->SetRelatedParam(delay, p, kDelayGang, 0, flags);
         delayTimeP = Get(delay, p, kDelayTime);
@@ -458,17 +463,19 @@ std::int32_t CChCopy::Paste(std::uint16_t kind, std::uint16_t channel, std::uint
     // 3. Restore what was suspended, or finish the copied pair's links.
     if (!bothPaired) {
         if (input) {
-            if (panMode == 3)
+            // A tied pan carries one pan on both channels; a neighbour whose own pan is not tied
+            // keeps its pan.
+            if (panMode == 3 && panModeP == 3)
                 e0->SetRelatedParam(kInputPan, p, kChannelPan, Get(kInputPan, c, kChannelPan), flags);
             e0->SetRelatedParam(kInputPan, c, kPanMode, panMode, flags);
-            e0->SetRelatedParam(kInputPan, p, kPanMode, panMode, flags);
+            e0->SetRelatedParam(kInputPan, p, kPanMode, panModeP, flags);
             e0->SetRelatedParam(kInputAttenuator, p, kAtt, attP, flags);
             e0->SetRelatedParam(kInputAttenuator, c, kAttGang, attGang, flags);
-            e0->SetRelatedParam(kInputAttenuator, p, kAttGang, attGang, flags);
+            e0->SetRelatedParam(kInputAttenuator, p, kAttGang, attGangP, flags);
         }
         e0->SetRelatedParam(delay, p, kDelayTime, delayTimeP, flags);
         e0->SetRelatedParam(delay, c, kDelayGang, delayGang, flags);
-        e0->SetRelatedParam(delay, p, kDelayGang, delayGang, flags);
+        e0->SetRelatedParam(delay, p, kDelayGang, delayGangP, flags);
     } else {
         if (input) {
             SetPairDataWithFilter(*row, el, kInputPan, kPanMode, c, m_pair.panMode, flags);

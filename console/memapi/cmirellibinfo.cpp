@@ -87,9 +87,12 @@ void CMirelLibInfoBase::CUndoData::set(int number, eUndoType kind)
 
 void CMirelLibInfoBase::CUndoData::goDoUndo()
 {
-    if (!m_valid || !m_accessor || !m_mutex)
+    if (!m_accessor || !m_mutex)
         return;
     QMutexLocker locker(m_mutex);
+    // Another thread may have dropped the record while the undo stepped towards it.
+    if (!m_valid)
+        return;
     const auto number = static_cast<unsigned short>(m_number);
     switch (m_kind) {
     case kData: {
@@ -195,6 +198,36 @@ void CMirelLibInfoBase::addUndo(CUndoData::eUndoType kind)
     // A record with nothing to put back would only make "lib_has_undo" lie.
     if (record->isValid())
         m_undo.push_back(std::move(record));
+}
+
+template <typename Which>
+void CMirelLibInfoBase::dropUndo(Which which)
+{
+    if (!m_mutex)
+        return;
+    QMutexLocker locker(m_mutex);
+    for (const std::unique_ptr<CUndoData> &record : m_undo) {
+        if (which(*record))
+            record->drop();
+    }
+    // A running undo steps the list outside the lock: it removes the dropped records itself.
+    if (!m_undoRunning)
+        std::erase_if(m_undo, [](const std::unique_ptr<CUndoData> &record) { return record->isDropped(); });
+}
+
+void CMirelLibInfoBase::dropEntryUndo(unsigned short number)
+{
+    dropUndo([number](const CUndoData &record) {
+        return record.number() == number && record.kind() != CUndoData::kRecall
+               && record.kind() != CUndoData::kRecallAgain;
+    });
+}
+
+void CMirelLibInfoBase::dropRecallUndo()
+{
+    dropUndo([](const CUndoData &record) {
+        return record.kind() == CUndoData::kRecall || record.kind() == CUndoData::kRecallAgain;
+    });
 }
 
 void CMirelLibInfoBase::goGetRecallOrSafe() const
@@ -356,12 +389,19 @@ void CMirelLibInfoBase::set_lib_recall_lib(const bool)
     QMutexLocker locker(m_mutex);
     const std::size_t records = m_undo.size();
     // Only a scene recall into the console's memory has an undo of its own in the library.
-    if (qobject_cast<CMirelLibInfo *>(this) && m_accessor->getFileSide() == 0)
+    const bool sceneRecall = qobject_cast<CMirelLibInfo *>(this) && m_accessor->getFileSide() == 0;
+    if (sceneRecall)
         addUndo(CUndoData::kRecall);
     // A recall that failed left the library's recall undo as it was: a record of it would undo
     // an earlier recall.
-    if (m_accessor->Recall(number(), ILibAccessor::kAllConsumers) != S_OK && m_undo.size() > records)
-        m_undo.pop_back();
+    if (m_accessor->Recall(number(), ILibAccessor::kAllConsumers) != S_OK) {
+        if (m_undo.size() > records)
+            m_undo.pop_back();
+    } else if (sceneRecall && m_api) {
+        // The library keeps the undo of its last recall only: the record another entry holds of
+        // an earlier recall would now undo this one.
+        m_api->dropRecallUndo(this);
+    }
 }
 
 void CMirelLibInfoBase::set_lib_clear(const bool)
@@ -407,6 +447,7 @@ void CMirelLibInfoBase::set_lib_undo(const bool)
     }
     QMutexLocker locker(m_mutex);
     m_undoRunning = 0;
+    std::erase_if(m_undo, [](const std::unique_ptr<CUndoData> &record) { return record->isDropped(); });
     m_undoDirection = m_undoDirection == 1 ? 0 : 1;
 }
 

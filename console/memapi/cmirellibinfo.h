@@ -77,6 +77,13 @@ public:
         // Puts the snapshot back and keeps what it replaced (kind as the table of kinds says).
         void goDoUndo();
 
+        // Under the lock: the record will never act again (dropDroppedUndo removes it).
+        void drop()
+        {
+            m_valid = 0;
+            m_dropped = true;
+        }
+        bool isDropped() const { return m_dropped; }
         bool isValid() const { return m_valid != 0; }
         eUndoType kind() const { return m_kind; }
         int number() const { return m_number; }
@@ -95,6 +102,7 @@ public:
         eUndoType m_kind = kData;
         QString m_title;
         TApiMutex *m_mutex;
+        bool m_dropped = false;
     };
 
     // `accessor` is owned from here on (null: an object that does nothing). `mutex` is the API's lock.
@@ -129,6 +137,14 @@ public:
     // is untouched. Any thread; takes the memory API's lock. Called by name (a file pane checks a
     // whole library file before it changes any entry).
     Q_INVOKABLE QString lib_recordRefusal(const QByteArray &record) const;
+
+    // Forget the undo records that would put something back over what has replaced it since: the
+    // records of entry `number` (its data and title) once a transfer has written the entry, or the
+    // records of a scene recall once another recall or a transfer has taken the library's recall
+    // undo. Any thread; takes the memory API's lock. Records of an undo running meanwhile are made
+    // inert and removed when it ends.
+    void dropEntryUndo(unsigned short number);
+    void dropRecallUndo();
 
 public slots:
     // The property writers. The action properties (clear, undo, clear undo, recall, store) act on
@@ -165,6 +181,9 @@ protected:
     HRes writeTitle(unsigned short number, const QString &title);
     // Under the lock: clears `number`.
     HRes clearEntry(unsigned short number);
+    // Under the lock: drops the records `which` names (see dropEntryUndo).
+    template <typename Which>
+    void dropUndo(Which which);
     // Fills the cached recall-safe flags; both 0 when the entry holds no data.
     void goGetRecallOrSafe() const;
     // Text as `length` bytes of ASCII: the first `length` characters, padded with spaces.

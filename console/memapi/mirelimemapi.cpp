@@ -419,6 +419,8 @@ void MirelIMemAPI::kalo_callback(CallbackParams params)
                     api->noteConsoleResult(r);
             }
         }
+        // A copy (9) leaves the library as it was.
+        modified = params.event != 9;
         break;
     case 4: // library undo
         if (send && params.param != 0 && cmd && cmd->sendLibUndoCommand)
@@ -428,10 +430,18 @@ void MirelIMemAPI::kalo_callback(CallbackParams params)
     case 5:
         if (send && cmd && cmd->sendTitleCommand)
             cmd->sendTitleCommand(api, words);
+        modified = true;
         break;
     case 7:
         if (send && cmd && cmd->sendProtectCommand)
             cmd->sendProtectCommand(api, words);
+        modified = true;
+        break;
+    case 8:
+    case 10:
+    case 12:
+    case 13: // cut, paste, insert and their undo: the entries moved
+        modified = true;
         break;
     case 15:
     case 16:
@@ -441,6 +451,7 @@ void MirelIMemAPI::kalo_callback(CallbackParams params)
             const int linked = params.event == 15 ? 1 : params.event == 16 ? 2 : 11;
             cmd->sendLibLinkCommand(api, lib, entry, linked, int(params.channel & 0xFFFF), params.param != 0);
         }
+        modified = true;
         break;
     case 18:
         if (send && library && cmd && cmd->sendLibCommentCommand) {
@@ -448,6 +459,7 @@ void MirelIMemAPI::kalo_callback(CallbackParams params)
             if (library->GetComment(std::uint16_t(entry), text) == 0)
                 cmd->sendLibCommentCommand(api, lib, entry, text);
         }
+        modified = true;
         break;
     case 19:
         if (send && library && cmd && cmd->sendLibMIDILinkCommand) {
@@ -459,6 +471,7 @@ void MirelIMemAPI::kalo_callback(CallbackParams params)
             if (library->GetMIDIMessage(std::uint16_t(entry), buffer.data(), &on) == 0)
                 cmd->sendLibMIDILinkCommand(api, lib, entry, buffer.data(), std::min(count, 20), on);
         }
+        modified = true;
         break;
     case 20:
         if (send && cmd && cmd->sendLibTimeStampCommand) {
@@ -467,18 +480,22 @@ void MirelIMemAPI::kalo_callback(CallbackParams params)
             cmd->sendLibTimeStampCommand(api, lib, entry, int((d >> 16) & 0xFF) + 2000, int((d >> 8) & 0xFF),
                                          int(d & 0xFF), int((t >> 16) & 0xFF), int((t >> 8) & 0xFF), int(t & 0xFF));
         }
+        modified = true;
         break;
     case 21:
         if (send && cmd && cmd->sendLibGPICommand)
             cmd->sendLibGPICommand(api, lib, entry, int(params.param & 0xFF), int(params.channel & 0xFF));
+        modified = true;
         break;
     case 22:
         if (send && cmd && cmd->sendLibRmtTransportCommand)
             cmd->sendLibRmtTransportCommand(api, lib, entry, int(params.param & 0xFF), int(params.channel & 0xFF));
+        modified = true;
         break;
     case 23:
         if (send && cmd && cmd->sendLibSelRecallCommand)
             cmd->sendLibSelRecallCommand(api, lib, entry, params.param != 0);
+        modified = true;
         break;
     case 26:
     case 36: {

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+class CMirelLibInfoBase;
 class CPlugin;
 class CSimpleNotifier;
 class IRecallOutcome;
@@ -340,10 +341,12 @@ public:
     // with every consumer mark but the send mark. Size 0 clears an entry (an empty one too). A
     // record is checked whole (layout, checksum, value ranges) before anything is written. 0, or
     // a negative library code: -3 no such target, -6 wrong size, or the library's own refusal.
+    // A write that succeeds marks the session document modified.
     HRes MAPI_setLibData(int library, short number, short reserved, const unsigned char *data, int size,
                          bool flag) override;
     // MAPI_setLibData of a record the session document's load test has already checked whole against
-    // this model (layout, checksum, value ranges): the value check is not made a second time.
+    // this model (layout, checksum, value ranges): the value check is not made a second time. The
+    // document's marks are left to the load.
     HRes setCheckedLibData(int library, short number, const unsigned char *data, int size, bool flag);
     // Library facts in `data` and, for libraries 0-11 with `object`, the information object of the
     // entry (console or file side; `fileId` names the card of a plug-in card file: 242-244).
@@ -353,6 +356,13 @@ public:
     // Under the API lock: deletes every cached information object and empties the cache. Called by
     // reset2defaults before the model goes; the objects' back ends refer to its libraries.
     void deleteLibInfoObjects();
+    // Any thread: the console-side objects of `library` forget the undo records of entry `number`,
+    // which something from outside has replaced (a transfer, a fetch, a session load).
+    void dropEntryUndo(int library, int number) const;
+    // Any thread: the console-side scene objects other than `except` forget their recall records;
+    // the library's recall undo now belongs to another recall, or the memory it would put back was
+    // replaced (`except` null).
+    void dropRecallUndo(const CMirelLibInfoBase *except) const;
 
     // --- session document (mirelimemapi_document.cpp) -------------------------------------------
     // The editor file through the QObject side, under the API lock for the whole operation;

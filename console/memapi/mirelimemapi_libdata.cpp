@@ -115,7 +115,13 @@ HRes MirelIMemAPI::MAPI_getLibData(bool flag, int library, short number, short, 
 
 HRes MirelIMemAPI::MAPI_setLibData(int library, short number, short, const unsigned char *data, int size, bool flag)
 {
-    return setLibData(library, number, data, size, flag, false);
+    const HRes result = setLibData(library, number, data, size, flag, false);
+    // What is written here (an entry fetched from the console, a transfer's item) is the session's
+    // data: the session is marked modified, so that Quit asks before it is lost. The session load
+    // writes through setCheckedLibData and sets the marks itself.
+    if (result == S_OK)
+        markDocumentModified();
+    return result;
 }
 
 HRes MirelIMemAPI::setCheckedLibData(int library, short number, const unsigned char *data, int size, bool flag)
@@ -200,6 +206,11 @@ HRes MirelIMemAPI::setLibData(int library, short number, const unsigned char *da
     }
     if (r != 0)
         return r;
+    // An undo in a window would put back what was there before, over what arrived.
+    if (isLibraryId(library) && number <= m_mixer->GetLibrary(std::uint32_t(library))->GetLibNumMax())
+        dropEntryUndo(library, number);
+    else if (library != kPluginStore)
+        dropRecallUndo(nullptr); // current data
     notifyTaskObject(-1, NS_Utilities::mainThreadRunning());
     libraryAttributeChanged(library, number, 0);
     return S_OK;

@@ -71,3 +71,29 @@ void MirelIMemAPI::deleteLibInfoObjects()
     // Taken out of the cache first, so that nothing the objects' teardown does finds them there.
     qDeleteAll(std::exchange(m_libInfoObjects, {}));
 }
+
+void MirelIMemAPI::dropEntryUndo(int library, int number) const
+{
+    if (library < kFirstInfoLibrary || library > kLastInfoLibrary || number < 0 || number > kMaxKeyNumber)
+        return;
+    QMutexLocker locker(&m_apiLock);
+    // Every console-side object of the library: a record keeps the entry it was taken of, even
+    // when its object has been moved to another entry since.
+    for (auto it = m_libInfoObjects.cbegin(); it != m_libInfoObjects.cend(); ++it) {
+        if (int(it.key() >> 16) != library || (it.key() & 3u) != 0)
+            continue;
+        if (auto *info = qobject_cast<CMirelLibInfoBase *>(it.value()))
+            info->dropEntryUndo(static_cast<unsigned short>(number));
+    }
+}
+
+void MirelIMemAPI::dropRecallUndo(const CMirelLibInfoBase *except) const
+{
+    QMutexLocker locker(&m_apiLock);
+    for (auto it = m_libInfoObjects.cbegin(); it != m_libInfoObjects.cend(); ++it) {
+        if (int(it.key() >> 16) != kSceneLibrary || (it.key() & 3u) != 0 || it.value() == except)
+            continue;
+        if (auto *info = qobject_cast<CMirelLibInfoBase *>(it.value()))
+            info->dropRecallUndo();
+    }
+}

@@ -447,3 +447,29 @@ TEST_F(SyncOverJack, OfflineEditOutlivesNewAndOpen)
             EXPECT_FALSE(element == NS_LibMap::kInputFader && channel == 3 && sent == value) << "sent while offline";
     }
 }
+
+// A scene the console stored on its own ("LibUnStr") is fetched by the selective recall through
+// the re-synchronise window; the session is then marked modified, so that Quit asks before the
+// scene is lost.
+TEST_F(SyncOverJack, AnEntryFetchedFromTheConsoleMarksTheSessionModified)
+{
+    const QByteArray record = sceneRecord();
+    ASSERT_EQ(api().MAPI_setLibData(0, 3, 0, nullptr, 0, true), S_OK);
+    ASSERT_TRUE(script("item M 3 " + record.toHex()));
+    QString path = QStringLiteral("saved.HSE");
+    console().qobject()->DSL_updateDocumentStatus(path);
+    ASSERT_FALSE(console().qobject()->DSL_documentDirty());
+
+    QByteArray stored = QByteArray::fromHex("f043103e0f00");
+    stored += "LibUnStrSCENE___";
+    stored += QByteArray::fromHex("00030000f7");
+    // The console is on line: it says so unasked, as a console does.
+    ASSERT_TRUE(script("alive 200"));
+    ASSERT_TRUE(waitFor([&] { return (api().MAPI_online() & 3u) == 3u; }, 10000));
+    consoleSends(stored);
+    ASSERT_TRUE(waitFor([&] { return editorEntry(3, int(record.size())) == record; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 10000));
+    EXPECT_GE(services.openCalls, 1);
+    EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.value(0).toStdString();
+    EXPECT_TRUE(console().qobject()->DSL_documentDirty());
+}

@@ -222,6 +222,40 @@ TEST_F(RecallOverJack, ReceivesASceneEntry)
     EXPECT_EQ(editorEntry(3, int(record.size())), record);
 }
 
+// A scene retitled in a window, then received from the console: the received entry leaves the
+// row nothing to undo, and an Undo neither puts the old title back nor sends anything.
+TEST_F(RecallOverJack, AReceivedEntryLeavesItsRowNothingToUndo)
+{
+    api().MAPI_setOnline(3);
+    const QByteArray initial = sceneRecord();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(initial.constData());
+    QObject *row = nullptr;
+    QObject *model = nullptr;
+    ASSERT_EQ(api().MAPI_getLibInfo(0, 3, &row, nullptr, false, 0), S_OK);
+    ASSERT_EQ(api().MAPI_getLibInfo(0, 4, &model, nullptr, false, 0), S_OK);
+    // The console's scene 3: the same scene under another title (made in the editor's scene 4).
+    ASSERT_EQ(api().MAPI_setLibData(0, 4, 0, bytes, int(initial.size()), true), S_OK);
+    model->setProperty("lib_title", QStringLiteral("From Console"));
+    const QByteArray fromConsole = editorEntry(4, int(initial.size()));
+    ASSERT_NE(fromConsole, initial);
+    ASSERT_TRUE(script("item M 3 " + fromConsole.toHex()));
+    ASSERT_EQ(api().MAPI_setLibData(0, 3, 0, bytes, int(initial.size()), true), S_OK);
+    row->setProperty("lib_title", QStringLiteral("Edited"));
+    ASSERT_TRUE(row->property("lib_has_undo").toBool());
+
+    QMap<int, QBitArray> map = sceneEntry(3);
+    ASSERT_EQ(api().MAPI_totalRecall(&map, false, 0, nullptr, nullptr), S_OK);
+    ASSERT_EQ(console().totalRecallTask()->error(), S_OK);
+    ASSERT_EQ(editorEntry(3, int(initial.size())), fromConsole);
+    const qsizetype sent = receivedAll().size();
+    EXPECT_FALSE(row->property("lib_has_undo").toBool());
+    row->setProperty("lib_undo", true);
+    sendPendingChanges();
+    EXPECT_EQ(editorEntry(3, int(initial.size())), fromConsole);
+    const QList<QByteArray> after = receivedAll();
+    EXPECT_EQ(after.size(), sent) << after.last().toHex().toStdString();
+}
+
 // A selective recall sends scene entry 5 in blocks of at most 3556 bytes; the console's
 // acknowledgement of the last block ends it.
 TEST_F(RecallOverJack, SendsASceneEntry)

@@ -2,6 +2,7 @@
 #include "apifixture.h"
 
 #include "console/engine/clibrarybase.h"
+#include "console/engine/librarymapnames_p.h"
 #include "console/memapi/cmirellibinfo.h"
 #include "console/memapi/ilibaccessor.h"
 #include "console/memapi/libaccessfile.h"
@@ -536,6 +537,17 @@ protected:
         ASSERT_EQ(api().MAPI_setLibData(id, short(number), 0, record.data(), int(size), false), S_OK);
         ASSERT_TRUE(lib(id)->HasValidData(std::uint16_t(number), false));
     }
+    // Entries `n` and `n` + 1 of library `id` hold data; entry n's record (empty when it cannot be read).
+    std::vector<unsigned char> twoFilledEntries(int id, int n)
+    {
+        fill(id, n);
+        fill(id, n + 1);
+        std::vector<unsigned char> record(lib(id)->GetDataSize());
+        if (api().MAPI_getLibData(false, id, short(n), 0, record.data(), int(record.size()), nullptr) != S_OK)
+            return {};
+        record.resize(lib(id)->GetDataSize(record[19]));
+        return record;
+    }
     QString engineTitle(int id, int number)
     {
         char title[17] = {};
@@ -746,14 +758,110 @@ TEST_F(LibInfoEntries, SceneFieldWritesStampTheEntry)
     EXPECT_EQ(info.property("lib_comment").toString(), QStringLiteral("a comment").leftJustified(32));
 }
 
+// Every change a window makes to an entry of the console's memory is a change of the session; a
+// change to an entry of a library file is not.
+TEST_F(LibInfoEntries, EveryChangeOfAnEntryMarksTheSessionModified)
+{
+    const int n = firstFree(0);
+    fill(0, n);
+    auto clean = [&] {
+        QString name = QStringLiteral("session");
+        console().qobject()->DSL_updateDocumentStatus(name);
+    };
+    auto modified = [&] { return console().qobject()->DSL_documentDirty(); };
+    const std::pair<const char *, QVariant> writes[] = {
+        {"lib_title", QStringLiteral("Renamed")},   {"lib_protect", true},
+        {"lib_protect", false},                      {"lib_comment", QStringLiteral("A comment")},
+        {"lib_gpi_2", 2},                            {"lib_in_patch_num", 1},
+        {"lib_remote", 1},                           {"lib_midi_msg", QByteArray(40, 1)},
+        {"lib_recallsafeonoff", true},               {"lib_clear", true},
+    };
+    for (const auto &[name, value] : writes) {
+        clean();
+        entry(0, n).setProperty(name, value);
+        EXPECT_TRUE(modified()) << name;
+    }
+    QObject &file = entry(0, n, true);
+    file.setProperty("lib_store", true);
+    clean();
+    file.setProperty("lib_title", QStringLiteral("In a file"));
+    EXPECT_EQ(file.property("lib_title").toString(), padded(QStringLiteral("In a file")));
+    EXPECT_FALSE(modified());
+}
+
+// The library keeps the undo of its last recall only: after recalls from two entries, the first
+// entry has nothing left to undo (its record would undo the second recall), and the second's Undo
+// goes back to what the first recall had set.
+TEST_F(LibInfoEntries, AnUndoOnTheFirstOfTwoRecalledScenesDoesNotUndoTheSecond)
+{
+    const int a = firstFree(0), b = a + 1;
+    auto fader = [&] { return api().MAPI_getIndParam(NS_LibMap::kInputFader, 0, 0, false); };
+    auto setFader = [&](int value) {
+        ASSERT_EQ(api().MAPI_setIndParam(NS_LibMap::kInputFader, 0, 0, value, api().MAPI_dirtyAllFlags(),
+                                         IMemAPI::kPostNone),
+                  S_OK);
+    };
+    setFader(100);
+    entry(0, a).setProperty("lib_store", true);
+    setFader(200);
+    entry(0, b).setProperty("lib_store", true);
+    setFader(50);
+    for (int n : {a, b})
+        entry(0, n).setProperty("lib_clear_undo", true);
+
+    entry(0, a).setProperty("lib_recall_lib", true);
+    ASSERT_EQ(fader(), 100);
+    entry(0, b).setProperty("lib_recall_lib", true);
+    ASSERT_EQ(fader(), 200);
+    EXPECT_FALSE(entry(0, a).property("lib_has_undo").toBool());
+    undo(entry(0, a));
+    EXPECT_EQ(fader(), 200);
+    ASSERT_TRUE(entry(0, b).property("lib_has_undo").toBool());
+    undo(entry(0, b));
+    EXPECT_EQ(fader(), 100);
+}
+
+// What arrives from outside replaces an entry: the undo records of that entry go, on every object
+// that holds one, and those of other entries stay. Current data arriving ends a recall's undo.
+TEST_F(LibInfoEntries, DataWrittenFromOutsideDropsTheUndoThatWouldPutTheOldBack)
+{
+    const int n = firstFree(3);
+    const std::vector<unsigned char> record = twoFilledEntries(3, n);
+    ASSERT_FALSE(record.empty());
+    const int size = int(record.size());
+    QObject &info = entry(3, n);
+    QObject &other = entry(3, n + 1);
+    info.setProperty("lib_title", QStringLiteral("Edited"));
+    other.setProperty("lib_title", QStringLiteral("Other"));
+    ASSERT_TRUE(info.property("lib_has_undo").toBool());
+
+    ASSERT_EQ(api().MAPI_setLibData(3, short(n), 0, record.data(), size, true), S_OK);
+    EXPECT_FALSE(info.property("lib_has_undo").toBool());
+    undo(info);
+    EXPECT_EQ(info.property("lib_buffer").toByteArray(),
+              QByteArray(reinterpret_cast<const char *>(record.data()), size));
+    EXPECT_TRUE(other.property("lib_has_undo").toBool());
+
+    const int scene = firstFree(0);
+    QObject &recalled = entry(0, scene);
+    recalled.setProperty("lib_store", true);
+    recalled.setProperty("lib_clear_undo", true);
+    recalled.setProperty("lib_recall_lib", true);
+    ASSERT_TRUE(recalled.property("lib_has_undo").toBool());
+    int currentSize = 0;
+    ASSERT_EQ(api().MAPI_getLibData(false, -1, 0, 0, nullptr, 0, &currentSize), S_OK);
+    std::vector<unsigned char> current(std::size_t(currentSize), 0);
+    ASSERT_EQ(api().MAPI_getLibData(false, -1, 0, 0, current.data(), currentSize, nullptr), S_OK);
+    ASSERT_EQ(api().MAPI_setLibData(-1, 0, 0, current.data(), currentSize, true), S_OK);
+    EXPECT_FALSE(recalled.property("lib_has_undo").toBool());
+}
+
 TEST_F(LibInfoEntries, ObjectsWorkWhileAnotherThreadWritesTheSameLibrary)
 {
     const int n = firstFree(3);
-    fill(3, n);
-    fill(3, n + 1);
-    std::vector<unsigned char> record(lib(3)->GetDataSize());
-    ASSERT_EQ(api().MAPI_getLibData(false, 3, short(n), 0, record.data(), int(record.size()), nullptr), S_OK);
-    const int size = int(lib(3)->GetDataSize(record[19]));
+    const std::vector<unsigned char> record = twoFilledEntries(3, n);
+    ASSERT_FALSE(record.empty());
+    const int size = int(record.size());
     QObject &info = entry(3, n);
 
     std::atomic<bool> stop{false};

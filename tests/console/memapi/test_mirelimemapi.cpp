@@ -343,19 +343,25 @@ TEST_F(EngineCallback, EventsThatSendOnlyWithTheSendMark)
     const Case cases[] = {
         {1, 5, 9, 0, 0, 0x20, QStringLiteral("LibRcl__ 5 9"), true},
         {1, 5, 9, 0, 0, 0x02, QString(), true},
-        {3, 8, 4, 0, 0, 0x20, QStringLiteral("edit 2 4 COMP____"), false},
-        {11, 0, 4, 0, 0, 0x20, QStringLiteral("edit 2 4 SCENE___"), false},
+        // A clear changes the library; a copy does not.
+        {3, 8, 4, 0, 0, 0x20, QStringLiteral("edit 2 4 COMP____"), true},
+        {11, 0, 4, 0, 0, 0x20, QStringLiteral("edit 2 4 SCENE___"), true},
         {9, 10, 2, 0, 0, 0x20, QStringLiteral("edit 0 2 EFFECT__"), false},
         {9, 10, 2, 0, 0, 0x01, QString(), false},
         // A library id without a row sends nothing.
-        {3, 99, 2, 0, 0, 0x20, QString(), false},
+        {3, 99, 2, 0, 0, 0x20, QString(), true},
+        // Cut, paste, insert and their undo move entries: nothing is sent, the session changed.
+        {8, 0, 4, 0, 0, 0x20, QString(), true},
+        {10, 0, 4, 0, 0, 0x20, QString(), true},
+        {12, 0, 4, 0, 0, 0x20, QString(), true},
+        {13, 0, 4, 0, 0, 0x20, QString(), true},
         {26, Lib::kInputPair, 4, 5, 1, 0x20, QStringLiteral("PAIRONRS 4 5"), false},
         {26, Lib::kMixPair, 4, 5, 0, 0x20, QStringLiteral("PAIRONCP 260 261"), false},
         {36, Lib::kMatrixPair, 2, 3, 0, 0x20, QStringLiteral("PAIROFF_ 514 515"), false},
         // Pairing of any other element sends nothing.
         {26, Lib::kInputFader, 4, 5, 0, 0x20, QString(), false},
         {20, 0, 1, (26u << 16) | (11u << 8) | 30u, (23u << 16) | (59u << 8) | 58u, 0x20,
-         QStringLiteral("time 2026-11-30 23:59:58"), false},
+         QStringLiteral("time 2026-11-30 23:59:58"), true},
         {42, 0, 0, 0, 0, 0x20, QString(), false},
     };
     for (const Case &c : cases) {

@@ -2,9 +2,13 @@
 #include "apifixture.h"
 
 #include "../../memapi/testhelpers.h"
+#include "console/engine/cchcopy.h"
 #include "console/engine/librarymapnames_p.h"
+#include "console/memapi/ilibaccessor.h"
+#include "console/memapi/ttotalrecalltask.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QMutexLocker>
 
 using namespace apitest;
 namespace Lib = NS_LibMap;
@@ -87,6 +91,44 @@ TEST_F(ParamAccess, DocumentModifiedExceptions)
         else
             api().MAPI_setIndParam(c.element, 0, 0, value, 0x1FFF, IMemAPI::kPostSend);
         EXPECT_EQ(modified(), c.marks) << c.element << (c.andDirty ? " and dirty" : "");
+    }
+}
+
+// What arrives from outside through MAPI_setLibData (a fetched entry, a cleared one, current data)
+// is the session's data and marks the session modified; a refused write does not.
+TEST_F(ParamAccess, DataWrittenFromOutsideMarksTheSessionModified)
+{
+    auto bytes = [](const QByteArray &record) { return reinterpret_cast<const unsigned char *>(record.constData()); };
+    auto read = [&](int library, int number) {
+        int size = 0;
+        api().MAPI_getLibData(false, library, short(number), 0, nullptr, 0, &size);
+        QByteArray record(size, 0);
+        EXPECT_EQ(api().MAPI_getLibData(false, library, short(number), 0,
+                                        reinterpret_cast<unsigned char *>(record.data()), size, nullptr),
+                  S_OK);
+        return record;
+    };
+    const QByteArray scene = read(0, 0);
+    const QByteArray current = read(-1, 0);
+    struct Write
+    {
+        const char *what;
+        int library;
+        int number;
+        QByteArray record;
+        bool marks;
+    };
+    const Write writes[] = {
+        {"a scene entry", 0, 3, scene, true},
+        {"the same entry cleared", 0, 3, QByteArray(), true},
+        {"current data", -1, 0, current, true},
+        {"a record cut short", 0, 4, scene.left(40), false},
+    };
+    for (const Write &w : writes) {
+        clearModified();
+        const HRes r = api().MAPI_setLibData(w.library, short(w.number), 0, bytes(w.record), int(w.record.size()), true);
+        EXPECT_EQ(r == S_OK, w.marks) << w.what;
+        EXPECT_EQ(modified(), w.marks) << w.what;
     }
 }
 
@@ -254,5 +296,82 @@ TEST_F(ParamAccess, WritingAnEqualiserFlatSwitchEmptiesTheUndoHistoryEvenUnchang
         EXPECT_TRUE(console().undoData().isEmpty()) << eq;
         // Otherwise the write was one of the same value: nothing else happened.
         EXPECT_FALSE(modified()) << eq;
+    }
+}
+
+// Bulk data (a session's current data, a transfer's items) can hold the link values of a channel
+// apart from its neighbour's. A channel paste onto the one leaves the neighbour its own.
+TEST_F(ParamAccess, AChannelPasteLeavesTheNeighbourItsOwnLinkValues)
+{
+    namespace Pan = Lib::P_kInputPan;
+    namespace Att = Lib::P_kInputAttenuator;
+    namespace Delay = Lib::P_kInputDelay;
+    struct Link
+    {
+        int element;
+        int param;
+        int neighbours;
+    };
+    const Link links[] = {{Lib::kInputPan, Pan::kPanMode, 2},
+                          {Lib::kInputAttenuator, Att::kAttGang, 1},
+                          {Lib::kInputDelay, Delay::kDelayGang, 1}};
+    const unsigned int marks = api().MAPI_dirtyAllFlags();
+    auto setRaw = [&](const Link &link, int channel, int value) {
+        ASSERT_EQ(element(link.element)->SetRelatedParam(std::uint32_t(link.element), std::uint32_t(channel),
+                                                         std::uint32_t(link.param), value, marks),
+                  0);
+    };
+    // The current data of every collection, taken while input 5 holds its links apart from input 4's.
+    for (const Link &link : links)
+        setRaw(link, 5, link.neighbours);
+    struct Item
+    {
+        int library;
+        int number;
+        QByteArray record;
+    };
+    std::vector<Item> items;
+    for (const TCAT_ID_Plus_LibKind *row = TTotalRecallTask::LibMappings(); row->kind != TTotalRecallTask::kEndKind;
+         ++row) {
+        for (int k = 0; k < row->currentCount && row->library != NS_LibAccess::kPluginStore; ++k) {
+            const int number = row->currentBase + k;
+            int size = 0;
+            if (api().MAPI_getLibData(false, row->library, short(number), 0, nullptr, 0, &size) == E_FAIL && size <= 0)
+                continue;
+            QByteArray record(size, 0);
+            ASSERT_EQ(api().MAPI_getLibData(false, row->library, short(number), 0,
+                                            reinterpret_cast<unsigned char *>(record.data()), size, nullptr),
+                      S_OK)
+                << row->library << "/" << number;
+            items.push_back({row->library, number, record});
+        }
+    }
+    ASSERT_FALSE(items.empty());
+    for (const Link &link : links)
+        setRaw(link, 5, 0);
+    for (const Item &item : items)
+        ASSERT_EQ(api().MAPI_setLibData(item.library, short(item.number), 0,
+                                        reinterpret_cast<const unsigned char *>(item.record.constData()),
+                                        int(item.record.size()), true),
+                  S_OK)
+            << item.library << "/" << item.number;
+    ASSERT_EQ(api().MAPI_getIndParam(Lib::kInputPair, 0, 4, false), 0);
+    for (const Link &link : links) {
+        ASSERT_EQ(api().MAPI_getIndParam(short(link.element), short(link.param), 5, false), link.neighbours)
+            << link.element;
+        ASSERT_EQ(api().MAPI_getIndParam(short(link.element), short(link.param), 4, false), 0) << link.element;
+    }
+
+    {
+        QMutexLocker locker(&console().apiLock());
+        CChCopy *copy = console().mixer()->GetChCopy();
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->Copy(0, 10), 0);
+        ASSERT_EQ(copy->Paste(0, 4, marks & ~api().MAPI_vqFlags()), 0);
+    }
+    for (const Link &link : links) {
+        EXPECT_EQ(api().MAPI_getIndParam(short(link.element), short(link.param), 5, false), link.neighbours)
+            << link.element;
+        EXPECT_EQ(api().MAPI_getIndParam(short(link.element), short(link.param), 4, false), 0) << link.element;
     }
 }
