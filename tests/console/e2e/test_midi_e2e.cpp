@@ -305,6 +305,129 @@ TEST_F(RecallOverJack, AStoreAndAClearGetTheirAnswersWhateverTheConsoleSaysFirst
 
 namespace {
 
+// What the console holds of a parameter after what the editor sent from message `from` on: the last
+// value sent, or `before` when none was.
+int consoleValue(const QList<std::tuple<int, int, int, int>> &changes, int element, int param, int channel, int before)
+{
+    int value = before;
+    for (const auto &[e, p, c, v] : changes)
+        if (e == element && p == param && c == channel)
+            value = v;
+    return value;
+}
+
+class RefusedStoreOverJack : public RecallOverJack
+{
+protected:
+    // Every status value of a library (numbers, edit flags, undo states).
+    std::vector<int> status(int lib)
+    {
+        std::vector<int> out;
+        for (short p = 0; p < short(api().MAPI_getNumParams(Lib::kBackupLibrary)); ++p)
+            out.push_back(api().MAPI_getIndParam(Lib::kBackupLibrary, p, short(lib), false));
+        return out;
+    }
+    // The scene's link to the head amps and the head-amp library's current title.
+    struct Watched
+    {
+        short element;
+        short param;
+        short channel;
+    };
+    static constexpr Watched kWatched[] = {
+        {Lib::kSceneHALink, Lib::P_kSceneHALink::kLinkOn, 0},
+        {Lib::kSceneHALink, Lib::P_kSceneHALink::kLinkNo, 0},
+        {Lib::kBackupLibraryTitle, Lib::P_kBackupLibraryTitle::kTitle1, 11},
+        {Lib::kBackupLibraryTitle, Lib::P_kBackupLibraryTitle::kTitle2, 11},
+        {Lib::kBackupLibraryTitle, Lib::P_kBackupLibraryTitle::kTitle3, 11},
+        {Lib::kBackupLibraryTitle, Lib::P_kBackupLibraryTitle::kTitle4, 11},
+    };
+    std::vector<int> watched()
+    {
+        std::vector<int> out;
+        for (const Watched &w : kWatched)
+            out.push_back(api().MAPI_getIndParam(w.element, w.param, w.channel, false));
+        return out;
+    }
+};
+
+} // namespace
+
+// A scene store whose linked head-amp store the console refuses: the scene is stored (the console
+// took it), the head-amp library is as it was, and so is the scene's link to it, in the editor and
+// at the console: no status of the head-amp library went out, and what the console last received
+// of the link and of the head-amp library's title is what it held before.
+TEST_F(RefusedStoreOverJack, ARefusedLinkedStoreLeavesTheLinkedLibraryAndTheLinkAsTheyWere)
+{
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, 11, 1,
+                                     0x1FFF & ~0x20, IMemAPI::kPostNone),
+              S_OK);
+    {
+        QMutexLocker locker(&console().apiLock());
+        console().mixer()->GetLibrary(0)->SetCurrentTitle("Scene title", 0x1FFF & ~0x20);
+    }
+    ASSERT_TRUE(scriptAll({"store-result -11", "store-result 0"})); // the head amps', then the scene's
+    QObject *scene = nullptr;
+    ASSERT_EQ(api().MAPI_getLibInfo(0, 20, &scene, nullptr, false, 0), S_OK);
+    ASSERT_NE(scene, nullptr);
+    sendPendingChanges();
+    const qsizetype from = receivedAll().size();
+    const std::vector<int> headAmps = status(11);
+    const std::vector<int> before = watched();
+
+    scene->setProperty("lib_store", true);
+    EXPECT_TRUE(scene->property("lib_valid").toBool());
+    EXPECT_EQ(status(11), headAmps);
+    EXPECT_EQ(watched(), before);
+
+    sendPendingChanges();
+    const QList<Change> changes = changesSentFrom(from);
+    for (const Change &c : changes)
+        EXPECT_FALSE(std::get<0>(c) == Lib::kBackupLibrary && std::get<2>(c) == 11) << "status " << std::get<1>(c);
+    for (std::size_t i = 0; i < std::size(kWatched); ++i) {
+        const Watched &w = kWatched[i];
+        EXPECT_EQ(consoleValue(changes, w.element, w.param, w.channel, before[i]), before[i])
+            << w.element << "/" << w.param << "/" << w.channel;
+    }
+}
+
+// A scene store the console refuses leaves the scene library as it was (current and last entry,
+// edit flags, undo) and its links, in the editor and at the console: none of its status went out.
+TEST_F(RefusedStoreOverJack, ARefusedSceneStoreLeavesTheSceneLibraryAsItWas)
+{
+    {
+        QMutexLocker locker(&console().apiLock());
+        ASSERT_EQ(console().mixer()->GetLibrary(0)->Store(0, 0, 12, 0x1FFF & ~0x20), 0);
+        ASSERT_EQ(console().mixer()->GetLibrary(0)->Recall(0, 0, 12, 0x1FFF & ~0x20, false), 0);
+    }
+    ASSERT_TRUE(script("store-result -11"));
+    QObject *scene = nullptr;
+    ASSERT_EQ(api().MAPI_getLibInfo(0, 13, &scene, nullptr, false, 0), S_OK);
+    ASSERT_NE(scene, nullptr);
+    sendPendingChanges();
+    const qsizetype from = receivedAll().size();
+    const std::vector<int> before = status(0);
+    const std::vector<int> links = watched();
+
+    scene->setProperty("lib_store", true);
+    EXPECT_FALSE(scene->property("lib_valid").toBool());
+    EXPECT_EQ(scene->property("lib_recallstoreerr").toString(), QStringLiteral("Protected error. (-11)"));
+    EXPECT_EQ(status(0), before);
+    EXPECT_EQ(watched(), links);
+
+    sendPendingChanges();
+    const QList<Change> changes = changesSentFrom(from);
+    for (const Change &c : changes)
+        EXPECT_FALSE(std::get<0>(c) == Lib::kBackupLibrary && std::get<2>(c) == 0) << "status " << std::get<1>(c);
+    for (short element : {Lib::kSceneInPatchLink, Lib::kSceneOutPatchLink, Lib::kSceneHALink})
+        for (short p : {Lib::P_kSceneInPatchLink::kLinkOn, Lib::P_kSceneInPatchLink::kLinkNo}) {
+            const int held = api().MAPI_getIndParam(element, p, 0, false);
+            EXPECT_EQ(consoleValue(changes, element, p, 0, held), held) << element << "/" << p;
+        }
+}
+
+namespace {
+
 struct GateCase
 {
     const char *name;
