@@ -354,9 +354,10 @@ protected:
 } // namespace
 
 // A scene store whose linked head-amp store the console refuses: the scene is stored (the console
-// took it), the head-amp library is as it was, and so is the scene's link to it, in the editor and
-// at the console: no status of the head-amp library went out, and what the console last received
-// of the link and of the head-amp library's title is what it held before.
+// took it) and the refusal is the text, the head-amp library is as it was, and so is the scene's
+// link to it, in the editor and at the console: no status of the head-amp library went out, and
+// what the console last received of the link and of the head-amp library's title is what it held
+// before.
 TEST_F(RefusedStoreOverJack, ARefusedLinkedStoreLeavesTheLinkedLibraryAndTheLinkAsTheyWere)
 {
     ASSERT_EQ(api().MAPI_setIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, 11, 1,
@@ -377,6 +378,7 @@ TEST_F(RefusedStoreOverJack, ARefusedLinkedStoreLeavesTheLinkedLibraryAndTheLink
 
     scene->setProperty("lib_store", true);
     EXPECT_TRUE(scene->property("lib_valid").toBool());
+    EXPECT_EQ(scene->property("lib_recallstoreerr").toString(), QStringLiteral("Protected error. (-11)"));
     EXPECT_EQ(status(11), headAmps);
     EXPECT_EQ(watched(), before);
 
