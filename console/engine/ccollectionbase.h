@@ -193,8 +193,8 @@ public:
     // value gives it, when it lies inside its parameter's own (descriptor) range: a fader start's
     // ports or a compressor's ratio and knee kept through a type that takes fewer, a slot's high-rate
     // formats of a card not known. It reads as its default until what it depends on changes back.
-    // Every other value keeps its range.
-    // For records the editor itself collected (a session); off, the default, for every other source.
+    // Every other value keeps its range. For records the editor itself collected (a session); off,
+    // the default, for every other source.
     void SetAdmitHeldValues(bool on) { m_admitHeld = on; }
     // Writes one value into a record of this kind. -4 when it is already stored, -1 when the record
     // holds no such value.

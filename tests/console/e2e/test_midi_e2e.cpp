@@ -305,17 +305,6 @@ TEST_F(RecallOverJack, AStoreAndAClearGetTheirAnswersWhateverTheConsoleSaysFirst
 
 namespace {
 
-// What the console holds of a parameter after what the editor sent from message `from` on: the last
-// value sent, or `before` when none was.
-int consoleValue(const QList<std::tuple<int, int, int, int>> &changes, int element, int param, int channel, int before)
-{
-    int value = before;
-    for (const auto &[e, p, c, v] : changes)
-        if (e == element && p == param && c == channel)
-            value = v;
-    return value;
-}
-
 class RefusedStoreOverJack : public RecallOverJack
 {
 protected:
@@ -327,27 +316,49 @@ protected:
             out.push_back(api().MAPI_getIndParam(Lib::kBackupLibrary, p, short(lib), false));
         return out;
     }
-    // The scene's link to the head amps and the head-amp library's current title.
-    struct Watched
+    struct Site
     {
         short element;
         short param;
         short channel;
     };
-    static constexpr Watched kWatched[] = {
-        {Lib::kSceneHALink, Lib::P_kSceneHALink::kLinkOn, 0},
-        {Lib::kSceneHALink, Lib::P_kSceneHALink::kLinkNo, 0},
-        {Lib::kBackupLibraryTitle, Lib::P_kBackupLibraryTitle::kTitle1, 11},
-        {Lib::kBackupLibraryTitle, Lib::P_kBackupLibraryTitle::kTitle2, 11},
-        {Lib::kBackupLibraryTitle, Lib::P_kBackupLibraryTitle::kTitle3, 11},
-        {Lib::kBackupLibraryTitle, Lib::P_kBackupLibraryTitle::kTitle4, 11},
-    };
-    std::vector<int> watched()
+    std::vector<int> values(const std::vector<Site> &sites)
     {
         std::vector<int> out;
-        for (const Watched &w : kWatched)
-            out.push_back(api().MAPI_getIndParam(w.element, w.param, w.channel, false));
+        for (const Site &s : sites)
+            out.push_back(api().MAPI_getIndParam(s.element, s.param, s.channel, false));
         return out;
+    }
+    QObject *sceneEntry(int n)
+    {
+        QObject *info = nullptr;
+        EXPECT_EQ(api().MAPI_getLibInfo(0, short(n), &info, nullptr, false, 0), S_OK);
+        return info;
+    }
+    // Stores through an entry's information object as a window does; the parameter changes that
+    // went out for it, what it left marked included.
+    QList<Change> storeThrough(QObject *entry)
+    {
+        sendPendingChanges();
+        const qsizetype from = receivedAll().size();
+        entry->setProperty("lib_store", true);
+        sendPendingChanges();
+        return changesSentFrom(from);
+    }
+    // At the console after `changes`: no status value of library `lib` arrived, and each site holds
+    // what it held before.
+    static void expectConsoleKept(const QList<Change> &changes, int lib, const std::vector<Site> &sites,
+                                  const std::vector<int> &before)
+    {
+        for (const auto &[element, param, channel, value] : changes)
+            EXPECT_FALSE(element == Lib::kBackupLibrary && channel == lib) << "status " << param << " " << value;
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            int held = before[i];
+            for (const auto &[element, param, channel, value] : changes)
+                if (element == sites[i].element && param == sites[i].param && channel == sites[i].channel)
+                    held = value;
+            EXPECT_EQ(held, before[i]) << sites[i].element << "/" << sites[i].param << "/" << sites[i].channel;
+        }
     }
 };
 
@@ -360,6 +371,7 @@ protected:
 // before.
 TEST_F(RefusedStoreOverJack, ARefusedLinkedStoreLeavesTheLinkedLibraryAndTheLinkAsTheyWere)
 {
+    namespace Title = Lib::P_kBackupLibraryTitle;
     ASSERT_EQ(api().MAPI_setIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, 11, 1,
                                      0x1FFF & ~0x20, IMemAPI::kPostNone),
               S_OK);
@@ -368,29 +380,23 @@ TEST_F(RefusedStoreOverJack, ARefusedLinkedStoreLeavesTheLinkedLibraryAndTheLink
         console().mixer()->GetLibrary(0)->SetCurrentTitle("Scene title", 0x1FFF & ~0x20);
     }
     ASSERT_TRUE(scriptAll({"store-result -11", "store-result 0"})); // the head amps', then the scene's
-    QObject *scene = nullptr;
-    ASSERT_EQ(api().MAPI_getLibInfo(0, 20, &scene, nullptr, false, 0), S_OK);
+    QObject *scene = sceneEntry(20);
     ASSERT_NE(scene, nullptr);
-    sendPendingChanges();
-    const qsizetype from = receivedAll().size();
+    const std::vector<Site> sites{{Lib::kSceneHALink, Lib::P_kSceneHALink::kLinkOn, 0},
+                                  {Lib::kSceneHALink, Lib::P_kSceneHALink::kLinkNo, 0},
+                                  {Lib::kBackupLibraryTitle, Title::kTitle1, 11},
+                                  {Lib::kBackupLibraryTitle, Title::kTitle2, 11},
+                                  {Lib::kBackupLibraryTitle, Title::kTitle3, 11},
+                                  {Lib::kBackupLibraryTitle, Title::kTitle4, 11}};
     const std::vector<int> headAmps = status(11);
-    const std::vector<int> before = watched();
+    const std::vector<int> before = values(sites);
 
-    scene->setProperty("lib_store", true);
+    const QList<Change> changes = storeThrough(scene);
     EXPECT_TRUE(scene->property("lib_valid").toBool());
     EXPECT_EQ(scene->property("lib_recallstoreerr").toString(), QStringLiteral("Protected error. (-11)"));
     EXPECT_EQ(status(11), headAmps);
-    EXPECT_EQ(watched(), before);
-
-    sendPendingChanges();
-    const QList<Change> changes = changesSentFrom(from);
-    for (const Change &c : changes)
-        EXPECT_FALSE(std::get<0>(c) == Lib::kBackupLibrary && std::get<2>(c) == 11) << "status " << std::get<1>(c);
-    for (std::size_t i = 0; i < std::size(kWatched); ++i) {
-        const Watched &w = kWatched[i];
-        EXPECT_EQ(consoleValue(changes, w.element, w.param, w.channel, before[i]), before[i])
-            << w.element << "/" << w.param << "/" << w.channel;
-    }
+    EXPECT_EQ(values(sites), before);
+    expectConsoleKept(changes, 11, sites, before);
 }
 
 // A scene store the console refuses leaves the scene library as it was (current and last entry,
@@ -403,29 +409,21 @@ TEST_F(RefusedStoreOverJack, ARefusedSceneStoreLeavesTheSceneLibraryAsItWas)
         ASSERT_EQ(console().mixer()->GetLibrary(0)->Recall(0, 0, 12, 0x1FFF & ~0x20, false), 0);
     }
     ASSERT_TRUE(script("store-result -11"));
-    QObject *scene = nullptr;
-    ASSERT_EQ(api().MAPI_getLibInfo(0, 13, &scene, nullptr, false, 0), S_OK);
+    QObject *scene = sceneEntry(13);
     ASSERT_NE(scene, nullptr);
-    sendPendingChanges();
-    const qsizetype from = receivedAll().size();
+    std::vector<Site> links;
+    for (short element : {Lib::kSceneInPatchLink, Lib::kSceneOutPatchLink, Lib::kSceneHALink})
+        for (short p : {Lib::P_kSceneInPatchLink::kLinkOn, Lib::P_kSceneInPatchLink::kLinkNo})
+            links.push_back({element, p, 0});
     const std::vector<int> before = status(0);
-    const std::vector<int> links = watched();
+    const std::vector<int> linksBefore = values(links);
 
-    scene->setProperty("lib_store", true);
+    const QList<Change> changes = storeThrough(scene);
     EXPECT_FALSE(scene->property("lib_valid").toBool());
     EXPECT_EQ(scene->property("lib_recallstoreerr").toString(), QStringLiteral("Protected error. (-11)"));
     EXPECT_EQ(status(0), before);
-    EXPECT_EQ(watched(), links);
-
-    sendPendingChanges();
-    const QList<Change> changes = changesSentFrom(from);
-    for (const Change &c : changes)
-        EXPECT_FALSE(std::get<0>(c) == Lib::kBackupLibrary && std::get<2>(c) == 0) << "status " << std::get<1>(c);
-    for (short element : {Lib::kSceneInPatchLink, Lib::kSceneOutPatchLink, Lib::kSceneHALink})
-        for (short p : {Lib::P_kSceneInPatchLink::kLinkOn, Lib::P_kSceneInPatchLink::kLinkNo}) {
-            const int held = api().MAPI_getIndParam(element, p, 0, false);
-            EXPECT_EQ(consoleValue(changes, element, p, 0, held), held) << element << "/" << p;
-        }
+    EXPECT_EQ(values(links), linksBefore);
+    expectConsoleKept(changes, 0, links, linksBefore);
 }
 
 namespace {

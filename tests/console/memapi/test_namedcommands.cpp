@@ -410,8 +410,18 @@ protected:
                 out.push_back(v);
         return out;
     }
-    // What the worker would send of the marks set so far goes out now.
-    void sendPending() { api().MAPI_memApiTaskObject()->scanOnce(api().MAPI_getNumElements()); }
+    // Stores through an entry's information object as a window does, the console answering as the
+    // case says; what the editor had marked to send goes out first, so written() holds only what the
+    // store sent.
+    void storeAsTheConsoleAnswers(QObject *entry)
+    {
+        api().MAPI_memApiTaskObject()->scanOnce(api().MAPI_getNumElements());
+        EXPECT_TRUE(nothingToSend());
+        m_replying.result = GetParam().result;
+        m_replying.replies = GetParam().answers;
+        written().clear();
+        entry->setProperty("lib_store", true);
+    }
     // No value of the library's status went out to the console.
     bool noStatusSent()
     {
@@ -448,13 +458,8 @@ TEST_P(RefusedStores, LeaveTheLibraryAsItWas)
     ASSERT_FALSE(before.storeUndo.isEmpty());
     ASSERT_FALSE(before.recallUndo.isEmpty());
     const EntryView targetBefore = view(target);
-    sendPending();
-    ASSERT_TRUE(nothingToSend());
-    m_replying.result = c.result;
-    m_replying.replies = c.answers;
-    written().clear();
 
-    target->setProperty("lib_store", true);
+    storeAsTheConsoleAnswers(target);
     EXPECT_EQ(target->property("lib_recallstoreerr").toString(), QString::fromLatin1(c.error));
     EXPECT_EQ(state(0), before);
     EXPECT_EQ(links(), linksBefore);
@@ -470,7 +475,6 @@ TEST_P(RefusedStores, LeaveTheLibraryAsItWas)
 // go out; the library's current title, which the store sent first, is the one it had.
 TEST_P(RefusedStores, LeaveALinkedLibraryAndTheScenesLinkAsTheyWere)
 {
-    const ConsoleAnswer &c = GetParam();
     namespace Link = Lib::P_kSceneHALink;
     namespace Title = Lib::P_kBackupLibraryTitle;
     ASSERT_EQ(api().MAPI_setIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, 11, 1,
@@ -488,13 +492,8 @@ TEST_P(RefusedStores, LeaveALinkedLibraryAndTheScenesLinkAsTheyWere)
                                                                 Title::kTitle4}));
     QObject *scene = entry(20);
     ASSERT_NE(scene, nullptr);
-    sendPending();
-    ASSERT_TRUE(nothingToSend());
-    m_replying.result = c.result;
-    m_replying.replies = c.answers;
-    written().clear();
 
-    scene->setProperty("lib_store", true);
+    storeAsTheConsoleAnswers(scene);
     EXPECT_EQ(state(11), headAmpBefore);
     EXPECT_EQ(values(Lib::kSceneHALink, 0, {Link::kLinkOn, Link::kLinkNo}), linkBefore);
     EXPECT_EQ(values(Lib::kBackupLibraryTitle, 11, {Title::kTitle1, Title::kTitle2, Title::kTitle3, Title::kTitle4}),
