@@ -4,6 +4,7 @@
 #include "console/engine/celement.h"
 #include "console/engine/cmixermemory.h"
 #include "console/engine/cstackedcallback.h"
+#include "console/engine/librarymapnames_p.h"
 #include "console/engine/memutilities.h"
 #include "console/engine/paramkind_p.h"
 #include "utilities/bigendian.h"
@@ -23,6 +24,28 @@ namespace I = NS_CollectionItem;
 using namespace NS_ParamKind;
 
 namespace {
+
+// The values a session this editor saved may hold outside the range another value gives them,
+// because a change of what they depend on leaves them as they are: a fader start's ports kept while
+// its type goes to one with fewer ports or none; a compressor's ratio and knee kept while its type
+// goes to one that takes fewer; a slot's high-rate formats, whose range follows the card the console
+// reports (a fresh session knows no card). Each is still held to its parameter's own range; every
+// other rule holds for sessions too.
+bool mayBeHeld(std::uint32_t element, std::uint32_t param)
+{
+    using namespace NS_LibMap;
+    namespace Fs = P_kSetupFaderStart;
+    namespace Slot = P_kSetupSlotParam;
+    switch (element) {
+    case kSetupFaderStart: return param == Fs::kFaderStartParam1 || param == Fs::kFaderStartParam2;
+    case kInputComp: return param == P_kInputComp::kCompRatio || param == P_kInputComp::kCompKnee;
+    case kMixComp: return param == P_kMixComp::kCompRatio || param == P_kMixComp::kCompKnee;
+    case kMatrixComp: return param == P_kMatrixComp::kCompRatio || param == P_kMatrixComp::kCompKnee;
+    case kStereoComp: return param == P_kStereoComp::kCompRatio || param == P_kStereoComp::kCompKnee;
+    case kSetupSlotParam: return param == Slot::kSlotHighFsFormIn || param == Slot::kSlotHighFsFormOut;
+    default: return false;
+    }
+}
 
 std::uint32_t alignUp(std::uint32_t v, std::uint32_t a)
 {
@@ -923,7 +946,7 @@ std::int32_t CCollectionBase::ValidateValues(std::uint8_t *record, std::uint32_t
                                                     && std::uint32_t(v) <= std::uint32_t(hi));
             if (inRange)
                 continue;
-            if (m_admitHeld) {
+            if (m_admitHeld && mayBeHeld(r.item.element, r.param)) {
                 const ParamDesc *pd = r.element->GetParamDesc(r.param);
                 const bool held = pd && pd->minMaxProc
                                   && ((r.kind & 0x80) ? (v >= pd->minimum && v <= pd->maximum)

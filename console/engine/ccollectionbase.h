@@ -189,10 +189,12 @@ public:
     // (the input module count of element 0 set to its maximum) is made; `data` is never written.
     // Leaves the collection on the record's variant; a refused record keeps the current one.
     virtual std::int32_t CheckSetDataValidity(const void *data, std::uint32_t size);
-    // While on, the value check also admits a value outside the range another value gives it when
-    // it lies inside its parameter's own (descriptor) range: a value the elements hold while what
-    // it depends on leaves it no room, and which reads as its default until that changes back. For
-    // records the editor itself collected (a session); off, the default, for every other source.
+    // While on, the value check also admits a value the elements may hold outside the range another
+    // value gives it, when it lies inside its parameter's own (descriptor) range: a fader start's
+    // ports or a compressor's ratio and knee kept through a type that takes fewer, a slot's high-rate
+    // formats of a card not known. It reads as its default until what it depends on changes back.
+    // Every other value keeps its range. For records the editor itself collected (a session); off,
+    // the default, for every other source.
     void SetAdmitHeldValues(bool on) { m_admitHeld = on; }
     // Writes one value into a record of this kind. -4 when it is already stored, -1 when the record
     // holds no such value.

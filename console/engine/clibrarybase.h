@@ -183,6 +183,25 @@ public:
     std::int32_t Clear(std::uint16_t entry, std::uint32_t mask);
     std::int32_t ClearSingle(std::uint16_t entry);
     std::int32_t ClearAll();
+    // What a store changes besides its entry: the library's status values (current and last
+    // number, edit flags, undo numbers and states) with which of them carried `marks` (dirty marks)
+    // before, the effect library's number of the store's channel, and the store and recall undo
+    // buffers. Taken before a store (GetStoreState) and put back when the store did not happen
+    // after all (PutStoreState): each value put back is marked for the consumers of `mask`, and the
+    // marks of `marks` the store set where there were none before are taken back, so nothing of
+    // the store that did not happen reaches those consumers.
+    struct StoreState
+    {
+        std::uint16_t channel = 0;
+        std::vector<std::int32_t> status;
+        std::vector<bool> marked;
+        std::int32_t effectNumber = 0;
+        std::vector<std::uint8_t> storeUndo;
+        std::vector<std::uint8_t> recallUndo[2];
+        std::uint8_t recallUndoSelect = 0;
+    };
+    StoreState GetStoreState(std::uint16_t channel, std::uint32_t marks) const;
+    void PutStoreState(const StoreState &state, std::uint32_t mask, std::uint32_t marks);
     std::int32_t StoreUndo(std::uint32_t mask);
     std::int32_t RecallUndo(std::uint32_t mask, bool forceCurrent);
     std::int32_t ClearUndo(std::uint32_t mask);

@@ -96,6 +96,56 @@ std::int32_t CLibraryBase::Store(std::uint16_t variant, std::uint16_t channel, s
     return kDone;
 }
 
+CLibraryBase::StoreState CLibraryBase::GetStoreState(std::uint16_t channel, std::uint32_t marks) const
+{
+    StoreState state;
+    state.channel = channel;
+    if (CElement *status = ElementAt(NS_LibMap::kBackupLibrary)) {
+        for (std::uint32_t p = 0; p < status->GetNumParams(); ++p) {
+            state.status.push_back(status->GetIndParamCore(m_number, p, kPreviewAutomatic));
+            state.marked.push_back(status->GetIndParamDirty(m_number, p, marks, false) != 0);
+        }
+    }
+    if (m_number == kLibEffect) {
+        if (const CElement *fx = ElementAt(NS_LibMap::kBackupEffectLibrary))
+            state.effectNumber = fx->GetIndParamCore(channel, 0, kPreviewAutomatic);
+    }
+    if (m_storeUndo)
+        state.storeUndo.assign(m_storeUndo, m_storeUndo + m_slotSize);
+    for (int i = 0; i < 2; ++i)
+        if (m_recallUndo[i])
+            state.recallUndo[i].assign(m_recallUndo[i], m_recallUndo[i] + m_slotSize);
+    state.recallUndoSelect = m_recallUndoSelect;
+    return state;
+}
+
+void CLibraryBase::PutStoreState(const StoreState &state, std::uint32_t mask, std::uint32_t marks)
+{
+    const bool recalling = m_mixer->GetRecalling();
+    m_mixer->SetRecalling(true);
+    if (CElement *status = ElementAt(NS_LibMap::kBackupLibrary)) {
+        for (std::uint32_t p = 0; p < status->GetNumParams() && p < state.status.size(); ++p) {
+            if (status->GetIndParamCore(m_number, p, kPreviewAutomatic) != state.status[p]) {
+                status->SetIndParam(m_number, p, state.status[p], kAllConsumers, kPreviewAutomatic);
+                status->SetIndParamDirty(m_number, p, mask & ~marks);
+            }
+            if (!state.marked[p])
+                status->ResetIndParamDirty(m_number, p, marks);
+        }
+    }
+    if (m_number == kLibEffect) {
+        if (CElement *fx = ElementAt(NS_LibMap::kBackupEffectLibrary))
+            fx->SetIndParam(state.channel, 0, state.effectNumber, kAllConsumers, kPreviewAutomatic);
+    }
+    if (m_storeUndo && state.storeUndo.size() == m_slotSize)
+        std::memcpy(m_storeUndo, state.storeUndo.data(), m_slotSize);
+    for (int i = 0; i < 2; ++i)
+        if (m_recallUndo[i] && state.recallUndo[i].size() == m_slotSize)
+            std::memcpy(m_recallUndo[i], state.recallUndo[i].data(), m_slotSize);
+    m_recallUndoSelect = state.recallUndoSelect;
+    m_mixer->SetRecalling(recalling);
+}
+
 std::int32_t CLibraryBase::StoreWithNum(std::uint16_t variant, std::uint16_t channel, std::uint16_t number)
 {
     if (!m_initialized)

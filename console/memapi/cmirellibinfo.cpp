@@ -182,8 +182,13 @@ HRes CMirelLibInfoBase::clearEntry(unsigned short number)
 
 void CMirelLibInfoBase::stampDateTime()
 {
+    // The stamp follows a store the console took: what that store said (a linked store the console
+    // refused) stays the text.
+    const QString said = m_accessor->getRecallStoreError();
     QDateTime now = QDateTime::currentDateTime();
     m_accessor->SetDateTime(number(), &now, 0);
+    if (!said.isNull())
+        m_accessor->setRecallStoreError(said);
 }
 
 void CMirelLibInfoBase::addUndo(CUndoData::eUndoType kind)

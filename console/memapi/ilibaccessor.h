@@ -163,6 +163,8 @@ public:
     HRes goSetCurrentData(const unsigned char *data, std::uint32_t size, bool useFilter);
     // The text of the last checked result (null after a success).
     QString getRecallStoreError() const { return m_error; }
+    // Sets that text again (after an operation that follows the one it tells of).
+    void setRecallStoreError(const QString &text) { m_error = text; }
 
     int libraryId() const { return m_libraryId; }
     CLibraryBase *library() const { return m_library; }

@@ -8,6 +8,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QMutexLocker>
 
+#include <optional>
 #include <vector>
 
 namespace Lib = NS_LibMap;
@@ -16,11 +17,13 @@ using namespace NS_LibraryStore;
 namespace {
 
 // An entry as it stood before a store or clear that the console may refuse: whether it held data,
-// and its record. Caller holds the API lock.
+// and its record; for a store also what else the store changes of the library (its numbers, edit
+// flags and undo). Caller holds the API lock.
 struct TEntryBefore
 {
     bool valid = false;
     std::vector<std::uint8_t> record;
+    std::optional<CLibraryBase::StoreState> library;
 };
 
 TEntryBefore entryBefore(CLibraryBase &library, std::uint16_t number)
@@ -34,9 +37,18 @@ TEntryBefore entryBefore(CLibraryBase &library, std::uint16_t number)
     return before;
 }
 
-// Puts an entry back as `before` holds it (validity, data, title, date), for every consumer but
-// the console: the console refused the change or never answered, so it still holds the entry as
-// it was and nothing is sent. Caller holds the API lock.
+// The same before a store of the selected `channel`'s data.
+TEntryBefore storeBefore(MirelIMemAPI &api, CLibraryBase &library, std::uint16_t number, std::uint16_t channel)
+{
+    TEntryBefore before = entryBefore(library, number);
+    before.library = library.GetStoreState(channel, api.MAPI_vqFlags());
+    return before;
+}
+
+// Puts an entry back as `before` holds it (validity, data, title, date), and the library's state
+// when `before` holds it, for every consumer but the console: the console refused the change or
+// never answered, so it still holds the entry as it was and nothing is sent. Caller holds the API
+// lock.
 void putBack(MirelIMemAPI &api, CLibraryBase &library, std::uint16_t number, const TEntryBefore &before)
 {
     const std::uint32_t flags = api.MAPI_dirtyAllFlags() & ~api.MAPI_vqFlags();
@@ -47,6 +59,8 @@ void putBack(MirelIMemAPI &api, CLibraryBase &library, std::uint16_t number, con
     } else {
         library.ClearSingle(number);
     }
+    if (before.library)
+        library.PutStoreState(*before.library, flags, api.MAPI_vqFlags());
 }
 
 // Before a scene is stored, each library the scene links to (input patch, output patch, head amp)
@@ -68,37 +82,61 @@ public:
     {
         if (!m_api || !m_linked || !m_scene)
             return;
+        m_linkBefore[0] = link(Lib::P_kSceneInPatchLink::kLinkNo);
+        m_linkBefore[1] = link(Lib::P_kSceneInPatchLink::kLinkOn);
         const std::uint16_t n = defaultLibNoToBeStored();
         const bool edited = backupLibrary(Lib::P_kBackupLibrary::kLibEditFlag) != 0;
         int linkOn = 0;
         if (edited || !m_linked->HasValidData(n, false)) {
-            // The stored entry is titled like the scene.
+            const TEntryBefore before = storeBefore(*m_api, *m_linked, n, 0);
+            // The stored entry is titled like the scene: the console stores the title it holds.
+            int title[4] = {};
             for (short p = 0; p < 4; ++p) {
+                title[p] = m_api->MAPI_getIndParam(Lib::kBackupLibraryTitle, p, short(m_libraryId), false);
                 const int word = m_api->MAPI_getIndParam(Lib::kBackupLibraryTitle, p, 0, false);
                 m_api->MAPI_setIndParam(Lib::kBackupLibraryTitle, p, short(m_libraryId), word, flags,
                                         IMemAPI::kPostSend);
             }
             // The linked store gets its own answer from the console: a refusal puts the linked
-            // entry back and is kept for the caller.
+            // library back as it was (the console gets its own title back), keeps the scene's link
+            // as it was, and is kept for the caller.
             m_api->takeConsoleResult();
-            const TEntryBefore before = entryBefore(*m_linked, n);
             m_linked->Store(0, 0, n, flags);
             m_refusal = m_api->takeConsoleResult();
-            if (m_refusal != S_OK)
-                putBack(*m_api, *m_linked, n, before);
+            if (m_refusal != S_OK) {
+                for (short p = 0; p < 4; ++p)
+                    m_api->MAPI_setIndParam(Lib::kBackupLibraryTitle, p, short(m_libraryId), title[p], flags,
+                                            IMemAPI::kPostSend);
+                putBack(*m_api, *m_linked, n, before); // after the title, whose change marks the library edited
+                return;
+            }
+            m_stored = true;
             linkOn = 1;
         } else {
-            linkOn = m_api->MAPI_getIndParam(short(m_linkElement), Lib::P_kSceneInPatchLink::kLinkOn, 0, false) > 0;
+            linkOn = link(Lib::P_kSceneInPatchLink::kLinkOn) > 0;
         }
-        m_api->MAPI_setIndParam(short(m_linkElement), Lib::P_kSceneInPatchLink::kLinkNo, 0, n + 1, flags,
-                                IMemAPI::kPostSend);
-        m_api->MAPI_setIndParam(short(m_linkElement), Lib::P_kSceneInPatchLink::kLinkOn, 0, linkOn, flags,
-                                IMemAPI::kPostSend);
+        setLink(n + 1, linkOn, flags);
     }
     // The console's refusal of the linked store (S_OK when it took it or nothing was stored).
     HRes refusal() const { return m_refusal; }
+    // After the scene's own store did not happen: the scene's link goes back to what it was unless
+    // the linked library stored the entry it now names (the console holds that entry). The console
+    // got the link first, for its own store: it gets its old link back too.
+    void putLinkBack(std::uint32_t flags)
+    {
+        if (m_api && m_linked && m_scene && !m_stored)
+            setLink(m_linkBefore[0], m_linkBefore[1], flags);
+    }
 
 private:
+    int link(std::uint16_t param) const { return m_api->MAPI_getIndParam(short(m_linkElement), short(param), 0, false); }
+    void setLink(int number, int on, std::uint32_t flags)
+    {
+        m_api->MAPI_setIndParam(short(m_linkElement), Lib::P_kSceneInPatchLink::kLinkNo, 0, number, flags,
+                                IMemAPI::kPostSend);
+        m_api->MAPI_setIndParam(short(m_linkElement), Lib::P_kSceneInPatchLink::kLinkOn, 0, on, flags,
+                                IMemAPI::kPostSend);
+    }
     int backupLibrary(std::uint16_t param) const
     {
         return m_api->MAPI_getIndParam(Lib::kBackupLibrary, short(param), short(m_libraryId), false);
@@ -120,6 +158,8 @@ private:
     std::uint16_t m_linkElement; // kSceneInPatchLink, kSceneOutPatchLink or kSceneHALink
     std::uint16_t m_libraryId;
     HRes m_refusal = S_OK;
+    bool m_stored = false;   // the console took a store of the linked library
+    int m_linkBefore[2] = {}; // the scene's link number and switch before
 };
 
 } // namespace
@@ -147,7 +187,10 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
         return E_FAIL;
     }
     m_api->takeConsoleResult(); // what came before is not this store's
+    // The library as it was before the whole action: the links' stores change the scene's state too.
+    const TEntryBefore before = storeBefore(*m_api, *m_library, number, channel);
     HRes linkedRefusal = S_OK;
+    std::vector<AutoStoreHelper> links;
     if (m_libraryId == kLibScene) {
         MirelCMixerMemory *mixer = m_api->mixer();
         static constexpr struct {
@@ -157,20 +200,21 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
                       {kLibOutPatch, Lib::kSceneOutPatchLink},
                       {kLibHA, Lib::kSceneHALink}};
         for (const auto &link : kLinks) {
-            AutoStoreHelper helper(m_api, mixer ? mixer->GetLibrary(link.library) : nullptr, m_library,
-                                   link.linkElement);
+            AutoStoreHelper &helper = links.emplace_back(m_api, mixer ? mixer->GetLibrary(link.library) : nullptr,
+                                                         m_library, link.linkElement);
             helper.autoStore(flags);
             if (linkedRefusal == S_OK)
                 linkedRefusal = helper.refusal();
         }
     }
-    const TEntryBefore before = entryBefore(*m_library, number);
     if (result(m_library->Store(variant, channel, number, flags)) != S_OK)
         return E_FAIL;
     const HRes console = consoleResult();
-    if (console != S_OK)
-        putBack(*m_api, *m_library, number, before);
-    else if (linkedRefusal != S_OK)
+    if (console != S_OK) {
+        for (AutoStoreHelper &helper : links)
+            helper.putLinkBack(flags);
+        putBack(*m_api, *m_library, number, before); // after the links, whose change marks the scene edited
+    } else if (linkedRefusal != S_OK)
         setConsoleError(linkedRefusal); // the scene is stored; the text says which link is not
     refreshWindows();
     wakeWorker();

@@ -350,14 +350,15 @@ void MirelIMemAPI::setConsoleCommands(const TConsoleCommandSet *commands)
     m_commands.store(commands);
 }
 
-void MirelIMemAPI::noteConsoleResult(HRes result)
+bool MirelIMemAPI::noteConsoleResult(HRes result)
 {
     // Without a link to the console (no port, or the link switched off) nothing went out and no
     // console can refuse: the operation is the editor's alone.
     if (!MAPI_ioProxy(0) || !(MAPI_online() & 1u))
-        return;
+        return false;
     if (m_consoleResult == S_OK)
         m_consoleResult = result;
+    return result != S_OK;
 }
 
 void MirelIMemAPI::markDocumentModified()
@@ -387,8 +388,11 @@ void MirelIMemAPI::kalo_callback(CallbackParams params)
 
     switch (params.event) {
     case 0: // stored
-        if (send && cmd && cmd->sendLibStoreRecallCommand)
-            api->noteConsoleResult(cmd->sendLibStoreRecallCommand(api, words, "LibStr__"));
+        // A store the console refused or left unanswered is put back by the caller, which learns of
+        // it from the noted result: nothing of it goes out from here.
+        if (send && cmd && cmd->sendLibStoreRecallCommand
+            && api->noteConsoleResult(cmd->sendLibStoreRecallCommand(api, words, "LibStr__")))
+            break;
         if (CElement *e = mixer->GetElement(Lib::kBackupLibrary)) {
             e->SetIndParamDirty(0, Lib::P_kBackupLibrary::kLibLast, api->MAPI_dirtyAllFlags() & ~api->MAPI_vqFlags());
             api->trigerMemAPITask(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibLast, 0);

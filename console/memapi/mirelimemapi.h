@@ -179,8 +179,9 @@ public:
     // the last take: the first result that was not 0 (a refusal, or 1460 without an answer), else 0.
     // Nothing is noted while there is no link to the console.
     // The engine callback notes each; a library operation takes them before it starts and after
-    // it ends, so that its caller learns what the console made of it.
-    void noteConsoleResult(HRes result);
+    // it ends, so that its caller learns what the console made of it. True when `result` counts as
+    // the console's refusal.
+    bool noteConsoleResult(HRes result);
     HRes takeConsoleResult() { return std::exchange(m_consoleResult, S_OK); }
     const QMap<int, TMeterTableInformationEntry> &meterTables() const { return m_meterTables; }
 

@@ -196,11 +196,12 @@ private:
 };
 
 // Checks one record of a console file against what MAPI_setLibData will do with it, with the
-// engine's own import checks. A session holds what the editor collected, values included that the
-// elements hold outside the range another value now gives them (a fader start's port after its
-// type went to one without ports, a slot format the console's card admitted while a fresh session
-// knows no card): those are admitted within their parameters' own ranges and delivered as they
-// are. Caller holds the API lock. False refuses the file.
+// engine's own import checks. A session holds what the editor collected, the few kinds of value
+// included that the elements keep outside the range another value now gives them (a fader start's
+// port after its type went to one without ports, a compressor's knee after its type went to one
+// with fewer, a slot format the console's card admitted while a fresh session knows no card): those
+// alone are admitted, within their parameters' own ranges, and delivered as they are. Caller holds
+// the API lock. False refuses the file.
 bool checkRecord(MirelIMemAPI &api, TLoadRecord &record, TValidRecords &valid)
 {
     const TCAT_ID_Plus_LibKind &row = *record.row;

@@ -339,6 +339,129 @@ TEST_F(RecallOverJack, AStoreAndAClearGetTheirAnswersWhateverTheConsoleSaysFirst
 
 namespace {
 
+class RefusedStoreOverJack : public RecallOverJack
+{
+protected:
+    // Every status value of a library (numbers, edit flags, undo states).
+    std::vector<int> status(int lib)
+    {
+        std::vector<int> out;
+        for (short p = 0; p < short(api().MAPI_getNumParams(Lib::kBackupLibrary)); ++p)
+            out.push_back(api().MAPI_getIndParam(Lib::kBackupLibrary, p, short(lib), false));
+        return out;
+    }
+    struct Site
+    {
+        short element;
+        short param;
+        short channel;
+    };
+    std::vector<int> values(const std::vector<Site> &sites)
+    {
+        std::vector<int> out;
+        for (const Site &s : sites)
+            out.push_back(api().MAPI_getIndParam(s.element, s.param, s.channel, false));
+        return out;
+    }
+    QObject *sceneEntry(int n)
+    {
+        QObject *info = nullptr;
+        EXPECT_EQ(api().MAPI_getLibInfo(0, short(n), &info, nullptr, false, 0), S_OK);
+        return info;
+    }
+    // Stores through an entry's information object as a window does; the parameter changes that
+    // went out for it, what it left marked included.
+    QList<Change> storeThrough(QObject *entry)
+    {
+        sendPendingChanges();
+        const qsizetype from = receivedAll().size();
+        entry->setProperty("lib_store", true);
+        sendPendingChanges();
+        return changesSentFrom(from);
+    }
+    // At the console after `changes`: no status value of library `lib` arrived, and each site holds
+    // what it held before.
+    static void expectConsoleKept(const QList<Change> &changes, int lib, const std::vector<Site> &sites,
+                                  const std::vector<int> &before)
+    {
+        for (const auto &[element, param, channel, value] : changes)
+            EXPECT_FALSE(element == Lib::kBackupLibrary && channel == lib) << "status " << param << " " << value;
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            int held = before[i];
+            for (const auto &[element, param, channel, value] : changes)
+                if (element == sites[i].element && param == sites[i].param && channel == sites[i].channel)
+                    held = value;
+            EXPECT_EQ(held, before[i]) << sites[i].element << "/" << sites[i].param << "/" << sites[i].channel;
+        }
+    }
+};
+
+} // namespace
+
+// A scene store whose linked head-amp store the console refuses: the scene is stored (the console
+// took it) and the refusal is the text, the head-amp library is as it was, and so is the scene's
+// link to it, in the editor and at the console: no status of the head-amp library went out, and
+// what the console last received of the link and of the head-amp library's title is what it held
+// before.
+TEST_F(RefusedStoreOverJack, ARefusedLinkedStoreLeavesTheLinkedLibraryAndTheLinkAsTheyWere)
+{
+    namespace Title = Lib::P_kBackupLibraryTitle;
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, 11, 1,
+                                     0x1FFF & ~0x20, IMemAPI::kPostNone),
+              S_OK);
+    {
+        QMutexLocker locker(&console().apiLock());
+        console().mixer()->GetLibrary(0)->SetCurrentTitle("Scene title", 0x1FFF & ~0x20);
+    }
+    ASSERT_TRUE(scriptAll({"store-result -11", "store-result 0"})); // the head amps', then the scene's
+    QObject *scene = sceneEntry(20);
+    ASSERT_NE(scene, nullptr);
+    const std::vector<Site> sites{{Lib::kSceneHALink, Lib::P_kSceneHALink::kLinkOn, 0},
+                                  {Lib::kSceneHALink, Lib::P_kSceneHALink::kLinkNo, 0},
+                                  {Lib::kBackupLibraryTitle, Title::kTitle1, 11},
+                                  {Lib::kBackupLibraryTitle, Title::kTitle2, 11},
+                                  {Lib::kBackupLibraryTitle, Title::kTitle3, 11},
+                                  {Lib::kBackupLibraryTitle, Title::kTitle4, 11}};
+    const std::vector<int> headAmps = status(11);
+    const std::vector<int> before = values(sites);
+
+    const QList<Change> changes = storeThrough(scene);
+    EXPECT_TRUE(scene->property("lib_valid").toBool());
+    EXPECT_EQ(scene->property("lib_recallstoreerr").toString(), QStringLiteral("Protected error. (-11)"));
+    EXPECT_EQ(status(11), headAmps);
+    EXPECT_EQ(values(sites), before);
+    expectConsoleKept(changes, 11, sites, before);
+}
+
+// A scene store the console refuses leaves the scene library as it was (current and last entry,
+// edit flags, undo) and its links, in the editor and at the console: none of its status went out.
+TEST_F(RefusedStoreOverJack, ARefusedSceneStoreLeavesTheSceneLibraryAsItWas)
+{
+    {
+        QMutexLocker locker(&console().apiLock());
+        ASSERT_EQ(console().mixer()->GetLibrary(0)->Store(0, 0, 12, 0x1FFF & ~0x20), 0);
+        ASSERT_EQ(console().mixer()->GetLibrary(0)->Recall(0, 0, 12, 0x1FFF & ~0x20, false), 0);
+    }
+    ASSERT_TRUE(script("store-result -11"));
+    QObject *scene = sceneEntry(13);
+    ASSERT_NE(scene, nullptr);
+    std::vector<Site> links;
+    for (short element : {Lib::kSceneInPatchLink, Lib::kSceneOutPatchLink, Lib::kSceneHALink})
+        for (short p : {Lib::P_kSceneInPatchLink::kLinkOn, Lib::P_kSceneInPatchLink::kLinkNo})
+            links.push_back({element, p, 0});
+    const std::vector<int> before = status(0);
+    const std::vector<int> linksBefore = values(links);
+
+    const QList<Change> changes = storeThrough(scene);
+    EXPECT_FALSE(scene->property("lib_valid").toBool());
+    EXPECT_EQ(scene->property("lib_recallstoreerr").toString(), QStringLiteral("Protected error. (-11)"));
+    EXPECT_EQ(status(0), before);
+    EXPECT_EQ(values(links), linksBefore);
+    expectConsoleKept(changes, 0, links, linksBefore);
+}
+
+namespace {
+
 struct GateCase
 {
     const char *name;

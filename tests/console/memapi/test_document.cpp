@@ -849,6 +849,14 @@ const EverydayState kEverydayStates[] = {
     {"FaderStartPortKeptThroughATypeWithoutPorts", {{Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 1},
                                                     {Lib::kSetupFaderStart, Fs::kFaderStartParam1, 0, 12},
                                                     {Lib::kSetupFaderStart, Fs::kFaderStartType, 0, 0}}},
+    // A compressor's knee and ratio stay as set while its type goes to one that takes fewer values.
+    {"CompressorKneeKeptThroughATypeWithFewerKnees", {{Lib::kInputComp, Lib::P_kInputComp::kCompType, 4, 2},
+                                                      {Lib::kInputComp, Lib::P_kInputComp::kCompKnee, 4, 60},
+                                                      {Lib::kInputComp, Lib::P_kInputComp::kCompType, 4, 0}}},
+    {"CompressorRatioKeptThroughATypeWithFewerRatios", {{Lib::kMixComp, Lib::P_kMixComp::kCompType, 2, 0},
+                                                        {Lib::kMixComp, Lib::P_kMixComp::kCompRatio, 2, 15},
+                                                        {Lib::kMixComp, Lib::P_kMixComp::kCompType, 2, 2}},
+     4},
     // Ganged gains keep their distance: the gang moves the partner by the same step.
     {"HeadAmpGainsGangedAtADistance", {{Lib::kXR412, Lib::P_kXR412::kXR412Gain1, 0, 30},
                                        {Lib::kXR412, Lib::P_kXR412::kXR412Gain2, 0, 12},
@@ -919,6 +927,154 @@ TEST_P(EverydaySessionTest, ReopensAsSavedInTheSameAndInAFreshSession)
 
 INSTANTIATE_TEST_SUITE_P(States, EverydaySessionTest, ::testing::ValuesIn(kEverydayStates),
                          [](const ::testing::TestParamInfo<EverydayState> &info) { return std::string(info.param.name); });
+
+// --- values a session may hold outside the range another value gives them -----------------------------
+
+// One record of a session, set by hand: the setup memory's current data or scene entry 5.
+enum class HeldRecord { Setup, Scene5 };
+
+struct HeldValueCase
+{
+    const char *name;
+    HeldRecord record;
+    std::vector<Edit> edits; // written into the record as they stand
+    bool loads;
+};
+
+void PrintTo(const HeldValueCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HeldValueTest : public RoundTripTest, public ::testing::WithParamInterface<HeldValueCase>
+{
+protected:
+    // The record as the session carries it, with the case's values written in (checksum renewed).
+    QByteArray record(const HeldValueCase &c)
+    {
+        const bool setup = c.record == HeldRecord::Setup;
+        const int id = setup ? -1 : 0;
+        const short number = setup ? 512 : 5;
+        if (!setup) {
+            EXPECT_EQ(locked([&] { return library(0)->Store(0, 0, 5, kAll & ~kSendMark); }), 0);
+        }
+        IMemAPI::TLibData info;
+        EXPECT_EQ(api().MAPI_getLibInfo(id, number, nullptr, &info, false, 0), S_OK);
+        QByteArray bytes(qsizetype(info.dataSize), '\0');
+        EXPECT_EQ(api().MAPI_getLibData(false, id, number, 0, reinterpret_cast<unsigned char *>(bytes.data()),
+                                        int(bytes.size()), nullptr),
+                  S_OK);
+        CCollectionBase *holder = setup ? console().mixer()->GetCollections()[0] : library(0);
+        for (const Edit &e : c.edits) {
+            const std::int32_t written = locked([&] {
+                return holder->InsertIndParamToBuf(std::uint32_t(e.element), std::uint32_t(e.param),
+                                                   std::uint32_t(e.channel), e.value, bytes.data(),
+                                                   std::uint32_t(bytes.size()));
+            });
+            EXPECT_TRUE(written == 0 || written == -4) << e.element << "/" << e.param << ": " << written;
+        }
+        CCollectionBase::WriteCheckSum(bytes.data(), std::uint32_t(bytes.size()));
+        return bytes;
+    }
+    // The value the elements hold, whatever range it reads in.
+    int held(const Edit &e)
+    {
+        return locked([&] {
+            return console().mixer()->GetElement(std::uint32_t(e.element))
+                ->GetIndParamCore(std::uint32_t(e.channel), std::uint32_t(e.param), kPreviewAutomatic);
+        });
+    }
+};
+
+// A session reopens with a value outside the range another value gives it only where the editor
+// itself keeps one (a fader start's port through a type without ports, the slot format of a card a
+// fresh session does not know), and then only within the parameter's own range. Any other such
+// value refuses the whole session with its reason, and the memory stays as it was.
+TEST_P(HeldValueTest, OnlyTheValuesTheEditorKeepsReopen)
+{
+    const HeldValueCase &c = GetParam();
+    const QByteArray bytes = record(c);
+    const bool setup = c.record == HeldRecord::Setup;
+    const QString file = path("held.KLV");
+    ASSERT_TRUE(writeFile(file, consoleFile({{std::uint8_t(setup ? 0x50 : 0x10), short(setup ? 0 : 5), bytes}})));
+    doc().DSL_eraseCurrentDocument(0);
+    const Memory before = memory();
+
+    m_dialogs.fileAnswer = file;
+    m_dialogs.filterAnswer = kConsoleFilter;
+    EXPECT_EQ(doc().DSL_load(nullptr, 0), c.loads ? S_OK : E_FAIL);
+    if (c.loads) {
+        for (const Edit &e : c.edits)
+            EXPECT_EQ(held(e), e.value) << e.element << "/" << e.param << "/" << e.channel;
+    } else {
+        ASSERT_FALSE(m_dialogs.boxes.empty());
+        EXPECT_EQ(m_dialogs.boxes.back().text,
+                  QStringLiteral("Different Kinds of Data!\n\n") + QString::fromLatin1(kDamaged));
+        EXPECT_TRUE(memory() == before) << "the refused session changed the memory";
+    }
+}
+
+// A value the editor keeps outside its range (a compressor knee through a type with fewer knees)
+// reopens with the session that holds it, while a library file's entry and bulk data holding the
+// same record are refused, as every value out of range is there.
+TEST_F(HeldValueTest, OnlyASessionReopensAKeptValue)
+{
+    namespace Comp = Lib::P_kInputComp;
+    setParam(Lib::kInputComp, Comp::kCompType, 0, 2);
+    setParam(Lib::kInputComp, Comp::kCompKnee, 0, 60);
+    setParam(Lib::kInputComp, Comp::kCompType, 0, 0);
+    const int n = library(8)->GetReadOnlyMax() + 1;
+    ASSERT_EQ(locked([&] { return library(8)->Store(0, 0, std::uint16_t(n), kAll & ~kSendMark); }), 0);
+    const QByteArray record = entry(8, n);
+    ASSERT_FALSE(record.isEmpty());
+
+    QObject *fileEntry = nullptr;
+    ASSERT_EQ(api().MAPI_getLibInfo(8, short(n), &fileEntry, nullptr, true, 0), S_OK);
+    ASSERT_NE(fileEntry, nullptr);
+    QString why;
+    ASSERT_TRUE(QMetaObject::invokeMethod(fileEntry, "lib_recordRefusal", Qt::DirectConnection,
+                                          Q_RETURN_ARG(QString, why), Q_ARG(QByteArray, record)));
+    EXPECT_FALSE(why.isEmpty()) << "a library file took the kept value";
+    EXPECT_EQ(api().MAPI_setLibData(8, short(n + 1), 0, reinterpret_cast<const unsigned char *>(record.constData()),
+                                    int(record.size()), true),
+              -1);
+    EXPECT_TRUE(entry(8, n + 1).isEmpty());
+
+    const QString file = path("kept.KLV");
+    ASSERT_TRUE(writeFile(file, consoleFile({{0x33, short(n), record}})));
+    doc().DSL_eraseCurrentDocument(0);
+    m_dialogs.fileAnswer = file;
+    m_dialogs.filterAnswer = kConsoleFilter;
+    EXPECT_EQ(doc().DSL_load(nullptr, 0), S_OK);
+    EXPECT_EQ(entry(8, n), record);
+}
+
+namespace Slot = Lib::P_kSetupSlotParam;
+namespace Gpi = Lib::P_kSetupGPIInput;
+constexpr short kGateReverb = 5; // its parameter 1 takes 0-1
+
+const HeldValueCase kHeldValues[] = {
+    {"FaderStartPortThroughATypeWithoutPorts", HeldRecord::Setup,
+     {{Lib::kSetupFaderStart, Fs::kFaderStartType, 2, 0}, {Lib::kSetupFaderStart, Fs::kFaderStartParam1, 2, 12},
+      {Lib::kSetupFaderStart, Fs::kFaderStartParam2, 2, 7}},
+     true},
+    {"SlotFormatOfACardNotKnown", HeldRecord::Setup,
+     {{Lib::kSetupSlotParam, Slot::kSlotHighFsFormIn, 1, 0}, {Lib::kSetupSlotParam, Slot::kSlotHighFsFormOut, 1, 0}},
+     true},
+    {"FaderStartPortBeyondItsOwnRange", HeldRecord::Setup,
+     {{Lib::kSetupFaderStart, Fs::kFaderStartType, 2, 0}, {Lib::kSetupFaderStart, Fs::kFaderStartParam1, 2, 13}},
+     false},
+    {"SlotFormatBeyondItsOwnRange", HeldRecord::Setup, {{Lib::kSetupSlotParam, Slot::kSlotHighFsFormIn, 1, 3}}, false},
+    {"GpiParameterBeyondWhatItsFunctionTakes", HeldRecord::Setup,
+     {{Lib::kSetupGPIInput, Gpi::kGPIFunc, 0, 0}, {Lib::kSetupGPIInput, Gpi::kGPIParam, 0, 50}},
+     false},
+    {"EffectParameterBeyondWhatItsTypeTakes", HeldRecord::Scene5,
+     {{Lib::kEffect, Fx::kEffectType, 0, kGateReverb}, {Lib::kEffect, Fx::kEffectParam1, 0, 16000}},
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sessions, HeldValueTest, ::testing::ValuesIn(kHeldValues),
+                         [](const ::testing::TestParamInfo<HeldValueCase> &info) { return std::string(info.param.name); });
 
 // --- a session of random values reopens byte for byte --------------------------------------------------
 

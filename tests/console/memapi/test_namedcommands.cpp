@@ -5,6 +5,7 @@
 #include "console/engine/librarymapnames_p.h"
 #include "console/memapi/namedcommands.h"
 #include "console/memapi/syncutil.h"
+#include "memapi/memapitask.h"
 
 #include <QtCore/QDateTime>
 #include <QtTest/QSignalSpy>
@@ -356,6 +357,155 @@ TEST_F(ConsoleAnswers, ARefusedStoreOfAnEmptySceneLeavesItAndItsLinkedEntryEmpty
     EXPECT_FALSE(headAmp->property("lib_valid").toBool());
     EXPECT_FALSE(sent("LibTime_"));
 }
+
+namespace {
+
+// What a library shows besides its entries: every status value of its channel (current and last
+// number, edit flags, undo numbers and states) and its store and recall undo buffers.
+struct LibraryState
+{
+    std::vector<int> status;
+    QByteArray storeUndo;
+    QByteArray recallUndo;
+    bool operator==(const LibraryState &) const = default;
+    friend void PrintTo(const LibraryState &s, std::ostream *os)
+    {
+        for (int v : s.status)
+            *os << v << " ";
+        *os << "(undo buffers " << qHash(s.storeUndo) << " " << qHash(s.recallUndo) << ")";
+    }
+};
+
+class RefusedStores : public ConsoleAnswers
+{
+protected:
+    LibraryState state(int lib)
+    {
+        LibraryState s;
+        for (short p = 0; p < short(api().MAPI_getNumParams(Lib::kBackupLibrary)); ++p)
+            s.status.push_back(api().MAPI_getIndParam(Lib::kBackupLibrary, p, short(lib), false));
+        const auto undo = [&](std::uint32_t kind) {
+            QByteArray bytes(qsizetype(library(lib)->GetDataSize()), '\0');
+            if (locked([&] { return library(lib)->GetUndoData(kind, bytes.data(), std::uint32_t(bytes.size())); }) != 0)
+                bytes.clear();
+            return bytes;
+        };
+        s.storeUndo = undo(Store::kUndoStore);
+        s.recallUndo = undo(Store::kUndoRecall);
+        return s;
+    }
+    std::vector<int> values(short element, short channel, std::initializer_list<short> params)
+    {
+        std::vector<int> out;
+        for (short p : params)
+            out.push_back(api().MAPI_getIndParam(element, p, channel, false));
+        return out;
+    }
+    // The scene's links to the patch and head-amp libraries: number and switch of each.
+    std::vector<int> links()
+    {
+        std::vector<int> out;
+        for (short element : {Lib::kSceneInPatchLink, Lib::kSceneOutPatchLink, Lib::kSceneHALink})
+            for (int v : values(element, 0, {Lib::P_kSceneInPatchLink::kLinkOn, Lib::P_kSceneInPatchLink::kLinkNo}))
+                out.push_back(v);
+        return out;
+    }
+    // Stores through an entry's information object as a window does, the console answering as the
+    // case says; what the editor had marked to send goes out first, so written() holds only what the
+    // store sent.
+    void storeAsTheConsoleAnswers(QObject *entry)
+    {
+        api().MAPI_memApiTaskObject()->scanOnce(api().MAPI_getNumElements());
+        EXPECT_TRUE(nothingToSend());
+        m_replying.result = GetParam().result;
+        m_replying.replies = GetParam().answers;
+        written().clear();
+        entry->setProperty("lib_store", true);
+    }
+    // No value of the library's status went out to the console.
+    bool noStatusSent()
+    {
+        for (const QByteArray &m : written()) {
+            NS_SyncUtil::ParamChangeHeader h;
+            const auto *q = reinterpret_cast<const std::uint8_t *>(m.constData()) + 4;
+            if (m.size() > 5 && m[4] != 0x00
+                && NS_SyncUtil::parseParamChangeHeader(q, int(m.size()) - 4, api().MAPI_getNumElements(), &h)
+                && h.element == Lib::kBackupLibrary)
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// A store the console refuses or leaves unanswered leaves the whole library as it was: its current
+// and last entry, its edit flags, its recall undo and its store undo, the scene's links, as well as
+// the entry; none of its status goes out, nor the entry's time stamp.
+TEST_P(RefusedStores, LeaveTheLibraryAsItWas)
+{
+    const ConsoleAnswer &c = GetParam();
+    storeScene(13, "Thirteen");
+    storeScene(11, "Eleven");
+    NamedCommands::storeScene(12);
+    NamedCommands::storeScene(12); // a store undo of entry 12
+    ASSERT_EQ(locked([&] { return library(0)->Recall(0, 0, 11, kAll & ~kSendMark, false); }), 0); // a recall undo
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kInputFader, 0, 3, 500, kAll & ~kSendMark, IMemAPI::kPostNone), S_OK);
+    QObject *target = entry(13);
+    ASSERT_NE(target, nullptr);
+    const LibraryState before = state(0);
+    const std::vector<int> linksBefore = links();
+    ASSERT_FALSE(before.storeUndo.isEmpty());
+    ASSERT_FALSE(before.recallUndo.isEmpty());
+    const EntryView targetBefore = view(target);
+
+    storeAsTheConsoleAnswers(target);
+    EXPECT_EQ(target->property("lib_recallstoreerr").toString(), QString::fromLatin1(c.error));
+    EXPECT_EQ(state(0), before);
+    EXPECT_EQ(links(), linksBefore);
+    EXPECT_EQ(view(target), targetBefore);
+    EXPECT_TRUE(nothingToSend());
+    EXPECT_TRUE(sent("LibStr__"));
+    EXPECT_TRUE(noStatusSent());
+    EXPECT_FALSE(sent("LibTime_"));
+}
+
+// A refused store of a library a scene links to (the head amps, edited since their last store)
+// leaves that library as it was and the scene's link to it: number and switch neither change nor
+// go out; the library's current title, which the store sent first, is the one it had.
+TEST_P(RefusedStores, LeaveALinkedLibraryAndTheScenesLinkAsTheyWere)
+{
+    namespace Link = Lib::P_kSceneHALink;
+    namespace Title = Lib::P_kBackupLibraryTitle;
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, 11, 1,
+                                     kAll & ~kSendMark, IMemAPI::kPostNone),
+              S_OK);
+    locked([&] {
+        library(0)->SetCurrentTitle("Scene title", kAll & ~kSendMark);
+        return 0;
+    });
+    const LibraryState headAmpBefore = state(11);
+    const std::vector<int> linkBefore = values(Lib::kSceneHALink, 0, {Link::kLinkOn, Link::kLinkNo});
+    const std::vector<int> titleBefore =
+        values(Lib::kBackupLibraryTitle, 11, {Title::kTitle1, Title::kTitle2, Title::kTitle3, Title::kTitle4});
+    ASSERT_NE(titleBefore, values(Lib::kBackupLibraryTitle, 0, {Title::kTitle1, Title::kTitle2, Title::kTitle3,
+                                                                Title::kTitle4}));
+    QObject *scene = entry(20);
+    ASSERT_NE(scene, nullptr);
+
+    storeAsTheConsoleAnswers(scene);
+    EXPECT_EQ(state(11), headAmpBefore);
+    EXPECT_EQ(values(Lib::kSceneHALink, 0, {Link::kLinkOn, Link::kLinkNo}), linkBefore);
+    EXPECT_EQ(values(Lib::kBackupLibraryTitle, 11, {Title::kTitle1, Title::kTitle2, Title::kTitle3, Title::kTitle4}),
+              titleBefore);
+    EXPECT_TRUE(nothingToSend());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, RefusedStores,
+    ::testing::Values(ConsoleAnswer{"Protected", -11, "Protected error. (-11)"},
+                      ConsoleAnswer{"NoAnswer", 0, "Timeout error. (1460)", false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(NamedCommands, RecallTitleAndProtectOfTheEngineAreSentByteExact)
 {
