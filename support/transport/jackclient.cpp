@@ -297,12 +297,13 @@ jack_client_t *JackClient::State::acquire()
 // in every cycle until it finds the client gone, seconds later: the client is closed at exit.
 // From then on no client opens (libjack crashes a process that opens a client while another of it
 // closes); calls under way are waited for, since a call into a closed client crashes too. A
-// server that does not answer does not hold the exit up for more than kExitCloseWaitMs: a call
-// still under way then leaves the client open.
+// server that does not answer does not hold the exit up for more than kExitCloseWaitMs for the
+// calls under way (one still under way then leaves the client open) and as long again for the
+// close.
 void JackClient::State::closeAtExit()
 {
     constexpr int kExitCloseWaitMs = 300;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitCloseWaitMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitCloseWaitMs);
     State *s = instance().state();
     s->closing.store(true);
     while (s->users.load() > 0) {
@@ -312,6 +313,7 @@ void JackClient::State::closeAtExit()
     }
     if (!s->alive.exchange(false))
         return;
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitCloseWaitMs);
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
     std::thread([client = s->client.load(), done] {

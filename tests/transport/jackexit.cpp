@@ -20,7 +20,7 @@ int main(int argc, char **argv)
         return 1;
     }
     TMIDIPortList::setJackClientName(QString::fromLocal8Bit(argv[1]));
-    TMIDIPortWatcher watcher(TMIDIApi::Jack);
+    TMIDIPortWatcher watcher(TMIDIApi::Jack, 20000); // a server busy with other clients answers late
     TMIDIOutputPort port(TMIDIApi::Jack);
     if (!watcher.isAvailable() || FAILED(port.openVirtual(QStringLiteral("out")))) {
         std::fprintf(stderr, "no JACK server answers\n");

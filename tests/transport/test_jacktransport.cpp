@@ -179,7 +179,7 @@ public:
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setReadChannel(QProcess::StandardOutput);
         m_process.start(kalotest::qpath("KALO_JACK_PEER"), {QLatin1String(mode), clientName});
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(20000); // a server busy with other clients answers late
         while (!m_process.canReadLine()) {
             if (deadline.hasExpired() || !m_process.waitForReadyRead(int(deadline.remainingTime())))
                 return false;
