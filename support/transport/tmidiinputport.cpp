@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -95,6 +96,37 @@ bool TMIDIInputPort::Private::prepare()
     return true;
 }
 
+namespace {
+
+// Copies `head` and then `body` into the free space of `ring` (which holds them) and makes both
+// readable at once, so that the reader never finds a message begun.
+void putWhole(jack_ringbuffer_t *ring, const char *head, std::size_t headSize, const char *body, std::size_t bodySize)
+{
+    jack_ringbuffer_data_t parts[2];
+    jack_ringbuffer_get_write_vector(ring, parts);
+    int part = 0;
+    std::size_t at = 0;
+    for (const auto &[first, size] : {std::pair{head, headSize}, std::pair{body, bodySize}}) {
+        const char *from = first;
+        std::size_t left = size;
+        while (left > 0) {
+            if (at == parts[part].len) {
+                ++part;
+                at = 0;
+                continue;
+            }
+            const std::size_t n = std::min(left, parts[part].len - at);
+            std::memcpy(parts[part].buf + at, from, n);
+            at += n;
+            from += n;
+            left -= n;
+        }
+    }
+    jack_ringbuffer_write_advance(ring, headSize + bodySize);
+}
+
+} // namespace
+
 void TMIDIInputPort::Private::wake()
 {
     const std::uint64_t one = 1;
@@ -112,8 +144,8 @@ void TMIDIInputPort::Private::queue(const unsigned char *data, std::size_t size)
         ++overflow;
         return;
     }
-    jack_ringbuffer_write(pending, reinterpret_cast<const char *>(&length), sizeof length);
-    jack_ringbuffer_write(pending, reinterpret_cast<const char *>(data), size);
+    putWhole(pending, reinterpret_cast<const char *>(&length), sizeof length, reinterpret_cast<const char *>(data),
+             size);
     if (sleeping.exchange(false))
         wake();
 }
@@ -163,12 +195,9 @@ void TMIDIInputPort::Private::take(const QByteArray &bytes)
 bool TMIDIInputPort::Private::takeOne(QByteArray &bytes)
 {
     std::uint32_t length = 0;
-    const std::size_t ready = jack_ringbuffer_read_space(pending);
-    if (ready < sizeof length)
-        return false;
+    if (jack_ringbuffer_read_space(pending) < sizeof length)
+        return false; // a message is made readable whole (putWhole)
     jack_ringbuffer_peek(pending, reinterpret_cast<char *>(&length), sizeof length);
-    if (ready < sizeof length + length)
-        return false; // the writer is still at it
     jack_ringbuffer_read_advance(pending, sizeof length);
     bytes.resize(qsizetype(length));
     jack_ringbuffer_read(pending, bytes.data(), length);
