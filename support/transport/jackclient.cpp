@@ -8,6 +8,7 @@
 #include <jack/ringbuffer.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <atomic>
 #include <cerrno>
@@ -39,7 +40,36 @@ struct JackClient::Port
     Receive receive = nullptr;
     void *owner = nullptr;
     jack_ringbuffer_t *queue = nullptr; // an output's events, each as its size and its bytes
+
+    // An output's counts of events: queued by write(); taken from the queue by the process
+    // callback (its own, sent or dropped); taken in cycles that are over (the callback publishes
+    // its count as each cycle begins); dropped since they fit no empty port buffer.
+    std::atomic<quint64> written{0};
+    quint64 taken = 0;
+    std::atomic<quint64> carried{0};
+    std::atomic<quint64> dropped{0};
+    // 0 while open; closePort sets kClearing once the queue went out: the callback then sends
+    // nothing more, clears the port's buffer and sets kCleared.
+    std::atomic<int> closing{0};
+    static constexpr int kClearing = 1;
+    static constexpr int kCleared = 2;
 };
+
+namespace {
+
+// The ports the process callback serves. Never changed once published: a change publishes a
+// copy.
+struct PortList
+{
+    std::vector<JackClient::Port *> ports;
+};
+
+void sleepBriefly()
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+} // namespace
 
 struct JackClient::State
 {
@@ -50,23 +80,61 @@ struct JackClient::State
     std::atomic<jack_client_t *> client{nullptr};
     std::atomic<bool> alive{false};
     std::atomic<quint64> generation{0};
+    // Set once the process has begun to end: no client opens any more.
+    std::atomic<bool> closing{false};
+    // Calls under way into the client (see Use); the exit closes the client only when there are none.
+    std::atomic<int> users{0};
 
-    // Guards `ports`. The process callback holds it for its whole cycle; nothing else holds it
-    // while it talks to the server.
-    std::mutex portsLock;
-    std::vector<Port *> ports;
+    // The port list of the process callback, and what it has passed: it adds one to `passes` as
+    // it begins and one as it ends (odd while it runs). `listLock` is held by whoever publishes a
+    // new list, never by the callback.
+    std::mutex listLock;
+    std::atomic<const PortList *> list{new PortList};
+    std::atomic<quint64> passes{0};
 
     std::atomic<Notice> notice{nullptr};
     std::atomic<void *> noticeContext{nullptr};
 
+    // A call into the client: while one is held, the exit does not close the client. `client` is
+    // null when no server answers or the process is ending (and when `open` is false and the
+    // client is not open).
+    struct Use
+    {
+        explicit Use(State *state, bool open = true);
+        ~Use() { state->users.fetch_sub(1); }
+        Q_DISABLE_COPY(Use)
+        State *const state;
+        jack_client_t *client = nullptr;
+    };
+
     jack_client_t *acquire();
+    // `listLock` held: makes `fresh` the callback's list; returns the old one for retire().
+    const PortList *publish(const PortList *fresh);
+    // Frees `old` (and `gone`, ports no list holds any more) once the callback that may still
+    // read them has passed, waiting for that until `deadline`; a callback that does not pass by
+    // then (its thread stopped inside libjack) leaves them unfreed.
+    void retire(const PortList *old, const std::vector<Port *> &gone,
+                std::chrono::steady_clock::time_point deadline);
+    bool waitForPass(std::chrono::steady_clock::time_point deadline);
     void tell();
     static void closeAtExit();
+    static void destroy(Port *port);
     static int process(jack_nframes_t frames, void *self);
     static void shutDown(jack_status_t, const char *, void *self);
     static void portRegistered(jack_port_id_t, int, void *self);
     static void portRenamed(jack_port_id_t, const char *, const char *, void *self);
 };
+
+JackClient::State::Use::Use(State *state, bool open) : state(state)
+{
+    state->users.fetch_add(1);
+    if (state->closing.load())
+        return; // the exit waits for no call that begins after it
+    if (open)
+        client = state->acquire();
+    else if (state->alive.load())
+        client = state->client.load();
+}
 
 void JackClient::State::tell()
 {
@@ -91,14 +159,16 @@ void JackClient::State::portRenamed(jack_port_id_t, const char *, const char *, 
     static_cast<State *>(self)->tell();
 }
 
-// The server's process thread: what reached each input goes to its receiver; each output takes
-// whole events from its queue while its buffer has room. An event that does not fit even an
-// empty buffer would wait for ever: it is dropped.
+// The server's process thread, which must not wait: what reached each input goes to its
+// receiver; each output takes whole events from its queue while its buffer has room. An event
+// that does not fit even an empty buffer would wait for ever: it is dropped and counted.
 int JackClient::State::process(jack_nframes_t frames, void *self)
 {
     auto *state = static_cast<State *>(self);
-    std::lock_guard<std::mutex> guard(state->portsLock);
-    for (Port *port : state->ports) {
+    state->passes.fetch_add(1);
+    for (Port *port : state->list.load()->ports) {
+        if (!port->input)
+            port->carried.store(port->taken); // the cycle that took them is over
         void *buffer = jack_port_get_buffer(port->port, frames);
         if (!buffer)
             continue;
@@ -115,6 +185,10 @@ int JackClient::State::process(jack_nframes_t frames, void *self)
             continue;
         }
         jack_midi_clear_buffer(buffer);
+        if (port->closing.load() != 0) {
+            port->closing.store(Port::kCleared);
+            continue;
+        }
         bool wroteAny = false;
         for (;;) {
             std::uint32_t size = 0;
@@ -128,16 +202,59 @@ int JackClient::State::process(jack_nframes_t frames, void *self)
             if (!out && wroteAny)
                 break; // the rest goes next cycle
             jack_ringbuffer_read_advance(port->queue, sizeof size);
-            if (out)
+            if (out) {
                 jack_ringbuffer_read(port->queue, reinterpret_cast<char *>(out), size);
-            else
+            } else {
                 jack_ringbuffer_read_advance(port->queue, size);
+                port->dropped.fetch_add(1);
+            }
+            ++port->taken;
             wroteAny = true;
         }
     }
+    state->passes.fetch_add(1);
     return 0;
 }
 
+const PortList *JackClient::State::publish(const PortList *fresh)
+{
+    return list.exchange(fresh);
+}
+
+bool JackClient::State::waitForPass(std::chrono::steady_clock::time_point deadline)
+{
+    // The callback adds to `passes` before it reads the list: when the count is even after the
+    // list was exchanged, a callback that begins later reads the new list.
+    const quint64 seen = passes.load();
+    if (seen % 2 == 0)
+        return true;
+    while (passes.load() == seen) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        sleepBriefly();
+    }
+    return true;
+}
+
+void JackClient::State::retire(const PortList *old, const std::vector<Port *> &gone,
+                               std::chrono::steady_clock::time_point deadline)
+{
+    if (!waitForPass(deadline))
+        return;
+    delete old;
+    for (Port *port : gone)
+        destroy(port);
+}
+
+void JackClient::State::destroy(Port *port)
+{
+    if (port->queue)
+        jack_ringbuffer_free(port->queue);
+    delete port;
+}
+
+// Called inside a Use only, so the exit waits for an open under way and then closes what it
+// opened.
 jack_client_t *JackClient::State::acquire()
 {
     if (alive.load())
@@ -152,14 +269,26 @@ jack_client_t *JackClient::State::acquire()
     QByteArray asked = name.toUtf8();
     asked.truncate(qMax(jack_client_name_size() - 4, 1)); // room for JACK's "-01"
     jack_status_t status{};
+    if (closing.load())
+        return nullptr;
     jack_client_t *fresh = jack_client_open(asked.constData(), JackNoStartServer, &status);
     if (!fresh)
         return nullptr;
-    {
-        std::lock_guard<std::mutex> ports(portsLock);
-        this->ports.clear();
+    if (closing.load()) {
+        // The exit began meanwhile and waits for this call: nothing else closes now.
+        jack_client_close(fresh);
+        return nullptr;
     }
-    ++generation;
+    const PortList *old = nullptr;
+    {
+        std::lock_guard<std::mutex> ports(listLock);
+        ++generation;
+        old = publish(new PortList);
+    }
+    // The old ports went with their server; their owners close them. A callback of the client
+    // that went runs no more: its list goes without waiting.
+    passes.store(0);
+    delete old;
     jack_set_process_callback(fresh, &State::process, this);
     jack_on_info_shutdown(fresh, &State::shutDown, this);
     jack_set_port_registration_callback(fresh, &State::portRegistered, this);
@@ -179,13 +308,25 @@ jack_client_t *JackClient::State::acquire()
 
 // A process that ends with its client open leaves a synchronous server waiting for that client
 // in every cycle until it finds the client gone, seconds later: the client is closed at exit.
-// A server that does not answer does not hold the exit up for more than kExitCloseWaitMs.
+// From then on no client opens (libjack crashes a process that opens a client while another of it
+// closes); calls under way are waited for, since a call into a closed client crashes too. A
+// server that does not answer does not hold the exit up for more than kExitCloseWaitMs for the
+// calls under way (one still under way then leaves the client open) and as long again for the
+// close.
 void JackClient::State::closeAtExit()
 {
     constexpr int kExitCloseWaitMs = 300;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitCloseWaitMs);
     State *s = instance().state();
+    s->closing.store(true);
+    while (s->users.load() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return;
+        sleepBriefly();
+    }
     if (!s->alive.exchange(false))
         return;
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitCloseWaitMs);
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
     std::thread([client = s->client.load(), done] {
@@ -193,7 +334,7 @@ void JackClient::State::closeAtExit()
         jack_client_close(client);
         done->set_value();
     }).detach();
-    finished.wait_for(std::chrono::milliseconds(kExitCloseWaitMs));
+    finished.wait_until(deadline);
 }
 
 JackClient &JackClient::instance()
@@ -230,18 +371,20 @@ QString JackClient::openName()
 
 bool JackClient::available()
 {
-    return state()->acquire() != nullptr;
+    State::Use use(state());
+    return use.client != nullptr;
 }
 
 QString JackClient::clientName()
 {
-    jack_client_t *client = state()->acquire();
-    return client ? QString::fromUtf8(jack_get_client_name(client)) : QString();
+    State::Use use(state());
+    return use.client ? QString::fromUtf8(jack_get_client_name(use.client)) : QString();
 }
 
 bool JackClient::period(std::uint32_t *frames, std::uint32_t *sampleRate)
 {
-    jack_client_t *client = state()->acquire();
+    State::Use use(state());
+    jack_client_t *client = use.client;
     if (!client)
         return false;
     if (frames)
@@ -253,7 +396,8 @@ bool JackClient::period(std::uint32_t *frames, std::uint32_t *sampleRate)
 
 bool JackClient::cycleStart(std::uint32_t *frames)
 {
-    jack_client_t *client = state()->acquire();
+    State::Use use(state());
+    jack_client_t *client = use.client;
     jack_nframes_t current = 0;
     jack_time_t currentUsecs = 0, nextUsecs = 0;
     float periodUsecs = 0;
@@ -281,7 +425,8 @@ bool JackClient::waitForCycles(int timeoutMs)
 QList<TMIDIPortEntry> JackClient::ports(TMIDIDirection direction, bool *ok)
 {
     QList<TMIDIPortEntry> entries;
-    jack_client_t *client = state()->acquire();
+    State::Use use(state());
+    jack_client_t *client = use.client;
     if (ok)
         *ok = client != nullptr;
     if (!client)
@@ -308,7 +453,8 @@ JackClient::Port *JackClient::openPort(const QString &name, bool input, Receive 
                                        QString *fullName)
 {
     State *s = state();
-    jack_client_t *client = s->acquire();
+    State::Use use(s);
+    jack_client_t *client = use.client;
     if (!client || name.isEmpty() || (input && !receive))
         return nullptr;
     const quint64 generation = s->generation.load();
@@ -340,15 +486,24 @@ JackClient::Port *JackClient::openPort(const QString &name, bool input, Receive 
     }
     if (fullName)
         *fullName = QString::fromUtf8(jack_port_name(registered));
-    std::lock_guard<std::mutex> guard(s->portsLock);
-    if (s->generation.load() != generation) {
+    // The new list is made before the lock; the callback reads the lists without it.
+    auto *fresh = new PortList;
+    const PortList *old = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(s->listLock);
+        if (s->generation.load() == generation) {
+            fresh->ports = s->list.load()->ports;
+            fresh->ports.push_back(port);
+            old = s->publish(fresh);
+        }
+    }
+    if (!old) {
         // The server went while the port was made: it went with it.
-        if (port->queue)
-            jack_ringbuffer_free(port->queue);
-        delete port;
+        delete fresh;
+        State::destroy(port);
         return nullptr;
     }
-    s->ports.push_back(port);
+    s->retire(old, {}, std::chrono::steady_clock::now() + std::chrono::seconds(1));
     return port;
 }
 
@@ -357,30 +512,55 @@ void JackClient::closePort(Port *port, int timeoutMs)
     if (!port)
         return;
     State *s = state();
-    {
-        std::lock_guard<std::mutex> guard(s->portsLock);
-        s->ports.erase(std::remove(s->ports.begin(), s->ports.end(), port), s->ports.end());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(timeoutMs, 0));
+    const auto current = [s, port] { return s->alive.load() && s->generation.load() == port->generation; };
+    if (!port->input) {
+        // Out with what is queued, then one cycle that clears the buffer: a port that leaves the
+        // callback keeps what its buffer last held, and the server would present that again.
+        while (current() && delivered(port) == ERROR_BUSY && std::chrono::steady_clock::now() < deadline)
+            sleepBriefly();
+        port->closing.store(Port::kClearing);
+        while (current() && port->closing.load() != Port::kCleared && std::chrono::steady_clock::now() < deadline)
+            sleepBriefly();
     }
-    if (port->queue)
-        jack_ringbuffer_free(port->queue);
+    auto *fresh = new PortList;
+    const PortList *old = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(s->listLock);
+        const std::vector<Port *> &ports = s->list.load()->ports;
+        if (std::find(ports.begin(), ports.end(), port) != ports.end()) {
+            std::remove_copy(ports.begin(), ports.end(), std::back_inserter(fresh->ports), port);
+            old = s->publish(fresh);
+        }
+    }
     jack_port_t *registered = port->port;
-    const bool current = s->alive.load() && s->generation.load() == port->generation;
-    delete port;
-    if (!current)
+    const quint64 generation = port->generation;
+    if (old) {
+        s->retire(old, {port}, deadline);
+    } else {
+        delete fresh; // a port of a client that went: no list holds it
+        State::destroy(port);
+    }
+    if (s->generation.load() != generation)
         return;
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    std::thread([client = s->client.load(), registered, done] {
-        jack_port_unregister(client, registered);
+    // It may outlive the wait: it makes its call only while the client is open and the exit waits
+    // for it.
+    std::thread([s, registered, generation, done] {
+        State::Use use(s, false);
+        if (use.client && s->generation.load() == generation)
+            jack_port_unregister(use.client, registered);
         done->set_value();
     }).detach();
-    finished.wait_for(std::chrono::milliseconds(qMax(timeoutMs, 0)));
+    finished.wait_until(deadline);
 }
 
 HRes JackClient::connect(Port *port, const QString &other, int timeoutMs)
 {
     State *s = state();
-    jack_client_t *client = s->acquire();
+    State::Use use(s);
+    jack_client_t *client = use.client;
     if (!client || !port || port->generation != s->generation.load())
         return E_FAIL;
     const QByteArray otherName = other.toUtf8();
@@ -407,7 +587,21 @@ HRes JackClient::write(Port *port, const std::uint8_t *data, std::size_t size)
     // The size goes first: the process callback takes an event only once all of it is there.
     jack_ringbuffer_write(port->queue, reinterpret_cast<const char *>(&length), sizeof length);
     jack_ringbuffer_write(port->queue, reinterpret_cast<const char *>(data), size);
+    port->written.fetch_add(1);
     return S_OK;
+}
+
+HRes JackClient::delivered(Port *port)
+{
+    State *s = state();
+    if (!port || !port->queue || !s->alive.load() || port->generation != s->generation.load())
+        return E_FAIL;
+    return port->carried.load() == port->written.load() ? S_OK : ERROR_BUSY;
+}
+
+quint64 JackClient::dropped(Port *port)
+{
+    return port ? port->dropped.load() : 0;
 }
 
 } // namespace TransportPrivate

@@ -21,12 +21,17 @@ namespace TransportPrivate {
 // callback moves the MIDI of all of them.
 //
 // Thread: every member from any thread. The calls that talk to the server block while it does
-// not answer; none of them holds a lock the process callback takes while it talks to the server.
+// not answer. The process callback takes no lock, allocates nothing and never waits: it reads the
+// port list through an atomic pointer (a change publishes a new list and frees the old one once
+// the callback has passed), takes an output's events from a lock-free ring and hands an input's
+// to its receiver. Once the process has begun to end (its client is closed at exit), nothing
+// opens a client again and no call reaches the closed one.
 class JackClient
 {
 public:
     // Handed each event that reaches an input port, on the server's process thread, where it
-    // must copy and go. Real-time messages (F8–FF, one byte) are not handed over.
+    // must copy and go: no lock another thread holds, no allocation, no wait. Real-time messages
+    // (F8–FF, one byte) are not handed over.
     using Receive = void (*)(void *owner, const std::uint8_t *data, std::size_t size);
     // Told that ports came, went or were renamed, on a libjack thread; must not call into JACK.
     using Notice = void (*)(void *context);
@@ -67,9 +72,12 @@ public:
     // write() queues. Null when no server answers or the server refuses; `fullName` is set to
     // the name others list the port under.
     Port *openPort(const QString &name, bool input, Receive receive, void *owner, QString *fullName);
-    // Removes the port: once it returns, the process callback touches it no more and `receive`
-    // is not called again. It then unregisters the port from the server, waiting for that at
-    // most `timeoutMs` (a server that does not answer finishes it later). Null is harmless.
+    // Removes the port: an output's queue is first carried out whole (see delivered()) and its
+    // buffer then cleared by one more cycle, so that every event queued leaves once, none is lost
+    // and none is presented again; then, once the process callback touches the port no more (and
+    // an input's `receive` is not called again), the port is unregistered. Waits at most about
+    // `timeoutMs` in all (a server that does not answer finishes the unregistration later). Null
+    // is harmless.
     void closePort(Port *port, int timeoutMs);
     // Connects our port with the port named `other` in full (ours sends to it when ours is an
     // output) and returns once the server runs the connection. S_OK; E_INVALIDARG when `other` is
@@ -80,6 +88,13 @@ public:
     // ERROR_BUSY when the port's queue has no room for it now; E_FAIL when the port went with
     // its server or the event is empty or too long. One thread writes to a port.
     HRes write(Port *port, const std::uint8_t *data, std::size_t size);
+    // Whether every event write() queued on the output `port` went out in a cycle that is over:
+    // S_OK; ERROR_BUSY while some wait in the queue or go in the running cycle; E_FAIL when the
+    // port went with its server.
+    HRes delivered(Port *port);
+    // Events of the output `port` that write() took but no empty port buffer of the server holds
+    // (a server whose MIDI buffers are smaller than the event): dropped and counted here.
+    quint64 dropped(Port *port);
 
     // The longest event write() takes, and the bytes an output port's queue holds.
     static constexpr std::size_t kMaxEventBytes = 8192;

@@ -5,9 +5,17 @@
 #include "transport/tmidireaderrefconinterface.h"
 #include "transport/tsysexsplitter.h"
 
+#include <jack/ringbuffer.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -27,11 +35,15 @@ struct TMIDIInputPort::Private
     std::thread delivery;
     TSysExSplitter splitter; // the delivery thread's only; reset while no thread runs
 
-    std::mutex lock; // guards the pending queue and the flags below
-    std::condition_variable wake;
-    std::deque<QByteArray> pending;
-    qsizetype pendingBytes = 0;
-    bool stopping = false;
+    // What the MIDI system handed over and the delivery thread has not taken yet, each as its
+    // size and its bytes: written by the MIDI system's one thread, read by the delivery thread,
+    // without a lock. Made at the first open; emptied while no thread runs.
+    jack_ringbuffer_t *pending = nullptr;
+    int wakeFd = -1;                   // the delivery thread sleeps on it
+    std::atomic<bool> sleeping{false}; // the delivery thread found nothing and sleeps (or is about to)
+    std::atomic<bool> stopping{false};
+
+    mutable std::mutex lock; // guards `open`
     bool open = false;
 
     std::mutex receiverLock; // held while a receiver is called
@@ -43,32 +55,99 @@ struct TMIDIInputPort::Private
     std::atomic<quint64> splitterDropped{0}; // the splitter's count, published by its thread
 
     explicit Private(qsizetype maxLength) : splitter(maxLength) {}
+    ~Private()
+    {
+        if (pending)
+            jack_ringbuffer_free(pending);
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+    }
 
     static void received(double, std::vector<unsigned char> *message, void *userData);
     static void receivedJack(void *owner, const std::uint8_t *data, std::size_t size);
+    bool prepare();
     void queue(const unsigned char *data, std::size_t size);
+    void wake();
+    bool takeOne(QByteArray &bytes);
     void run();
     void deliver(const QByteArray &message, bool sysEx);
     void take(const QByteArray &bytes);
 };
 
-// RtMidi's thread (ALSA) or the JACK process thread: copy and go.
+// Controlling thread, while no delivery thread runs: the queue and the wake, made once, with
+// every page of the queue touched here so that the MIDI system's thread does not fault them in.
+bool TMIDIInputPort::Private::prepare()
+{
+    if (!pending) {
+        pending = jack_ringbuffer_create(std::size_t(kMaxPendingBytes));
+        if (!pending)
+            return false;
+        std::memset(pending->buf, 0, pending->size);
+    }
+    if (wakeFd < 0)
+        wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0)
+        return false;
+    jack_ringbuffer_reset(pending);
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(wakeFd, &count, sizeof count);
+    stopping.store(false);
+    sleeping.store(false);
+    return true;
+}
+
+namespace {
+
+// Copies `head` and then `body` into the free space of `ring` (which holds them) and makes both
+// readable at once, so that the reader never finds a message begun.
+void putWhole(jack_ringbuffer_t *ring, const char *head, std::size_t headSize, const char *body, std::size_t bodySize)
+{
+    jack_ringbuffer_data_t parts[2];
+    jack_ringbuffer_get_write_vector(ring, parts);
+    int part = 0;
+    std::size_t at = 0;
+    for (const auto &[first, size] : {std::pair{head, headSize}, std::pair{body, bodySize}}) {
+        const char *from = first;
+        std::size_t left = size;
+        while (left > 0) {
+            if (at == parts[part].len) {
+                ++part;
+                at = 0;
+                continue;
+            }
+            const std::size_t n = std::min(left, parts[part].len - at);
+            std::memcpy(parts[part].buf + at, from, n);
+            at += n;
+            from += n;
+            left -= n;
+        }
+    }
+    jack_ringbuffer_write_advance(ring, headSize + bodySize);
+}
+
+} // namespace
+
+void TMIDIInputPort::Private::wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wakeFd, &one, sizeof one);
+}
+
+// RtMidi's thread (ALSA) or the JACK process thread: copy and go, without a lock, an allocation
+// or a wait. What does not fit is counted.
 void TMIDIInputPort::Private::queue(const unsigned char *data, std::size_t size)
 {
-    try {
-        std::lock_guard<std::mutex> guard(lock);
-        if (stopping)
-            return;
-        if (pendingBytes + qsizetype(size) > kMaxPendingBytes) {
-            ++overflow;
-            return;
-        }
-        pending.emplace_back(reinterpret_cast<const char *>(data), qsizetype(size));
-        pendingBytes += qsizetype(size);
-        wake.notify_one();
-    } catch (...) {
-        ++overflow; // out of memory: the message is lost, never thrown into the MIDI system
+    if (stopping.load(std::memory_order_relaxed))
+        return;
+    const auto length = std::uint32_t(size);
+    if (jack_ringbuffer_write_space(pending) < sizeof length + size) {
+        ++overflow;
+        return;
     }
+    putWhole(pending, reinterpret_cast<const char *>(&length), sizeof length, reinterpret_cast<const char *>(data),
+             size);
+    if (sleeping.exchange(false))
+        wake();
 }
 
 void TMIDIInputPort::Private::received(double, std::vector<unsigned char> *message, void *userData)
@@ -112,24 +191,44 @@ void TMIDIInputPort::Private::take(const QByteArray &bytes)
         deliver(message, true);
 }
 
+// Delivery thread: the next message of the queue into `bytes`; false when there is none.
+bool TMIDIInputPort::Private::takeOne(QByteArray &bytes)
+{
+    std::uint32_t length = 0;
+    if (jack_ringbuffer_read_space(pending) < sizeof length)
+        return false; // a message is made readable whole (putWhole)
+    jack_ringbuffer_peek(pending, reinterpret_cast<char *>(&length), sizeof length);
+    jack_ringbuffer_read_advance(pending, sizeof length);
+    bytes.resize(qsizetype(length));
+    jack_ringbuffer_read(pending, bytes.data(), length);
+    return true;
+}
+
 void TMIDIInputPort::Private::run()
 {
-    std::unique_lock<std::mutex> guard(lock);
-    for (;;) {
-        wake.wait(guard, [this] { return stopping || !pending.empty(); });
-        if (stopping)
-            return;
-        QByteArray bytes = std::move(pending.front());
-        pending.pop_front();
-        pendingBytes -= bytes.size();
-        guard.unlock();
-        try {
-            take(bytes);
-        } catch (...) {
-            // A receiver that throws loses its message; the thread goes on.
+    QByteArray bytes;
+    while (!stopping.load()) {
+        if (takeOne(bytes)) {
+            try {
+                take(bytes);
+            } catch (...) {
+                // A receiver that throws loses its message; the thread goes on.
+            }
+            splitterDropped.store(splitter.dropped());
+            continue;
         }
-        splitterDropped.store(splitter.dropped());
-        guard.lock();
+        // Announced before the last look: a writer either sees it and wakes us, or wrote before
+        // the look and is found.
+        sleeping.store(true);
+        if (jack_ringbuffer_read_space(pending) > 0 || stopping.load()) {
+            sleeping.store(false);
+            continue;
+        }
+        pollfd fd{wakeFd, POLLIN, 0};
+        while (::poll(&fd, 1, -1) < 0 && errno == EINTR) {
+        }
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(wakeFd, &count, sizeof count);
     }
 }
 
@@ -173,11 +272,9 @@ HRes TMIDIInputPort::openWith(const QUuid &identity, const QString &virtualName)
         if (!midi)
             return E_FAIL;
     }
-    {
-        std::lock_guard<std::mutex> guard(d->lock);
-        d->stopping = false;
-        d->pending.clear();
-        d->pendingBytes = 0;
+    if (!d->prepare()) {
+        d->sink.set(QStringLiteral("no memory for the port's queue"));
+        return E_FAIL;
     }
     d->splitter.reset();
     d->splitterDropped.store(d->splitter.dropped());
@@ -218,14 +315,13 @@ void TMIDIInputPort::close()
     }
     {
         std::lock_guard<std::mutex> guard(d->lock);
-        d->stopping = true;
         d->open = false;
-        d->pending.clear();
-        d->pendingBytes = 0;
-        d->wake.notify_all();
     }
-    if (d->delivery.joinable())
+    if (d->delivery.joinable()) {
+        d->stopping.store(true);
+        d->wake();
         d->delivery.join();
+    }
     d->identity = QUuid();
 }
 

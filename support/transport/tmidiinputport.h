@@ -36,8 +36,8 @@ public:
     // array is valid during the call only. Called on the delivery thread.
     using Handler = std::function<void(const QByteArray &message)>;
 
-    // Bytes that may wait for the delivery thread; more arriving in the meantime is dropped
-    // (one count per message the MIDI system handed over).
+    // Bytes that may wait for the delivery thread (four more per message); more arriving in the
+    // meantime is dropped (one count per message the MIDI system handed over).
     static constexpr qsizetype kMaxPendingBytes = 4 * 1024 * 1024;
     // Longest wait of close for the MIDI system to let the port go (it goes on without the caller).
     static constexpr int kCloseWaitMs = 5000;

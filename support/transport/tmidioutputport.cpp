@@ -20,7 +20,8 @@ struct TMIDIOutputPort::Private
     TMIDIApi api;
     QString clientName;
     ErrorSink sink;
-    // Used by the sender thread while it runs: the ALSA object, or our port on the JACK client.
+    // Used by the sender thread while it runs: the ALSA object, or our port on the JACK client
+    // (set and cleared under `lock`, while no sender runs).
     std::unique_ptr<RtMidiOut> midi;
     JackClient::Port *jack = nullptr;
     QString portName; // the full name of our JACK port
@@ -40,6 +41,7 @@ struct TMIDIOutputPort::Private
     bool inHand = false;                // the sender holds an event outside the queue
     bool stopping = false;
     bool open = false;
+    quint64 droppedReported = 0;        // the JACK port's dropped events flush has reported
 
     void run();
     void hand(std::unique_lock<std::mutex> &guard, const QByteArray &event);
@@ -207,7 +209,14 @@ void TMIDIOutputPort::close()
     }
     if (d->sender.joinable())
         d->sender.join();
-    JackClient::instance().closePort(std::exchange(d->jack, nullptr), kCloseWaitMs);
+    JackClient::Port *jack = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(d->lock);
+        jack = std::exchange(d->jack, nullptr);
+        d->droppedReported = 0;
+    }
+    // What the sender handed on leaves whole and once before the port goes.
+    JackClient::instance().closePort(jack, kCloseWaitMs);
     d->portName.clear();
     try {
         d->midi.reset(); // closes the port and the client
@@ -259,15 +268,34 @@ HRes TMIDIOutputPort::send(const void *data, int length)
 
 HRes TMIDIOutputPort::flush(int timeoutMs)
 {
+    // The JACK server tells no one when a cycle is over: its side is looked at every millisecond.
+    constexpr auto kLookAgain = std::chrono::milliseconds(1);
+    JackClient &server = JackClient::instance();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(qMax(timeoutMs, 0));
     std::unique_lock<std::mutex> guard(d->lock);
     if (!d->open)
         return E_UNEXPECTED;
-    const bool done = d->drained.wait_for(guard, std::chrono::milliseconds(qMax(timeoutMs, 0)), [this] {
-        return !d->open || (d->events.empty() && !d->inHand);
-    });
+    const auto done = [&] {
+        return !d->open || (d->events.empty() && !d->inHand && (!d->jack || server.delivered(d->jack) != ERROR_BUSY));
+    };
+    while (!done() && Clock::now() < deadline)
+        d->drained.wait_for(guard, qMin<Clock::duration>(kLookAgain, deadline - Clock::now()));
     if (!d->open)
         return E_UNEXPECTED;
-    return done ? S_OK : ERROR_TIMEOUT;
+    if (!done())
+        return ERROR_TIMEOUT;
+    if (d->jack && FAILED(server.delivered(d->jack))) {
+        d->sink.set(QStringLiteral("the JACK server took no more (it went away)"));
+        return E_FAIL;
+    }
+    const quint64 dropped = d->jack ? server.dropped(d->jack) : 0;
+    if (dropped != d->droppedReported) {
+        d->sink.set(QStringLiteral("%1 MIDI events did not fit the JACK server's port buffer and were dropped")
+                        .arg(dropped - d->droppedReported));
+        d->droppedReported = dropped;
+        return E_FAIL;
+    }
+    return S_OK;
 }
 
 qsizetype TMIDIOutputPort::queuedBytes() const

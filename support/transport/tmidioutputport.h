@@ -34,7 +34,7 @@ public:
     // client (see TMIDIPortList::setJackClientName), it names the port that open() makes (JACK
     // answers "name-01" and so on when the process has one of that name).
     explicit TMIDIOutputPort(TMIDIApi api, const QString &clientName = QStringLiteral("kalo-out"));
-    // Closes the port; what is still queued is discarded (flush first to keep it).
+    // Closes the port (see close()).
     ~TMIDIOutputPort();
 
     TMIDIApi api() const;
@@ -46,8 +46,10 @@ public:
     HRes open(const QUuid &identity);
     // Opens a port of our own named `portName` that other clients connect to. Results as open.
     HRes openVirtual(const QString &portName);
-    // Stops the sender (the queue is discarded) and closes the port; returns within about
-    // kCloseWaitMs whatever the MIDI system does. Harmless when closed.
+    // Stops the sender and closes the port. What the sender has handed on (all of it once flush
+    // returned S_OK) still leaves, whole and once, before the port goes; what is still queued is
+    // discarded. Returns within about kCloseWaitMs whatever the MIDI system does. Harmless when
+    // closed.
     void close();
     bool isOpen() const;
     // The identity opened (null for a virtual port or when closed).
@@ -61,9 +63,11 @@ public:
     // queue already holds kMaxQueuedBytes (the message is not taken).
     HRes send(const QByteArray &message);
     HRes send(const void *data, int length);
-    // Waits until the queue is empty and its last event was handed to the MIDI system (it
-    // leaves on the server's next period). S_OK; ERROR_TIMEOUT when `timeoutMs` ran out first;
-    // E_UNEXPECTED when the port is not open or is closed meanwhile.
+    // Waits until the queue is empty and, on JACK, the server's cycle that carried its last event
+    // is over (ALSA: its last event was handed to the sequencer). S_OK; ERROR_TIMEOUT when
+    // `timeoutMs` ran out first; E_UNEXPECTED when the port is not open or is closed meanwhile;
+    // E_FAIL when the server went away, or when events sent since the last flush were dropped
+    // because they fit no port buffer of the server (lastError() says how many).
     HRes flush(int timeoutMs);
 
     qsizetype queuedBytes() const;

@@ -12,6 +12,7 @@
 #include <QtTest/QSignalSpy>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -149,14 +150,129 @@ TEST_F(JackLoopback, MessageWithoutItsEndIsDroppedAndTheNextKept)
 {
     QProcess sender;
     sender.setProcessChannelMode(QProcess::ForwardedChannels);
-    sender.start(kalotest::qpath("KALO_JACK_RAW_SENDER"),
-                 {sink.name, QStringLiteral("f00102"), QStringLiteral("f00304f7"), QStringLiteral("0506"),
+    sender.start(kalotest::qpath("KALO_JACK_PEER"),
+                 {QStringLiteral("send"), sink.name, QStringLiteral("f00102"), QStringLiteral("f00304f7"), QStringLiteral("0506"),
                   QStringLiteral("f007f7")});
     ASSERT_TRUE(sender.waitForFinished(20000));
     ASSERT_EQ(sender.exitCode(), 0);
     ASSERT_TRUE(received.waitFor(2));
     EXPECT_EQ(received.messages(), (QList<QByteArray>{QByteArray::fromHex("f00304f7"), QByteArray::fromHex("f007f7")}));
     EXPECT_EQ(input->droppedMessages(), 2u);
+}
+
+// Another program on the server (kalo_test_jackpeer) with a client of its own: it receives on
+// its port, or adds and removes ports and tells which clients the server registered.
+class JackPeer
+{
+public:
+    ~JackPeer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // Starts it in `mode` ("receive" or "churn") and waits until it is active. For "receive",
+    // portName() is then the full name of its input port.
+    bool start(const char *mode, const QString &clientName)
+    {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        m_process.start(kalotest::qpath("KALO_JACK_PEER"), {QLatin1String(mode), clientName});
+        const QDeadlineTimer deadline(20000); // a server busy with other clients answers late
+        while (!m_process.canReadLine()) {
+            if (deadline.hasExpired() || !m_process.waitForReadyRead(int(deadline.remainingTime())))
+                return false;
+        }
+        const QByteArray first = m_process.readLine().trimmed();
+        m_portName = QString::fromUtf8(first.mid(6));
+        return first.startsWith("ready");
+    }
+    QString portName() const { return m_portName; }
+    // Ends it (it lets the server run three more cycles first) and returns the lines it printed
+    // after "ready", without its closing "end"; empty with a failure when it did not end well.
+    QList<QByteArray> stop()
+    {
+        m_process.closeWriteChannel();
+        EXPECT_TRUE(m_process.waitForFinished(20000));
+        EXPECT_EQ(m_process.exitCode(), 0) << m_process.readAllStandardError().toStdString();
+        QList<QByteArray> lines = m_process.readAllStandardOutput().trimmed().split('\n');
+        EXPECT_EQ(lines.last(), "end");
+        lines.removeLast();
+        return lines;
+    }
+
+private:
+    QProcess m_process;
+    QString m_portName;
+};
+
+// What flush() saw leave arrives at another program exactly once, however soon the port is closed
+// after it: the close neither drops what the server has not carried yet nor lets the server
+// present the port's last cycle again.
+TEST_F(JackTest, EveryMessageFlushedBeforeACloseArrivesOnce)
+{
+    JackPeer receiver;
+    ASSERT_TRUE(receiver.start("receive", clientName("rx")));
+    const TMIDIPortEntry target = waitForPort(TMIDIDirection::Output, receiver.portName());
+    ASSERT_FALSE(target.identity.isNull());
+    constexpr int rounds = 12;
+    constexpr int perRound = 20;
+    QList<QByteArray> sent;
+    for (int round = 0; round < rounds; ++round) {
+        TMIDIOutputPort out(TMIDIApi::Jack);
+        ASSERT_EQ(out.open(target.identity), S_OK) << qPrintable(out.lastError());
+        for (int i = 0; i < perRound; ++i) {
+            sent.append(numberedSysEx(round * perRound + i, 24));
+            ASSERT_EQ(out.send(sent.last()), S_OK);
+        }
+        ASSERT_EQ(out.flush(5000), S_OK);
+        out.close();
+    }
+    QList<QByteArray> arrived;
+    for (const QByteArray &line : receiver.stop())
+        arrived.append(QByteArray::fromHex(line));
+    qsizetype same = 0;
+    while (same < qMin(arrived.size(), sent.size()) && arrived[same] == sent[same])
+        ++same;
+    EXPECT_TRUE(arrived == sent) << arrived.size() << " arrived of " << sent.size() << " sent; the first "
+                                 << same << " as sent";
+}
+
+// A program that ends while another adds and removes ports closes its one client and opens no
+// other: the server registers each exiting program's client once, and never one named after it
+// ("name-01"). libjack crashes a process that opens a client while another of it closes.
+TEST_F(JackTest, AnExitWhileAnotherProgramAddsPortsOpensNoSecondClient)
+{
+    JackPeer churner;
+    ASSERT_TRUE(churner.start("churn", clientName("churn")));
+    constexpr int exits = 50;
+    constexpr int together = 5;
+    QStringList names;
+    for (int first = 0; first < exits; first += together) {
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int i = first; i < first + together; ++i) {
+            names.append(clientName("exit"));
+            running.push_back(std::make_unique<QProcess>());
+            running.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            running.back()->start(kalotest::qpath("KALO_JACK_EXIT"), {names.last()});
+        }
+        for (const auto &process : running) {
+            ASSERT_TRUE(process->waitForFinished(20000));
+            EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process->exitCode(), 0);
+        }
+    }
+    QList<QByteArray> registered;
+    for (const QByteArray &line : churner.stop())
+        if (line.startsWith("client "))
+            registered.append(line.mid(7));
+    for (const QString &name : names) {
+        const QByteArray own = name.toUtf8();
+        EXPECT_EQ(registered.count(own), 1) << own.toStdString();
+        for (const QByteArray &other : registered)
+            EXPECT_FALSE(other.startsWith(own + '-')) << other.toStdString() << " registered beside " << own.toStdString();
+    }
 }
 
 // Without a port object the record is filled from the transport's own listing of the running

@@ -345,6 +345,8 @@ int main(int argc, char **argv)
             if (script.meters.empty())
                 continue;
             level = level >= 4090 ? 10 : level + 10;
+            // The frames of one tick leave together (a flush waits for the server's cycle to
+            // carry them) and are printed once they left.
             for (const auto &[kind, point, first, count] : script.meters) {
                 QByteArray frame = QByteArray::fromHex("f043103e0f21");
                 frame.append(char(kind)).append(char(point)).append(char(first));
@@ -352,9 +354,10 @@ int main(int argc, char **argv)
                     frame.append(char((level >> 7) & 0x7F)).append(char(level & 0x7F));
                 frame.append(char(0xF7));
                 output.send(frame);
-                output.flush(5000);
-                std::printf("meter %d %d %d %d\n", kind, point, first, level);
             }
+            output.flush(5000);
+            for (const auto &[kind, point, first, count] : script.meters)
+                std::printf("meter %d %d %d %d\n", kind, point, first, level);
             std::fflush(stdout);
         }
     });
