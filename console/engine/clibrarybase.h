@@ -174,6 +174,10 @@ public:
 
     // --- Store, recall, clear, undo -------------------------------------------------------------
     std::int32_t Store(std::uint16_t variant, std::uint16_t channel, std::uint16_t word, std::uint32_t mask);
+    // What Store answers before it changes anything (read only, protected, out of range ...):
+    // 0 when the store goes ahead. Lets a caller that acts before the store (a scene's linked
+    // stores) learn first that the library refuses it.
+    std::int32_t CheckStore(std::uint16_t variant, std::uint16_t word) const;
     std::int32_t StoreWithNum(std::uint16_t variant, std::uint16_t channel, std::uint16_t number);
     std::int32_t StoreWithTitle(std::uint16_t variant, std::uint16_t channel, std::uint16_t word, const char *title,
                                 std::uint32_t mask);

@@ -23,7 +23,7 @@ void CLibraryBase::SetRecallSafeCheck(RecallSafeCheck check)
     g_recallSafe.store(check);
 }
 
-std::int32_t CLibraryBase::Store(std::uint16_t variant, std::uint16_t channel, std::uint16_t word, std::uint32_t mask)
+std::int32_t CLibraryBase::CheckStore(std::uint16_t variant, std::uint16_t word) const
 {
     if (!m_initialized)
         return kNotAvailable;
@@ -39,8 +39,16 @@ std::int32_t CLibraryBase::Store(std::uint16_t variant, std::uint16_t channel, s
         return kReadOnly;
     if (HasValidData(n, false) && GetProtect(n))
         return kProtected;
+    return variant < m_variants.size() ? kDone : kOutOfRange; // as SetVariant answers
+}
+
+std::int32_t CLibraryBase::Store(std::uint16_t variant, std::uint16_t channel, std::uint16_t word, std::uint32_t mask)
+{
+    if (const std::int32_t res = CheckStore(variant, word))
+        return res;
     if (const std::int32_t res = SetVariant(variant))
         return res;
+    const std::uint16_t n = word & kNumberMask;
 
     LibParamRec rec{variant, channel, n, 0, nullptr};
     const bool recalling = m_mixer->GetRecalling();

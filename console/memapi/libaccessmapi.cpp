@@ -186,6 +186,10 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
         setError(QString::fromLatin1(NS_LibAccess::kDifferentKindsOfData));
         return E_FAIL;
     }
+    // A store the library refuses by itself changes nothing, not even the linked libraries that a
+    // scene's store stores first.
+    if (result(m_library->CheckStore(variant, number)) != S_OK)
+        return E_FAIL;
     m_api->takeConsoleResult(); // what came before is not this store's
     // The library as it was before the whole action: the links' stores change the scene's state too.
     const TEntryBefore before = storeBefore(*m_api, *m_library, number, channel);
@@ -207,10 +211,12 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
                 linkedRefusal = helper.refusal();
         }
     }
-    if (result(m_library->Store(variant, channel, number, flags)) != S_OK)
-        return E_FAIL;
-    const HRes console = consoleResult();
-    if (console != S_OK) {
+    // A store that fails after the links' stores (the library could not collect the data, the
+    // console refused it or never answered) is put back like a refused one.
+    HRes stored = result(m_library->Store(variant, channel, number, flags));
+    if (stored == S_OK)
+        stored = consoleResult();
+    if (stored != S_OK) {
         for (AutoStoreHelper &helper : links)
             helper.putLinkBack(flags);
         putBack(*m_api, *m_library, number, before); // after the links, whose change marks the scene edited
@@ -218,7 +224,7 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
         setConsoleError(linkedRefusal); // the scene is stored; the text says which link is not
     refreshWindows();
     wakeWorker();
-    return console;
+    return stored;
 }
 
 void CLibAccessMapi::setConsoleError(HRes code)

@@ -460,6 +460,46 @@ TEST_F(RefusedStoreOverJack, ARefusedSceneStoreLeavesTheSceneLibraryAsItWas)
     expectConsoleKept(changes, 0, links, linksBefore);
 }
 
+// A store onto a protected scene, with every library the scene links to edited since its last
+// store: the scene library refuses it, and nothing of it reaches the console, neither a store of a
+// linked library nor a link, a title or a status value; the libraries and the links stay as they were.
+TEST_F(RefusedStoreOverJack, AStoreOntoAProtectedSceneSendsNothing)
+{
+    const unsigned int quiet = 0x1FFF & ~0x20;
+    {
+        QMutexLocker locker(&console().apiLock());
+        CLibraryBase *scenes = console().mixer()->GetLibrary(0);
+        ASSERT_EQ(scenes->Store(0, 0, 13, quiet), 0);
+        ASSERT_EQ(scenes->SetProtect(13, true, quiet), 0);
+    }
+    const std::vector<int> linked{NS_LibraryStore::kLibInPatch, NS_LibraryStore::kLibOutPatch, NS_LibraryStore::kLibHA};
+    for (int lib : linked)
+        ASSERT_EQ(api().MAPI_setIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, short(lib), 1, quiet,
+                                         IMemAPI::kPostNone),
+                  S_OK);
+    std::vector<Site> links;
+    for (short element : {Lib::kSceneInPatchLink, Lib::kSceneOutPatchLink, Lib::kSceneHALink})
+        for (short p : {Lib::P_kSceneInPatchLink::kLinkOn, Lib::P_kSceneInPatchLink::kLinkNo})
+            links.push_back({element, p, 0});
+    std::map<int, std::vector<int>> before;
+    for (int lib : {0, linked[0], linked[1], linked[2]})
+        before[lib] = status(lib);
+    const std::vector<int> linksBefore = values(links);
+    QObject *scene = sceneEntry(13);
+    ASSERT_NE(scene, nullptr);
+
+    sendPendingChanges();
+    const qsizetype from = receivedAll().size();
+    scene->setProperty("lib_store", true);
+    sendPendingChanges();
+    const QList<QByteArray> all = receivedAll();
+    EXPECT_EQ(all.size(), from) << "first: " << all.value(from).toHex().toStdString();
+    EXPECT_EQ(scene->property("lib_recallstoreerr").toString(), QStringLiteral("Protected."));
+    for (const auto &[lib, held] : before)
+        EXPECT_EQ(status(lib), held) << "library " << lib;
+    EXPECT_EQ(values(links), linksBefore);
+}
+
 namespace {
 
 struct GateCase
