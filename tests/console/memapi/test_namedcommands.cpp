@@ -599,6 +599,61 @@ INSTANTIATE_TEST_SUITE_P(
                       LibraryRefusal{"ReadOnlyWithHeadAmpEdited", 0, false, Store::kLibHA, "Read only."}),
     [](const auto &info) { return std::string(info.param.name); });
 
+namespace {
+
+// A library (scene memory, input patch) and how the console answers a clear in it.
+class RefusedClears : public LibraryWindows, public ::testing::WithParamInterface<std::tuple<int, ConsoleAnswer>>
+{
+};
+
+} // namespace
+
+// A clear the console refuses or leaves unanswered, made through an entry's information object,
+// leaves the library as it was: the entry, every status value, the store, recall, clear and edit
+// undo; none of its status goes out, and the entry's row has nothing to undo.
+TEST_P(RefusedClears, LeaveTheLibraryAsItWas)
+{
+    const auto &[lib, c] = GetParam();
+    const unsigned int quiet = kAll & ~kSendMark;
+    CLibraryBase *l = library(lib);
+    // Entries 11 to 13 stored; a store undo of 12, a recall undo and the undo of an earlier clear
+    // of 13 (an edit undo where the library clears by editing), each where the library has it.
+    for (std::uint16_t n : {11, 12, 12, 13})
+        ASSERT_EQ(locked([&] { return l->Store(0, 0, n, quiet); }), 0) << n;
+    ASSERT_EQ(locked([&] { return l->Recall(0, 0, 11, quiet, false); }), 0);
+    ASSERT_EQ(locked([&] { return l->GetEditSupport() ? l->EditClear(13, true, quiet) : l->Clear(13, quiet); }), 0);
+    QObject *target = entry(lib, 12);
+    ASSERT_NE(target, nullptr);
+    const LibraryState before = state(lib);
+    const std::uint32_t undo = l->GetUndoSupport();
+    ASSERT_EQ(before.storeUndo.isEmpty(), !(undo & Store::kUndoStore));
+    ASSERT_EQ(before.recallUndo.isEmpty(), !(undo & Store::kUndoRecall));
+    ASSERT_EQ(before.clearUndo.isEmpty(), !(undo & Store::kUndoClear));
+    ASSERT_EQ(before.editUndo.isEmpty(), !(undo & Store::kUndoEdit));
+    const EntryView targetBefore = view(target);
+    ASSERT_TRUE(targetBefore.valid);
+
+    actAsTheConsoleAnswers(target, "lib_clear", c);
+    EXPECT_EQ(m_replying.repliesSent, c.answers ? 1 : 0);
+    EXPECT_EQ(target->property("lib_recallstoreerr").toString(), QString::fromLatin1(c.error));
+    EXPECT_EQ(state(lib), before);
+    EXPECT_EQ(view(target), targetBefore);
+    EXPECT_FALSE(target->property("lib_has_undo").toBool());
+    EXPECT_TRUE(sent("LibClr__"));
+    EXPECT_TRUE(noStatusSent());
+    EXPECT_TRUE(nothingToSend());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, RefusedClears,
+    ::testing::Combine(::testing::Values(int(Store::kLibScene), int(Store::kLibInPatch)),
+                       ::testing::Values(ConsoleAnswer{"Protected", -11, "Protected error. (-11)"},
+                                         ConsoleAnswer{"NoAnswer", 0, "Timeout error. (1460)", false})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param) == Store::kLibScene ? "Scene" : "InputPatch")
+               + std::get<1>(info.param).name;
+    });
+
 TEST_F(NamedCommands, RecallTitleAndProtectOfTheEngineAreSentByteExact)
 {
     storeScene(5);
