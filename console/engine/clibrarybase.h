@@ -7,6 +7,7 @@
 #include "console/engine/libraryitemlists.h"
 
 #include <QtCore/qglobal.h>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -174,6 +175,10 @@ public:
 
     // --- Store, recall, clear, undo -------------------------------------------------------------
     std::int32_t Store(std::uint16_t variant, std::uint16_t channel, std::uint16_t word, std::uint32_t mask);
+    // What Store answers before it changes anything (read only, protected, out of range ...):
+    // 0 when the store goes ahead. Lets a caller that acts before the store (a scene's linked
+    // stores) learn first that the library refuses it.
+    std::int32_t CheckStore(std::uint16_t variant, std::uint16_t word) const;
     std::int32_t StoreWithNum(std::uint16_t variant, std::uint16_t channel, std::uint16_t number);
     std::int32_t StoreWithTitle(std::uint16_t variant, std::uint16_t channel, std::uint16_t word, const char *title,
                                 std::uint32_t mask);
@@ -183,21 +188,20 @@ public:
     std::int32_t Clear(std::uint16_t entry, std::uint32_t mask);
     std::int32_t ClearSingle(std::uint16_t entry);
     std::int32_t ClearAll();
-    // What a store changes besides its entry: the library's status values (current and last
-    // number, edit flags, undo numbers and states) with which of them carried `marks` (dirty marks)
-    // before, the effect library's number of the store's channel, and the store and recall undo
-    // buffers. Taken before a store (GetStoreState) and put back when the store did not happen
-    // after all (PutStoreState): each value put back is marked for the consumers of `mask`, and the
-    // marks of `marks` the store set where there were none before are taken back, so nothing of
-    // the store that did not happen reaches those consumers.
+    // What a store or a clear changes besides its entry: the library's status values (current and
+    // last number, edit flags, undo numbers and states) with which of them carried `marks` (dirty
+    // marks) before, the effect library's number of the store's channel, and the store, recall,
+    // clear and edit undo buffers. Taken before a store or clear (GetStoreState) and put back when
+    // it did not happen after all (PutStoreState): each value put back is marked for the consumers
+    // of `mask`, and the marks of `marks` the store or clear set where there were none before are
+    // taken back, so nothing of what did not happen reaches those consumers.
     struct StoreState
     {
         std::uint16_t channel = 0;
         std::vector<std::int32_t> status;
         std::vector<bool> marked;
         std::int32_t effectNumber = 0;
-        std::vector<std::uint8_t> storeUndo;
-        std::vector<std::uint8_t> recallUndo[2];
+        std::vector<std::uint8_t> undo[5]; // as UndoBuffers() lists them; empty for one the library lacks
         std::uint8_t recallUndoSelect = 0;
     };
     StoreState GetStoreState(std::uint16_t channel, std::uint32_t marks) const;
@@ -359,6 +363,11 @@ private:
     std::uint32_t RecallExceptionMask() const;
     std::uint8_t *Slot(std::uint16_t index) const;
     std::uint8_t *StorageSlot(std::uint16_t entry) const { return Slot(GetRawLibIndex(entry)); }
+    // The store, both recall, the clear and the edit undo buffers (null where the library has none).
+    std::array<std::uint8_t *, 5> UndoBuffers() const
+    {
+        return {m_storeUndo, m_recallUndo[0], m_recallUndo[1], m_clearUndo, m_edit[1]};
+    }
     // Stored record of `entry` for reading: kOutOfRange past the last entry, kNoData while it holds nothing.
     std::int32_t StoredRecord(std::uint16_t entry, const std::uint8_t **record) const;
     // Header fields of slot `index`: a read gives 0 for a missing slot; a write refuses a preset slot

@@ -23,7 +23,7 @@ void CLibraryBase::SetRecallSafeCheck(RecallSafeCheck check)
     g_recallSafe.store(check);
 }
 
-std::int32_t CLibraryBase::Store(std::uint16_t variant, std::uint16_t channel, std::uint16_t word, std::uint32_t mask)
+std::int32_t CLibraryBase::CheckStore(std::uint16_t variant, std::uint16_t word) const
 {
     if (!m_initialized)
         return kNotAvailable;
@@ -39,8 +39,16 @@ std::int32_t CLibraryBase::Store(std::uint16_t variant, std::uint16_t channel, s
         return kReadOnly;
     if (HasValidData(n, false) && GetProtect(n))
         return kProtected;
+    return variant < m_variants.size() ? kDone : kOutOfRange; // as SetVariant answers
+}
+
+std::int32_t CLibraryBase::Store(std::uint16_t variant, std::uint16_t channel, std::uint16_t word, std::uint32_t mask)
+{
+    if (const std::int32_t res = CheckStore(variant, word))
+        return res;
     if (const std::int32_t res = SetVariant(variant))
         return res;
+    const std::uint16_t n = word & kNumberMask;
 
     LibParamRec rec{variant, channel, n, 0, nullptr};
     const bool recalling = m_mixer->GetRecalling();
@@ -110,11 +118,10 @@ CLibraryBase::StoreState CLibraryBase::GetStoreState(std::uint16_t channel, std:
         if (const CElement *fx = ElementAt(NS_LibMap::kBackupEffectLibrary))
             state.effectNumber = fx->GetIndParamCore(channel, 0, kPreviewAutomatic);
     }
-    if (m_storeUndo)
-        state.storeUndo.assign(m_storeUndo, m_storeUndo + m_slotSize);
-    for (int i = 0; i < 2; ++i)
-        if (m_recallUndo[i])
-            state.recallUndo[i].assign(m_recallUndo[i], m_recallUndo[i] + m_slotSize);
+    const auto buffers = UndoBuffers();
+    for (std::size_t i = 0; i < buffers.size(); ++i)
+        if (buffers[i])
+            state.undo[i].assign(buffers[i], buffers[i] + m_slotSize);
     state.recallUndoSelect = m_recallUndoSelect;
     return state;
 }
@@ -137,11 +144,10 @@ void CLibraryBase::PutStoreState(const StoreState &state, std::uint32_t mask, st
         if (CElement *fx = ElementAt(NS_LibMap::kBackupEffectLibrary))
             fx->SetIndParam(state.channel, 0, state.effectNumber, kAllConsumers, kPreviewAutomatic);
     }
-    if (m_storeUndo && state.storeUndo.size() == m_slotSize)
-        std::memcpy(m_storeUndo, state.storeUndo.data(), m_slotSize);
-    for (int i = 0; i < 2; ++i)
-        if (m_recallUndo[i] && state.recallUndo[i].size() == m_slotSize)
-            std::memcpy(m_recallUndo[i], state.recallUndo[i].data(), m_slotSize);
+    const auto buffers = UndoBuffers();
+    for (std::size_t i = 0; i < buffers.size(); ++i)
+        if (buffers[i] && state.undo[i].size() == m_slotSize)
+            std::memcpy(buffers[i], state.undo[i].data(), m_slotSize);
     m_recallUndoSelect = state.recallUndoSelect;
     m_mixer->SetRecalling(recalling);
 }

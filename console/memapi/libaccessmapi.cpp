@@ -8,7 +8,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QMutexLocker>
 
-#include <optional>
 #include <vector>
 
 namespace Lib = NS_LibMap;
@@ -17,16 +16,16 @@ using namespace NS_LibraryStore;
 namespace {
 
 // An entry as it stood before a store or clear that the console may refuse: whether it held data,
-// and its record; for a store also what else the store changes of the library (its numbers, edit
-// flags and undo). Caller holds the API lock.
+// its record, and what else the store or clear changes of the library (its numbers, edit flags and
+// undo; `channel` is the selected channel of a store, 0 for a clear). Caller holds the API lock.
 struct TEntryBefore
 {
     bool valid = false;
     std::vector<std::uint8_t> record;
-    std::optional<CLibraryBase::StoreState> library;
+    CLibraryBase::StoreState library;
 };
 
-TEntryBefore entryBefore(CLibraryBase &library, std::uint16_t number)
+TEntryBefore entryBefore(MirelIMemAPI &api, CLibraryBase &library, std::uint16_t number, std::uint16_t channel)
 {
     TEntryBefore before;
     before.valid = library.HasValidData(number, false);
@@ -34,21 +33,13 @@ TEntryBefore entryBefore(CLibraryBase &library, std::uint16_t number)
         before.record.assign(library.GetDataSize(), 0);
         before.valid = library.GetData(number, before.record.data(), std::uint32_t(before.record.size())) == 0;
     }
-    return before;
-}
-
-// The same before a store of the selected `channel`'s data.
-TEntryBefore storeBefore(MirelIMemAPI &api, CLibraryBase &library, std::uint16_t number, std::uint16_t channel)
-{
-    TEntryBefore before = entryBefore(library, number);
     before.library = library.GetStoreState(channel, api.MAPI_vqFlags());
     return before;
 }
 
-// Puts an entry back as `before` holds it (validity, data, title, date), and the library's state
-// when `before` holds it, for every consumer but the console: the console refused the change or
-// never answered, so it still holds the entry as it was and nothing is sent. Caller holds the API
-// lock.
+// Puts an entry back as `before` holds it (validity, data, title, date), and the library's state,
+// for every consumer but the console: the console refused the change or never answered, so it
+// still holds the entry as it was and nothing is sent. Caller holds the API lock.
 void putBack(MirelIMemAPI &api, CLibraryBase &library, std::uint16_t number, const TEntryBefore &before)
 {
     const std::uint32_t flags = api.MAPI_dirtyAllFlags() & ~api.MAPI_vqFlags();
@@ -59,8 +50,7 @@ void putBack(MirelIMemAPI &api, CLibraryBase &library, std::uint16_t number, con
     } else {
         library.ClearSingle(number);
     }
-    if (before.library)
-        library.PutStoreState(*before.library, flags, api.MAPI_vqFlags());
+    library.PutStoreState(before.library, flags, api.MAPI_vqFlags());
 }
 
 // Before a scene is stored, each library the scene links to (input patch, output patch, head amp)
@@ -88,7 +78,7 @@ public:
         const bool edited = backupLibrary(Lib::P_kBackupLibrary::kLibEditFlag) != 0;
         int linkOn = 0;
         if (edited || !m_linked->HasValidData(n, false)) {
-            const TEntryBefore before = storeBefore(*m_api, *m_linked, n, 0);
+            const TEntryBefore before = entryBefore(*m_api, *m_linked, n, 0);
             // The stored entry is titled like the scene: the console stores the title it holds.
             int title[4] = {};
             for (short p = 0; p < 4; ++p) {
@@ -186,9 +176,13 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
         setError(QString::fromLatin1(NS_LibAccess::kDifferentKindsOfData));
         return E_FAIL;
     }
+    // A store the library refuses by itself changes nothing, not even the linked libraries that a
+    // scene's store stores first.
+    if (result(m_library->CheckStore(variant, number)) != S_OK)
+        return E_FAIL;
     m_api->takeConsoleResult(); // what came before is not this store's
     // The library as it was before the whole action: the links' stores change the scene's state too.
-    const TEntryBefore before = storeBefore(*m_api, *m_library, number, channel);
+    const TEntryBefore before = entryBefore(*m_api, *m_library, number, channel);
     HRes linkedRefusal = S_OK;
     std::vector<AutoStoreHelper> links;
     if (m_libraryId == kLibScene) {
@@ -207,10 +201,12 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
                 linkedRefusal = helper.refusal();
         }
     }
-    if (result(m_library->Store(variant, channel, number, flags)) != S_OK)
-        return E_FAIL;
-    const HRes console = consoleResult();
-    if (console != S_OK) {
+    // A store that fails after the links' stores (the library could not collect the data, the
+    // console refused it or never answered) is put back like a refused one.
+    HRes stored = result(m_library->Store(variant, channel, number, flags));
+    if (stored == S_OK)
+        stored = consoleResult();
+    if (stored != S_OK) {
         for (AutoStoreHelper &helper : links)
             helper.putLinkBack(flags);
         putBack(*m_api, *m_library, number, before); // after the links, whose change marks the scene edited
@@ -218,7 +214,7 @@ HRes CLibAccessMapi::Store(std::uint16_t number, std::uint32_t flags)
         setConsoleError(linkedRefusal); // the scene is stored; the text says which link is not
     refreshWindows();
     wakeWorker();
-    return console;
+    return stored;
 }
 
 void CLibAccessMapi::setConsoleError(HRes code)
@@ -264,7 +260,7 @@ HRes CLibAccessMapi::Clear(std::uint16_t number)
     // Libraries with entry editing clear through it (their plain clear is not available).
     const bool edit = m_libraryId == kLibScene || m_library->GetEditSupport() != 0;
     m_api->takeConsoleResult();
-    const TEntryBefore before = entryBefore(*m_library, number);
+    const TEntryBefore before = entryBefore(*m_api, *m_library, number, 0);
     if (result(edit ? m_library->EditClear(number, true, kAllConsumers) : m_library->Clear(number, kAllConsumers))
         != S_OK)
         return E_FAIL;

@@ -23,6 +23,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -459,6 +460,113 @@ TEST_F(RefusedStoreOverJack, ARefusedSceneStoreLeavesTheSceneLibraryAsItWas)
     EXPECT_EQ(values(links), linksBefore);
     expectConsoleKept(changes, 0, links, linksBefore);
 }
+
+// A store onto a protected scene, with every library the scene links to edited since its last
+// store: the scene library refuses it, and nothing of it reaches the console, neither a store of a
+// linked library nor a link, a title or a status value; the libraries and the links stay as they were.
+TEST_F(RefusedStoreOverJack, AStoreOntoAProtectedSceneSendsNothing)
+{
+    const unsigned int quiet = 0x1FFF & ~0x20;
+    {
+        QMutexLocker locker(&console().apiLock());
+        CLibraryBase *scenes = console().mixer()->GetLibrary(0);
+        ASSERT_EQ(scenes->Store(0, 0, 13, quiet), 0);
+        ASSERT_EQ(scenes->SetProtect(13, true, quiet), 0);
+    }
+    const std::vector<int> linked{NS_LibraryStore::kLibInPatch, NS_LibraryStore::kLibOutPatch, NS_LibraryStore::kLibHA};
+    for (int lib : linked)
+        ASSERT_EQ(api().MAPI_setIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, short(lib), 1, quiet,
+                                         IMemAPI::kPostNone),
+                  S_OK);
+    std::vector<Site> links;
+    for (short element : {Lib::kSceneInPatchLink, Lib::kSceneOutPatchLink, Lib::kSceneHALink})
+        for (short p : {Lib::P_kSceneInPatchLink::kLinkOn, Lib::P_kSceneInPatchLink::kLinkNo})
+            links.push_back({element, p, 0});
+    std::map<int, std::vector<int>> before;
+    for (int lib : {0, linked[0], linked[1], linked[2]})
+        before[lib] = status(lib);
+    const std::vector<int> linksBefore = values(links);
+    QObject *scene = sceneEntry(13);
+    ASSERT_NE(scene, nullptr);
+
+    sendPendingChanges();
+    const qsizetype from = receivedAll().size();
+    scene->setProperty("lib_store", true);
+    sendPendingChanges();
+    const QList<QByteArray> all = receivedAll();
+    EXPECT_EQ(all.size(), from) << "first: " << all.value(from).toHex().toStdString();
+    EXPECT_EQ(scene->property("lib_recallstoreerr").toString(), QStringLiteral("Protected."));
+    for (const auto &[lib, held] : before)
+        EXPECT_EQ(status(lib), held) << "library " << lib;
+    EXPECT_EQ(values(links), linksBefore);
+}
+
+namespace {
+
+// How the console answers a clear: the script line for the stand-in and the text a window reads.
+struct ClearAnswer
+{
+    const char *name;
+    const char *script;
+    const char *error;
+    friend void PrintTo(const ClearAnswer &c, std::ostream *os) { *os << c.name; }
+};
+
+class RefusedClearOverJack : public RefusedStoreOverJack,
+                             public ::testing::WithParamInterface<std::tuple<int, ClearAnswer>>
+{
+};
+
+} // namespace
+
+// A clear the console refuses or never answers, made through an entry's information object, leaves
+// the library as it was in the editor (the entry, every status value) and at the console: what
+// the console received after the clear holds no status value of the library.
+TEST_P(RefusedClearOverJack, LeavesTheLibraryAsItWas)
+{
+    const auto &[lib, answer] = GetParam();
+    const unsigned int quiet = 0x1FFF & ~0x20;
+    {
+        // Entries 11 to 13 stored; a store undo of 12, a recall undo and the undo of a clear of 13,
+        // each where the library has it.
+        QMutexLocker locker(&console().apiLock());
+        CLibraryBase *l = console().mixer()->GetLibrary(std::uint32_t(lib));
+        for (std::uint16_t n : {11, 12, 12, 13})
+            ASSERT_EQ(l->Store(0, 0, n, quiet), 0) << n;
+        ASSERT_EQ(l->Recall(0, 0, 11, quiet, false), 0);
+        ASSERT_EQ(l->GetEditSupport() ? l->EditClear(13, true, quiet) : l->Clear(13, quiet), 0);
+    }
+    QObject *target = nullptr;
+    ASSERT_EQ(api().MAPI_getLibInfo(lib, 12, &target, nullptr, false, 0), S_OK);
+    ASSERT_NE(target, nullptr);
+    const QByteArray data = target->property("lib_buffer").toByteArray();
+    ASSERT_FALSE(data.isEmpty());
+    const std::vector<int> before = status(lib);
+    ASSERT_TRUE(script(answer.script));
+
+    sendPendingChanges();
+    const qsizetype from = receivedAll().size();
+    target->setProperty("lib_clear", true);
+    sendPendingChanges();
+    const QList<Change> changes = changesSentFrom(from);
+    EXPECT_EQ(target->property("lib_recallstoreerr").toString(), QString::fromLatin1(answer.error));
+    EXPECT_EQ(target->property("lib_buffer").toByteArray(), data);
+    EXPECT_FALSE(target->property("lib_has_undo").toBool());
+    EXPECT_EQ(status(lib), before);
+    expectConsoleKept(changes, lib, {}, {});
+    const QList<QByteArray> all = receivedAll();
+    EXPECT_TRUE(std::any_of(all.begin() + from, all.end(), [](const QByteArray &m) { return isNamed(m, "LibClr__"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RefusedClearOverJack,
+    ::testing::Combine(::testing::Values(int(NS_LibraryStore::kLibScene), int(NS_LibraryStore::kLibInPatch)),
+                       ::testing::Values(ClearAnswer{"Refused", "clear-result -11", "Protected error. (-11)"},
+                                         ClearAnswer{"Unanswered", "silent-after 0", "Timeout error. (1460)"})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param) == NS_LibraryStore::kLibScene ? "Scene" : "InputPatch")
+               + std::get<1>(info.param).name;
+    });
 
 namespace {
 

@@ -247,13 +247,35 @@ struct EntryView
     }
 };
 
-class ConsoleAnswers : public NamedCommands, public ::testing::WithParamInterface<ConsoleAnswer>
+// What a library shows besides its entries: every status value of its channel (current and last
+// number, edit flags, undo numbers and states) and its store, recall, clear and edit undo buffers.
+struct LibraryState
+{
+    std::vector<int> status;
+    QByteArray storeUndo;
+    QByteArray recallUndo;
+    QByteArray clearUndo;
+    QByteArray editUndo;
+    bool operator==(const LibraryState &) const = default;
+    friend void PrintTo(const LibraryState &s, std::ostream *os)
+    {
+        for (int v : s.status)
+            *os << v << " ";
+        *os << "(undo buffers " << qHash(s.storeUndo) << " " << qHash(s.recallUndo) << " " << qHash(s.clearUndo)
+            << " " << qHash(s.editUndo) << ")";
+    }
+};
+
+// Entries and libraries as the library windows reach them: through the entries' information
+// objects, the console answering through the port.
+class LibraryWindows : public NamedCommands
 {
 protected:
-    QObject *entry(int n)
+    QObject *entry(int n) { return entry(0, n); }
+    QObject *entry(int lib, int n)
     {
         QObject *info = nullptr;
-        EXPECT_EQ(api().MAPI_getLibInfo(0, short(n), &info, nullptr, false, 0), S_OK);
+        EXPECT_EQ(api().MAPI_getLibInfo(lib, short(n), &info, nullptr, false, 0), S_OK);
         return info;
     }
     static EntryView view(QObject *info)
@@ -276,6 +298,69 @@ protected:
                 return true;
         return false;
     }
+    LibraryState state(int lib)
+    {
+        LibraryState s;
+        for (short p = 0; p < short(api().MAPI_getNumParams(Lib::kBackupLibrary)); ++p)
+            s.status.push_back(api().MAPI_getIndParam(Lib::kBackupLibrary, p, short(lib), false));
+        const auto undo = [&](std::uint32_t kind) {
+            QByteArray bytes(qsizetype(library(lib)->GetDataSize()), '\0');
+            if (locked([&] { return library(lib)->GetUndoData(kind, bytes.data(), std::uint32_t(bytes.size())); }) != 0)
+                bytes.clear();
+            return bytes;
+        };
+        s.storeUndo = undo(Store::kUndoStore);
+        s.recallUndo = undo(Store::kUndoRecall);
+        s.clearUndo = undo(Store::kUndoClear);
+        s.editUndo = undo(Store::kUndoEdit);
+        return s;
+    }
+    std::vector<int> values(short element, short channel, std::initializer_list<short> params)
+    {
+        std::vector<int> out;
+        for (short p : params)
+            out.push_back(api().MAPI_getIndParam(element, p, channel, false));
+        return out;
+    }
+    // The scene's links to the patch and head-amp libraries: number and switch of each.
+    std::vector<int> links()
+    {
+        std::vector<int> out;
+        for (short element : {Lib::kSceneInPatchLink, Lib::kSceneOutPatchLink, Lib::kSceneHALink})
+            for (int v : values(element, 0, {Lib::P_kSceneInPatchLink::kLinkOn, Lib::P_kSceneInPatchLink::kLinkNo}))
+                out.push_back(v);
+        return out;
+    }
+    // Writes an action `property` ("lib_store", "lib_clear") of an entry's information object as a
+    // window does, the console answering as `answer` says; what the editor had marked to send goes
+    // out first, so written() holds only what the action sent.
+    void actAsTheConsoleAnswers(QObject *entry, const char *property, const ConsoleAnswer &answer)
+    {
+        api().MAPI_memApiTaskObject()->scanOnce(api().MAPI_getNumElements());
+        EXPECT_TRUE(nothingToSend());
+        m_replying.result = answer.result;
+        m_replying.replies = answer.answers;
+        m_replying.repliesSent = 0;
+        written().clear();
+        entry->setProperty(property, true);
+    }
+    // No value of the library's status went out to the console.
+    bool noStatusSent()
+    {
+        for (const QByteArray &m : written()) {
+            NS_SyncUtil::ParamChangeHeader h;
+            const auto *q = reinterpret_cast<const std::uint8_t *>(m.constData()) + 4;
+            if (m.size() > 5 && m[4] != 0x00
+                && NS_SyncUtil::parseParamChangeHeader(q, int(m.size()) - 4, api().MAPI_getNumElements(), &h)
+                && h.element == Lib::kBackupLibrary)
+                return false;
+        }
+        return true;
+    }
+};
+
+class ConsoleAnswers : public LibraryWindows, public ::testing::WithParamInterface<ConsoleAnswer>
+{
 };
 
 } // namespace
@@ -360,81 +445,10 @@ TEST_F(ConsoleAnswers, ARefusedStoreOfAnEmptySceneLeavesItAndItsLinkedEntryEmpty
 
 namespace {
 
-// What a library shows besides its entries: every status value of its channel (current and last
-// number, edit flags, undo numbers and states) and its store and recall undo buffers.
-struct LibraryState
-{
-    std::vector<int> status;
-    QByteArray storeUndo;
-    QByteArray recallUndo;
-    bool operator==(const LibraryState &) const = default;
-    friend void PrintTo(const LibraryState &s, std::ostream *os)
-    {
-        for (int v : s.status)
-            *os << v << " ";
-        *os << "(undo buffers " << qHash(s.storeUndo) << " " << qHash(s.recallUndo) << ")";
-    }
-};
-
 class RefusedStores : public ConsoleAnswers
 {
 protected:
-    LibraryState state(int lib)
-    {
-        LibraryState s;
-        for (short p = 0; p < short(api().MAPI_getNumParams(Lib::kBackupLibrary)); ++p)
-            s.status.push_back(api().MAPI_getIndParam(Lib::kBackupLibrary, p, short(lib), false));
-        const auto undo = [&](std::uint32_t kind) {
-            QByteArray bytes(qsizetype(library(lib)->GetDataSize()), '\0');
-            if (locked([&] { return library(lib)->GetUndoData(kind, bytes.data(), std::uint32_t(bytes.size())); }) != 0)
-                bytes.clear();
-            return bytes;
-        };
-        s.storeUndo = undo(Store::kUndoStore);
-        s.recallUndo = undo(Store::kUndoRecall);
-        return s;
-    }
-    std::vector<int> values(short element, short channel, std::initializer_list<short> params)
-    {
-        std::vector<int> out;
-        for (short p : params)
-            out.push_back(api().MAPI_getIndParam(element, p, channel, false));
-        return out;
-    }
-    // The scene's links to the patch and head-amp libraries: number and switch of each.
-    std::vector<int> links()
-    {
-        std::vector<int> out;
-        for (short element : {Lib::kSceneInPatchLink, Lib::kSceneOutPatchLink, Lib::kSceneHALink})
-            for (int v : values(element, 0, {Lib::P_kSceneInPatchLink::kLinkOn, Lib::P_kSceneInPatchLink::kLinkNo}))
-                out.push_back(v);
-        return out;
-    }
-    // Stores through an entry's information object as a window does, the console answering as the
-    // case says; what the editor had marked to send goes out first, so written() holds only what the
-    // store sent.
-    void storeAsTheConsoleAnswers(QObject *entry)
-    {
-        api().MAPI_memApiTaskObject()->scanOnce(api().MAPI_getNumElements());
-        EXPECT_TRUE(nothingToSend());
-        m_replying.result = GetParam().result;
-        m_replying.replies = GetParam().answers;
-        written().clear();
-        entry->setProperty("lib_store", true);
-    }
-    // No value of the library's status went out to the console.
-    bool noStatusSent()
-    {
-        for (const QByteArray &m : written()) {
-            NS_SyncUtil::ParamChangeHeader h;
-            const auto *q = reinterpret_cast<const std::uint8_t *>(m.constData()) + 4;
-            if (m.size() > 5 && m[4] != 0x00
-                && NS_SyncUtil::parseParamChangeHeader(q, int(m.size()) - 4, api().MAPI_getNumElements(), &h)
-                && h.element == Lib::kBackupLibrary)
-                return false;
-        }
-        return true;
-    }
+    void storeAsTheConsoleAnswers(QObject *entry) { actAsTheConsoleAnswers(entry, "lib_store", GetParam()); }
 };
 
 } // namespace
@@ -506,6 +520,139 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConsoleAnswer{"Protected", -11, "Protected error. (-11)"},
                       ConsoleAnswer{"NoAnswer", 0, "Timeout error. (1460)", false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A scene store the scene library refuses by itself, with one library the scene links to edited
+// since its last store (so a store that went ahead would store that library first).
+struct LibraryRefusal
+{
+    const char *name;
+    int scene;    // the entry stored onto
+    bool protect; // the entry is protected
+    int linked;   // the edited linked library
+    const char *error;
+    friend void PrintTo(const LibraryRefusal &c, std::ostream *os) { *os << c.name; }
+};
+
+class StoresTheSceneLibraryRefuses : public LibraryWindows, public ::testing::WithParamInterface<LibraryRefusal>
+{
+};
+
+} // namespace
+
+// A store onto a protected or read-only scene changes nothing: the edited linked library is not
+// stored (its entries, numbers, edit flag, undo and current title stay), nor are the scene's links
+// or the scene library changed, and nothing at all goes to the console.
+TEST_P(StoresTheSceneLibraryRefuses, ChangeNothingAndSendNothing)
+{
+    namespace Title = Lib::P_kBackupLibraryTitle;
+    const LibraryRefusal &c = GetParam();
+    const unsigned int quiet = kAll & ~kSendMark;
+    storeScene(13, "Protected");
+    if (c.protect) {
+        ASSERT_EQ(locked([&] { return library(0)->SetProtect(std::uint16_t(c.scene), true, quiet); }), 0);
+    }
+    ASSERT_EQ(api().MAPI_setIndParam(Lib::kBackupLibrary, Lib::P_kBackupLibrary::kLibEditFlag, short(c.linked), 1,
+                                     quiet, IMemAPI::kPostNone),
+              S_OK);
+    locked([&] {
+        library(0)->SetCurrentTitle("Scene title", quiet);
+        return 0;
+    });
+    const auto titles = [&] {
+        return values(Lib::kBackupLibraryTitle, short(c.linked),
+                      {Title::kTitle1, Title::kTitle2, Title::kTitle3, Title::kTitle4});
+    };
+    const std::vector<int> titleBefore = titles();
+    // The entry a store that went ahead would give the linked library.
+    QObject *linkedEntry = entry(c.linked, locked([&] { return library(c.linked)->GetLeastAvailableLibIndex(); }));
+    QObject *scene = entry(c.scene);
+    ASSERT_NE(linkedEntry, nullptr);
+    ASSERT_NE(scene, nullptr);
+    const EntryView linkedEntryBefore = view(linkedEntry);
+    const EntryView sceneBefore = view(scene);
+    const LibraryState linkedBefore = state(c.linked);
+    const LibraryState scenesBefore = state(0);
+    const std::vector<int> linksBefore = links();
+
+    actAsTheConsoleAnswers(scene, "lib_store", ConsoleAnswer{"Taken", 0, ""});
+    EXPECT_EQ(scene->property("lib_recallstoreerr").toString(), QString::fromLatin1(c.error));
+    EXPECT_EQ(view(linkedEntry), linkedEntryBefore);
+    EXPECT_EQ(state(c.linked), linkedBefore);
+    EXPECT_EQ(titles(), titleBefore);
+    EXPECT_EQ(links(), linksBefore);
+    EXPECT_EQ(state(0), scenesBefore);
+    EXPECT_EQ(view(scene), sceneBefore);
+    EXPECT_FALSE(scene->property("lib_has_undo").toBool());
+    EXPECT_EQ(m_replying.repliesSent, 0);
+    EXPECT_TRUE(written().isEmpty()) << written().size() << " messages, the first "
+                                     << written().value(0).toHex().toStdString();
+    EXPECT_TRUE(nothingToSend());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoresTheSceneLibraryRefuses,
+    ::testing::Values(LibraryRefusal{"ProtectedWithInputPatchEdited", 13, true, Store::kLibInPatch, "Protected."},
+                      LibraryRefusal{"ProtectedWithOutputPatchEdited", 13, true, Store::kLibOutPatch, "Protected."},
+                      LibraryRefusal{"ProtectedWithHeadAmpEdited", 13, true, Store::kLibHA, "Protected."},
+                      LibraryRefusal{"ReadOnlyWithHeadAmpEdited", 0, false, Store::kLibHA, "Read only."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A library (scene memory, input patch) and how the console answers a clear in it.
+class RefusedClears : public LibraryWindows, public ::testing::WithParamInterface<std::tuple<int, ConsoleAnswer>>
+{
+};
+
+} // namespace
+
+// A clear the console refuses or leaves unanswered, made through an entry's information object,
+// leaves the library as it was: the entry, every status value, the store, recall, clear and edit
+// undo; none of its status goes out, and the entry's row has nothing to undo.
+TEST_P(RefusedClears, LeaveTheLibraryAsItWas)
+{
+    const auto &[lib, c] = GetParam();
+    const unsigned int quiet = kAll & ~kSendMark;
+    CLibraryBase *l = library(lib);
+    // Entries 11 to 13 stored; a store undo of 12, a recall undo and the undo of an earlier clear
+    // of 13 (an edit undo where the library clears by editing), each where the library has it.
+    for (std::uint16_t n : {11, 12, 12, 13})
+        ASSERT_EQ(locked([&] { return l->Store(0, 0, n, quiet); }), 0) << n;
+    ASSERT_EQ(locked([&] { return l->Recall(0, 0, 11, quiet, false); }), 0);
+    ASSERT_EQ(locked([&] { return l->GetEditSupport() ? l->EditClear(13, true, quiet) : l->Clear(13, quiet); }), 0);
+    QObject *target = entry(lib, 12);
+    ASSERT_NE(target, nullptr);
+    const LibraryState before = state(lib);
+    const std::uint32_t undo = l->GetUndoSupport();
+    ASSERT_EQ(before.storeUndo.isEmpty(), !(undo & Store::kUndoStore));
+    ASSERT_EQ(before.recallUndo.isEmpty(), !(undo & Store::kUndoRecall));
+    ASSERT_EQ(before.clearUndo.isEmpty(), !(undo & Store::kUndoClear));
+    ASSERT_EQ(before.editUndo.isEmpty(), !(undo & Store::kUndoEdit));
+    const EntryView targetBefore = view(target);
+    ASSERT_TRUE(targetBefore.valid);
+
+    actAsTheConsoleAnswers(target, "lib_clear", c);
+    EXPECT_EQ(m_replying.repliesSent, c.answers ? 1 : 0);
+    EXPECT_EQ(target->property("lib_recallstoreerr").toString(), QString::fromLatin1(c.error));
+    EXPECT_EQ(state(lib), before);
+    EXPECT_EQ(view(target), targetBefore);
+    EXPECT_FALSE(target->property("lib_has_undo").toBool());
+    EXPECT_TRUE(sent("LibClr__"));
+    EXPECT_TRUE(noStatusSent());
+    EXPECT_TRUE(nothingToSend());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, RefusedClears,
+    ::testing::Combine(::testing::Values(int(Store::kLibScene), int(Store::kLibInPatch)),
+                       ::testing::Values(ConsoleAnswer{"Protected", -11, "Protected error. (-11)"},
+                                         ConsoleAnswer{"NoAnswer", 0, "Timeout error. (1460)", false})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param) == Store::kLibScene ? "Scene" : "InputPatch")
+               + std::get<1>(info.param).name;
+    });
 
 TEST_F(NamedCommands, RecallTitleAndProtectOfTheEngineAreSentByteExact)
 {
