@@ -376,7 +376,8 @@ bool JackClient::isClientName(const QString &name)
 
 int JackClient::nameLimit()
 {
-    // jack_client_name_size() counts the closing NUL; a second client's name takes 3 more bytes.
+    // JACK adds "-01" only while the name with it and its closing NUL stays under
+    // jack_client_name_size() (65 here: names of 60 bytes get "-01", of 61 none, by trying).
     return jack_client_name_size() - 5;
 }
 
