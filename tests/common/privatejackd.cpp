@@ -1,17 +1,17 @@
 // A JACK server of a test's own that ends with the test however the test ends, and leaves JACK's registry of servers when it does.
 //
 // kalo_test_privatejackd <jackd> <argument> ...
-// Starts the server (<jackd> with the arguments) as its child, its output going to this
-// program's standard error, and prints "jackd <pid>" once it runs. When the test that started it ends (killed outright too: the kernel tells this program
-// with SIGTERM), or this program gets SIGTERM, SIGINT or SIGHUP, it lets the server go on (the
-// test may have stopped it with SIGSTOP, and a stopped server never acts on a signal) and stops it
-// with SIGTERM; one that has not ended 10 s later is killed. A server that ends so in order gives
-// its place in JACK's registry of servers (eight per machine) back. One that does not (killed, or
-// fallen over while its clients die around it) keeps the place until a server of its name starts
-// again: the same server is then started once more with its stop already pending, so that it takes
-// the place over and gives it back. Killed outright itself, this program takes the server with it
-// (SIGKILL). Exits with the first server's status (128 + the signal when a signal ended it), 1 when
-// it could not start the server.
+// Starts the server (<jackd> with the arguments) as its child, its output going to this program's
+// standard error, and prints "jackd <pid>" once it runs. When the test that started it ends
+// (killed outright too: the kernel tells this program with SIGTERM), or this program gets SIGTERM,
+// SIGINT or SIGHUP, it lets the server go on (the test may have stopped it with SIGSTOP, and a
+// stopped server never acts on a signal) and stops it with SIGTERM; one that has not ended 10 s
+// later is killed. A server that ends so in order gives its place in JACK's registry of servers
+// (eight per machine) back. One that does not (killed, or fallen over while its clients die around
+// it) keeps the place until a server of its name starts again: the same server is then started
+// once more with its stop already pending, so that it takes the place over and gives it back.
+// Killed outright itself, this program takes the server with it (SIGKILL). Exits with the first
+// server's status (128 + the signal when a signal ended it), 1 when it could not start the server.
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
