@@ -148,7 +148,8 @@ int main(int argc, char **argv)
     const QCommandLineOption jackNameOption(
         QStringLiteral("jack-name"),
         QStringLiteral("The name the editor asks the JACK server for (default: kalo, or what KALO_JACK_CLIENT_NAME "
-                       "holds; a second copy gets kalo-01)."),
+                       "holds; a second copy gets kalo-01); at most %1 bytes in UTF-8.")
+            .arg(TMIDIPortList::jackClientNameLimit()),
         QStringLiteral("NAME"));
     parser.addOptions({inputOption, outputOption, windowOption, listWindowsOption, jackNameOption});
     parser.addPositionalArgument(QStringLiteral("file"),
@@ -181,8 +182,16 @@ int main(int argc, char **argv)
     const QString file = parser.positionalArguments().value(0);
 
     QTextStream out(stdout);
-    if (parser.isSet(jackNameOption) && !TMIDIPortList::setJackClientName(parser.value(jackNameOption))) {
-        out << "kalo: a JACK client name must not be empty nor hold ':'\n";
+    // A JACK client name the server would cut, or could not give a second copy, is refused here
+    // with the limit: the editor never runs without the client asked for.
+    const bool nameFromOption = parser.isSet(jackNameOption);
+    const QString jackName =
+        nameFromOption ? parser.value(jackNameOption) : qEnvironmentVariable("KALO_JACK_CLIENT_NAME").trimmed();
+    if ((nameFromOption || !jackName.isEmpty()) && !TMIDIPortList::setJackClientName(jackName)) {
+        out << "kalo: the JACK client name \"" << jackName << "\" ("
+            << (nameFromOption ? "--jack-name" : "KALO_JACK_CLIENT_NAME")
+            << ") is refused: a name must not be empty nor hold ':', and takes at most "
+            << TMIDIPortList::jackClientNameLimit() << " bytes in UTF-8\n";
         return EXIT_FAILURE;
     }
     const TShellLibrary shell;

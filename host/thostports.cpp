@@ -287,11 +287,22 @@ void THostPorts::setEventFilter(IMPEventFilter *filter)
         old->Release();
 }
 
+QList<TMIDIPortEntry> THostPorts::choices(TMIDIDirection direction) const
+{
+    QList<TMIDIPortEntry> ports = m_watcher.ports(direction);
+    // The editor's own ports (its ends of the link, on the process's JACK client) are no choice for
+    // the console's: they are left out.
+    const QString own = m_watcher.api() == TMIDIApi::Jack ? TMIDIPortList::jackClientName() : QString();
+    if (!own.isEmpty())
+        ports.removeIf([&](const TMIDIPortEntry &entry) { return entry.name.startsWith(own + QLatin1Char(':')); });
+    return ports;
+}
+
 QUuid THostPorts::identityOf(const QString &name, TMIDIDirection direction) const
 {
     QUuid suffixMatch;
     int suffixMatches = 0;
-    for (const TMIDIPortEntry &entry : m_watcher.ports(direction)) {
+    for (const TMIDIPortEntry &entry : choices(direction)) {
         if (entry.name == name)
             return entry.identity;
         if (entry.name.endsWith(name)) {
@@ -307,7 +318,7 @@ QUuid THostPorts::identityOf(const QString &name, TMIDIDirection direction) cons
 QString THostPorts::listedName(const QString &name, TMIDIDirection direction) const
 {
     const QUuid id = identityOf(name, direction);
-    for (const TMIDIPortEntry &entry : m_watcher.ports(direction))
+    for (const TMIDIPortEntry &entry : choices(direction))
         if (entry.identity == id)
             return entry.name;
     return name;
@@ -342,12 +353,7 @@ HRes THostPorts::fillPortList(bool output, void *record)
     auto *list = static_cast<tagMPPORTLIST *>(record);
     if (!list)
         return E_POINTER;
-    QList<TMIDIPortEntry> ports = m_watcher.ports(output ? TMIDIDirection::Output : TMIDIDirection::Input);
-    // The editor's own ports (its ends of the link, on the process's JACK client) are no choice for
-    // the console's: they are left out.
-    const QString own = m_watcher.api() == TMIDIApi::Jack ? TMIDIPortList::jackClientName() : QString();
-    if (!own.isEmpty())
-        ports.removeIf([&](const TMIDIPortEntry &entry) { return entry.name.startsWith(own + QLatin1Char(':')); });
+    const QList<TMIDIPortEntry> ports = choices(output ? TMIDIDirection::Output : TMIDIDirection::Input);
     list->count = 0;
     list->entries = nullptr;
     if (ports.isEmpty())

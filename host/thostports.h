@@ -58,6 +58,7 @@ public:
     // The identity of the listed port of `direction` named `name`: the port listed by exactly
     // that name, else the one port whose listed name ends in `name`; when none (or several)
     // match, the identity the name would have, so that a port that comes later is found by it.
+    // The editor's own ports are not among those matched (see choices).
     QUuid identityOf(const QString &name, TMIDIDirection direction) const;
 
     // Keeps the chosen ports in the user's settings as the editor's stored ports, which the
@@ -81,6 +82,9 @@ private:
     class Output;
     struct PortThread;
 
+    // The ports of `direction` the console's may be: the watcher's last reading without the
+    // editor's own JACK ports (its ends of the link, which would connect it to itself).
+    QList<TMIDIPortEntry> choices(TMIDIDirection direction) const;
     HRes fillPortList(bool output, void *list);
     HRes assign(std::int32_t operation, const H_GUID *port);
     HRes send(const tagMPEVENT *events, std::uint32_t count);

@@ -32,6 +32,19 @@ static QString defaultClientName()
     return JackClient::isClientName(program) ? program : QStringLiteral("kalo");
 }
 
+// `name` as the server is asked for it: in UTF-8, cut to the longest name to which JACK can still
+// add "-01" for a second client, at the start of a character (a name cut inside one comes back
+// with U+FFFD in every port name, by which nobody can open the port).
+static QByteArray askedName(const QString &name)
+{
+    QByteArray bytes = name.toUtf8();
+    qsizetype end = qMin(bytes.size(), qsizetype(JackClient::nameLimit()));
+    while (end > 0 && end < bytes.size() && (uchar(bytes[end]) & 0xC0) == 0x80)
+        --end; // a continuation byte: the cut would split its character
+    bytes.truncate(end);
+    return bytes;
+}
+
 struct JackClient::Port
 {
     jack_port_t *port = nullptr;
@@ -266,8 +279,7 @@ jack_client_t *JackClient::State::acquire()
     // with it, and their owners find them gone.
     if (name.isEmpty())
         name = defaultClientName();
-    QByteArray asked = name.toUtf8();
-    asked.truncate(qMax(jack_client_name_size() - 4, 1)); // room for JACK's "-01"
+    const QByteArray asked = askedName(name);
     jack_status_t status{};
     if (closing.load())
         return nullptr;
@@ -360,6 +372,13 @@ void JackClient::setName(const QString &name)
 bool JackClient::isClientName(const QString &name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char(':'));
+}
+
+int JackClient::nameLimit()
+{
+    // JACK adds "-01" only while the name with it and its closing NUL stays under
+    // jack_client_name_size() (65 here: names of 60 bytes get "-01", of 61 none, by trying).
+    return jack_client_name_size() - 5;
 }
 
 QString JackClient::openName()

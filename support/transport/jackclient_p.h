@@ -43,8 +43,12 @@ public:
     // "name-01", when it is in use); before the client's first use only. Without it the
     // client asks for the name KALO_JACK_CLIENT_NAME holds, else for the program's name.
     static void setName(const QString &name);
-    // Whether the server can take `name` as a client name: not empty, no ':'.
+    // Whether the server can take `name` as a client name: not empty, no ':'. A name longer than
+    // nameLimit() is asked for cut to it, at a character's start.
     static bool isClientName(const QString &name);
+    // The longest client name, in bytes of UTF-8, to which JACK still adds "-01" and so on when
+    // the name is taken (a longer one would leave a second copy without a client).
+    static int nameLimit();
     // The name the open client got; empty while none is open. Never waits for the server.
     QString openName();
 

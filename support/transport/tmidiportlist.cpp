@@ -205,10 +205,15 @@ bool TMIDIPortList::jackServerRunning()
 
 bool TMIDIPortList::setJackClientName(const QString &name)
 {
-    if (!JackClient::isClientName(name))
+    if (!JackClient::isClientName(name) || name.toUtf8().size() > jackClientNameLimit())
         return false;
     JackClient::setName(name);
     return true;
+}
+
+int TMIDIPortList::jackClientNameLimit()
+{
+    return JackClient::nameLimit();
 }
 
 QString TMIDIPortList::jackClientName()

@@ -75,9 +75,13 @@ public:
     // on when it is taken); every JACK port of the process is listed as "<client>:<port>". Takes
     // effect only before the first JACK call of the process; without it the client asks for the
     // name the environment variable KALO_JACK_CLIENT_NAME holds, else for the program's name
-    // (QCoreApplication::applicationName()). False, and nothing changed, for a name the server
-    // cannot take (empty, or holding ':').
+    // (QCoreApplication::applicationName()), cut to jackClientNameLimit() if need be. False, and
+    // nothing changed, for a name the server cannot take (empty, or holding ':') or one longer
+    // than jackClientNameLimit().
     static bool setJackClientName(const QString &name);
+    // The longest JACK client name, in bytes of UTF-8: the longest to which JACK can still add
+    // "-01" for a second client of that name.
+    static int jackClientNameLimit();
     // The name the process's JACK client got ("kalo", or "kalo-01" when another client has that
     // name); empty while none is open. Never waits for the server.
     static QString jackClientName();

@@ -2,6 +2,7 @@
 #include "common/testpaths.h"
 #include "../console/e2e/standinprocess.h"
 #include "../transport/jackfixture.h"
+#include "transport/tmidioutputport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -203,10 +204,15 @@ TEST_F(HostOverJack, AConsoleSwitchedOnLaterIsTakenWhenItsPortsAppear)
     stopConsole(console);
 }
 
+// The longest JACK client name the editor takes, in bytes of UTF-8: the longest to which JACK
+// can still add "-01" for a second copy.
+constexpr int kLongestClientName = 60;
+
 // The editor's ports keep their names from start to start, so that others find them again: the
 // client asks JACK for one name, KALO_JACK_CLIENT_NAME's (as a session manager or a test sets it), and a
-// second copy beside the first gets "-01"; --jack-name wins over the variable; without either the
-// name is "kalo".
+// second copy beside the first gets "-01", also for a name as long as JACK takes, of accented
+// letters too, and another program opens the ports by the names listed; --jack-name wins over the
+// variable; without either the name is "kalo".
 TEST_F(HostOverJack, TheEditorsPortsKeepTheirNamesFromStartToStart)
 {
     Child console;
@@ -215,18 +221,27 @@ TEST_F(HostOverJack, TheEditorsPortsKeepTheirNamesFromStartToStart)
         return;
     const QStringList chosen = {QStringLiteral("--input"), m_prefix + QStringLiteral(" out"), QStringLiteral("--output"),
                                 m_prefix + QStringLiteral(" in")};
-    // Starts a copy and waits until its port that takes the console's MIDI is listed as "<client>:kalo-in".
+    // Starts a copy, waits until its port that takes the console's MIDI is listed as
+    // "<client>:kalo-in", and connects a port of this process to it by that name.
     const auto start = [&](Child &host, const QStringList &options, const QString &client) {
         ASSERT_TRUE(host.start(kalotest::qpath("KALO_HOST_PROGRAM"), chosen + options)) << host.errors().toStdString();
         ASSERT_TRUE(host.waitForLine(kOnline)) << host.lines().join(u'\n').toStdString() << host.errors().toStdString();
         EXPECT_TRUE(host.lines().contains(QStringLiteral("kalo: JACK client ") + client))
             << host.lines().join(u'\n').toStdString();
-        EXPECT_FALSE(waitForPort(TMIDIDirection::Output, client + QStringLiteral(":kalo-in")).identity.isNull())
-            << client.toStdString();
+        const TMIDIPortEntry port = waitForPort(TMIDIDirection::Output, client + QStringLiteral(":kalo-in"));
+        ASSERT_FALSE(port.identity.isNull()) << client.toStdString();
+        TMIDIOutputPort other(TMIDIApi::Jack);
+        EXPECT_EQ(other.open(port.identity), S_OK) << client.toStdString();
     };
-    const QString name = m_prefix + QStringLiteral("-editor");
-    qputenv("KALO_JACK_CLIENT_NAME", name.toUtf8());
-    {
+    // This test's name filled up to JACK's limit with `letter`.
+    const auto longest = [&](QChar letter) {
+        QString name = m_prefix + QLatin1Char('-');
+        while (name.toUtf8().size() + QString(letter).toUtf8().size() <= kLongestClientName)
+            name += letter;
+        return name;
+    };
+    for (const QString &name : {m_prefix + QStringLiteral("-editor"), longest(u'a'), longest(u'\u00e9')}) {
+        qputenv("KALO_JACK_CLIENT_NAME", name.toUtf8());
         Child first;
         start(first, {}, name);
         Child second;
@@ -234,6 +249,8 @@ TEST_F(HostOverJack, TheEditorsPortsKeepTheirNamesFromStartToStart)
         stopHost(second);
         stopHost(first);
     }
+    const QString name = m_prefix + QStringLiteral("-editor");
+    qputenv("KALO_JACK_CLIENT_NAME", name.toUtf8());
     {
         Child again;
         start(again, {}, name);
@@ -259,6 +276,51 @@ TEST_F(HostOverJack, TheEditorsPortsKeepTheirNamesFromStartToStart)
     }
     stopConsole(console);
 }
+
+// A JACK client name, from the option or from the variable, that JACK would cut or could give no
+// second copy (longer than 60 bytes of UTF-8), or cannot take at all, is refused at the start with
+// the limit: the editor never runs without the client asked for.
+struct TRefusedName
+{
+    const char *label;
+    bool fromOption; // else from KALO_JACK_CLIENT_NAME
+    QString name;
+};
+
+class HostRefusesAJackName : public HostOverJack, public ::testing::WithParamInterface<TRefusedName>
+{
+};
+
+TEST_P(HostRefusesAJackName, AtTheStartWithTheLimit)
+{
+    const TRefusedName &refused = GetParam();
+    QStringList arguments;
+    if (refused.fromOption)
+        arguments = QStringList{QStringLiteral("--jack-name"), refused.name};
+    else
+        qputenv("KALO_JACK_CLIENT_NAME", refused.name.toUtf8());
+    Child host;
+    ASSERT_TRUE(host.start(kalotest::qpath("KALO_HOST_PROGRAM"), arguments)) << host.errors().toStdString();
+    ASSERT_TRUE(host.process().waitForFinished(20000)) << host.lines().join(u'\n').toStdString();
+    EXPECT_EQ(host.process().exitCode(), 1);
+    const QString refusal = QStringLiteral("kalo: the JACK client name \"%1\" (%2) is refused: a name must not be "
+                                           "empty nor hold ':', and takes at most %3 bytes in UTF-8")
+                                .arg(refused.name,
+                                     refused.fromOption ? QStringLiteral("--jack-name") : QStringLiteral("KALO_JACK_CLIENT_NAME"))
+                                .arg(kLongestClientName);
+    EXPECT_EQ(host.lines().join(u'\n').toStdString(), refusal.toStdString()) << host.errors().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostRefusesAJackName,
+    ::testing::Values(TRefusedName{"OptionOf61Letters", true, QString(kLongestClientName + 1, u'a')},
+                      TRefusedName{"OptionOf70Letters", true, QString(70, u'a')},
+                      TRefusedName{"OptionOf31Accented", true, QString(31, QChar(0xE9))},
+                      TRefusedName{"EmptyOption", true, QString()},
+                      TRefusedName{"VariableOf70Letters", false, QString(70, u'a')},
+                      TRefusedName{"VariableOf31Accented", false, QString(31, QChar(0xE9))},
+                      TRefusedName{"VariableHoldingAColon", false, QStringLiteral("kalo:editor")}),
+    [](const ::testing::TestParamInfo<TRefusedName> &info) { return std::string(info.param.label); });
 
 TEST_F(HostOverJack, WithoutChosenPortsTheWindowSaysSo)
 {

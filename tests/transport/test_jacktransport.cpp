@@ -275,6 +275,40 @@ TEST_F(JackTest, AnExitWhileAnotherProgramAddsPortsOpensNoSecondClient)
     }
 }
 
+// A client name longer than JACK can give a second client ("-01"), as KALO_JACK_CLIENT_NAME may
+// hold it, is asked for cut at a character's start: two programs under 31 x 'é' (62 bytes) both
+// get a client, "éé…é" (30) and "éé…é-01", and this process opens their ports by the names listed.
+TEST_F(JackTest, ATooLongClientNameIsCutAtACharacterSoThatEveryCopyGetsItsClient)
+{
+    const QString cut(30, QChar(0xE9));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KALO_JACK_CLIENT_NAME"), cut + QChar(0xE9));
+    QProcess copies[2];
+    QStringList ports;
+    for (QProcess &copy : copies) {
+        copy.setProcessEnvironment(environment);
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(kalotest::qpath("KALO_JACK_EXIT"), {QString(), QStringLiteral("hold")});
+        const QDeadlineTimer deadline(20000); // a server busy with other clients answers late
+        while (!copy.canReadLine() && copy.waitForReadyRead(int(deadline.remainingTime()))) {
+        }
+        ports.append(QString::fromUtf8(copy.readLine().trimmed()));
+    }
+    EXPECT_EQ(ports.join(u'\n').toStdString(),
+              (QStringLiteral("port ") + cut + QStringLiteral(":out\nport ") + cut + QStringLiteral("-01:out")).toStdString());
+    for (const QString &line : ports) {
+        const TMIDIPortEntry listed = waitForPort(TMIDIDirection::Input, line.mid(5));
+        EXPECT_FALSE(listed.identity.isNull()) << line.toStdString();
+        TMIDIInputPort other(TMIDIApi::Jack);
+        EXPECT_EQ(other.open(listed.identity), S_OK) << line.toStdString();
+    }
+    for (QProcess &copy : copies) {
+        copy.closeWriteChannel();
+        EXPECT_TRUE(copy.waitForFinished(20000));
+        EXPECT_EQ(copy.exitCode(), 0) << "a copy had no client";
+    }
+}
+
 // Without a port object the record is filled from the transport's own listing of the running
 // JACK server: our sink is among the outputs, with its identity and name.
 TEST_F(JackLoopback, MIDIPortsWithoutAccessorListsTheServersPorts)

@@ -206,6 +206,37 @@ TEST_F(SetupOverJack, TheEditorsOwnPortsAreNotAmongThePortChoices)
     EXPECT_EQ(offered.filter(m_prefix).size(), 2) << qPrintable(offered.join(u'\n'));
 }
 
+// The host's matching of a port name, which reads the command line's --input and --output, matches
+// none of the editor's own ports either: a name that only one of them ends in, or that names one in
+// full, is not found, as the name of a port that is not there; the console's are still found.
+TEST_F(SetupOverJack, TheCommandLinesPortNamesMatchNoneOfTheEditorsOwnPorts)
+{
+    goOnline();
+    if (HasFatalFailure())
+        return;
+    const QString own = TMIDIPortList::jackClientName() + QLatin1Char(':');
+    ASSERT_GT(own.size(), 1);
+    struct TName
+    {
+        QString name;
+        TMIDIDirection direction;
+    };
+    for (const TName &named : {TName{QStringLiteral("kalo-out"), TMIDIDirection::Input},
+                               TName{QStringLiteral("kalo-in"), TMIDIDirection::Output},
+                               TName{own + QStringLiteral("kalo-out"), TMIDIDirection::Input},
+                               TName{own + QStringLiteral("kalo-in"), TMIDIDirection::Output}}) {
+        const QUuid ownPort =
+            TMIDIPortList::identity(TMIDIApi::Jack, named.direction, own + named.name.section(QLatin1Char(':'), -1));
+        ASSERT_TRUE(pumpUntil([&] { return m_ports.watcher().find(ownPort, named.direction).index >= 0; }, 10000));
+        EXPECT_EQ(m_ports.listedName(named.name, named.direction).toStdString(), named.name.toStdString());
+        EXPECT_EQ(m_ports.identityOf(named.name, named.direction),
+                  TMIDIPortList::identity(TMIDIApi::Jack, named.direction, named.name))
+            << qPrintable(named.name);
+    }
+    EXPECT_EQ(m_ports.listedName(m_prefix + QStringLiteral(" out"), TMIDIDirection::Input).toStdString(),
+              (m_prefix + QStringLiteral("-client:") + m_prefix + QStringLiteral(" out")).toStdString());
+}
+
 // The counter window asks the stand-in for the time code, shows what it sends and stops it when it closes.
 TEST_F(SetupOverJack, TheConsolesTimeCodeShowsInTheCounterWindow)
 {
