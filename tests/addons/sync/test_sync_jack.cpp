@@ -137,6 +137,15 @@ protected:
         };
     }
 
+    // What the console says when it stored scene `n` (below 128) on its own ("LibUnStr").
+    static QByteArray sceneStoredAtTheConsole(int n)
+    {
+        QByteArray message = QByteArray::fromHex("f043103e0f00") + "LibUnStrSCENE___";
+        message += char(0);
+        message += char(n);
+        return message + QByteArray::fromHex("0000f7");
+    }
+
     // Scripts the stand-in to answer a whole transfer with the values and items of `memory`.
     void serve(ConsoleMemory &memory)
     {
@@ -344,10 +353,7 @@ TEST_P(SyncOverJackWhileAsked, NoPutsBackTheMemoryFromBeforeTheStoppedReceive)
     dialogs.onQuestion = [&] {
         if (byConsole) {
             const int opened = services.openCalls;
-            QByteArray stored = QByteArray::fromHex("f043103e0f00");
-            stored += "LibUnStrSCENE___";
-            stored += QByteArray::fromHex("00060000f7");
-            consoleSends(stored);
+            consoleSends(sceneStoredAtTheConsole(6));
             // The question's own event loop, as a message box runs it.
             EXPECT_TRUE(waitFor(
                 [&] {
@@ -577,9 +583,7 @@ TEST_F(SyncOverJack, AnEntryFetchedFromTheConsoleMarksTheSessionModified)
     console().qobject()->DSL_updateDocumentStatus(path);
     ASSERT_FALSE(console().qobject()->DSL_documentDirty());
 
-    QByteArray stored = QByteArray::fromHex("f043103e0f00");
-    stored += "LibUnStrSCENE___";
-    stored += QByteArray::fromHex("00030000f7");
+    const QByteArray stored = sceneStoredAtTheConsole(3);
     // The console is on line: it says so unasked, as a console does.
     ASSERT_TRUE(script("alive 200"));
     ASSERT_TRUE(waitFor([&] { return (api().MAPI_online() & 3u) == 3u; }, 10000));
