@@ -293,7 +293,7 @@ void THostWindow::openDocument()
     if (NS_Utilities::askAboutOpenFiles(this, discards) != S_OK)
         return;
     if (NS_Utilities::TDocuSaveLoad *doc = document())
-        runLoad(doc->DSL_load(this, 0), discards);
+        runLoad(doc->DSL_loadFile(this, 0, QString(), &discards));
 }
 
 void THostWindow::saveDocument()
@@ -342,13 +342,11 @@ int THostWindow::runDocumentOperation(int result)
     return result;
 }
 
-int THostWindow::runLoad(int result, NS_Utilities::TOpenFileDiscards &discards)
+int THostWindow::runLoad(int result)
 {
     // Also after a failed or cancelled load: the load may have closed the windows already.
     m_session.reopenDocumentWindows();
-    if (result == S_OK)
-        discards.letGo();
-    else if (!NS_Utilities::aborted(result))
+    if (result != S_OK && !NS_Utilities::aborted(result))
         NS_Utilities::userDialogs()->warning(
             this, QString(),
             QStringLiteral("Load operation not complete due to an error.\n\n%1").arg(m_session.errorText(result)));
@@ -363,7 +361,7 @@ int THostWindow::openFile(const QString &path)
     NS_Utilities::TOpenFileDiscards discards;
     if (const HRes asked = NS_Utilities::askAboutOpenFiles(this, discards); asked != S_OK)
         return asked;
-    return runLoad(doc->DSL_loadFile(this, 0, QFileInfo(path).absoluteFilePath()), discards);
+    return runLoad(doc->DSL_loadFile(this, 0, QFileInfo(path).absoluteFilePath(), &discards));
 }
 
 QStringList THostWindow::recentFiles() const

@@ -17,7 +17,6 @@ class TLinkStatus;
 
 namespace NS_Utilities {
 class TDocuSaveLoad;
-class TOpenFileDiscards;
 }
 
 // The window's menu bar is the only one: once the session is open, the page's menus stand in it
@@ -89,9 +88,9 @@ private:
     // belongs to a file.
     int runDocumentOperation(int result);
     // The same after a load, which first has the windows of the loaded document's layout opened;
-    // a completed load lets go of the open files answered Discard, a failed one is told to the
-    // user ("Load operation not complete due to an error.").
-    int runLoad(int result, NS_Utilities::TOpenFileDiscards &discards);
+    // a failed one is told to the user ("Load operation not complete due to an error."). The open
+    // files answered Discard were let go by the load itself, before its erase closed them.
+    int runLoad(int result);
     // Tells the user of a save that failed ("Action failed!"), after the document's own message
     // saying why; a cancel says nothing.
     void tellSaveFailure(HRes result);

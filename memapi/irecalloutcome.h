@@ -8,6 +8,10 @@
 // Answered by the console memory API's QueryInterface with one use added (the asker releases it);
 // the object keeps the memory API alive while it is held. GUI thread, after MAPI_totalRecall has
 // returned; the answers hold until the next recall or the next reset of the memory (New, Open, erase).
+// A window holds the object while it asks the user whether to keep a receive: as long as one is
+// held and the memory from before the receive is kept (RO_canPutBack), no other recall starts, so
+// that RO_putBack puts back the memory from before the receive asked about. MAPI_totalRecall then
+// answers ERROR_BUSY, and a queued selective recall waits for the answer.
 class IRecallOutcome : public IUnknown
 {
 public:

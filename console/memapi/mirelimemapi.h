@@ -443,7 +443,8 @@ public:
     // cancels the recall with that code. Answers the recall's fatal error (console state, failed
     // wait or store), else its soft error (0 when all went through); a cancelled recall answers the
     // cancel code, or ERROR_CANCELLED after MAPI_cancelRecall (NS_Utilities::aborted holds for both
-    // standard cancel codes). The outcome also goes to the handler.
+    // standard cancel codes). The outcome also goes to the handler. ERROR_BUSY, with nothing done,
+    // while another recall runs or the user is asked whether to keep the last receive.
     HRes MAPI_totalRecall(void *recallMap, bool send, unsigned int flags, IMPClientProgressHandler *handler,
                           HRes *cancel) override;
     // Any thread but the recall's own: marks the running recall cancelled, ends its pending reply
@@ -468,6 +469,11 @@ public:
     bool canPutBackBeforeReceive() const;
     HRes putBackBeforeReceive();
     void keepReceived();
+    // Any thread. An outcome object is made (true) or goes (false).
+    void holdRecallOutcome(bool held);
+    // Under the API lock, any thread. True while a window holding an outcome object may still put
+    // back the memory from before the last receive: no recall starts meanwhile.
+    bool receiveAwaitsAnswer() const;
 
     // GUI thread: (re)starts the single-shot selective-recall timer.
     void restartSelectiveRecallTimer(int ms) { m_selRecallTimer.start(ms); }
@@ -587,6 +593,7 @@ private:
     std::optional<MirelCMixerMemory::TImage> m_beforeReceive;
     std::uint32_t m_recallParts = 0;
     std::uint32_t m_recallPartsDone = 0;
+    int m_recallOutcomesHeld = 0; // under the API lock: the IRecallOutcome objects alive
     std::unique_ptr<QRecursiveMutex> m_recallLock;
     QList<QBuffer *> m_undo;
     QList<QBuffer *> m_redo;

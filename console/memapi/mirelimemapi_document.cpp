@@ -837,11 +837,12 @@ void MirelIMemAPIQObject::setDocumentModified()
     emit documentChanged();
 }
 
-HRes MirelIMemAPIQObject::DSL_loadFile(QWidget *parent, int value, const QString &path)
+HRes MirelIMemAPIQObject::DSL_loadFile(QWidget *parent, int value, const QString &path,
+                                       NS_Utilities::TOpenFileDiscards *discards)
 {
     const TMarks atStart{m_name, m_dirty, m_saved};
     m_loading = true;
-    const HRes result = TDocuSaveLoad::DSL_loadFile(parent, value, path);
+    const HRes result = TDocuSaveLoad::DSL_loadFile(parent, value, path, discards);
     m_loading = false;
     // A load that failed after the erase has put the model back (DSL_loadViaStream). The document
     // gets back its name, and its marks as the frame gives them back to a load that stops before

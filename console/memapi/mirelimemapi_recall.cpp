@@ -42,7 +42,8 @@ bool isZero(const QVariant &v)
 class RecallOutcome final : public TApiInterfaceObject<IRecallOutcome, IID_IRecallOutcome, MirelIMemAPI>
 {
 public:
-    using TApiInterfaceObject::TApiInterfaceObject;
+    explicit RecallOutcome(MirelIMemAPI *api) : TApiInterfaceObject(api) { m_api->holdRecallOutcome(true); }
+    ~RecallOutcome() override { m_api->holdRecallOutcome(false); }
 
     std::uint32_t RO_parts(std::uint32_t *completed) const override { return m_api->recallParts(completed); }
     bool RO_canPutBack() const override { return m_api->canPutBackBeforeReceive(); }
@@ -55,6 +56,10 @@ public:
 HRes MirelIMemAPI::MAPI_totalRecall(void *recallMap, bool send, unsigned int flags, IMPClientProgressHandler *handler,
                                     HRes *cancel)
 {
+    // The user is still asked whether to keep the last receive: a recall now would replace the
+    // memory that going back puts back.
+    if (receiveAwaitsAnswer())
+        return ERROR_BUSY;
     // The recall lock is never held while this thread waits for a task or takes the API lock: a
     // reset holds the API lock when it cancels (and takes the recall lock), and a task may be
     // waiting for the API lock. The caller count keeps a task alive while it is waited for.
@@ -232,6 +237,18 @@ HRes MirelIMemAPI::putBackBeforeReceive()
     }
     trigerMemAPITask(0, 0, 0);
     return S_OK;
+}
+
+void MirelIMemAPI::holdRecallOutcome(bool held)
+{
+    QMutexLocker locker(&m_apiLock);
+    m_recallOutcomesHeld += held ? 1 : -1;
+}
+
+bool MirelIMemAPI::receiveAwaitsAnswer() const
+{
+    QMutexLocker locker(&m_apiLock);
+    return m_beforeReceive.has_value() && m_recallOutcomesHeld > 0;
 }
 
 void MirelIMemAPI::keepReceived()

@@ -86,8 +86,9 @@ bool MirelIMemAPI::settleTotalRecallTask()
 // re-synchronise window, which runs the recall and returns when it has ended. The API lock is not
 // held while the window runs. A taken set is freed here whatever happens to it: without client
 // services or without the window, its requests are dropped. While the console is offline nothing is
-// taken: the requests wait for the link (resumeSelectiveBatch). While a total recall still runs
-// nothing is taken and the batch is tried again one period later.
+// taken: the requests wait for the link (resumeSelectiveBatch). While a total recall still runs,
+// or the user is still asked whether to keep the last receive, nothing is taken and the batch is
+// tried again one period later.
 void MirelIMemAPIQObject::startSelectiveBulkReception()
 {
     if (!NS_Utilities::mainThreadRunning())
@@ -99,7 +100,7 @@ void MirelIMemAPIQObject::startSelectiveBulkReception()
     bool upload = false;
     {
         QMutexLocker locker(&api->apiLock());
-        if (api->settleTotalRecallTask()) {
+        if (api->settleTotalRecallTask() || api->receiveAwaitsAnswer()) {
             api->restartSelectiveRecallTimer(kSelectiveRecallDelayMs);
         } else if ((api->MAPI_online() & 3u) != 3u) {
             // Offline: kept until the link is back.

@@ -75,7 +75,8 @@ public:
     // file leaves the session as it was.
     QString DSL_moduleName() const override;
     void DSL_newSession() override;
-    HRes DSL_loadFile(QWidget *parent, int value, const QString &path) override;
+    HRes DSL_loadFile(QWidget *parent, int value, const QString &path,
+                     NS_Utilities::TOpenFileDiscards *discards = nullptr) override;
     HRes DSL_saveViaStream(QDataStream &stream, int format) override;
     HRes DSL_loadTest(QDataStream &stream, int format) override;
     // Why the last check refused its file: not an editor or console file, made by a newer

@@ -36,9 +36,10 @@ KALO_UTILITIES_EXPORT void unregisterOpenFile(IOpenFile *file);
 KALO_UTILITIES_EXPORT QList<IOpenFile *> openFiles();
 
 // The files answered Discard by askAboutOpenFiles: they keep their changes until the operation
-// the question was asked for goes ahead (letGo()); an operation that stops later (a question
-// cancelled, a file dialog closed, a load refused) drops the answers and every file stays
-// modified. GUI thread only.
+// the question was asked for goes ahead (letGo(), before anything closes them: a load lets them go
+// itself, TDocuSaveLoad::DSL_loadFile); an operation that stops later (a question cancelled, a
+// file dialog closed, a load refused) drops the answers and every file stays modified. GUI thread
+// only.
 class KALO_UTILITIES_EXPORT TOpenFileDiscards
 {
 public:

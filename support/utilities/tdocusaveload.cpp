@@ -1,6 +1,7 @@
 // NS_Utilities::TDocuSaveLoad: dialogs, questions, files and state of the document frame.
 #include "utilities/tdocusaveload.h"
 
+#include "utilities/iopenfile.h"
 #include "utilities/iuserdialogs.h"
 #include "utilities/utilities.h"
 #include "utilities/widgethelpers.h"
@@ -280,7 +281,7 @@ HRes TDocuSaveLoad::DSL_load(QWidget *parent, int value)
     return DSL_loadFile(parent, value, QString());
 }
 
-HRes TDocuSaveLoad::DSL_loadFile(QWidget *parent, int value, const QString &givenPath)
+HRes TDocuSaveLoad::DSL_loadFile(QWidget *parent, int value, const QString &givenPath, TOpenFileDiscards *discards)
 {
     parent = dialogParent(parent);
     const bool wasDirty = DSL_documentDirty();
@@ -369,6 +370,9 @@ HRes TDocuSaveLoad::DSL_loadFile(QWidget *parent, int value, const QString &give
         return E_FAIL;
     }
 
+    // The load goes ahead: the files answered Discard for it go before the erase closes them.
+    if (discards)
+        discards->letGo();
     DSL_eraseCurrentDocument(format);
     if (QCoreApplication::instance() && mainThreadRunning())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace NS_Utilities {
 
+class TOpenFileDiscards;
+
 // The frame owns the dirty and saved state, untitled naming, the registered extensions, the
 // file dialogs, the questions before discarding or overwriting, the files and streams and the
 // error boxes; the subclass supplies what is written and read. Dialogs and boxes go through
@@ -53,8 +55,11 @@ public:
     // DSL_loadFile(parent, int, null).
     virtual HRes DSL_load(QWidget *parent, int);
     // DSL_load of `path` without the file dialog (a null path asks for one). The format follows
-    // the path's extension when it is a registered one, else the default.
-    virtual HRes DSL_loadFile(QWidget *parent, int, const QString &path);
+    // the path's extension when it is a registered one, else the default. `discards` (may be
+    // null): the open files the user answered Discard for this load; they are let go once the
+    // file was checked, before the erase closes the windows that hold them (which would ask about
+    // them again), and keep their changes when the load stops before that.
+    virtual HRes DSL_loadFile(QWidget *parent, int, const QString &path, TOpenFileDiscards *discards = nullptr);
     // Forgets the document's file, then saves (so a file name is asked for). A cancel, a failed
     // save (also keeping the modified state), or a save in an export format (any extension but
     // the default), leaves the document with the file it had.

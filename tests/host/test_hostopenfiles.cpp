@@ -119,6 +119,11 @@ protected:
                 titles << file->openFileTitle();
         return titles;
     }
+    // What modifiedSceneFile and modifiedGateFile leave, by the question's names.
+    static QStringList sceneAndGateFiles()
+    {
+        return {QStringLiteral("Scene Library (no file yet)"), QStringLiteral("Gate Library (no file yet)")};
+    }
     // The files asked about, in order.
     QStringList askedFiles() const
     {
@@ -259,7 +264,7 @@ TEST_P(DiscardThenStop, LetsNoFileGoAndQuitAsksAboutBothAgain)
     CListWidge *scene = modifiedSceneFile();
     CListWidge *gate = modifiedGateFile();
     ASSERT_TRUE(scene && gate);
-    const QStringList both = {QStringLiteral("Scene Library (no file yet)"), QStringLiteral("Gate Library (no file yet)")};
+    const QStringList both = sceneAndGateFiles();
     ASSERT_EQ(modifiedFiles(), both);
     if (c.sessionModified)
         doc().DSL_setDocumentDirty(true);
@@ -290,6 +295,92 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"NewSessionCancelled", "newAction", true,
                                {QMessageBox::Discard, QMessageBox::Discard, QMessageBox::Cancel}},
                       StopCase{"OpenDialogCancelled", "openAction", false, {QMessageBox::Discard, QMessageBox::Discard}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Open, Open Recent and a file named on the command line with two modified files answered
+// Discard: each file is asked about once. A load that goes ahead lets both go before it closes
+// their windows (no second question, nothing saved); a refused file keeps both with their marks.
+enum class OpenPath { Menu, Recent, CommandLine };
+
+struct OpenCase
+{
+    const char *name;
+    OpenPath path;
+    bool refused; // the session file no longer holds a session
+};
+
+void PrintTo(const OpenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OpenAfterDiscard : public HostOpenFiles, public ::testing::WithParamInterface<OpenCase>
+{
+};
+
+TEST_P(OpenAfterDiscard, AsksOncePerFileAndLetsGoOnlyWhenTheLoadGoesAhead)
+{
+    const OpenCase &c = GetParam();
+    const QString session = path(QStringLiteral("session.HSE"));
+    m_dialogs.fileAnswer = path(QStringLiteral("session"));
+    m_dialogs.filterAnswer = QStringLiteral("Editor File( *.HSE)");
+    choose("saveAsAction");
+    ASSERT_TRUE(QFileInfo::exists(session));
+    if (c.refused) {
+        QFile over(session);
+        ASSERT_TRUE(over.open(QIODevice::WriteOnly));
+        over.write("no longer a session");
+    }
+    CListWidge *scene = modifiedSceneFile();
+    CListWidge *gate = modifiedGateFile();
+    ASSERT_TRUE(scene && gate);
+    const QStringList both = sceneAndGateFiles();
+    ASSERT_EQ(modifiedFiles(), both);
+    const QString title = m_window->windowTitle();
+
+    m_dialogs.boxes.clear();
+    m_dialogs.saveDialogs.clear();
+    // Any question beyond the two gets its escape, Cancel.
+    m_dialogs.answers = {QMessageBox::Discard, QMessageBox::Discard};
+    m_dialogs.fileAnswer = session;
+    switch (c.path) {
+    case OpenPath::Menu:
+        choose("openAction");
+        break;
+    case OpenPath::Recent:
+        chooseRecent(0);
+        break;
+    case OpenPath::CommandLine:
+        EXPECT_EQ(m_window->openFile(session) == S_OK, !c.refused);
+        break;
+    }
+    // The windows' own question ("Save changes to Untitled 1?") never comes.
+    QStringList questions;
+    for (const FakeUserDialogs::Box &box : m_dialogs.boxes)
+        if (box.kind == QStringLiteral("question"))
+            questions << box.text;
+    EXPECT_EQ(questions.join(u'|').toStdString(),
+              "Save changes to Scene Library (no file yet)?|Save changes to Gate Library (no file yet)?");
+    EXPECT_TRUE(m_dialogs.saveDialogs.empty()) << "a file answered Discard was saved";
+    if (c.refused) {
+        ASSERT_FALSE(m_dialogs.boxes.empty());
+        EXPECT_TRUE(m_dialogs.boxes.back().text.startsWith(QStringLiteral("Load operation not complete")));
+        EXPECT_EQ(m_window->windowTitle(), title);
+        EXPECT_EQ(modifiedFiles(), both);
+        EXPECT_TRUE(scene->rowAt(1)->isValid());
+        EXPECT_TRUE(gate->rowAt(1)->isValid());
+    } else {
+        EXPECT_EQ(m_window->windowTitle(), QStringLiteral("session.HSE[*] - kalo"));
+        EXPECT_TRUE(modifiedFiles().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, OpenAfterDiscard,
+    ::testing::Values(OpenCase{"Menu", OpenPath::Menu, false}, OpenCase{"Recent", OpenPath::Recent, false},
+                      OpenCase{"CommandLine", OpenPath::CommandLine, false},
+                      OpenCase{"MenuRefused", OpenPath::Menu, true}, OpenCase{"RecentRefused", OpenPath::Recent, true},
+                      OpenCase{"CommandLineRefused", OpenPath::CommandLine, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A close of a file pane whose save fails, from the pane's Close button or by closing its window:

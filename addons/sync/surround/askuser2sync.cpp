@@ -256,7 +256,8 @@ void AskUser2SyncIEditorExtensions::reportUnfinished(IMemAPI *api, HRes status, 
         if (const std::uint32_t parts = outcome->RO_parts(&completed))
             text += QStringLiteral("\n\n") + consoleHoldsText(parts, completed);
     }
-    if (!outcome || upload || !outcome->RO_canPutBack()) {
+    // A recall refused as busy never started: the memory kept, if any, is another receive's.
+    if (!outcome || upload || status == ERROR_BUSY || !outcome->RO_canPutBack()) {
         NS_Utilities::userDialogs()->warning(this, windowTitle(), text);
         return;
     }

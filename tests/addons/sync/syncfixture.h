@@ -42,6 +42,8 @@ public:
                                          QMessageBox::StandardButton) override
     {
         questions << caption + QLatin1Char('|') + text;
+        if (onQuestion)
+            onQuestion();
         return answer;
     }
     void critical(QWidget *, const QString &, const QString &text) override { warnings << text; }
@@ -62,6 +64,8 @@ public:
     QStringList captions;
     QStringList warnings;
     std::function<void()> onWarning;
+    // Runs while a question is open, before it is answered (a message box's own event loop).
+    std::function<void()> onQuestion;
 };
 
 // The shell's side as far as these windows need it: editors opened by class and number as the

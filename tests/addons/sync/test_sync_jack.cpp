@@ -5,6 +5,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 
 #include <QtTest/QTest>
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -115,6 +117,33 @@ protected:
             dialog->setProperty("recall_upload", false);
         }
         return dialog;
+    }
+
+    // Has the next run click Stop in its progress dialog once the stand-in sends the first block of
+    // scene 4 (a receive of slowSceneEntries has then changed scene 3); `stopped` tells it did.
+    void stopAtSceneFour(bool &stopped)
+    {
+        const qsizetype blocks = lines().count(QStringLiteral("block M 4 0"));
+        onProgress = [this, blocks, &stopped](QDialog *) {
+            QProgressDialog *progress = progressDialog();
+            if (stopped || !progress || lines().count(QStringLiteral("block M 4 0")) == blocks)
+                return;
+            stopped = true;
+            auto *stop = progress->findChild<QPushButton *>();
+            ASSERT_NE(stop, nullptr);
+            EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
+            screenshot(progress, QStringLiteral("progress"));
+            QTest::mouseClick(stop, Qt::LeftButton);
+        };
+    }
+
+    // What the console says when it stored scene `n` (below 128) on its own ("LibUnStr").
+    static QByteArray sceneStoredAtTheConsole(int n)
+    {
+        QByteArray message = QByteArray::fromHex("f043103e0f00") + "LibUnStrSCENE___";
+        message += char(0);
+        message += char(n);
+        return message + QByteArray::fromHex("0000f7");
     }
 
     // Scripts the stand-in to answer a whole transfer with the values and items of `memory`.
@@ -237,19 +266,8 @@ TEST_F(SyncOverJack, StopAsksWhetherToKeepWhatArrived)
         dialogs.questions.clear();
         dialogs.warnings.clear();
         QPointer<QDialog> dialog = selectiveDialog(reinterpret_cast<quintptr>(&map));
-        const qsizetype blocks = lines().count(QStringLiteral("block M 4 0"));
         bool stopped = false;
-        onProgress = [&](QDialog *) {
-            QProgressDialog *progress = progressDialog();
-            if (stopped || !progress || lines().count(QStringLiteral("block M 4 0")) == blocks)
-                return;
-            stopped = true;
-            auto *stop = progress->findChild<QPushButton *>();
-            ASSERT_NE(stop, nullptr);
-            EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
-            screenshot(progress, QStringLiteral("progress"));
-            QTest::mouseClick(stop, Qt::LeftButton);
-        };
+        stopAtSceneFour(stopped);
         run(dialog);
         onProgress = nullptr;
         ASSERT_TRUE(stopped);
@@ -274,6 +292,111 @@ TEST_F(SyncOverJack, StopAsksWhetherToKeepWhatArrived)
         }
     }
 }
+
+// A transfer asked for while "Keep the data received so far?" is open never replaces the memory
+// that No puts back: one the console asks for (a scene it stored on its own) waits for the answer
+// and runs after it; one asked for in a second window is refused with a message, as while a
+// transfer runs.
+struct AskedCase
+{
+    const char *name;
+    bool byConsole; // else a second window
+};
+
+void PrintTo(const AskedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SyncOverJackWhileAsked : public SyncOverJack, public ::testing::WithParamInterface<AskedCase>
+{
+};
+
+TEST_P(SyncOverJackWhileAsked, NoPutsBackTheMemoryFromBeforeTheStoppedReceive)
+{
+    const bool byConsole = GetParam().byConsole;
+    QByteArray before, after;
+    QMap<int, QBitArray> map;
+    slowSceneEntries(before, after, map);
+    ASSERT_FALSE(HasFatalFailure());
+    // Scene 6 holds `before` here and `after` at the console.
+    ASSERT_EQ(api().MAPI_setLibData(0, 6, 0, reinterpret_cast<const unsigned char *>(before.constData()),
+                                    int(before.size()), true),
+              S_OK);
+    ASSERT_TRUE(script("item M 6 " + after.toHex()));
+    ASSERT_TRUE(script("alive 200"));
+    ASSERT_TRUE(waitFor([&] { return (api().MAPI_online() & 3u) == 3u; }, 10000));
+    const Memory memoryBefore = editorMemory();
+
+    // The batch had its turn: its timer fired while a request was queued.
+    bool queued = false;
+    bool batchTurn = false;
+    const QMetaObject::Connection turn = QObject::connect(&console().selectiveRecallTimer(), &QTimer::timeout,
+                                                          [&] { batchTurn = batchTurn || queued; });
+    int startedWhileAsked = -1;
+    bool answered = false;
+    std::optional<Memory> atQueuedStart; // when the queued recall opened its window
+    const auto find = services.find;
+    services.find = [&](const QUuid &id) {
+        if (answered && !atQueuedStart)
+            atQueuedStart = editorMemory();
+        return find(id);
+    };
+    const auto restore = qScopeGuard([&] {
+        QObject::disconnect(turn);
+        services.find = find;
+        dialogs.onQuestion = nullptr;
+        onProgress = nullptr;
+    });
+    QMap<int, QBitArray> six = sceneEntry(6);
+    dialogs.answer = QMessageBox::No;
+    dialogs.onQuestion = [&] {
+        if (byConsole) {
+            const int opened = services.openCalls;
+            consoleSends(sceneStoredAtTheConsole(6));
+            // The question's own event loop, as a message box runs it.
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    queued = queued || console().selectiveBulkRequests(false, false);
+                    return batchTurn;
+                },
+                20000));
+            startedWhileAsked = services.openCalls - opened;
+        } else {
+            QPointer<QDialog> second = selectiveDialog(reinterpret_cast<quintptr>(&six));
+            ASSERT_NE(second, nullptr);
+            dynamic_cast<IEditorExtensions *>(second.data())->EX_execute();
+        }
+        answered = true;
+    };
+
+    QPointer<QDialog> dialog = selectiveDialog(reinterpret_cast<quintptr>(&map));
+    bool stopped = false;
+    stopAtSceneFour(stopped);
+    run(dialog);
+    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    if (byConsole) {
+        EXPECT_EQ(startedWhileAsked, 0) << "a recall started while the user was asked";
+        EXPECT_TRUE(waitFor([&] { return editorEntry(6, int(before.size())) == after; }, 20000))
+            << "the queued recall ran after the answer";
+        ASSERT_TRUE(atQueuedStart.has_value());
+        EXPECT_TRUE(*atQueuedStart == memoryBefore) << "No put back memory from another moment";
+        EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.value(0).toStdString();
+    } else {
+        EXPECT_TRUE(editorMemory() == memoryBefore) << "No put back memory from another moment";
+        EXPECT_EQ(dialogs.warnings.join(QStringLiteral("\n--\n")).toStdString(),
+                  "Synchronization failed.\n\nAnother synchronization is running. Please wait until it has finished.\n"
+                  "[ Synchronization already running. (170) ]");
+    }
+    for (int n = 3; n <= 5; ++n)
+        EXPECT_EQ(editorEntry(n, int(before.size())), before) << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SyncOverJackWhileAsked,
+                         ::testing::Values(AskedCase{"ByTheConsole", true}, AskedCase{"InASecondWindow", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A receive that fails after it changed the memory asks too, with the failure's text: No puts
 // the memory back as it was, Yes keeps the values that arrived.
@@ -460,9 +583,7 @@ TEST_F(SyncOverJack, AnEntryFetchedFromTheConsoleMarksTheSessionModified)
     console().qobject()->DSL_updateDocumentStatus(path);
     ASSERT_FALSE(console().qobject()->DSL_documentDirty());
 
-    QByteArray stored = QByteArray::fromHex("f043103e0f00");
-    stored += "LibUnStrSCENE___";
-    stored += QByteArray::fromHex("00030000f7");
+    const QByteArray stored = sceneStoredAtTheConsole(3);
     // The console is on line: it says so unasked, as a console does.
     ASSERT_TRUE(script("alive 200"));
     ASSERT_TRUE(waitFor([&] { return (api().MAPI_online() & 3u) == 3u; }, 10000));
