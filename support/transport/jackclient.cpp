@@ -418,7 +418,7 @@ QString JackClient::clientName()
 
 bool JackClient::period(std::uint32_t *frames, std::uint32_t *sampleRate)
 {
-    State::Use use(state());
+    State::Use use(state(), false);
     jack_client_t *client = use.client;
     if (!client)
         return false;
@@ -431,7 +431,7 @@ bool JackClient::period(std::uint32_t *frames, std::uint32_t *sampleRate)
 
 bool JackClient::cycleStart(std::uint32_t *frames)
 {
-    State::Use use(state());
+    State::Use use(state(), false);
     jack_client_t *client = use.client;
     jack_nframes_t current = 0;
     jack_time_t currentUsecs = 0, nextUsecs = 0;
@@ -632,7 +632,10 @@ HRes JackClient::delivered(Port *port)
 
 quint64 JackClient::dropped(Port *port)
 {
-    return port ? port->dropped.load() : 0;
+    if (!port)
+        return 0;
+    const quint64 lost = port->session->alive.load() ? 0 : port->written.load() - port->carried.load();
+    return port->dropped.load() + lost;
 }
 
 } // namespace TransportPrivate
