@@ -7,6 +7,9 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <iterator>
 #include <cstdlib>
@@ -48,6 +51,38 @@ void sleepBriefly()
     std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
+// Keeps SIGPIPE off the calling thread while it talks to the server, and off the threads libjack
+// starts meanwhile (they take the mask of the thread that starts them): libjack writes to the
+// server's socket without asking for an error instead, so a server that went a moment before
+// would end the process. A SIGPIPE raised meanwhile is taken and dropped.
+class QuietPipe
+{
+public:
+    QuietPipe()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_before);
+    }
+    ~QuietPipe()
+    {
+        if (sigismember(&m_before, SIGPIPE))
+            return; // it was kept off before: it stays so
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGPIPE)) {
+            const timespec now{0, 0};
+            sigtimedwait(&m_pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    Q_DISABLE_COPY(QuietPipe)
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_before;
+};
+
 } // namespace
 
 struct JackClient::State
@@ -64,6 +99,8 @@ struct JackClient::State
         // while it runs). Its own, so that a callback of a client whose server went, which may
         // still be in its last cycle, does not disturb the count of the client that followed.
         std::atomic<quint64> passes{0};
+        // Calls under way into this client (see Use).
+        std::atomic<int> users{0};
     };
 
     std::mutex openLock; // held while the client is opened; guards `name`
@@ -77,6 +114,10 @@ struct JackClient::State
     std::atomic<bool> closing{false};
     // Calls under way into the client (see Use); the exit closes the client only when there are none.
     std::atomic<int> users{0};
+    // Held around every request to the server through the open client (registering,
+    // unregistering, connecting a port): libjack writes a request to the client's one channel in
+    // pieces and does not keep two threads' requests apart, so the server would read a mixture.
+    std::mutex requestLock;
 
     // The port list of the process callback; it holds ports of the current client only.
     // `listLock` is held by whoever publishes a new list, never by the callback.
@@ -92,11 +133,18 @@ struct JackClient::State
     struct Use
     {
         explicit Use(State *state, bool open = true);
-        ~Use() { state->users.fetch_sub(1); }
+        ~Use();
         Q_DISABLE_COPY(Use)
         State *const state;
         Session *session = nullptr;
         jack_client_t *client = nullptr;
+    };
+    // A request to the server through the open client, held while it is made.
+    struct Request
+    {
+        explicit Request(State *state) : lock(state->requestLock) {}
+        std::lock_guard<std::mutex> lock;
+        QuietPipe quiet;
     };
 
     Session *acquire();
@@ -146,10 +194,24 @@ JackClient::State::Use::Use(State *state, bool open) : state(state)
     if (state->closing.load())
         return; // the exit waits for no call that begins after it
     Session *taken = open ? state->acquire() : state->current.load();
-    if (taken && taken->alive.load()) {
+    if (!taken)
+        return;
+    // Counted before it is found alive: a client that opens once the server went waits for the
+    // calls into the old one that began before (see acquire()).
+    taken->users.fetch_add(1);
+    if (taken->alive.load()) {
         session = taken;
         client = taken->client;
+    } else {
+        taken->users.fetch_sub(1);
     }
+}
+
+JackClient::State::Use::~Use()
+{
+    if (session)
+        session->users.fetch_sub(1);
+    state->users.fetch_sub(1);
 }
 
 void JackClient::State::tell()
@@ -289,6 +351,15 @@ JackClient::State::Session *JackClient::State::acquire()
     open = current.load();
     if (open && open->alive.load())
         return open;
+    // A client that opens makes libjack unmap what the process still maps of a client whose
+    // server went: a call into that one still under way (it fails soon) is waited for first, or
+    // nothing opens now.
+    const auto callsDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (open && open->users.load() > 0) {
+        if (std::chrono::steady_clock::now() >= callsDeadline)
+            return nullptr;
+        sleepBriefly();
+    }
     // A client whose server went away is left as it is (see the class comment); its ports went
     // with it, and their owners find them gone.
     if (name.isEmpty())
@@ -298,6 +369,7 @@ JackClient::State::Session *JackClient::State::acquire()
     jack_status_t status{};
     if (closing.load())
         return nullptr;
+    const QuietPipe quiet; // a new client talks to the server through a channel of its own
     jack_client_t *fresh = jack_client_open(asked.constData(), JackNoStartServer, &status);
     if (!fresh)
         return nullptr;
@@ -364,6 +436,7 @@ void JackClient::State::closeAtExit()
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
     std::thread([client = open->client, done] {
+        const QuietPipe quiet;
         jack_deactivate(client);
         jack_client_close(client);
         done->set_value();
@@ -498,6 +571,7 @@ JackClient::Port *JackClient::openPort(const QString &name, bool input, Receive 
     for (int n = 0; n < 100 && !registered; ++n) {
         const QString candidate =
             n == 0 ? name : QStringLiteral("%1-%2").arg(name).arg(n, 2, 10, QLatin1Char('0'));
+        const State::Request request(s);
         if (jack_port_by_name(client, (prefix + candidate).toUtf8().constData()))
             continue;
         registered = jack_port_register(client, candidate.toUtf8().constData(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
@@ -513,6 +587,7 @@ JackClient::Port *JackClient::openPort(const QString &name, bool input, Receive 
     if (!input) {
         port->queue = jack_ringbuffer_create(kQueueBytes);
         if (!port->queue) {
+            const State::Request request(s);
             jack_port_unregister(client, registered);
             delete port;
             return nullptr;
@@ -582,8 +657,10 @@ void JackClient::closePort(Port *port, int timeoutMs)
     // for it.
     std::thread([s, registered, session, done] {
         State::Use use(s, false);
-        if (use.session == session)
+        if (use.session == session) {
+            const State::Request request(s);
             jack_port_unregister(use.client, registered);
+        }
         done->set_value();
     }).detach();
     finished.wait_until(deadline);
@@ -602,7 +679,11 @@ HRes JackClient::connect(Port *port, const QString &other, int timeoutMs)
     const char *own = jack_port_name(port->port);
     const char *source = port->input ? otherName.constData() : own;
     const char *destination = port->input ? own : otherName.constData();
-    const int connected = jack_connect(client, source, destination);
+    int connected = 0;
+    {
+        const State::Request request(s);
+        connected = jack_connect(client, source, destination);
+    }
     if (connected != 0 && connected != EEXIST)
         return jack_port_by_name(client, otherName.constData()) ? E_FAIL : E_INVALIDARG;
     return waitForCycles(timeoutMs) ? S_OK : E_FAIL;

@@ -1,14 +1,21 @@
-// A program that sends over the transport's JACK output port while its server goes away and comes back: the subject of the server-gone tests.
+// A program that uses the transport's JACK ports while its server goes away and comes back: the subject of the server-gone tests.
 //
-// kalo_test_jackgone <messages>
-// Watches the ports (as the editor does), opens an output port of its own and queues <messages>
-// SysEx messages of 6,144 bytes on it; prints "queued". Then, once the line "gone" comes on its
-// standard input (its server was stopped), flushes with a wait of 1,000 ms, waits until the
-// watcher finds no server, writes "flushed" to standard error (libjack writes its complaints
-// there: what comes before belongs to this stretch) and prints "flush <result> <lastError()>".
-// Then, once the line "back" comes (a server of the same name runs again), waits until the watcher
-// finds it, opens the port again, sends one message and prints "again <flush result>".
+// kalo_test_jackgone send <messages>
+//   Watches the ports (as the editor does), opens an output port of its own and queues
+//   <messages> SysEx messages of 6,144 bytes on it; prints "queued". Then, once the line "gone"
+//   comes on its standard input (its server was stopped), flushes with a wait of 1,000 ms, waits
+//   until the watcher finds no server, writes "flushed" to standard error (libjack writes its
+//   complaints there: what comes before belongs to this stretch) and prints "flush <result>
+//   <lastError()>". Then, when the line "back" comes (a server of the same name runs again), waits
+//   until the watcher finds it, opens the port again, sends one message and prints "again <flush
+//   result>"; when the line "end" comes, it ends.
+// kalo_test_jackgone churn
+//   On three threads, over and over: opens an input port of its own and an output port connected
+//   to it, sends through them, and closes both; prints "opened" for each pair that opened (none
+//   while no server answers: then it tries again every 50 ms). Ends once its standard input ends,
+//   printing "end".
 // Exits 0, or 1 with the reason on standard error.
+#include "transport/tmidiinputport.h"
 #include "transport/tmidioutputport.h"
 #include "transport/tmidiportwatcher.h"
 
@@ -17,11 +24,16 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,10 +50,10 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
-bool readLine(const char *expected)
+std::string readLine()
 {
     std::string line;
-    return std::getline(std::cin, line) && line == expected;
+    return std::getline(std::cin, line) ? line : std::string();
 }
 
 int fail(const char *why)
@@ -50,28 +62,28 @@ int fail(const char *why)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+QByteArray sysEx(qsizetype length)
 {
-    QCoreApplication app(argc, argv);
-    const int messages = argc == 2 ? std::atoi(argv[1]) : 0;
-    if (messages <= 0)
-        return fail("usage: kalo_test_jackgone <messages>");
+    QByteArray message(length, char(0x55));
+    message[0] = char(0xF0);
+    message[length - 1] = char(0xF7);
+    return message;
+}
+
+int send(int messages)
+{
     TMIDIPortWatcher watcher(TMIDIApi::Jack, 20000);
     TMIDIOutputPort port(TMIDIApi::Jack);
     if (!watcher.isAvailable() || FAILED(port.openVirtual(QStringLiteral("out"))))
         return fail("no JACK server answers");
-    QByteArray message(TMIDIOutputPort::kMaxEventBytes, char(0x55));
-    message[0] = char(0xF0);
-    message[message.size() - 1] = char(0xF7);
+    const QByteArray message = sysEx(TMIDIOutputPort::kMaxEventBytes);
     for (int i = 0; i < messages; ++i)
         if (port.send(message) != S_OK)
             return fail("the port took no more");
     std::printf("queued\n");
     std::fflush(stdout);
 
-    if (!readLine("gone"))
+    if (readLine() != "gone")
         return fail("expected \"gone\"");
     const HRes flushed = port.flush(1000);
     if (!waitUntil([&] { return !watcher.isAvailable(); }, 10000))
@@ -80,8 +92,11 @@ int main(int argc, char **argv)
     std::printf("flush %d %s\n", int(flushed), qPrintable(port.lastError()));
     std::fflush(stdout);
 
-    if (!readLine("back"))
-        return fail("expected \"back\"");
+    const std::string next = readLine();
+    if (next == "end")
+        return 0;
+    if (next != "back")
+        return fail("expected \"back\" or \"end\"");
     if (!waitUntil([&] { return watcher.isAvailable(); }, 30000))
         return fail("the watcher does not find the server again");
     if (FAILED(port.openVirtual(QStringLiteral("out"))) || port.send(message) != S_OK)
@@ -89,4 +104,55 @@ int main(int argc, char **argv)
     std::printf("again %d\n", int(port.flush(5000)));
     std::fflush(stdout);
     return 0;
+}
+
+int churn()
+{
+    std::atomic<bool> stop{false};
+    std::mutex printLock;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            const QByteArray message = sysEx(100 + 1000 * t);
+            while (!stop.load()) {
+                TMIDIInputPort in(TMIDIApi::Jack);
+                TMIDIOutputPort out(TMIDIApi::Jack, QStringLiteral("out%1").arg(t));
+                in.setHandler([](const QByteArray &) {});
+                if (in.openVirtual(QStringLiteral("in%1").arg(t)) != S_OK
+                    || out.open(TMIDIPortList::identity(TMIDIApi::Jack, TMIDIDirection::Output, in.portName())) != S_OK) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    continue;
+                }
+                {
+                    std::lock_guard<std::mutex> guard(printLock);
+                    std::printf("opened\n");
+                    std::fflush(stdout);
+                }
+                for (int i = 0; i < 20; ++i)
+                    out.send(message);
+                out.flush(200);
+            }
+        });
+    }
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    stop.store(true);
+    for (std::thread &thread : threads)
+        thread.join();
+    std::printf("end\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("send") && args[2].toInt() > 0)
+        return send(args[2].toInt());
+    if (args.size() == 2 && args[1] == QLatin1String("churn"))
+        return churn();
+    return fail("usage: kalo_test_jackgone send <messages> | churn");
 }

@@ -244,6 +244,28 @@ TEST_F(JackTest, EveryMessageFlushedBeforeACloseArrivesOnce)
                                  << same << " as sent";
 }
 
+// Ports that open, connect, send and close on three threads of one program at once all open:
+// every request of the process goes through its one client's one channel to the server, and two
+// threads' requests must not mix there (the server read a mixture, and the program hung).
+TEST_F(JackTest, PortsOpenedAndClosedOnThreeThreadsAtOnceAllOpen)
+{
+    constexpr int kPairs = 60;
+    QProcess churn;
+    churn.start(kalotest::qpath("KALO_JACK_GONE"), {QStringLiteral("churn")});
+    ASSERT_TRUE(churn.waitForStarted(10000));
+    QByteArray out;
+    const QDeadlineTimer deadline(30000);
+    while (out.count("opened\n") < kPairs && !deadline.hasExpired() && churn.state() == QProcess::Running) {
+        churn.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1)));
+        out += churn.readAllStandardOutput();
+    }
+    EXPECT_GE(out.count("opened\n"), kPairs) << churn.readAllStandardError().right(2000).toStdString();
+    churn.closeWriteChannel();
+    ASSERT_TRUE(churn.waitForFinished(30000));
+    EXPECT_EQ(churn.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(churn.exitCode(), 0);
+}
+
 // A program that ends while another adds and removes ports closes its one client and opens no
 // other: the server registers each exiting program's client once, and never one named after it
 // ("name-01"). libjack crashes a process that opens a client while another of it closes.
@@ -580,7 +602,9 @@ QByteArray waitForLine(QProcess &process, QProcess::ProcessChannel channel, cons
     }
 }
 
-class JackServerGone : public ::testing::TestWithParam<int>
+// Tests with an OwnServer: skipped when jackd is not installed (a failure with KALO_REQUIRE_JACK).
+template <typename Base>
+class WithJackd : public Base
 {
 protected:
     void SetUp() override
@@ -592,22 +616,26 @@ protected:
         GTEST_SKIP() << "jackd is not installed";
     }
 };
+using JackServerGone = WithJackd<::testing::TestWithParam<int>>; // the signal that stops the server
 
 // A server that goes away (killed, or ended in order) while about 3 MB of SysEx wait on an
 // output port: the sender drops what is queued and flush() fails at once, saying how many events
 // were dropped, where it used to run into its time-out; meanwhile the sender does not try to open
 // a client for every event (libjack complains on standard error for each try): only the port
-// watcher tries, at its own pace. Once a server runs again, the watcher finds it and the port
-// opens and sends again.
+// watcher tries, at its own pace. Once a server ended in order runs again, the watcher finds it
+// and the port opens and sends again. (After a killed server, libjack's own threads of the old
+// client may fault when a server of the same name starts while the process lives: the sender ends
+// first there.)
 TEST_P(JackServerGone, QueuedOutputIsDroppedAtOnceAndOnlyTheWatcherLooksForTheServer)
 {
     constexpr int kMessages = 512;
     constexpr int kAtMostOpens = 4; // the watcher's reading: once for each direction
+    const bool killed = GetParam() == SIGKILL;
     OwnServer server("gone");
     ASSERT_TRUE(server.start());
     QProcess sender;
     sender.setProcessEnvironment(server.environment());
-    sender.start(kalotest::qpath("KALO_JACK_GONE"), {QString::number(kMessages)});
+    sender.start(kalotest::qpath("KALO_JACK_GONE"), {QStringLiteral("send"), QString::number(kMessages)});
     QByteArray out, err;
     ASSERT_FALSE(waitForLine(sender, QProcess::StandardOutput, "queued", out, 30000).isEmpty())
         << sender.readAllStandardError().toStdString();
@@ -628,12 +656,17 @@ TEST_P(JackServerGone, QueuedOutputIsDroppedAtOnceAndOnlyTheWatcherLooksForTheSe
     EXPECT_LE(untilFlushed.count("jack server is not running"), kAtMostOpens)
         << "client opens tried; the first complaints:\n" << untilFlushed.left(1000).toStdString();
 
-    ASSERT_TRUE(server.start());
-    sender.write("back\n");
-    const QByteArray again = waitForLine(sender, QProcess::StandardOutput, "again ", out, 60000);
-    ASSERT_FALSE(again.isEmpty()) << out.toStdString() << sender.readAllStandardError().right(2000).toStdString();
-    EXPECT_EQ(again.split(' ').value(1).toInt(), int(S_OK)) << again.toStdString();
+    if (killed) {
+        sender.write("end\n");
+    } else {
+        ASSERT_TRUE(server.start());
+        sender.write("back\n");
+        const QByteArray again = waitForLine(sender, QProcess::StandardOutput, "again ", out, 60000);
+        ASSERT_FALSE(again.isEmpty()) << out.toStdString() << sender.readAllStandardError().right(2000).toStdString();
+        EXPECT_EQ(again.split(' ').value(1).toInt(), int(S_OK)) << again.toStdString();
+    }
     ASSERT_TRUE(sender.waitForFinished(20000));
+    EXPECT_EQ(sender.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sender.exitCode(), 0);
 }
 
