@@ -326,6 +326,10 @@ bool JackClient::State::waitForPass(const Session *reader, std::chrono::steady_c
 void JackClient::State::retire(const Session *reader, const PortList *old, const std::vector<Port *> &gone,
                                std::chrono::steady_clock::time_point deadline)
 {
+    // The callback of a client whose server went that has not passed within a second never will
+    // (libjack stopped its thread in the cycle): no one waits longer for it.
+    if (!reader->alive.load())
+        deadline = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(1));
     if (!waitForPass(reader, deadline))
         return;
     delete old;

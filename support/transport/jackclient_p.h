@@ -53,7 +53,8 @@ public:
     // The full name the client got ("name:" begins every port of ours), empty when none.
     QString clientName();
     // The server's period in frames and its sample rate; false when the client is not open on a
-    // running server (neither opens it: a sender asks for every event).
+    // running server. Neither this nor cycleStart() opens a client: a sender's pacing asks them
+    // for every event.
     bool period(std::uint32_t *frames, std::uint32_t *sampleRate);
     // The frame time at the start of the server's current cycle: it advances by one period
     // per cycle the server really ran. False as for period().
