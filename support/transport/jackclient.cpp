@@ -93,6 +93,7 @@ struct JackClient::State
     {
         State *state = nullptr;
         jack_client_t *client = nullptr;
+        const Session *before = nullptr; // the one it followed, kept with it
         // Set once the client runs; cleared when its server tells of its end or the exit closes it.
         std::atomic<bool> alive{false};
         // What its process callback has passed: one added as it begins and one as it ends (odd
@@ -392,6 +393,7 @@ JackClient::State::Session *JackClient::State::acquire()
         gone = current.exchange(session); // before the list: see process()
         old = publish(new PortList);
     }
+    session->before = gone;
     // The old ports went with their server; their owners close them. The callback of the client
     // that went may still be in the cycle it was in when the server went: the old list goes once
     // that callback has passed (none of the new client runs yet), or stays.

@@ -522,9 +522,12 @@ TEST_F(JackTest, WatcherIsQuietWhenNothingChanged)
 class OwnServer
 {
 public:
+    // Named after `role`, the program and a serial: no other server answers to the name, not even one
+    // of an earlier test of the program.
     explicit OwnServer(const char *role)
-        : m_name(QStringLiteral("kalo-%1-%2").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid()))
     {
+        static int serial = 0;
+        m_name = QStringLiteral("kalo-%1-%2-%3").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid()).arg(++serial);
     }
     ~OwnServer()
     {
@@ -579,7 +582,7 @@ public:
     }
 
 private:
-    const QString m_name;
+    QString m_name;
     QProcess m_process;
     bool m_killed = false;
 };
@@ -643,7 +646,7 @@ TEST_P(JackServerGone, QueuedOutputIsDroppedAtOnceAndOnlyTheWatcherLooksForTheSe
     ASSERT_TRUE(server.stop(GetParam()));
     sender.write("gone\n");
     const QByteArray flushed = waitForLine(sender, QProcess::StandardOutput, "flush ", out, 60000);
-    ASSERT_FALSE(flushed.isEmpty()) << out.toStdString();
+    ASSERT_FALSE(flushed.isEmpty()) << out.toStdString() << (err += sender.readAllStandardError()).right(2000).toStdString();
     waitForLine(sender, QProcess::StandardError, "flushed", err, 10000);
     const QList<QByteArray> fields = flushed.split(' ');
     ASSERT_GE(fields.size(), 2);
