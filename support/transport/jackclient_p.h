@@ -56,10 +56,12 @@ public:
     bool available();
     // The full name the client got ("name:" begins every port of ours), empty when none.
     QString clientName();
-    // The server's period in frames and its sample rate; false when no server answers.
+    // The server's period in frames and its sample rate; false when the client is not open on a
+    // running server. Neither this nor cycleStart() opens a client: a sender's pacing asks them
+    // for every event.
     bool period(std::uint32_t *frames, std::uint32_t *sampleRate);
     // The frame time at the start of the server's current cycle: it advances by one period
-    // per cycle the server really ran. False when no server answers.
+    // per cycle the server really ran. False as for period().
     bool cycleStart(std::uint32_t *frames);
     // Waits until the server has begun three more cycles (a change made before belongs to the
     // running graph then); false when it does not within `timeoutMs` or no server answers.
@@ -97,7 +99,8 @@ public:
     // port went with its server.
     HRes delivered(Port *port);
     // Events of the output `port` that write() took but no empty port buffer of the server holds
-    // (a server whose MIDI buffers are smaller than the event): dropped and counted here.
+    // (a server whose MIDI buffers are smaller than the event): dropped and counted here. Once
+    // the port went with its server, also those that no cycle that is over carried.
     quint64 dropped(Port *port);
 
     // The longest event write() takes, and the bytes an output port's queue holds.

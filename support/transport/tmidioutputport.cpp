@@ -42,9 +42,12 @@ struct TMIDIOutputPort::Private
     bool stopping = false;
     bool open = false;
     quint64 droppedReported = 0;        // the JACK port's dropped events flush has reported
+    quint64 lost = 0;                   // events the sender dropped, not yet reported by flush
 
     void run();
     void hand(std::unique_lock<std::mutex> &guard, const QByteArray &event);
+    // `lock` held: whether the JACK port went with its server (it never comes back).
+    bool gone() const { return jack && FAILED(JackClient::instance().delivered(jack)); }
 };
 
 // Sender thread, `guard` held on entry and on return (released while it waits for the MIDI
@@ -74,13 +77,14 @@ void TMIDIOutputPort::Private::hand(std::unique_lock<std::mutex> &guard, const Q
         guard.lock();
     }
     if (FAILED(written))
-        sink.set(QStringLiteral("the JACK server took no more (it went away)"));
+        ++lost; // the server went (the event's size is one write() takes)
 }
 
 // Sender thread: a token bucket of `budget` bytes refilled by one budget per cycle the server
 // ran (per period of wall time when its clock does not answer). An event longer than what the
 // bucket holds goes once the bucket is full, leaving it in debt; so no cycle finds more than two
-// budgets waiting, well inside JACK's port buffer, even when the server runs late.
+// budgets waiting, well inside JACK's port buffer, even when the server runs late. Once the port
+// went with its server, what is queued is dropped and counted as it comes.
 void TMIDIOutputPort::Private::run()
 {
     JackClient &server = JackClient::instance();
@@ -93,6 +97,13 @@ void TMIDIOutputPort::Private::run()
         wake.wait(guard, [this] { return stopping || !events.empty(); });
         if (stopping)
             return;
+        if (gone()) {
+            lost += events.size();
+            events.clear();
+            queued = 0;
+            drained.notify_all();
+            continue;
+        }
         const qsizetype size = events.front().size();
         if (budget > 0) {
             const Clock::time_point now = Clock::now();
@@ -214,6 +225,7 @@ void TMIDIOutputPort::close()
         std::lock_guard<std::mutex> guard(d->lock);
         jack = std::exchange(d->jack, nullptr);
         d->droppedReported = 0;
+        d->lost = 0;
     }
     // What the sender handed on leaves whole and once before the port goes.
     JackClient::instance().closePort(jack, kCloseWaitMs);
@@ -284,15 +296,15 @@ HRes TMIDIOutputPort::flush(int timeoutMs)
         return E_UNEXPECTED;
     if (!done())
         return ERROR_TIMEOUT;
-    if (d->jack && FAILED(server.delivered(d->jack))) {
-        d->sink.set(QStringLiteral("the JACK server took no more (it went away)"));
+    const bool gone = d->gone(); // before the count, which then takes in what the server did not carry
+    const quint64 dropped = d->jack ? server.dropped(d->jack) : 0;
+    const quint64 lost = std::exchange(d->lost, 0) + dropped - std::exchange(d->droppedReported, dropped);
+    if (gone) {
+        d->sink.set(QStringLiteral("the JACK server went away: %1 MIDI events were dropped").arg(lost));
         return E_FAIL;
     }
-    const quint64 dropped = d->jack ? server.dropped(d->jack) : 0;
-    if (dropped != d->droppedReported) {
-        d->sink.set(QStringLiteral("%1 MIDI events did not fit the JACK server's port buffer and were dropped")
-                        .arg(dropped - d->droppedReported));
-        d->droppedReported = dropped;
+    if (lost > 0) {
+        d->sink.set(QStringLiteral("%1 MIDI events did not fit the JACK server's port buffer and were dropped").arg(lost));
         return E_FAIL;
     }
     return S_OK;

@@ -66,8 +66,9 @@ public:
     // Waits until the queue is empty and, on JACK, the server's cycle that carried its last event
     // is over (ALSA: its last event was handed to the sequencer). S_OK; ERROR_TIMEOUT when
     // `timeoutMs` ran out first; E_UNEXPECTED when the port is not open or is closed meanwhile;
-    // E_FAIL when the server went away, or when events sent since the last flush were dropped
-    // because they fit no port buffer of the server (lastError() says how many).
+    // E_FAIL when events sent since the last flush were dropped (lastError() says how many):
+    // because they fit no port buffer of the server, or because the server went away, which
+    // drops all that is queued and all that is sent later, at once.
     HRes flush(int timeoutMs);
 
     qsizetype queuedBytes() const;

@@ -9,8 +9,13 @@
 #include "transport/tmiditransport.h"
 
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtTest/QSignalSpy>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -237,6 +242,28 @@ TEST_F(JackTest, EveryMessageFlushedBeforeACloseArrivesOnce)
         ++same;
     EXPECT_TRUE(arrived == sent) << arrived.size() << " arrived of " << sent.size() << " sent; the first "
                                  << same << " as sent";
+}
+
+// Ports that open, connect, send and close on three threads of one program at once all open:
+// every request of the process goes through its one client's one channel to the server, and two
+// threads' requests must not mix there (the server read a mixture, and the program hung).
+TEST_F(JackTest, PortsOpenedAndClosedOnThreeThreadsAtOnceAllOpen)
+{
+    constexpr int kPairs = 60;
+    QProcess churn;
+    churn.start(kalotest::qpath("KALO_JACK_GONE"), {QStringLiteral("churn")});
+    ASSERT_TRUE(churn.waitForStarted(10000));
+    QByteArray out;
+    const QDeadlineTimer deadline(30000);
+    while (out.count("opened\n") < kPairs && !deadline.hasExpired() && churn.state() == QProcess::Running) {
+        churn.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1)));
+        out += churn.readAllStandardOutput();
+    }
+    EXPECT_GE(out.count("opened\n"), kPairs) << churn.readAllStandardError().right(2000).toStdString();
+    churn.closeWriteChannel();
+    ASSERT_TRUE(churn.waitForFinished(30000));
+    EXPECT_EQ(churn.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(churn.exitCode(), 0);
 }
 
 // A program that ends while another adds and removes ports closes its one client and opens no
@@ -519,6 +546,171 @@ TEST_F(JackTest, WatcherIsQuietWhenNothingChanged)
         EXPECT_EQ(changed.count(), 1);
     }
 }
+
+// A JACK server with the dummy driver of one test's own, which the test stops and starts again
+// under the same name; the test program itself stays on the shared server (its one client is
+// there), only the programs it starts use this one. The server ends with the test however the test
+// ends: the destructor stops it, and the system sends it SIGTERM when the test program dies. A
+// killed server keeps its place in JACK's registry of eight servers per machine until a server of
+// its name starts again: the destructor starts it once more to stop it in order.
+class OwnServer
+{
+public:
+    // Named after `role`, the program and a serial: no other server answers to the name, not even one
+    // of an earlier test of the program.
+    explicit OwnServer(const char *role)
+    {
+        static int serial = 0;
+        m_name = QStringLiteral("kalo-%1-%2-%3").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid()).arg(++serial);
+    }
+    ~OwnServer()
+    {
+        if (m_killed)
+            start();
+        stop(SIGTERM);
+    }
+    Q_DISABLE_COPY(OwnServer)
+
+    // The environment of a program that is to use this server.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), m_name);
+        env.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
+        env.insert(QStringLiteral("JACK_NO_AUDIO_RESERVATION"), QStringLiteral("1"));
+        return env;
+    }
+    // Starts it and waits until it answers.
+    bool start()
+    {
+        m_killed = false;
+        m_process.setProcessEnvironment(environment());
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_process.start(QStringLiteral("jackd"),
+                        {QStringLiteral("-r"), QStringLiteral("-S"), QStringLiteral("-n"), m_name, QStringLiteral("-d"),
+                         QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
+                         QStringLiteral("256")});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QProcess wait;
+        wait.setProcessEnvironment(environment());
+        wait.setStandardErrorFile(QProcess::nullDevice());
+        wait.start(QStringLiteral("jack_wait"), {QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("20")});
+        return wait.waitForFinished(30000) && wait.exitCode() == 0 && m_process.state() == QProcess::Running;
+    }
+    // Sends it `signal` and waits until it ended (killing it after 10 s).
+    bool stop(int signal)
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        ::kill(pid_t(m_process.processId()), signal);
+        const bool ended = m_process.waitForFinished(10000);
+        if (!ended) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+        m_killed = m_process.exitStatus() == QProcess::CrashExit;
+        return ended;
+    }
+
+private:
+    QString m_name;
+    QProcess m_process;
+    bool m_killed = false;
+};
+
+// Waits at most `timeoutMs` until `channel` of `process` brought a line that begins with `start`
+// and returns it (empty when none came); `text` collects everything read of the channel.
+QByteArray waitForLine(QProcess &process, QProcess::ProcessChannel channel, const QByteArray &start, QByteArray &text,
+                       int timeoutMs)
+{
+    process.setReadChannel(channel);
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        text += process.readAll();
+        for (const QByteArray &line : text.split('\n'))
+            if (line.startsWith(start) && text.contains(line + '\n'))
+                return line;
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+            return {};
+        process.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1)));
+    }
+}
+
+// Tests with an OwnServer: skipped when jackd is not installed (a failure with KALO_REQUIRE_JACK).
+template <typename Base>
+class WithJackd : public Base
+{
+protected:
+    void SetUp() override
+    {
+        if (!QStandardPaths::findExecutable(QStringLiteral("jackd")).isEmpty())
+            return;
+        if (!qEnvironmentVariableIsEmpty("KALO_REQUIRE_JACK"))
+            FAIL() << "jackd is not installed, and KALO_REQUIRE_JACK is set";
+        GTEST_SKIP() << "jackd is not installed";
+    }
+};
+using JackServerGone = WithJackd<::testing::TestWithParam<int>>; // the signal that stops the server
+
+// A server that goes away (killed, or ended in order) while about 3 MB of SysEx wait on an
+// output port: the sender drops what is queued and flush() fails at once, saying how many events
+// were dropped, where it used to run into its time-out; meanwhile the sender does not try to open
+// a client for every event (libjack complains on standard error for each try): only the port
+// watcher tries, at its own pace. Once a server ended in order runs again, the watcher finds it
+// and the port opens and sends again. (After a killed server, libjack's own threads of the old
+// client may fault when a server of the same name starts while the process lives: the sender ends
+// first there.)
+TEST_P(JackServerGone, QueuedOutputIsDroppedAtOnceAndOnlyTheWatcherLooksForTheServer)
+{
+    constexpr int kMessages = 512;
+    constexpr int kAtMostOpens = 4; // the watcher's reading: once for each direction
+    const bool killed = GetParam() == SIGKILL;
+    OwnServer server("gone");
+    ASSERT_TRUE(server.start());
+    QProcess sender;
+    sender.setProcessEnvironment(server.environment());
+    sender.start(kalotest::qpath("KALO_JACK_GONE"), {QStringLiteral("send"), QString::number(kMessages)});
+    QByteArray out, err;
+    ASSERT_FALSE(waitForLine(sender, QProcess::StandardOutput, "queued", out, 30000).isEmpty())
+        << sender.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(server.stop(GetParam()));
+    sender.write("gone\n");
+    const QByteArray flushed = waitForLine(sender, QProcess::StandardOutput, "flush ", out, 60000);
+    ASSERT_FALSE(flushed.isEmpty()) << out.toStdString() << (err += sender.readAllStandardError()).right(2000).toStdString();
+    waitForLine(sender, QProcess::StandardError, "flushed", err, 10000);
+    const QList<QByteArray> fields = flushed.split(' ');
+    ASSERT_GE(fields.size(), 2);
+    EXPECT_EQ(fields[1].toInt(), int(E_FAIL)) << flushed.toStdString() << " (the time-out is " << int(ERROR_TIMEOUT) << ")";
+    const QRegularExpressionMatch dropped =
+        QRegularExpression(QStringLiteral("(\\d+) MIDI events")).match(QString::fromUtf8(flushed));
+    EXPECT_TRUE(dropped.hasMatch() && dropped.captured(1).toInt() > 0 && dropped.captured(1).toInt() <= kMessages)
+        << flushed.toStdString();
+    const QByteArray untilFlushed = err.left(err.indexOf("flushed\n"));
+    EXPECT_LE(untilFlushed.count("jack server is not running"), kAtMostOpens)
+        << "client opens tried; the first complaints:\n" << untilFlushed.left(1000).toStdString();
+
+    if (killed) {
+        sender.write("end\n");
+    } else {
+        ASSERT_TRUE(server.start());
+        sender.write("back\n");
+        const QByteArray again = waitForLine(sender, QProcess::StandardOutput, "again ", out, 60000);
+        ASSERT_FALSE(again.isEmpty()) << out.toStdString() << sender.readAllStandardError().right(2000).toStdString();
+        EXPECT_EQ(again.split(' ').value(1).toInt(), int(S_OK)) << again.toStdString();
+    }
+    ASSERT_TRUE(sender.waitForFinished(20000));
+    EXPECT_EQ(sender.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sender.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, JackServerGone, ::testing::Values(SIGKILL, SIGTERM),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == SIGKILL ? "Killed" : "Terminated");
+                         });
 
 } // namespace
 
