@@ -9,16 +9,19 @@
 // later is killed. A server that ends so in order gives its place in JACK's registry of servers
 // (eight per machine) back. One that does not (killed, or fallen over while its clients die around
 // it) keeps the place until a server of its name starts again: the same server is then started
-// once more with its stop already pending, so that it takes the place over and gives it back.
+// once more and, once it answers (it then holds the place), stopped in order, giving the place back.
 // Killed outright itself, this program takes the server with it (SIGKILL). Exits with the first
 // server's status (128 + the signal when a signal ended it), 1 when it could not start the server.
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <initializer_list>
 
@@ -30,18 +33,14 @@ int exitCode(int status)
 }
 
 // Starts the server (`argv` as given to this program) with the signals this program waits for
-// unblocked, or, when `stopAtOnce`, with SIGTERM blocked and pending: the server takes it once it
-// runs. Returns its id, or -1.
-pid_t startServer(char **argv, const sigset_t &watched, bool stopAtOnce)
+// unblocked. Returns its id, or -1.
+pid_t startServer(char **argv, const sigset_t &watched)
 {
     const pid_t self = getpid();
     const pid_t server = fork();
     if (server != 0)
         return server;
-    if (stopAtOnce)
-        kill(getpid(), SIGTERM); // pending across exec until the server waits for its signals
-    else
-        sigprocmask(SIG_UNBLOCK, &watched, nullptr);
+    sigprocmask(SIG_UNBLOCK, &watched, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != self) // this program is already gone
         _exit(1);
@@ -51,6 +50,36 @@ pid_t startServer(char **argv, const sigset_t &watched, bool stopAtOnce)
     execv(argv[1], argv + 1);
     std::perror(argv[1]);
     _exit(127);
+}
+
+// The server's name: what follows "-n" among its arguments (empty when none does).
+const char *serverName(int argc, char **argv)
+{
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-n") == 0)
+            return argv[i + 1];
+    return "";
+}
+
+// Whether the server `name` answers within 10 s: asked by the server's own jack_wait, so that a
+// server started again has taken its place in the registry over before it is stopped.
+bool answers(const char *name, const sigset_t &watched)
+{
+    const pid_t waiter = fork();
+    if (waiter < 0)
+        return false;
+    if (waiter == 0) {
+        sigprocmask(SIG_UNBLOCK, &watched, nullptr);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execlp("jack_wait", "jack_wait", "-s", name, "-w", "-t", "10", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(waiter, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Whether the server ended (and was reaped) within `seconds`; SIGCHLD is blocked.
@@ -105,12 +134,16 @@ int main(int argc, char **argv)
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
         sigaddset(&watched, signal);
     sigprocmask(SIG_BLOCK, &watched, nullptr);
+    // The test's end closes the pipes this program and its server write to: a write then fails
+    // instead of ending the writer before the server was stopped in order (the server keeps the
+    // setting across exec).
+    signal(SIGPIPE, SIG_IGN);
     const pid_t test = getppid();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != test)
         raise(SIGTERM); // the test ended before it could be watched: stays pending, acted on below
 
-    const pid_t server = startServer(argv, watched, false);
+    const pid_t server = startServer(argv, watched);
     if (server < 0) {
         std::perror("fork");
         return 1;
@@ -133,10 +166,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kalo_test_privatejackd: the server ended out of order (%s %d); started again to give "
                              "its place in the registry back\n",
                      WIFEXITED(status) ? "status" : "signal", WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
-        if (const pid_t again = startServer(argv, watched, true); again > 0) {
-            int ignored = 0;
-            if (!waitForEnd(again, 10, &ignored))
-                stopServer(again);
+        if (const pid_t again = startServer(argv, watched); again > 0) {
+            answers(serverName(argc, argv), watched);
+            stopServer(again);
         }
     }
     return exitCode(status);

@@ -323,7 +323,9 @@ TEST(StalledServerKilled, LeavesNoServerBehindAndItsRegistryPlaceFree)
     test.waitForFinished(10000);
     const QString output = QString::fromLocal8Bit(test.readAll());
 
-    const bool gone = waitUntil([&] { return startedFor(name).isEmpty() && !registered(name); }, 30000);
+    // The server's helper gives the server 10 s to end in order before it kills it and, when it did
+    // not end in order, up to 10 s to answer once started again and 10 s more to end.
+    const bool gone = waitUntil([&] { return startedFor(name).isEmpty() && !registered(name); }, 60000);
     const QList<pid_t> left = startedFor(name);
     QStringList leftText;
     for (pid_t pid : left)
@@ -351,7 +353,7 @@ TEST(StalledServerKilled, LeavesNoServerBehindAndItsRegistryPlaceFree)
 
     EXPECT_TRUE(stopped) << "the test's server was never seen stopped:\n" << output.toStdString();
     EXPECT_TRUE(gone) << "left running: " << leftText.join(QStringLiteral(", ")).toStdString()
-                      << (stillRegistered ? "; still in JACK's registry" : "");
+                      << (stillRegistered ? "; still in JACK's registry" : "") << "\n" << output.toStdString();
 }
 
 } // namespace
