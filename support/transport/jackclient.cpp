@@ -648,14 +648,15 @@ void JackClient::closePort(Port *port, int timeoutMs)
     State *s = state();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(timeoutMs, 0));
     const State::Session *session = port->session;
-    const auto current = [session] { return session->alive.load(); };
     if (!port->input) {
         // Out with what is queued, then one cycle that clears the buffer: a port that leaves the
         // callback keeps what its buffer last held, and the server would present that again.
-        while (current() && delivered(port) == ERROR_BUSY && std::chrono::steady_clock::now() < deadline)
+        // (delivered() fails once the port's client went.)
+        while (delivered(port) == ERROR_BUSY && std::chrono::steady_clock::now() < deadline)
             sleepBriefly();
         port->closing.store(Port::kClearing);
-        while (current() && port->closing.load() != Port::kCleared && std::chrono::steady_clock::now() < deadline)
+        while (session->alive.load() && port->closing.load() != Port::kCleared
+               && std::chrono::steady_clock::now() < deadline)
             sleepBriefly();
     }
     auto *fresh = new PortList;
